@@ -1,0 +1,77 @@
+// The game: the window's camera, the dungeon, the room cursor, and the frame loop that turns the
+// player's input into room changes, camera moves and drawing.
+#pragma once
+
+#include <string>
+
+#include <raylib.h>
+
+#include "app/inputFrame.h"
+#include "camera/camManager.h"
+#include "dungeon/mapManager.h"
+
+// How the window comes up, which also decides when the graphics library's log goes silent.
+enum class WindowStart {
+    ByCameraManager,  // the camera manager opens it; the log is switched off after it opened
+    SilentByEntry,    // the log is switched off first, then the window is opened before the camera
+    AlreadyOpen,      // someone else opened it (tests)
+};
+
+// What differs between cairnholt and cairnholt_fixed.
+struct GameOptions {
+    std::string configPath = "assets/mapData/maps/basicDungeon/config.json";
+    RoomSource roomSource = RoomSource::Tables;
+    float wheelZoomFactor = 0.2f;
+    WindowStart windowStart = WindowStart::ByCameraManager;
+    bool regenerationEndsOverview = true;
+
+    static GameOptions mainProgram();
+    static GameOptions fixedProgram();
+};
+
+// The read-out value for a frame time: frames per second truncated toward zero, and 0 where the
+// quotient has no int value (a frame time of 0 on the very first frame, say).
+int fpsReadout(float frameTime);
+
+// Runs a whole program: start-up, the frame loop until the window is to close, then the release
+// of every room and texture before the window closes. Returns the exit status, always 0.
+int runGame(GameOptions options);
+
+class Game {
+public:
+    static constexpr float kCameraGlideSpeed = 5.0f;
+    static constexpr float kFadeSpeed = 5.0f;
+
+    explicit Game(GameOptions options = GameOptions::mainProgram());
+
+    void run();
+    void processInput();
+    void processInput(const InputFrame& input);
+    void draw();
+    // The world layer: cursor clamp, room change, camera glide and the rooms, for one frame time.
+    void drawWorld(float frameTime);
+
+    // The centre of a grid cell, taking every room to be the start room's size.
+    Vector2 cellCentre(int x, int y) const;
+    // True when the dungeon has a grid and a slot for every cell, so the cursor can be used.
+    bool hasDungeon() const;
+
+    CamManager cameraManager;
+    MapManager dungeonManager;
+    int cursorX = 0;
+    int cursorY = 0;
+    int roomIndex = 0;
+    int previousRoomIndex = 0;
+    int previousCursorX = 0;
+    int previousCursorY = 0;
+    int roomWidth = 0;
+    int roomHeight = 0;
+    Vector2 cameraTarget{0.0f, 0.0f};
+    bool overview = false;
+
+private:
+    void regenerate();
+    void resetNavigation();
+
+    GameOptions options;
+};

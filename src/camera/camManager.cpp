@@ -1,0 +1,92 @@
+#include "camera/camManager.h"
+
+namespace {
+
+// One axis of a glide: snap onto the target when the reach covers the distance, else move by it.
+float glideAxis(float current, float target, float reach) {
+    if (target - reach <= current && current <= target + reach) return target;
+    if (target > current) return current + reach;
+    if (current > target) return current - reach;
+    return current;
+}
+
+}  // namespace
+
+void openGameWindow() {
+    InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
+    SetWindowMonitor(0);
+}
+
+CamManager::CamManager(WindowOpening opening) {
+    if (opening == WindowOpening::OpenWindow) openGameWindow();
+    // The offset is computed once: a later full-screen toggle keeps the target at this screen point.
+    setOffset({static_cast<float>(GetScreenWidth()) / 2.0f, static_cast<float>(GetScreenHeight()) / 2.0f});
+    setTarget(Vector2{0.0f, 0.0f});
+    setRotation(0.0f);
+    setZoom(zoom);
+}
+
+Vector2 CamManager::setTarget(Vector2 target) {
+    currentTarget = target;
+    camera.target = currentTarget;
+    return camera.target;
+}
+
+Vector2 CamManager::setTarget(Vector2 target, float speed) { return glideStep(target, speed, GetFrameTime()); }
+
+Vector2 CamManager::setTarget(Vector2 target, bool animate) {
+    return animate ? setTarget(target, 1.0f) : setTarget(target);
+}
+
+Vector2 CamManager::glideStep(Vector2 target, float speed, float frameTime) {
+    const float step = frameTime * (animateSpeed * kFramesPerSecond);
+    const float reach = step * speed;
+    setTarget(Vector2{glideAxis(currentTarget.x, target.x, reach), currentTarget.y});
+    setTarget(Vector2{currentTarget.x, glideAxis(currentTarget.y, target.y, reach)});
+    return camera.target;
+}
+
+void CamManager::setOffset(Vector2 newOffset) {
+    offset = newOffset;
+    camera.offset = offset;
+}
+
+void CamManager::setRotation(float newRotation) {
+    rotation = newRotation;
+    camera.rotation = rotation;
+}
+
+void CamManager::setZoom(float newZoom) {
+    zoom = newZoom;
+    camera.zoom = zoom;
+}
+
+float CamManager::addToZoom(float delta) {
+    zoom = zoom + delta;
+    // Looks one equal step ahead: a reduction that would come within one more step of zero stops here.
+    if (zoom + delta <= 0.0f) zoom = kMinimumZoom;
+    setZoom(zoom);
+    return zoom;
+}
+
+float CamManager::zoomUp() {
+    setZoom(zoom + zoomStep);
+    return zoom;
+}
+
+float CamManager::zoomDown() {
+    setZoom(zoom - zoomStep);
+    return zoom;
+}
+
+void CamManager::changeZoomStep(float step) { zoomStep = step; }
+
+void CamManager::changeAnimateSpeed(float speed) { animateSpeed = speed; }
+
+Camera2D& CamManager::getCamera() { return camera; }
+
+float CamManager::getZoom() const { return zoom; }
+
+float CamManager::getZoomStep() const { return zoomStep; }
+
+Vector2 CamManager::getCurrentTarget() const { return currentTarget; }

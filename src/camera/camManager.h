@@ -1,0 +1,53 @@
+// The 2D camera through which the dungeon is drawn: instant moves, a constant-speed glide scaled by
+// the frame time, and a zoom that the wheel can never bring to zero.
+#pragma once
+
+#include <raylib.h>
+
+// Whether constructing the camera manager opens the program's window, or uses one already open.
+enum class WindowOpening { OpenWindow, UseOpenWindow };
+
+class CamManager {
+public:
+    static constexpr int kWindowWidth = 1080;
+    static constexpr int kWindowHeight = 720;
+    static constexpr const char* kWindowTitle = "Cairnholt";
+    // World units per frame at 60 frames per second, per axis, at speed factor 1.
+    static constexpr float kFramesPerSecond = 60.0f;
+    // Where a wheel reduction would come within one more equal step of zero, the zoom lands here.
+    static constexpr float kMinimumZoom = 0.01f;
+
+    explicit CamManager(WindowOpening opening = WindowOpening::OpenWindow);
+
+    Vector2 setTarget(Vector2 target);
+    Vector2 setTarget(Vector2 target, float speed);
+    Vector2 setTarget(Vector2 target, bool animate);
+    // One glide step with an explicit frame time; setTarget(target, speed) reads GetFrameTime().
+    Vector2 glideStep(Vector2 target, float speed, float frameTime);
+
+    void setOffset(Vector2 newOffset);
+    void setRotation(float newRotation);
+    void setZoom(float newZoom);
+    float addToZoom(float delta);
+    float zoomUp();
+    float zoomDown();
+    void changeZoomStep(float step);
+    void changeAnimateSpeed(float speed);
+
+    Camera2D& getCamera();
+    float getZoom() const;
+    float getZoomStep() const;
+    Vector2 getCurrentTarget() const;
+
+private:
+    Camera2D camera{};
+    Vector2 offset{0.0f, 0.0f};
+    Vector2 currentTarget{0.0f, 0.0f};
+    float rotation = 0.0f;
+    float animateSpeed = 1.0f;
+    float zoomStep = 1.0f;
+    float zoom = 1.0f;
+};
+
+// Opens the 1080 x 720 "Cairnholt" window on monitor 0.
+void openGameWindow();

@@ -1,0 +1,25 @@
+// Checked reads of JSON values for the loaders. They convert like the JSON library's get<>(), and
+// raise its own errors for missing keys and wrong types, but a number that does not fit the target
+// type (1e300 as an int, say) raises std::out_of_range instead of being undefined behaviour.
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace jsonRead {
+
+// The value under key in object; a missing key reads as null (so converting it raises the
+// library's "type must be ..., but is null"). A non-object raises the library's type error.
+const nlohmann::json& member(const nlohmann::json& object, const char* key);
+
+// A number truncated toward zero, or a boolean as 1 or 0. `what` names the value in messages.
+int toInt(const nlohmann::json& value, std::string_view what);
+
+// Like toInt, for a value that must not be negative.
+unsigned toUnsigned(const nlohmann::json& value, std::string_view what);
+
+// A number or boolean as a float; non-finite values and values beyond float's range are refused.
+float toFiniteFloat(const nlohmann::json& value, std::string_view what);
+
+}  // namespace jsonRead

@@ -1,0 +1,171 @@
+#include "dungeon/mapManager.h"
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+#include "core/jsonRead.h"
+#include "fixed/catalogue.h"
+
+using nlohmann::json;
+
+MapManager::MapManager(RoomSource source) : roomSource(source) {}
+
+MapManager::~MapManager() { unloadDungeon(); }
+
+// --- Generation ---
+
+void MapManager::generateDungeon(std::string path) {
+    unloadDungeon();
+    // Each generation reads its tables from the configuration as it is now, and from nothing else.
+    startRooms = {};
+    middleRooms = {};
+    endRooms = {};
+    try {
+        buildDungeon(path);
+    } catch (const std::exception& error) {
+        std::cout << error.what() << std::endl;
+    }
+}
+
+void MapManager::buildDungeon(const std::string& path) {
+    std::ifstream file(path);
+    json document;
+    file >> document;
+    SizeBounds bounds;
+    bounds.minSize = jsonRead::toInt(jsonRead::member(document, "minSize"), "\"minSize\"");
+    bounds.maxSize = jsonRead::toInt(jsonRead::member(document, "maxSize"), "\"maxSize\"");
+    checkSizeBounds(bounds);
+    int width = 0;
+    int height = 0;
+    drawGridSize(bounds, width, height);
+    matrix.assign(width, std::vector<MatrixCase>(height));
+    maps.assign(static_cast<std::size_t>(width) * height, Map());
+    if (roomSource == RoomSource::Tables) fillRoomTables(document);
+
+    const Vector2 start = chooseStartCell(matrix);
+    startX = static_cast<int>(start.x);
+    startY = static_cast<int>(start.y);
+    startIndex = width * startY + startX;
+    walkFromStart(matrix, start);
+    rectifyAllExits(matrix);
+    instantiateRooms();
+    printLayout(matrix, std::cout);
+}
+
+void MapManager::fillRoomTables(const json& document) {
+    fillRoomTable(document, "startRooms", startRooms);
+    fillRoomTable(document, "middleRooms", middleRooms);
+    fillRoomTable(document, "endRooms", endRooms);
+}
+
+// Column by column, and down each column: this order fixes the load log and the cache order.
+void MapManager::instantiateRooms() {
+    for (int x = 0; x < gridWidth(matrix); ++x) {
+        for (int y = 0; y < gridHeight(matrix); ++y) {
+            MatrixCase& cell = matrix[x][y];
+            if (cell.roomType == RoomType::None) continue;
+            Vector2 p{static_cast<float>(x), static_cast<float>(y)};
+            Map* room = selectRoom(cell, matrix, p);
+            if (room == nullptr) continue;
+            room->position = Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
+            if (cell.roomType == RoomType::Start) {
+                room->active = true;
+                room->changeAlpha(Map::kOpaque);
+            }
+        }
+    }
+}
+
+Vector2 MapManager::generateRooms(Grid& grid, Vector2 p) { return ::generateRooms(grid, p); }
+
+void MapManager::rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p) { ::rectifyExits(cell, grid, p); }
+
+float MapManager::getTotalRaretyRooms(RoomList& list) { return ::getTotalRaretyRooms(list); }
+
+std::string MapManager::getRandomRoomPath(RoomList& list) { return ::getRandomRoomPath(list); }
+
+// --- Rooms ---
+
+Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, Vector2& p) {
+    const int index = static_cast<int>(p.x + p.y * static_cast<float>(grid.size()));
+    std::string path;
+    if (roomSource == RoomSource::Catalogue) {
+        path = cataloguePath(cell.roomType, cell.exits);
+    } else {
+        RoomTable& table = cell.roomType == RoomType::Start    ? startRooms
+                           : cell.roomType == RoomType::Middle ? middleRooms
+                                                               : endRooms;
+        path = getRandomRoomPath(table[exitMask(cell.exits)]);
+    }
+    return loadMap(path, index);
+}
+
+Map* MapManager::loadMap(const std::string& path, int index) {
+    const bool singleMap = index < 0;
+    if (singleMap && roomSource == RoomSource::Catalogue) return nullptr;
+    if (!singleMap && !hasSlot(index)) return nullptr;
+    if (singleMap) unloadDungeon();
+
+    Map room(textureCache);
+    room.loadMap(path);
+    if (!singleMap) {
+        maps[index] = std::move(room);
+        return &maps[index];
+    }
+    // A dungeon of one empty cell, holding this room as the current one; the start fields stay.
+    room.active = true;
+    matrix.assign(1, std::vector<MatrixCase>(1));
+    maps.clear();
+    maps.push_back(std::move(room));
+    return &maps[0];
+}
+
+bool MapManager::hasSlot(int index) const { return index >= 0 && static_cast<std::size_t>(index) < maps.size(); }
+
+// --- Release ---
+
+void MapManager::unloadDungeon() {
+    for (Map& room : maps) unloadMap(room);
+    textureCache.releaseAll();
+    maps.clear();
+    matrix.clear();
+}
+
+bool MapManager::unloadMap(Map& room) {
+    room.unloadMap();
+    return true;
+}
+
+// --- Display ---
+
+void MapManager::drawMap(Map& room) { room.draw(1.0f); }
+
+void MapManager::drawMaps() { drawMaps(GetFrameTime()); }
+
+void MapManager::drawMaps(float frameTime) {
+    for (Map& room : maps) room.draw(animationSpeed, frameTime);
+}
+
+void MapManager::drawAllMaps(bool overview) {
+    for (Map& room : maps) {
+        room.animated = !overview;
+        room.showAll = overview;
+    }
+}
+
+void MapManager::changeMap(int from, int to) {
+    if (hasSlot(from)) maps[from].active = false;
+    if (hasSlot(to)) maps[to].active = true;
+}
+
+int MapManager::getMapWidth(Map& room) { return room.getWidth(); }
+
+int MapManager::getMapWidth(unsigned int index) { return index < maps.size() ? maps[index].getWidth() : -1; }
+
+int MapManager::getMapHeight(Map& room) { return room.getHeight(); }
+
+int MapManager::getMapHeight(unsigned int index) { return index < maps.size() ? maps[index].getHeight() : -1; }
+
+void MapManager::changeAnimationSpeed(float speed) { animationSpeed = speed; }

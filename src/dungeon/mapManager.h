@@ -1,0 +1,78 @@
+// The map manager owns one dungeon at a time: the grid, one room per cell, and every texture the
+// rooms share. It builds a dungeon from a configuration file and draws and releases its rooms.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <raylib.h>
+
+#include "dungeon/layout.h"
+#include "dungeon/matrixCase.h"
+#include "dungeon/roomTables.h"
+#include "tilemap/map.h"
+#include "tilemap/textureCache.h"
+
+// Where room files come from: the configuration's weighted tables (cairnholt), or the built-in
+// catalogue by room kind and doors (cairnholt_fixed, whose configuration holds only size bounds).
+enum class RoomSource { Tables, Catalogue };
+
+class MapManager {
+public:
+    explicit MapManager(RoomSource source = RoomSource::Tables);
+    ~MapManager();
+    MapManager(const MapManager&) = delete;
+    MapManager& operator=(const MapManager&) = delete;
+
+    // Builds a new dungeon in place of the current one; reports its own failures on standard output.
+    void generateDungeon(std::string path);
+    // Releases every room and texture and empties the grid.
+    void unloadDungeon();
+    // The names cairnholt_fixed knows these by.
+    void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
+    void unloadDongeon() { unloadDungeon(); }
+
+    Vector2 generateRooms(Grid& grid, Vector2 p);
+    void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p);
+    float getTotalRaretyRooms(RoomList& list);
+    std::string getRandomRoomPath(RoomList& list);
+
+    // Chooses the cell's room file and loads it into the cell's slot.
+    Map* selectRoom(MatrixCase& cell, Grid& grid, Vector2& p);
+    // Loads a room file into an existing slot; null for a slot that does not exist. With the tables
+    // as room source, an index below 0 loads the file alone, as a dungeon of one empty cell.
+    Map* loadMap(const std::string& path, int index);
+
+    bool unloadMap(Map& room);
+    void drawMap(Map& room);
+    void drawMaps();
+    void drawMaps(float frameTime);
+    void drawAllMaps(bool overview);
+    // Makes the room in slot `to` current instead of the one in slot `from`; absent slots are skipped.
+    void changeMap(int from, int to);
+    int getMapWidth(Map& room);
+    int getMapWidth(unsigned int index);
+    int getMapHeight(Map& room);
+    int getMapHeight(unsigned int index);
+    void changeAnimationSpeed(float speed);
+
+    Grid matrix;
+    std::vector<Map> maps;  // slot of cell (x, y) at y * width + x
+    int startX = 0;
+    int startY = 0;
+    int startIndex = 0;
+    float animationSpeed = 1.0f;
+    TextureCache textureCache;
+    RoomTable startRooms;
+    RoomTable middleRooms;
+    RoomTable endRooms;
+
+private:
+    void buildDungeon(const std::string& path);
+    void fillRoomTables(const nlohmann::json& document);
+    void instantiateRooms();
+    bool hasSlot(int index) const;
+
+    RoomSource roomSource;
+};

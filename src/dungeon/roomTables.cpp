@@ -1,0 +1,80 @@
+#include "dungeon/roomTables.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/jsonRead.h"
+#include "core/random.h"
+
+using nlohmann::json;
+
+int exitMask(const std::array<bool, 4>& exits) {
+    return (exits[Side::Up] ? 1 : 0) + (exits[Side::Right] ? 2 : 0) + (exits[Side::Down] ? 4 : 0) +
+           (exits[Side::Left] ? 8 : 0);
+}
+
+namespace {
+
+std::string entryName(const char* listKey, int position) {
+    return std::string("\"") + listKey + "\"[" + std::to_string(position) + "]";
+}
+
+RoomEntry readEntry(const json& entry, const std::string& name, int& mask) {
+    std::string path = jsonRead::member(entry, "path").get<std::string>();
+    const json& exits = jsonRead::member(entry, "exits");
+    std::array<bool, 4> doors{};
+    for (std::size_t side = 0; side < doors.size(); ++side) {
+        doors[side] = jsonRead::toInt(exits.at(side), name + " \"exits\"") != 0;
+    }
+    const float weight = jsonRead::toFiniteFloat(jsonRead::member(entry, "rarety"), name + " \"rarety\"");
+    if (weight < 0.0f) {
+        throw std::invalid_argument(name + " (\"" + path + "\"): \"rarety\" " + std::to_string(weight) +
+                                    " is negative; weights must be 0 or more");
+    }
+    mask = exitMask(doors);
+    return RoomEntry{std::move(path), weight};
+}
+
+}  // namespace
+
+void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
+    const json& list = jsonRead::member(document, listKey);
+    if (list.is_null()) return;
+    if (!list.is_array() && !list.is_object()) {
+        throw std::invalid_argument(std::string("\"") + listKey + "\" must be an array of room entries, not " +
+                                    list.type_name());
+    }
+    int position = 0;
+    // An object is read as the list of its values, in the order of their keys.
+    for (const json& element : list) {
+        const std::string name = entryName(listKey, position);
+        int mask = 0;
+        RoomEntry entry = readEntry(element, name, mask);
+        RoomList& target = table[mask];
+        target.push_back(std::move(entry));
+        if (!std::isfinite(getTotalRaretyRooms(target))) {
+            target.pop_back();
+            throw std::invalid_argument(name + ": the weights of its door mask no longer sum to a finite number");
+        }
+        ++position;
+    }
+}
+
+float getTotalRaretyRooms(const RoomList& list) {
+    float total = 0.0f;
+    for (const RoomEntry& entry : list) total += entry.second;
+    return total;
+}
+
+std::string getRandomRoomPath(const RoomList& list) {
+    const float total = getTotalRaretyRooms(list);
+    // Tables are filled with finite weights of 0 or more; anything else yields the first entry.
+    if (!std::isfinite(total) || total < 0.0f) return list.empty() ? kErrorRoomPath : list.front().first;
+    const float draw = randomFloat(0.0f, total);
+    float running = 0.0f;
+    for (const RoomEntry& entry : list) {
+        running += entry.second;
+        if (running >= draw) return entry.first;
+    }
+    return kErrorRoomPath;
+}

@@ -1,0 +1,33 @@
+// Room tables of the main program: for each room kind, one list of weighted room files per door
+// mask, read from the dungeon configuration, and the weighted choice of a file from one list.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dungeon/matrixCase.h"
+
+// A room file path and its weight (the entry's "rarety").
+using RoomEntry = std::pair<std::string, float>;
+using RoomList = std::vector<RoomEntry>;
+// Indexed by exit mask, 0 to 15.
+using RoomTable = std::array<RoomList, 16>;
+
+inline constexpr const char* kErrorRoomPath = "assets/mapData/maps/Error.json";
+
+// Doors as a 4-bit number: 1 up, 2 right, 4 down, 8 left.
+int exitMask(const std::array<bool, 4>& exits);
+
+// Appends the entries of one configuration list ("startRooms", say) to the table, each under its
+// exact mask, in document order. A missing or null list adds nothing. Malformed entries raise the
+// JSON library's errors; a weight that is negative or not finite, or a list whose weights no
+// longer sum to a finite number, is refused with std::invalid_argument naming the entry.
+void fillRoomTable(const nlohmann::json& document, const char* listKey, RoomTable& table);
+
+float getTotalRaretyRooms(const RoomList& list);
+// A path drawn by weight; kErrorRoomPath for an empty list.
+std::string getRandomRoomPath(const RoomList& list);

@@ -1,0 +1,238 @@
+#include "tilemap/map.h"
+
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "core/colorTerm.h"
+#include "core/jsonRead.h"
+#include "core/random.h"
+
+using nlohmann::json;
+
+namespace {
+
+void logLine(const char* color, const std::string& message) {
+    std::cout << color << message << ColorTerm::Reset << std::endl;
+}
+
+// A map dimension from "size" or "sizeTile", checked before it is stored.
+int readDimension(const json& pair, std::size_t element, const char* key, int maximum) {
+    const std::string what = std::string("\"") + key + "\"[" + std::to_string(element) + "]";
+    const int value = jsonRead::toInt(pair.at(element), what);
+    if (value < 1 || value > maximum) {
+        throw std::out_of_range(what + " is " + std::to_string(value) + ", not from 1 to " +
+                                std::to_string(maximum));
+    }
+    return value;
+}
+
+// The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
+int randomCellOrigin(int sheetSize, int cellSize) {
+    if (sheetSize <= cellSize) return 0;
+    return randomInt(0, sheetSize / cellSize - 1) * cellSize;
+}
+
+}  // namespace
+
+// --- Construction ---
+
+Map::Map(TextureCache& cache) : textureCache(&cache) {
+    if (cache.empty() || cache.entries().front().first != TextureCache::kMissingKey) {
+        cache.append(TextureCache::kMissingKey, LoadTexture(missingTexturePath.c_str()));
+    }
+}
+
+// --- Loading ---
+
+void Map::loadMap(const std::string& path) {
+    logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
+    mapPath = path;
+    tiles.clear();
+    try {
+        if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
+        std::ifstream file(path);
+        json document;
+        // Reads one value from the start of the file; whatever follows it is not read.
+        file >> document;
+        readHeader(document);
+        int rowNumber = 0;
+        for (const json& row : jsonRead::member(document, "rows")) {
+            if (rowNumber >= kMaxMapSide) {
+                throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows");
+            }
+            tiles.push_back(readRow(document, row, rowNumber));
+            ++rowNumber;
+        }
+        logLine(ColorTerm::Green, "[LOAD MAP] Succes to load : " + mapPath);
+    } catch (const std::exception& error) {
+        logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
+    }
+}
+
+void Map::readHeader(const json& document) {
+    const json& size = jsonRead::member(document, "size");
+    width = readDimension(size, 0, "size", kMaxMapSide);
+    height = readDimension(size, 1, "size", kMaxMapSide);
+    const json& sizeTile = jsonRead::member(document, "sizeTile");
+    tileWidth = readDimension(sizeTile, 0, "sizeTile", kMaxTileSide);
+    tileHeight = readDimension(sizeTile, 1, "sizeTile", kMaxTileSide);
+    defaultTexture = jsonRead::member(document, "defaultTexture").get<std::string>();
+}
+
+// Builds one row. An entry's own tile is built before the default tiles of the gap in front of it,
+// although it is appended after them: that order fixes the random cell draws and new cache keys.
+std::vector<Tile> Map::readRow(const json& document, const json& row, int rowNumber) {
+    std::vector<Tile> rowTiles;
+    int last = -1;
+    for (const json& entry : row) {
+        if (last + 1 >= width) break;
+        Tile tile = initTile(entry, false, -1, rowNumber);
+        for (int column = last + 1; column < tile.column; ++column) {
+            rowTiles.push_back(initTile(entry, true, column, rowNumber));
+        }
+        last = tile.column;
+        rowTiles.push_back(std::move(tile));
+    }
+    for (int column = last + 1; column < width; ++column) {
+        rowTiles.push_back(initTile(document, true, column, rowNumber));
+    }
+    return rowTiles;
+}
+
+Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
+    Tile tile;
+    if (column < 0) {
+        column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
+        if (column < 0 || column >= kMaxMapSide) {
+            throw std::out_of_range("\"tile\" is " + std::to_string(column) + ", not from 0 to " +
+                                    std::to_string(kMaxMapSide - 1));
+        }
+    }
+    tile.column = column;
+    tile.row = row;
+    tile.index = width * row + column;
+    if (isDefault) {
+        tile.sprites = {defaultTexture};
+    } else {
+        tile.sprites = jsonRead::member(entry, "sprites").get<std::vector<std::string>>();
+    }
+    tile.rawFlags.assign(tile.sprites.size(), false);
+    if (entry.is_object() && entry.contains("properties")) {
+        const json& properties = entry["properties"];
+        if (properties.contains("exit")) {
+            const int exit = jsonRead::toInt(properties["exit"], "\"exit\"");
+            if (exit >= 0 && exit <= 3) tile.exit = exit;
+        }
+        if (properties.contains("loadRawImage")) {
+            const unsigned layer = jsonRead::toUnsigned(properties["loadRawImage"], "\"loadRawImage\"");
+            if (layer < tile.sprites.size()) tile.rawFlags[layer] = true;
+        }
+    }
+    generateTextureTile(tile);
+    return tile;
+}
+
+// --- Layer composition ---
+
+void Map::generateTextureTile(Tile& tile) {
+    for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+        try {
+            tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
+        } catch (const std::exception& error) {
+            logLine(ColorTerm::Red,
+                    std::string("[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ") +
+                        error.what());
+            tile.textures.push_back(missingTexture());
+        }
+    }
+}
+
+// The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
+// uploaded once per key and shared through the cache afterwards.
+Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
+    Image image = LoadImage(sheetPath.c_str());
+    if (image.data == nullptr || image.width < 1 || image.height < 1) {
+        UnloadImage(image);
+        image = LoadImage(missingTexturePath.c_str());
+    }
+    const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
+    const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
+    const std::string key = cacheKey(sheetPath, x, y, raw);
+    Texture texture{};
+    if (const Texture* cached = textureCache->find(key)) {
+        texture = *cached;
+    } else {
+        if (!raw) {
+            ImageCrop(&image, Rectangle{static_cast<float>(x), static_cast<float>(y), static_cast<float>(tileWidth),
+                                        static_cast<float>(tileHeight)});
+        }
+        texture = LoadTextureFromImage(image);
+        textureCache->append(key, texture);
+    }
+    UnloadImage(image);
+    return texture;
+}
+
+Texture Map::missingTexture() const {
+    const Texture* missing = textureCache->find(TextureCache::kMissingKey);
+    return missing != nullptr ? *missing : Texture{};
+}
+
+// --- Drawing and fading ---
+
+void Map::draw(float speed) { draw(speed, GetFrameTime()); }
+
+void Map::draw(float speed, float frameTime) {
+    stepAlpha(speed, frameTime);
+    if (!(alpha > 0.0f) && !showAll) return;
+    drawTiles();
+}
+
+void Map::stepAlpha(float speed, float frameTime) {
+    if (animated) {
+        changeAlpha(active ? frameTime * (speed * kFadeRate) : frameTime * (speed * -kFadeRate));
+    } else if (active) {
+        changeAlpha(kOpaque);
+    }
+}
+
+void Map::drawTiles() const {
+    const Color tint =
+        showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
+    const int originX = static_cast<int>(std::round(position.x));
+    const int originY = static_cast<int>(std::round(position.y));
+    for (const std::vector<Tile>& row : tiles) {
+        for (const Tile& tile : row) {
+            const int x = originX + tile.column * tileWidth;
+            const int y = originY + tile.row * tileHeight;
+            for (const Texture& texture : tile.textures) DrawTexture(texture, x, y, tint);
+        }
+    }
+}
+
+void Map::changeAlpha(float change) {
+    alpha = alpha + change;
+    if (alpha < 0.0f) alpha = 0.0f;
+    if (alpha > kOpaque) alpha = kOpaque;
+}
+
+float Map::getAlpha() const { return alpha; }
+
+int Map::getWidth() const { return width * tileWidth; }
+
+int Map::getHeight() const { return height * tileHeight; }
+
+// --- Lifetime ---
+
+void Map::unloadMap() {
+    logLine(ColorTerm::Blue, "[UNLOAD MAP] Start unload map : " + mapPath);
+    width = 0;
+    height = 0;
+    tileWidth = 0;
+    tileHeight = 0;
+    tiles.clear();
+    logLine(ColorTerm::Green, "[UNLOAD MAP] succes to unload : " + mapPath);
+}

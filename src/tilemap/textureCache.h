@@ -1,0 +1,45 @@
+// The texture cache that all rooms of a dungeon share: an ordered list of (key, texture) entries,
+// appended to while rooms load and released all at once by the map manager.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <raylib.h>
+
+class TextureCache {
+public:
+    using Entry = std::pair<std::string, std::unique_ptr<Texture>>;
+
+    // Key of the texture shown where a sheet cannot be read.
+    static constexpr const char* kMissingKey = "MISSING";
+
+    TextureCache() = default;
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    bool empty() const { return entryList.empty(); }
+    std::size_t size() const { return entryList.size(); }
+    const std::vector<Entry>& entries() const { return entryList; }
+
+    // The texture of the first entry with this key, or null.
+    const Texture* find(std::string_view key) const;
+    // Appends at the end; the cache takes ownership of the GPU texture.
+    void append(std::string key, Texture texture);
+    // UnloadTexture on every entry in list order, then empties the list. Needs the graphics context.
+    void releaseAll();
+
+private:
+    std::vector<Entry> entryList;
+    // Position of the first entry of each key, so lookups need not walk the list.
+    std::unordered_map<std::string, std::size_t> firstIndex;
+};
+
+// The key of one layer texture: the cell origin (x, y) of a sheet, or the whole sheet for a raw
+// layer. The parts are kept apart so that no two cells, and no cell and raw layer, share a key.
+std::string cacheKey(std::string_view sheetPath, int x, int y, bool raw);
