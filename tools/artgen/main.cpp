@@ -1,0 +1,42 @@
+// cairnholt_artgen: draws Cairnholt's sprite sheets and writes its room files and configurations.
+// The output depends on nothing but this program, so running it twice gives identical files.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "preview.h"
+#include "raylib.h"
+#include "rooms.h"
+#include "sheets.h"
+
+namespace {
+
+constexpr const char* kDefaultOutputRoot = "assets/mapData";
+
+int printUsage() {
+    std::fprintf(stderr,
+                 "usage: cairnholt_artgen [OUTPUT_ROOT]            (default %s)\n"
+                 "       cairnholt_artgen --preview OUT.png COLUMNS ROOM.json|- ...\n",
+                 kDefaultOutputRoot);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetTraceLogLevel(LOG_WARNING);  // raylib would log every exported file
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments[0] == "--preview") {
+        if (arguments.size() < 4) return printUsage();
+        const int columns = std::stoi(arguments[2]);
+        if (columns < 1) return printUsage();
+        const std::vector<std::string> rooms(arguments.begin() + 3, arguments.end());
+        return writePreview(arguments[1], columns, rooms) ? 0 : 1;
+    }
+    if (arguments.size() > 1 || (!arguments.empty() && arguments[0].starts_with("-"))) return printUsage();
+    const std::string outputRoot = arguments.empty() ? kDefaultOutputRoot : arguments[0];
+    const bool sheetsWritten = writeSheets(outputRoot);
+    const bool roomsWritten = writeRooms(outputRoot);
+    std::printf("wrote sprite sheets and rooms below %s\n", outputRoot.c_str());
+    return sheetsWritten && roomsWritten ? 0 : 1;
+}
