@@ -164,8 +164,7 @@ Canvas woodPlanksCell(Dice& dice) {
         }
         const int joint = (plank % 2 == 0 ? 6 : 22) + dice.between(-3, 3);
         cell.line(joint, top + 1, joint, top + kPlankHeight - 1, rgb(46, 28, 18));
-        cell.set(joint - 2, top + 3, rgb(40, 36, 36));  // nails beside the joint
-        cell.set(joint + 2, top + 5, rgb(40, 36, 36));
+        if (dice.chance(40)) cell.set(joint + 2, top + 4, rgb(58, 50, 46));  // a nail beside the joint
     }
     return cell;
 }
@@ -512,15 +511,27 @@ Canvas cobwebTopLeftCell(Dice& dice, int variant) {
     return cell;
 }
 
+// A puddle is one even film of water: its blobs are merged first so overlaps do not darken.
 Canvas puddlesCell(Dice& dice) {
-    Canvas cell(kCell, kCell);
-    const int x = dice.between(10, 21);
-    const int y = dice.between(10, 21);
-    const int blobs = dice.between(2, 4);
+    Canvas shape(kCell, kCell);
+    const int x = dice.between(11, 20);
+    const int y = dice.between(11, 20);
+    const int blobs = dice.between(3, 5);
     for (int blob = 0; blob < blobs; ++blob)
-        cell.disc(x + dice.between(-5, 5), y + dice.between(-3, 3), dice.between(3, 6), rgb(44, 84, 124, 70));
-    cell.line(x - 3, y - 2, x + 1, y - 2, rgb(180, 210, 235, 150));
-    cell.blend(x + 3, y + 1, rgb(180, 210, 235, 140));
+        shape.disc(x + dice.between(-6, 6), y + dice.between(-3, 3), dice.between(2, 5), rgb(0, 0, 0));
+    Canvas cell(kCell, kCell);
+    for (int py = 0; py < kCell; ++py)
+        for (int px = 0; px < kCell; ++px) {
+            if (shape.get(px, py).a == 0) continue;
+            const bool rim = shape.get(px, py - 1).a == 0;
+            const bool lowerRim = shape.get(px, py + 1).a == 0;
+            Rgba water = rgb(40, 78, 118, 110);
+            if (rim) water = rgb(170, 204, 230, 120);
+            if (lowerRim) water = rgb(20, 34, 56, 110);
+            cell.set(px, py, water);
+        }
+    cell.blend(x - 2, y - 1, rgb(200, 226, 245, 170));
+    cell.blend(x - 1, y - 1, rgb(200, 226, 245, 120));
     return cell;
 }
 
@@ -863,7 +874,9 @@ Canvas stairsImage(Dice& dice, bool climbsToLight) {
 }
 
 Canvas pitImage(Dice& dice) {
-    Canvas pit = flagstoneField(dice, sheet::kPit.columns, sheet::kPit.rows);
+    Canvas pit(sheet::kPit.columns * kCell, sheet::kPit.rows * kCell);
+    for (int y = 0; y < pit.height(); y += kCell)  // on the cobbles of the passages it opens in
+        for (int x = 0; x < pit.width(); x += kCell) pit.copyFrom(cobblesCell(dice), x, y);
     const int centerX = pit.width() / 2;
     const int centerY = pit.height() / 2;
     constexpr int kRadiusX = 22;
@@ -875,13 +888,24 @@ Canvas pitImage(Dice& dice) {
         int halfWidth = 0;
         while ((halfWidth + 1) * (halfWidth + 1) <= reach) ++halfWidth;
         halfWidth += jag;
-        for (int x = -halfWidth; x <= halfWidth; ++x) {
-            const int depth = std::min(halfWidth - std::abs(x), kRadiusY - std::abs(y));
-            const int darkness = std::max(4, 60 - depth * 6);
+        for (int x = -halfWidth - 3; x <= halfWidth + 3; ++x) {
+            const int inward = halfWidth - std::abs(x);
+            if (inward < 0) {  // a kerb of dressed stone around the edge
+                pit.set(centerX + x, centerY + y, shade(rgb(120, 114, 120), (x < 0 ? 10 : -16) + dice.between(-5, 5)));
+                continue;
+            }
+            const int depth = std::min(inward, kRadiusY - std::abs(y));
+            const int darkness = std::max(4, 64 - depth * 7);
             pit.set(centerX + x, centerY + y, rgb(darkness / 2, darkness / 2, darkness * 2 / 3));
         }
-        pit.set(centerX - halfWidth - 1, centerY + y, kOutline);
-        pit.set(centerX + halfWidth + 1, centerY + y, kRimLight);
+        pit.set(centerX - halfWidth - 4, centerY + y, kOutline);
+        pit.set(centerX + halfWidth + 4, centerY + y, kOutline);
+    }
+    for (int x = -kRadiusX - 3; x <= kRadiusX + 3; ++x) {  // kerb ends, above and below the hole
+        for (int y = kRadiusY + 1; y <= kRadiusY + 3; ++y) {
+            pit.set(centerX + x / 3, centerY - y, shade(rgb(136, 130, 136), dice.between(-5, 5)));
+            pit.set(centerX + x / 3, centerY + y, shade(rgb(100, 94, 100), dice.between(-5, 5)));
+        }
     }
     for (int stone = 0; stone < 6; ++stone)
         pebble(pit, dice, centerX + dice.between(-28, 28), centerY + (dice.chance(50) ? -1 : 1) * dice.between(36, 44), 2);
