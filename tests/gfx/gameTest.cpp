@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/game.h"
+#include "support/dungeonFixture.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+GameOptions testOptions(const std::string& configPath, bool fixed = false) {
+    GameOptions options = fixed ? GameOptions::fixedProgram() : GameOptions::mainProgram();
+    options.configPath = configPath;
+    options.windowStart = WindowStart::AlreadyOpen;
+    return options;
+}
+
+InputFrame keys(bool down, bool up, bool left, bool right) {
+    InputFrame input;
+    input.downPressed = down;
+    input.upPressed = up;
+    input.leftPressed = left;
+    input.rightPressed = right;
+    return input;
+}
+
+// One frame of the game loop, without the window frame around the world layer.
+void frame(Game& game, const InputFrame& input = {}, float frameTime = kFrame) {
+    game.processInput(input);
+    game.drawWorld(frameTime);
+}
+
+int activeRooms(const Game& game) {
+    int count = 0;
+    for (const Map& room : game.dungeonManager.maps) count += room.active;
+    return count;
+}
+
+class GameNavigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = std::make_unique<CaptureStdout>();
+        // Rooms of 20 x 20 tiles of 16 pixels: 320 x 320.
+        fixture = std::make_unique<DungeonFixture>(dir, 3, 3, 20);
+    }
+    TempDir dir;
+    std::unique_ptr<CaptureStdout> out;
+    std::unique_ptr<DungeonFixture> fixture;
+};
+
+}  // namespace
+
+TEST_F(GameNavigation, StartsOnTheStartRoomCentre) {
+    Game game(testOptions(fixture->configPath));
+    EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
+    EXPECT_EQ(game.cursorY, game.dungeonManager.startY);
+    EXPECT_EQ(game.roomIndex, game.dungeonManager.startIndex);
+    EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+    EXPECT_EQ(game.roomWidth, 320);
+    EXPECT_EQ(game.roomHeight, 320);
+    const Vector2 centre = game.cameraManager.getCurrentTarget();
+    EXPECT_EQ(centre.x, 320.0f * game.cursorX + 160.0f);
+    EXPECT_EQ(centre.y, 320.0f * game.cursorY + 160.0f);
+    EXPECT_EQ(game.cameraTarget.x, centre.x);
+    EXPECT_EQ(game.cellCentre(2, 0).x, 800.0f);
+    EXPECT_EQ(game.cellCentre(2, 0).y, 160.0f);
+    EXPECT_FALSE(game.overview);
+    EXPECT_EQ(game.dungeonManager.animationSpeed, 5.0f);
+    EXPECT_EQ(activeRooms(game), 1);
+}
+
+TEST_F(GameNavigation, CursorIsClampedAtTheGridEdgesWithoutARoomChange) {
+    Game game(testOptions(fixture->configPath));
+    struct Case {
+        InputFrame input;
+        int dx;
+        int dy;
+    };
+    // From every cell, every key: the cursor moves one cell inside the grid, or stays at the edge.
+    for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            const Case cases[] = {{keys(true, false, false, false), 0, 1}, {keys(false, true, false, false), 0, -1},
+                                  {keys(false, false, true, false), -1, 0}, {keys(false, false, false, true), 1, 0},
+                                  {keys(true, true, false, false), 0, 0},  {keys(false, false, true, true), 0, 0}};
+            for (const Case& c : cases) {
+                game.cursorX = x;
+                game.cursorY = y;
+                game.drawWorld(kFrame);
+                const int before = game.roomIndex;
+                frame(game, c.input);
+                const int expectedX = std::clamp(x + c.dx, 0, 2);
+                const int expectedY = std::clamp(y + c.dy, 0, 2);
+                EXPECT_EQ(game.cursorX, expectedX);
+                EXPECT_EQ(game.cursorY, expectedY);
+                EXPECT_EQ(game.roomIndex, expectedY * 3 + expectedX);
+                EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+                if (expectedX == x && expectedY == y) {
+                    EXPECT_EQ(game.roomIndex, before);
+                }
+                EXPECT_EQ(activeRooms(game), 1);
+                EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
+            }
+        }
+    }
+}
+
+TEST_F(GameNavigation, RoomChangeFadesAndGlidesToTheNewCentre) {
+    Game game(testOptions(fixture->configPath));
+    const int oldIndex = game.roomIndex;
+    const InputFrame move = game.cursorX > 0 ? keys(false, false, true, false) : keys(false, false, false, true);
+    frame(game, move);
+    const int newIndex = game.roomIndex;
+    ASSERT_NE(newIndex, oldIndex);
+    EXPECT_FALSE(game.dungeonManager.maps[oldIndex].active);
+    EXPECT_TRUE(game.dungeonManager.maps[newIndex].active);
+    const Vector2 goal = game.cellCentre(game.cursorX, game.cursorY);
+    EXPECT_EQ(game.cameraTarget.x, goal.x);
+    // 320 units at 5 per frame of 1/60 s (300 per second): the glide lands on the 64th frame.
+    int frames = 1;
+    while (game.cameraManager.getCurrentTarget().x != goal.x && frames < 1000) {
+        frame(game);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 64);
+    EXPECT_EQ(game.dungeonManager.maps[newIndex].getAlpha(), 255.0f);
+    EXPECT_EQ(game.dungeonManager.maps[oldIndex].getAlpha(), 0.0f);
+}
+
+TEST_F(GameNavigation, WheelZoomsInSteps) {
+    Game game(testOptions(fixture->configPath));
+    InputFrame wheel;
+    const float expected[] = {0.8f, 0.6f, 0.4f, 1.0f - 0.2f - 0.2f - 0.2f - 0.2f, 0.01f};
+    wheel.wheel = -1.0f;
+    for (float zoom : expected) {
+        frame(game, wheel);
+        EXPECT_FLOAT_EQ(game.cameraManager.getZoom(), zoom);
+    }
+    wheel.wheel = 1.0f;
+    for (float zoom : {0.21f, 0.41f, 0.61f}) {
+        frame(game, wheel);
+        EXPECT_FLOAT_EQ(game.cameraManager.getZoom(), zoom);
+    }
+}
+
+TEST_F(GameNavigation, DragMovesTheTargetHalfAWorldUnitPerPixelAndStopsTheGlide) {
+    Game game(testOptions(fixture->configPath));
+    const Vector2 start = game.cameraManager.getCurrentTarget();
+    InputFrame drag;
+    drag.leftButtonDown = true;
+    drag.mouseDelta = {100.0f, -40.0f};
+    frame(game, drag);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, start.x - 50.0f);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, start.y + 20.0f);
+    for (int i = 0; i < 30; ++i) frame(game);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, start.x - 50.0f);  // stays where it was dragged
+}
+
+TEST_F(GameNavigation, OverviewShowsEveryRoomAndTheCameraFollowsOnlyAfterIt) {
+    Game game(testOptions(fixture->configPath));
+    InputFrame space;
+    space.spacePressed = true;
+    frame(game, space);
+    EXPECT_TRUE(game.overview);
+    for (const Map& room : game.dungeonManager.maps) EXPECT_TRUE(room.showAll);
+    const Vector2 parked = game.cameraManager.getCurrentTarget();
+    const InputFrame move = game.cursorY > 0 ? keys(false, true, false, false) : keys(true, false, false, false);
+    frame(game, move);
+    for (int i = 0; i < 10; ++i) frame(game);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, parked.y);  // in overview the camera stays
+    EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
+    frame(game, space);
+    EXPECT_FALSE(game.overview);
+    for (int i = 0; i < 100; ++i) frame(game);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(game.cursorX, game.cursorY).y);
+}
+
+TEST_F(GameNavigation, RegenerationInOverviewReturnsToNormalModeOnTheNewStartRoom) {
+    Game game(testOptions(fixture->configPath));
+    InputFrame space;
+    space.spacePressed = true;
+    frame(game, space);
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    InputFrame drag;
+    drag.leftButtonDown = true;
+    drag.mouseDelta = {300.0f, 0.0f};
+    frame(game, drag);
+    frame(game, regenerate);
+    EXPECT_FALSE(game.overview);
+    for (const Map& room : game.dungeonManager.maps) EXPECT_FALSE(room.showAll);
+    EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
+    EXPECT_EQ(game.roomIndex, game.dungeonManager.startIndex);
+    EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+    const Vector2 centre = game.cellCentre(game.dungeonManager.startX, game.dungeonManager.startY);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, centre.x);
+    EXPECT_EQ(game.cameraTarget.y, centre.y);
+    EXPECT_EQ(activeRooms(game), 1);
+}
+
+TEST_F(GameNavigation, FixedProgramKeepsTheOverviewThroughRegeneration) {
+    Game game(testOptions(fixture->configPath, true));
+    InputFrame wheel;
+    wheel.wheel = 1.0f;
+    frame(game, wheel);
+    EXPECT_FLOAT_EQ(game.cameraManager.getZoom(), 56.2f);
+    wheel.wheel = -1.0f;
+    frame(game, wheel);
+    EXPECT_FLOAT_EQ(game.cameraManager.getZoom(), 0.01f);
+
+    InputFrame space;
+    space.spacePressed = true;
+    frame(game, space);
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    frame(game, regenerate);
+    EXPECT_TRUE(game.overview);
+    for (const Map& room : game.dungeonManager.maps) EXPECT_FALSE(room.showAll);  // a new room is never in overview
+    const Vector2 startCentre = game.cellCentre(game.dungeonManager.startX, game.dungeonManager.startY);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, startCentre.x);
+    const InputFrame move = game.cursorX > 0 ? keys(false, false, true, false) : keys(false, false, false, true);
+    frame(game, move);
+    for (int i = 0; i < 30; ++i) frame(game);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, startCentre.x);  // does not follow in overview
+    frame(game, space);
+    EXPECT_FALSE(game.overview);
+    for (int i = 0; i < 100; ++i) frame(game);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursorX, game.cursorY).x);
+}
+
+TEST_F(GameNavigation, WithoutADungeonNothingIsIndexedAndRegenerationRecovers) {
+    const std::string path = dir.path("later.json");
+    Game game(testOptions(path));
+    EXPECT_TRUE(game.dungeonManager.maps.empty());
+    EXPECT_FALSE(game.hasDungeon());
+    EXPECT_EQ(game.roomWidth, 0);
+    for (const InputFrame& input : {keys(true, false, false, false), keys(false, false, true, false)}) frame(game, input);
+    InputFrame space;
+    space.spacePressed = true;
+    frame(game, space);
+    frame(game, space);
+    // The file appears: R builds the dungeon and the room size is read from its start room.
+    dir.write("later.json", fixture->config.dump());
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    frame(game, regenerate);
+    ASSERT_TRUE(game.hasDungeon());
+    EXPECT_EQ(game.roomWidth, 320);
+    EXPECT_EQ(game.roomIndex, game.dungeonManager.startIndex);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursorX, game.cursorY).x);
+}
+
+TEST_F(GameNavigation, GenerationFailedPartWayResetsTheCursorOntoTheNewGrid) {
+    DungeonFixture big(dir, 6, 6, 20);
+    Game game(testOptions(big.configPath));
+    // Move the cursor to the far corner, then break the configuration: a 2 x 2 grid, no rooms.
+    game.cursorX = 5;
+    game.cursorY = 5;
+    frame(game);
+    ASSERT_EQ(game.roomIndex, 35);
+    big.config["minSize"] = 2;
+    big.config["maxSize"] = 2;
+    big.config["middleRooms"].push_back({{"path", "x"}, {"exits", {1}}, {"rarety", 1}});
+    big.writeConfig();
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    frame(game, regenerate);
+    ASSERT_EQ(game.dungeonManager.maps.size(), 4u);
+    EXPECT_GE(game.roomIndex, 0);
+    EXPECT_LT(game.roomIndex, 4);
+    EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+    for (const InputFrame& input : {keys(true, false, false, true), keys(false, true, true, false), InputFrame{}}) {
+        frame(game, input);
+        EXPECT_LT(game.roomIndex, 4);
+        EXPECT_LT(game.previousRoomIndex, 4);
+    }
+    EXPECT_EQ(game.roomWidth, 320);  // kept from the first dungeon
+}

@@ -1,0 +1,53 @@
+// A small dungeon data set written into a temporary folder: one single-cell sheet per room kind,
+// a room file for every kind and door mask, and a configuration listing them all.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/testSupport.h"
+
+struct DungeonFixture {
+    static constexpr int kTileSize = 16;
+
+    // Room files of `tiles` x `tiles` tiles; grid sides drawn from minSize to maxSize.
+    DungeonFixture(const TempDir& dir, int minSize, int maxSize, int tiles = 2) : folder(dir) {
+        const char* kinds[] = {"start", "middle", "end"};
+        const char* lists[] = {"startRooms", "middleRooms", "endRooms"};
+        config = {{"minSize", minSize}, {"maxSize", maxSize}};
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::string sheet = dir.sheet(std::string(kinds[kind]) + ".png", kTileSize, kTileSize);
+            config[lists[kind]] = nlohmann::json::array();
+            for (int mask = 1; mask < 16; ++mask) {
+                const std::string path = roomPath(kind, mask);
+                dir.write(path.substr(dir.root.string().size() + 1), roomFile(tiles, sheet));
+                config[lists[kind]].push_back({{"path", path},
+                                               {"exits", {mask & 1 ? 1 : 0, mask & 2 ? 1 : 0, mask & 4 ? 1 : 0, mask & 8 ? 1 : 0}},
+                                               {"rarety", 1}});
+            }
+        }
+        writeConfig();
+    }
+
+    std::string roomPath(int kind, int mask) const {
+        const char* kinds[] = {"start", "middle", "end"};
+        return folder.path(std::string("rooms/") + kinds[kind] + "_" + std::to_string(mask) + ".json");
+    }
+
+    static std::string roomFile(int tiles, const std::string& sheet) {
+        const nlohmann::json room = {{"size", {tiles, tiles}},
+                                     {"sizeTile", {kTileSize, kTileSize}},
+                                     {"defaultTexture", sheet},
+                                     {"rows", nlohmann::json::array()}};
+        nlohmann::json withRows = room;
+        for (int row = 0; row < tiles; ++row) withRows["rows"].push_back(nlohmann::json::array());
+        return withRows.dump();
+    }
+
+    void writeConfig() const { configPath = folder.write("config.json", config.dump(2)); }
+
+    const TempDir& folder;
+    nlohmann::json config;
+    mutable std::string configPath;
+};

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <queue>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "dungeon/layout.h"
+
+namespace {
+
+Grid makeGrid(int width, int height) { return Grid(width, std::vector<MatrixCase>(height)); }
+
+// Lays out a whole dungeon as the generator does, and returns its start cell.
+Vector2 layOut(Grid& grid) {
+    const Vector2 start = chooseStartCell(grid);
+    walkFromStart(grid, start);
+    rectifyAllExits(grid);
+    return start;
+}
+
+struct Offset {
+    int dx;
+    int dy;
+    int opposite;
+};
+// Indexed by side: up, right, down, left.
+constexpr Offset kOffsets[4] = {{0, -1, Side::Down}, {1, 0, Side::Left}, {0, 1, Side::Up}, {-1, 0, Side::Right}};
+
+// Checks every law a finished layout keeps; returns a description of the first broken one.
+std::string brokenLaw(const Grid& grid, Vector2 start) {
+    const int w = gridWidth(grid);
+    const int h = gridHeight(grid);
+    const int sx = static_cast<int>(start.x);
+    const int sy = static_cast<int>(start.y);
+    if (sx != 0 && sx != w - 1 && sy != 0 && sy != h - 1) return "start is not on the border";
+    if (grid[sx][sy].roomType != RoomType::Start) return "start cell is not the start room";
+    int starts = 0;
+    int ends = 0;
+    int rooms = 0;
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            const MatrixCase& cell = grid[x][y];
+            starts += cell.roomType == RoomType::Start;
+            ends += cell.roomType == RoomType::End;
+            // An empty cell may keep a branch door's half; only rooms are rectified.
+            if (cell.roomType == RoomType::None) continue;
+            ++rooms;
+            bool anyDoor = false;
+            for (int side = 0; side < 4; ++side) {
+                if (!cell.exits[side]) continue;
+                anyDoor = true;
+                const int nx = x + kOffsets[side].dx;
+                const int ny = y + kOffsets[side].dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) return "a door leads out of the grid";
+                if (grid[nx][ny].roomType == RoomType::None) return "a door leads to an empty cell";
+                if (!grid[nx][ny].exits[kOffsets[side].opposite]) return "a door has no opposite";
+            }
+            if (!anyDoor) return "a room has no door";
+            if (cell.roomType == RoomType::End) {
+                for (const Offset& offset : kOffsets) {
+                    const int nx = x + offset.dx;
+                    const int ny = y + offset.dy;
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && grid[nx][ny].roomType == RoomType::None) {
+                        return "the end room still has an empty neighbour";
+                    }
+                }
+            }
+        }
+    }
+    if (starts != 1) return "not exactly one start room";
+    if (ends != 1) return "not exactly one end room";
+    // Every room is reachable from the start through doors.
+    std::set<std::pair<int, int>> seen{{sx, sy}};
+    std::queue<std::pair<int, int>> open;
+    open.push({sx, sy});
+    while (!open.empty()) {
+        const auto [x, y] = open.front();
+        open.pop();
+        for (int side = 0; side < 4; ++side) {
+            if (!grid[x][y].exits[side]) continue;
+            const std::pair<int, int> next{x + kOffsets[side].dx, y + kOffsets[side].dy};
+            if (seen.insert(next).second) open.push(next);
+        }
+    }
+    if (static_cast<int>(seen.size()) != rooms) return "a room cannot be reached from the start";
+    return "";
+}
+
+}  // namespace
+
+TEST(DungeonLayout, LawsHoldOverManyGenerations) {
+    for (int width = 1; width <= 7; ++width) {
+        for (int height = 1; height <= 7; ++height) {
+            if (width * height < 2) continue;
+            for (int run = 0; run < 60; ++run) {
+                Grid grid = makeGrid(width, height);
+                const Vector2 start = layOut(grid);
+                ASSERT_EQ(brokenLaw(grid, start), "") << width << " x " << height;
+            }
+        }
+    }
+}
+
+TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
+    for (const auto& [width, height] : {std::pair{2, 1}, std::pair{1, 2}}) {
+        for (int run = 0; run < 20; ++run) {
+            Grid grid = makeGrid(width, height);
+            layOut(grid);
+            const MatrixCase& a = grid[0][0];
+            const MatrixCase& b = width == 2 ? grid[1][0] : grid[0][1];
+            EXPECT_EQ(std::set<int>({a.roomType, b.roomType}), std::set<int>({RoomType::Start, RoomType::End}));
+            const int doorsA = a.exits[0] + a.exits[1] + a.exits[2] + a.exits[3];
+            const int doorsB = b.exits[0] + b.exits[1] + b.exits[2] + b.exits[3];
+            EXPECT_EQ(doorsA, 1);
+            EXPECT_EQ(doorsB, 1);
+        }
+    }
+}
+
+TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
+    const int draws = 28000;
+    // 4 x 3: 10 border positions, each cell on the border listed once.
+    std::map<std::pair<int, int>, int> cells;
+    for (int i = 0; i < draws; ++i) {
+        Grid grid = makeGrid(4, 3);
+        const Vector2 start = chooseStartCell(grid);
+        cells[{static_cast<int>(start.x), static_cast<int>(start.y)}]++;
+    }
+    EXPECT_EQ(cells.size(), 10u);
+    EXPECT_EQ(cells.count({1, 1}) + cells.count({2, 1}), 0u);
+    for (const auto& [cell, count] : cells) EXPECT_NEAR(count, draws / 10, draws / 10 * 0.12);
+    // One cell wide, three high: top and bottom once, the middle cell twice (left and right).
+    std::map<int, int> rows;
+    for (int i = 0; i < draws; ++i) {
+        Grid grid = makeGrid(1, 3);
+        rows[static_cast<int>(chooseStartCell(grid).y)]++;
+    }
+    EXPECT_NEAR(rows[0], draws / 4, draws / 4 * 0.1);
+    EXPECT_NEAR(rows[1], draws / 2, draws / 2 * 0.1);
+    EXPECT_NEAR(rows[2], draws / 4, draws / 4 * 0.1);
+}
+
+TEST(DungeonLayout, StartCellIsMarkedAndKeepsNoDoors) {
+    Grid grid = makeGrid(5, 4);
+    const Vector2 start = chooseStartCell(grid);
+    const MatrixCase& cell = grid[static_cast<int>(start.x)][static_cast<int>(start.y)];
+    EXPECT_EQ(cell.roomType, RoomType::Start);
+    EXPECT_EQ(cell.exits, (std::array<bool, 4>{false, false, false, false}));
+}
+
+TEST(RandomWalkStep, MovesToAnEmptyNeighbourAndCarvesBothSides) {
+    for (int run = 0; run < 200; ++run) {
+        Grid grid = makeGrid(3, 3);
+        grid[1][1].roomType = RoomType::Start;
+        grid[1][0].roomType = RoomType::Middle;  // up is taken
+        const Vector2 next = generateRooms(grid, {1, 1});
+        const int nx = static_cast<int>(next.x);
+        const int ny = static_cast<int>(next.y);
+        ASSERT_TRUE((nx == 0 && ny == 1) || (nx == 2 && ny == 1) || (nx == 1 && ny == 2)) << nx << "," << ny;
+        EXPECT_EQ(grid[nx][ny].roomType, RoomType::Middle);
+        EXPECT_FALSE(grid[1][1].exits[Side::Up]);
+        if (nx == 0) {
+            EXPECT_TRUE(grid[1][1].exits[Side::Left] && grid[0][1].exits[Side::Right]);
+        } else if (nx == 2) {
+            EXPECT_TRUE(grid[1][1].exits[Side::Right] && grid[2][1].exits[Side::Left]);
+        } else {
+            EXPECT_TRUE(grid[1][1].exits[Side::Down] && grid[1][2].exits[Side::Up]);
+        }
+    }
+}
+
+TEST(RandomWalkStep, OpensBranchDoorsWithChanceSixtyOneInOneHundredAndOne) {
+    int branchDoors = 0;
+    const int steps = 20000;
+    for (int run = 0; run < steps; ++run) {
+        Grid grid = makeGrid(3, 3);
+        grid[1][1].roomType = RoomType::Start;
+        generateRooms(grid, {1, 1});
+        const auto& exits = grid[1][1].exits;
+        branchDoors += exits[0] + exits[1] + exits[2] + exits[3] - 1;
+    }
+    const double expected = steps * 3 * 61.0 / 101.0;
+    EXPECT_NEAR(branchDoors, expected, expected * 0.03);
+}
+
+TEST(RandomWalkStep, ReturnsNoPositionWhereItCannotStep) {
+    Grid empty;
+    EXPECT_EQ(generateRooms(empty, {0, 0}).x, -1.0f);
+    Grid grid = makeGrid(2, 2);
+    EXPECT_EQ(generateRooms(grid, {-1, 0}).x, -1.0f);
+    EXPECT_EQ(generateRooms(grid, {0, -1}).y, -1.0f);
+    EXPECT_EQ(generateRooms(grid, {5, 5}).x, -1.0f);
+    for (auto& column : grid) {
+        for (MatrixCase& cell : column) cell.roomType = RoomType::Middle;
+    }
+    const Vector2 stuck = generateRooms(grid, {0, 0});
+    EXPECT_EQ(stuck.x, -1.0f);
+    EXPECT_EQ(stuck.y, -1.0f);
+}
+
+TEST(RectifyExits, KeepsOnlyDoorsBetweenTwoRoomsThatBothHaveThem) {
+    // Row of three: a room at 0 with a branch door to the empty cell 1; rooms 1-2 joined one-sidedly.
+    Grid grid = makeGrid(3, 2);
+    grid[0][0] = {{true, true, true, true}, RoomType::Start};  // up and left lead out of the grid
+    grid[1][0] = {{false, false, false, true}, RoomType::None};
+    grid[2][0] = {{false, false, true, true}, RoomType::End};
+    grid[2][1] = {{true, false, false, false}, RoomType::Middle};
+    rectifyAllExits(grid);
+    EXPECT_EQ(grid[0][0].exits, (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_EQ(grid[2][0].exits, (std::array<bool, 4>{false, false, true, false}));
+    EXPECT_EQ(grid[2][1].exits, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(grid[1][0].exits[Side::Left], true);  // empty cells are not rectified
+}
+
+TEST(LayoutDump, PrintsRowsOfThreeCharacterCells) {
+    Grid grid = makeGrid(3, 2);
+    grid[0][0].roomType = RoomType::Start;
+    grid[1][0].roomType = RoomType::Middle;
+    grid[1][1].roomType = RoomType::End;
+    std::ostringstream out;
+    printLayout(grid, out);
+    EXPECT_EQ(out.str(), " 0  1  . \n .  2  . \n");
+}
+
+TEST(GridSize, RefusesBoundsTheLayoutCannotUse) {
+    const SizeBounds refused[] = {{0, 5}, {-3, 4}, {4, 3}, {1, 1}, {2, 65}, {70, 80}};
+    for (const SizeBounds& bounds : refused) {
+        EXPECT_THROW(checkSizeBounds(bounds), std::invalid_argument) << bounds.minSize << ".." << bounds.maxSize;
+    }
+    const SizeBounds accepted[] = {{1, 2}, {2, 2}, {3, 6}, {64, 64}};
+    for (const SizeBounds& bounds : accepted) EXPECT_NO_THROW(checkSizeBounds(bounds));
+}
+
+TEST(GridSize, DrawsWithinTheBoundsAndNeverASingleCell) {
+    std::set<std::pair<int, int>> seen;
+    for (int i = 0; i < 4000; ++i) {
+        int width = 0;
+        int height = 0;
+        drawGridSize({1, 2}, width, height);
+        ASSERT_GE(width * height, 2);
+        ASSERT_TRUE(width >= 1 && width <= 2 && height >= 1 && height <= 2);
+        seen.insert({width, height});
+    }
+    EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{1, 2}, {2, 1}, {2, 2}}));
+}
