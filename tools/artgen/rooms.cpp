@@ -298,9 +298,16 @@ struct Theme {
     std::function<void(RoomPlan&, Dice&)> furnish;
 };
 
+// Fire bowls at the corners of the middle, just off the walks between doors.
+void addBraziers(RoomPlan& plan) {
+    for (int column : {7, 12})
+        for (int row : {5, 9}) addProp(plan, column, row, sheet::kBrazier);
+}
+
 void furnishHall(RoomPlan& plan, Dice& dice) {
     for (int column : {4, 15})
         for (int row : {4, 10}) addProp(plan, column, row, sheet::kPillar);
+    if (dice.chance(50)) addBraziers(plan);
     addTorch(plan, 4, 0);
     addTorch(plan, 15, 0);
     placeCobwebs(plan, dice, 50);
@@ -370,6 +377,7 @@ void furnishShrine(RoomPlan& plan, Dice& dice) {
 
 void furnishEntrance(RoomPlan& plan, Dice& dice) {
     placeStairs(plan, dice, sheet::kStairsUp);
+    addBraziers(plan);
     addWallHanging(plan, 6, 0, sheet::kBanner);
     addWallHanging(plan, 13, 0, sheet::kBanner);
     addTorch(plan, 3, 0);
@@ -389,6 +397,7 @@ void furnishRuinedEntrance(RoomPlan& plan, Dice& dice) {
 
 void furnishDescent(RoomPlan& plan, Dice& dice) {
     placeStairs(plan, dice, sheet::kStairsDown);
+    addBraziers(plan);
     addTorch(plan, 4, 0);
     addTorch(plan, 15, 0);
     placeCobwebs(plan, dice, 50);

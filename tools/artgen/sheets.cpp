@@ -98,7 +98,7 @@ Canvas flagstoneCell(Dice& dice, Rgba base, Rgba mortar) {
             const int y = slab.y + 2 + dice.below(slab.height - 3);
             cell.set(x, y, shade(cell.get(x, y), dice.chance(60) ? -14 : 10));
         }
-        if (dice.chance(7)) {  // a hairline crack across the slab
+        if (dice.chance(4)) {  // a hairline crack across the slab
             int x = slab.x + 2 + dice.below(slab.width - 3);
             int y = slab.y + 2;
             while (y < slab.y + slab.height - 1) {
@@ -708,6 +708,30 @@ Canvas bannerCell(Dice& /*dice*/, int variant) {
     return cell;
 }
 
+// A bronze fire bowl on three legs: warm light in the middle of a room.
+Canvas brazierCell(Dice& dice, int variant) {
+    Canvas cell(kCell, kCell);
+    const Rgba bronze = rgb(150, 98, 46);
+    cell.glow(16, 14, 16, 15, rgb(255, 150, 60, 90));
+    cell.disc(17, 27, 7, kShadow);
+    for (int leg : {-6, 0, 6}) cell.line(16 + leg, 21, 16 + leg * 3 / 2, 28, rgb(70, 46, 26));
+    cell.setRect(8, 16, 17, 6, kOutline);
+    cell.setRect(9, 16, 15, 5, bronze);
+    cell.line(9, 16, 23, 16, shade(bronze, 50));
+    cell.line(10, 20, 22, 20, shade(bronze, -40));
+    cell.setRect(10, 14, 13, 2, rgb(60, 28, 16));  // glowing coals
+    for (int coal = 0; coal < 6; ++coal) cell.set(dice.between(10, 22), dice.between(14, 15), rgb(255, 120, 40));
+    const int lean = variant % 3 - 1;
+    cell.disc(16, 11, 4, rgb(232, 104, 28));
+    cell.disc(16 + lean, 10, 3, rgb(246, 150, 44));
+    cell.disc(16 + lean, 11, 2, rgb(255, 210, 80));
+    cell.set(16 + lean, 5, rgb(246, 140, 40));
+    cell.set(16 + 2 * lean, 4, rgb(232, 104, 28, 200));
+    cell.set(13, 8 + variant % 2, rgb(255, 180, 60));
+    cell.set(19, 7 + variant % 2, rgb(255, 180, 60));
+    return cell;
+}
+
 Canvas pillarCell(Dice& dice) {
     Canvas cell(kCell, kCell);
     cell.fillRect(8, 28, 24, 4, kShadow);
@@ -1022,6 +1046,7 @@ std::vector<SheetOutput> drawAllSheets() {
     add(sheet::kBarrels, makeSheet(sheet::kBarrels, 4, 1, barrelsCell));
     add(sheet::kBanner, makeSheet(sheet::kBanner, 2, 1, bannerCell));
     add(sheet::kPillar, makeSheet(sheet::kPillar, 2, 1, plain(pillarCell)));
+    add(sheet::kBrazier, makeSheet(sheet::kBrazier, 4, 1, brazierCell));
 
     Dice decorDice("decorations");
     add(sheet::kRug.path, rugImage(decorDice));

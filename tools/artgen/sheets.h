@@ -56,6 +56,7 @@ inline constexpr std::string_view kBookshelf = "assets/prop/Bookshelf.png";
 inline constexpr std::string_view kBarrels = "assets/prop/Barrels.png";
 inline constexpr std::string_view kBanner = "assets/prop/Banner.png";
 inline constexpr std::string_view kPillar = "assets/prop/Pillar.png";
+inline constexpr std::string_view kBrazier = "assets/prop/Brazier.png";
 
 // Large decorations, shown whole through "loadRawImage"; sizes in cells.
 struct Decoration {
