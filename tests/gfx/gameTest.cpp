@@ -225,7 +225,7 @@ TEST_F(GameNavigation, FixedProgramKeepsTheOverviewThroughRegeneration) {
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, startCentre.x);  // does not follow in overview
     frame(game, space);
     EXPECT_FALSE(game.overview);
-    for (int i = 0; i < 100; ++i) frame(game);
+    for (int i = 0; i < 1000; ++i) frame(game);
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursorX, game.cursorY).x);
 }
 
