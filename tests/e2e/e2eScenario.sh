@@ -116,6 +116,14 @@ runScenario() {
     e2eWaitFor 20 shownAlone zoomedBack || e2eFail "the wheel did not zoom back to 1: box $(e2eDrawnBox "$e2eShots/zoomedBack.png")"
   fi
 
+  echo "step: F12 saves no screenshot"
+  touch "$e2eShots/beforeF12"
+  e2eKey F12
+  sleep 1
+  local written
+  written=$(find "$workDir" -maxdepth 1 -newer "$e2eShots/beforeF12" -type f)
+  [ -z "$written" ] || e2eFail "F12 wrote $written"
+
   echo "step: Escape ends the program with status 0 after unloading every slot"
   read -r _ rooms cells < <(neighbourOfStart)
   e2eStop
