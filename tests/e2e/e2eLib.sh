@@ -75,15 +75,14 @@ e2eWheel() {
   xdotool mousemove --window "$e2eWindow" 540 360 click "$button"
 }
 
-# e2eDrag <dx>: drags with the left button from the window's centre by dx pixels, in small steps.
+# e2eDrag <dx> [dy]: drags with the left button from the window's centre by (dx, dy) pixels, in
+# small steps.
 e2eDrag() {
-  local dx=$1 step x=540
-  step=$((dx / 10))
-  xdotool mousemove --window "$e2eWindow" "$x" 360 mousedown 1
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    x=$((x + step))
+  local dx=$1 dy=${2:-0} x=540 y=360 i
+  xdotool mousemove --window "$e2eWindow" "$x" "$y" mousedown 1
+  for i in 1 2 3 4 5 6 7 8 9 10; do
     sleep 0.05
-    xdotool mousemove --window "$e2eWindow" "$x" 360
+    xdotool mousemove --window "$e2eWindow" $((x + dx * i / 10)) $((y + dy * i / 10))
   done
   sleep 0.2
   xdotool mouseup 1
