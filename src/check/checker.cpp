@@ -13,9 +13,16 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: cairnholt_check [CONFIG...]\n"
+    "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
+    "directory. With no CONFIG it checks both shipped configurations. A configuration with room lists\n"
+    "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it.\n"
+    "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read.\n";
+
 constexpr const char* kKindHeadings[] = {"start", "middle", "end"};
-constexpr int kDoorsColumn = 6;
-constexpr int kMaskColumn = 6;
+constexpr int kDoorsColumn = 7;
+constexpr int kMaskColumn = 4;
 
 // Doors as four letters, a dot for a closed side: "U.D." for up and down.
 std::string doorLetters(int mask) {
@@ -57,13 +64,18 @@ std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
+std::string rightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
 void printCoverage(const ConfigReport& report, std::ostream& out) {
     const std::size_t cellWidth = report.mode == ReadMode::Catalogue ? 20 : 12;
-    out << "  " << padded("doors", kDoorsColumn) << padded("mask", kMaskColumn);
+    out << "  " << padded("doors", kDoorsColumn) << rightAligned("mask", kMaskColumn) << "  ";
     for (const char* heading : kKindHeadings) out << padded(heading, cellWidth);
     out << (report.mode == ReadMode::Catalogue ? "(room file)" : "(entries / sum of weights)") << "\n";
     for (int mask = 1; mask < 16; ++mask) {
-        out << "  " << padded(doorLetters(mask), kDoorsColumn) << padded(std::to_string(mask), kMaskColumn);
+        out << "  " << padded(doorLetters(mask), kDoorsColumn)
+            << rightAligned(std::to_string(mask), kMaskColumn) << "  ";
         for (int kind = 0; kind < 3; ++kind) {
             const auto [text, colour] = cellText(report, report.coverage[kind][mask]);
             const std::string shown = kind < 2 ? padded(text, cellWidth) : text;
@@ -115,10 +127,20 @@ void printReport(const ConfigReport& report, std::ostream& out) {
     out << ColorTerm::Reset << std::endl;
 }
 
-int runChecker(const std::vector<std::string>& configPaths, std::ostream& out) {
+int runChecker(const std::vector<std::string>& arguments, std::ostream& out) {
+    for (const std::string& argument : arguments) {
+        if (argument == "-h" || argument == "--help") {
+            out << kUsage;
+            return 0;
+        }
+        if (argument.size() > 1 && argument[0] == '-') {
+            out << ColorTerm::Red << "unknown option " << argument << ColorTerm::Reset << "\n" << kUsage;
+            return 2;
+        }
+    }
     SetTraceLogLevel(LOG_NONE);
     const std::vector<std::string> paths =
-        configPaths.empty() ? std::vector<std::string>{kMainConfigPath, kFixedConfigPath} : configPaths;
+        arguments.empty() ? std::vector<std::string>{kMainConfigPath, kFixedConfigPath} : arguments;
     int status = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i > 0) out << "\n";

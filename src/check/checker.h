@@ -15,5 +15,6 @@ inline constexpr const char* kMainConfigPath = "assets/mapData/maps/basicDungeon
 void printReport(const ConfigReport& report, std::ostream& out);
 
 // Checks the named configurations (both shipped ones when there are none), prints every report and
-// returns the highest exit status among them.
-int runChecker(const std::vector<std::string>& configPaths, std::ostream& out);
+// returns the highest exit status among them. "-h" or "--help" prints the usage instead; any other
+// argument starting with "-" is refused with the usage and status 2.
+int runChecker(const std::vector<std::string>& arguments, std::ostream& out);

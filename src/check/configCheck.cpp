@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <utility>
 #include <vector>
@@ -200,6 +201,67 @@ void checkDoors(ConfigReport& report, const std::vector<RoomUse>& uses,
     }
 }
 
+std::string pixels(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
+
+// "Vault_U.json, Vault_R.json and 12 more".
+std::string fileList(const std::vector<std::string>& paths) {
+    constexpr std::size_t kShown = 3;
+    std::string text;
+    for (std::size_t i = 0; i < paths.size() && i < kShown; ++i) {
+        if (i > 0) text += i + 1 == paths.size() ? " and " : ", ";
+        text += std::filesystem::path(paths[i]).filename().string();
+    }
+    if (paths.size() > kShown) text += " and " + std::to_string(paths.size() - kShown) + " more";
+    return text;
+}
+
+std::string roomCount(const std::vector<std::string>& paths) {
+    return paths.size() == 1 ? "room " + fileList(paths)
+                             : std::to_string(paths.size()) + " rooms (" + fileList(paths) + ")";
+}
+
+// Each sheet once for the whole configuration: unreadable, or not cut into whole cells of the tile
+// size of a room that uses it.
+void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
+                 const std::map<std::string, RoomFileReport>& rooms) {
+    struct Users {
+        int layers = 0;
+        std::vector<std::string> rooms;
+        std::map<std::pair<int, int>, std::vector<std::string>> roomsByTileSize;
+    };
+    std::vector<std::string> sheetOrder;
+    std::map<std::string, Users> users;
+    for (const std::string& path : order) {
+        for (const SheetUse& use : rooms.at(path).sheets) {
+            if (!users.count(use.path)) sheetOrder.push_back(use.path);
+            Users& sheet = users[use.path];
+            sheet.layers += use.layers;
+            sheet.rooms.push_back(path);
+            sheet.roomsByTileSize[{use.tileWidth, use.tileHeight}].push_back(path);
+        }
+    }
+    SheetProbe probe;
+    for (const std::string& path : sheetOrder) {
+        const Users& sheet = users[path];
+        const SheetSize& size = probe.probe(path);
+        if (!size.readable) {
+            addError(report.findings, path,
+                     "sprite sheet cannot be read: " + std::to_string(sheet.layers) +
+                         (sheet.layers == 1 ? " layer" : " layers") + " in " + roomCount(sheet.rooms) +
+                         (sheet.layers == 1 ? " shows" : " show") + " the missing image");
+            continue;
+        }
+        for (const auto& [tileSize, users] : sheet.roomsByTileSize) {
+            if (size.width % tileSize.first == 0 && size.height % tileSize.second == 0) continue;
+            addError(report.findings, path,
+                     "sprite sheet is " + pixels(size.width, size.height) +
+                         " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) +
+                         " tiles of " + roomCount(users));
+        }
+    }
+    report.sheets = static_cast<int>(probe.sheetsProbed());
+}
+
 // Rooms are placed by their own pixel size, so every room must have the size most of them have.
 void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order,
                      const std::map<std::string, RoomFileReport>& rooms) {
@@ -224,9 +286,8 @@ void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order
         const RoomFileReport& room = rooms.at(path);
         if (!room.hasPixelSize || (room.pixelWidth == width && room.pixelHeight == height)) continue;
         addError(report.findings, path,
-                 "the room is " + std::to_string(room.pixelWidth) + " × " + std::to_string(room.pixelHeight) +
-                     " pixels where " + std::to_string(common->second) + " of the rooms are " +
-                     std::to_string(width) + " × " + std::to_string(height) +
+                 "the room is " + pixels(room.pixelWidth, room.pixelHeight) + " pixels where " +
+                     std::to_string(common->second) + " of the rooms are " + pixels(width, height) +
                      ": rooms are placed by their own size, so they overlap or leave gaps");
     }
 }
@@ -239,17 +300,16 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
     if (withFallback && std::find(order.begin(), order.end(), kErrorRoomPath) == order.end()) {
         order.push_back(kErrorRoomPath);
     }
-    SheetProbe sheets;
     std::map<std::string, RoomFileReport> rooms;
     for (const std::string& path : order) {
-        RoomFileReport room = checkRoomFile(path, sheets);
+        RoomFileReport room = checkRoomFile(path);
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
         rooms.emplace(path, std::move(room));
     }
     checkDoors(report, uses, rooms);
     checkPixelSizes(report, order, rooms);
+    checkSheets(report, order, rooms);
     report.roomFiles = static_cast<int>(order.size());
-    report.sheets = static_cast<int>(sheets.sheetsProbed());
 }
 
 }  // namespace
@@ -293,6 +353,11 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        addError(report.findings, path, "the configuration file does not exist");
+        return report;
+    }
     json document;
     try {
         document = jsonRead::readFile(path);

@@ -44,8 +44,6 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string pixels(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
-
 // Unknown keys at each level of a room file, wherever the loader would look for known ones.
 void checkKeys(const json& document, const std::string& path, Findings& findings) {
     KeyTally top(mapFile::kDocumentKeys);
@@ -132,30 +130,19 @@ void checkIgnoredEntries(const json& document, const EntryNotes& notes, int widt
     }
 }
 
-void checkSheets(const std::vector<std::vector<Tile>>& rows, int tileWidth, int tileHeight,
-                 SheetProbe& sheets, const std::string& path, Findings& findings) {
-    // Layers per sheet, in the order the sheets first appear.
-    std::vector<std::string> order;
-    std::map<std::string, int> layers;
+std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, int tileWidth, int tileHeight) {
+    std::vector<SheetUse> sheets;
+    std::map<std::string, std::size_t> position;
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
             for (const std::string& sheet : tile.sprites) {
-                if (layers[sheet]++ == 0) order.push_back(sheet);
+                const auto [found, isNew] = position.emplace(sheet, sheets.size());
+                if (isNew) sheets.push_back(SheetUse{sheet, 0, tileWidth, tileHeight});
+                ++sheets[found->second].layers;
             }
         }
     }
-    for (const std::string& sheet : order) {
-        const SheetSize& size = sheets.probe(sheet);
-        if (!size.readable) {
-            addError(findings, path,
-                     "sprite sheet \"" + sheet + "\" cannot be read: " +
-                         plural(layers[sheet], "layer", "layers") + " show the missing image");
-        } else if (size.width % tileWidth != 0 || size.height % tileHeight != 0) {
-            addError(findings, path,
-                     "sprite sheet \"" + sheet + "\" is " + pixels(size.width, size.height) +
-                         " pixels, not a whole number of " + pixels(tileWidth, tileHeight) + " tiles");
-        }
-    }
+    return sheets;
 }
 
 }  // namespace
@@ -172,7 +159,7 @@ std::string describeDoors(const std::array<bool, 4>& doors) {
     return text;
 }
 
-RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
+RoomFileReport checkRoomFile(const std::string& path) {
     RoomFileReport report;
     Findings& findings = report.findings;
     std::error_code ignored;
@@ -236,6 +223,6 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
                  "\"exit\" is not 0 to 3 (up, right, down, left), so the tile is no door: " +
                      notes.exitOutOfRange.describe());
     }
-    checkSheets(rows, tileWidth, tileHeight, sheets, path, findings);
+    report.sheets = listSheets(rows, tileWidth, tileHeight);
     return report;
 }
