@@ -15,6 +15,7 @@
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
 #include "fixed/catalogue.h"
+#include "tilemap/map.h"
 
 using nlohmann::json;
 
@@ -223,7 +224,7 @@ std::string roomCount(const std::vector<std::string>& paths) {
 // Each sheet once for the whole configuration: unreadable, or not cut into whole cells of the tile
 // size of a room that uses it.
 void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
-                 const std::map<std::string, RoomFileReport>& rooms) {
+                 const std::map<std::string, RoomFileReport>& rooms, SheetProbe& probe) {
     struct Users {
         int layers = 0;
         std::vector<std::string> rooms;
@@ -240,7 +241,6 @@ void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
             sheet.roomsByTileSize[{use.tileWidth, use.tileHeight}].push_back(path);
         }
     }
-    SheetProbe probe;
     for (const std::string& path : sheetOrder) {
         const Users& sheet = users[path];
         const SheetSize& size = probe.probe(path);
@@ -259,7 +259,6 @@ void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
                          " tiles of " + roomCount(users));
         }
     }
-    report.sheets = static_cast<int>(probe.sheetsProbed());
 }
 
 // Rooms are placed by their own pixel size, so every room must have the size most of them have.
@@ -300,16 +299,24 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
     if (withFallback && std::find(order.begin(), order.end(), kErrorRoomPath) == order.end()) {
         order.push_back(kErrorRoomPath);
     }
+    SheetProbe sheets;
     std::map<std::string, RoomFileReport> rooms;
     for (const std::string& path : order) {
-        RoomFileReport room = checkRoomFile(path);
+        RoomFileReport room = checkRoomFile(path, sheets);
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
         rooms.emplace(path, std::move(room));
     }
     checkDoors(report, uses, rooms);
     checkPixelSizes(report, order, rooms);
-    checkSheets(report, order, rooms);
+    checkSheets(report, order, rooms, sheets);
+    // Every sheet that cannot be read shows this image instead.
+    const std::string missingImage = Map().missingTexturePath;
+    if (!sheets.probe(missingImage).readable) {
+        addError(report.findings, missingImage,
+                 "the missing image cannot be read, so sheets that cannot be read show nothing");
+    }
     report.roomFiles = static_cast<int>(order.size());
+    report.sheets = static_cast<int>(sheets.sheetsProbed());
 }
 
 }  // namespace

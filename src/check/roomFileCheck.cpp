@@ -49,20 +49,32 @@ void checkKeys(const json& document, const std::string& path, Findings& findings
     KeyTally top(mapFile::kDocumentKeys);
     KeyTally tileKeys(mapFile::kTileKeys);
     KeyTally propertyKeys(mapFile::kPropertyKeys);
+    Places notObjects("entry");
     top.add(document);
     const json& rows = jsonRead::member(document, "rows");
     if (rows.is_array()) {
-        for (const json& row : rows) {
+        for (std::size_t rowNumber = 0; rowNumber < rows.size(); ++rowNumber) {
+            const json& row = rows[rowNumber];
             if (!row.is_array()) continue;
-            for (const json& entry : row) {
+            for (std::size_t position = 0; position < row.size(); ++position) {
+                const json& entry = row[position];
                 tileKeys.add(entry);
-                if (entry.is_object() && entry.contains("properties")) propertyKeys.add(entry["properties"]);
+                if (!entry.is_object() || !entry.contains("properties")) continue;
+                const json& properties = entry["properties"];
+                if (properties.is_object()) {
+                    propertyKeys.add(properties);
+                } else {
+                    notObjects.add(static_cast<int>(rowNumber), static_cast<int>(position));
+                }
             }
         }
     }
     top.report(findings, path, "the top level", "objects");
     tileKeys.report(findings, path, "a tile entry", "tile entries");
     propertyKeys.report(findings, path, "a tile's \"properties\"", "tiles' \"properties\"");
+    if (!notObjects.empty()) {
+        addError(findings, path, "\"properties\" that is not an object is ignored: " + notObjects.describe());
+    }
 }
 
 // What the rows builder sees of the entries' own tiles, besides the tiles themselves.
@@ -70,7 +82,71 @@ struct EntryNotes {
     std::set<const json*> placed;  // entries the loader reads; the others lie past the width
     Places rawBeyondLayers;
     Places exitOutOfRange;
+    std::array<Places, 4> doorsOffEdge;  // by side
 };
+
+// Whether a door tile for `side` lies on that edge of a room of width × height tiles.
+bool onEdge(int side, int column, int row, int width, int height) {
+    if (side == 0) return row == 0;
+    if (side == 1) return column == width - 1;
+    if (side == 2) return row == height - 1;
+    return column == 0;
+}
+
+void checkDoorEdges(const EntryNotes& notes, const std::string& path, Findings& findings) {
+    static const char* const kEdges[] = {"top", "right", "bottom", "left"};
+    for (int side = 0; side < 4; ++side) {
+        const Places& places = notes.doorsOffEdge[side];
+        if (places.empty()) continue;
+        addWarning(findings, path,
+                   plural(places.size(), "door tile", "door tiles") + " with \"exit\" " +
+                       std::to_string(side) + " not on the room's " + kEdges[side] +
+                       " edge: " + places.describe());
+    }
+}
+
+// Tiles with no layer show nothing unless a whole-sheet layer of a tile above or to their left
+// reaches over them; a whole-sheet layer must not reach beyond the room either.
+void checkHoles(const std::vector<std::vector<Tile>>& rows, int width, int height, int tileWidth,
+                int tileHeight, SheetProbe& sheets, const std::string& path, Findings& findings) {
+    std::set<std::pair<int, int>> covered;  // (row, column)
+    Places beyondRoom;
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) {
+            for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+                if (!tile.rawFlags[layer]) continue;
+                const SheetSize& size = sheets.probe(tile.sprites[layer]);
+                if (!size.readable) continue;
+                const int columns = (size.width + tileWidth - 1) / tileWidth;
+                const int rowsCovered = (size.height + tileHeight - 1) / tileHeight;
+                if (tile.column + columns > width || tile.row + rowsCovered > height) {
+                    beyondRoom.add(tile.row, tile.column);
+                }
+                for (int r = tile.row; r < tile.row + rowsCovered; ++r) {
+                    for (int c = tile.column; c < tile.column + columns; ++c) covered.emplace(r, c);
+                }
+            }
+        }
+    }
+    Places holes;
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) {
+            if (tile.sprites.empty() && !covered.count({tile.row, tile.column}))
+                holes.add(tile.row, tile.column);
+        }
+    }
+    if (!holes.empty()) {
+        addError(
+            findings, path,
+            plural(holes.size(), "tile has", "tiles have") +
+                " no layer and no whole-sheet layer covers them, so they show nothing: " + holes.describe());
+    }
+    if (!beyondRoom.empty()) {
+        addError(findings, path,
+                 plural(beyondRoom.size(), "whole-sheet layer reaches", "whole-sheet layers reach") +
+                     " beyond the room's edge: " + beyondRoom.describe());
+    }
+}
 
 void checkRows(const std::vector<std::vector<Tile>>& rows, int width, int height, const std::string& path,
                Findings& findings) {
@@ -159,7 +235,7 @@ std::string describeDoors(const std::array<bool, 4>& doors) {
     return text;
 }
 
-RoomFileReport checkRoomFile(const std::string& path) {
+RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
     std::error_code ignored;
@@ -196,6 +272,9 @@ RoomFileReport checkRoomFile(const std::string& path) {
                     if (properties.exit && (*properties.exit < -1 || *properties.exit > 3)) {
                         notes.exitOutOfRange.add(row, tile.column);
                     }
+                    if (tile.exit >= 0 && !onEdge(tile.exit, tile.column, row, width, height)) {
+                        notes.doorsOffEdge[tile.exit].add(row, tile.column);
+                    }
                 }
                 return tile;
             },
@@ -223,6 +302,8 @@ RoomFileReport checkRoomFile(const std::string& path) {
                  "\"exit\" is not 0 to 3 (up, right, down, left), so the tile is no door: " +
                      notes.exitOutOfRange.describe());
     }
+    checkDoorEdges(notes, path, findings);
+    checkHoles(rows, width, height, tileWidth, tileHeight, sheets, path, findings);
     report.sheets = listSheets(rows, tileWidth, tileHeight);
     return report;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/finding.h"
+#include "check/sheetProbe.h"
 
 // A sprite sheet as the layers of one room use it.
 struct SheetUse {
@@ -27,8 +28,9 @@ struct RoomFileReport {
     Findings findings;             // about the file itself, with the file's path as subject
 };
 
-// Sheets are only listed here; the configuration checks them once for all its rooms.
-RoomFileReport checkRoomFile(const std::string& path);
+// Sheets are only listed here and read for the extent of whole-sheet layers; the configuration
+// reports their faults once for all its rooms.
+RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets);
 
 // "up, right and left"; "no side" for none.
 std::string describeDoors(const std::array<bool, 4>& doors);

@@ -110,6 +110,20 @@ json tileAt(const TablesFixture& data, int column, json properties = nullptr) {
     return tile;
 }
 
+// Middle room 6 (doors right and down) with a 32 × 32 sheet laid whole from `anchorColumn` of row 0
+// over the 2 × 2 tiles from there; the tiles it covers hold no layer.
+void decorate(TablesFixture& data, int anchorColumn, bool raw = true) {
+    const std::string big = data.dir.sheet("sheets/big.png", 32, 32);
+    json anchor = {{"tile", anchorColumn}, {"sprites", {big}}};
+    if (raw) anchor["properties"] = {{"loadRawImage", 0}};
+    const json empty = json::array();
+    json& rows = data.room(1, 6)["rows"];
+    rows[0] = json::array({anchor, {{"tile", anchorColumn + 1}, {"sprites", empty}}});
+    rows[1] = json::array(
+        {{{"tile", anchorColumn}, {"sprites", empty}}, {{"tile", anchorColumn + 1}, {"sprites", empty}}});
+    if (anchorColumn + 1 < 2) rows[1].push_back(tileAt(data, 2, {{"exit", 1}}));
+}
+
 }  // namespace
 
 TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
@@ -119,7 +133,7 @@ TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
     EXPECT_EQ(report.mode, ReadMode::Tables);
     EXPECT_EQ(report.exitStatus(), 0);
     EXPECT_EQ(report.roomFiles, 14 + 15 + 15);
-    EXPECT_EQ(report.sheets, 1);
+    EXPECT_EQ(report.sheets, 2);  // the floor and the missing image
     EXPECT_EQ(report.coverage[1][5].entries, 1);
     EXPECT_EQ(report.coverage[1][5].weight, 1.0f);
     EXPECT_FALSE(report.coverage[0][15].asked);
@@ -196,6 +210,23 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "middleRooms_6.json",
          "\"loadRawImage\" names a layer the tile does not have, so it is ignored: row 0 column 0", 1},
+        {"properties that are not an object",
+         [](TablesFixture& d) { d.room(1, 6)["rows"][0] = json::array({tileAt(d, 0, 2)}); }, Severity::Error,
+         "middleRooms_6.json", "\"properties\" that is not an object is ignored: row 0 entry 0", 1},
+        {"door tile off its edge",
+         [](TablesFixture& d) {
+             d.room(1, 6)["rows"][0] = json::array({tileAt(d, 1, {{"exit", 2}})});
+         },
+         Severity::Warning, "middleRooms_6.json",
+         "1 door tile with \"exit\" 2 not on the room's bottom edge: row 0 column 1", 1},
+        {"tiles with no layer and nothing over them", [](TablesFixture& d) { decorate(d, 0, false); },
+         Severity::Error, "middleRooms_6.json",
+         "3 tiles have no layer and no whole-sheet layer covers them, so they show nothing: row 0 column 1, "
+         "row 1 column 0, row 1 column 1",
+         1},
+        {"whole-sheet layer reaching out of the room", [](TablesFixture& d) { decorate(d, 2); },
+         Severity::Error, "middleRooms_6.json",
+         "1 whole-sheet layer reaches beyond the room's edge: row 0 column 2", -1},
         // Rows and columns.
         {"tile beyond the declared width",
          [](TablesFixture& d) { d.room(1, 6)["rows"][0] = json::array({tileAt(d, 3)}); }, Severity::Error,
@@ -348,6 +379,7 @@ struct CatalogueFixture {
         SetTraceLogLevel(LOG_NONE);
         std::filesystem::current_path(dir.root);
         dir.sheet("sheets/floor.png", 16, 16);
+        dir.sheet("assets/mapData/assets/default/Missing.png", 16, 16);
         for (const auto& [file, mask] : kCatalogueDoors)
             rooms[file] = roomWithDoors(mask, "sheets/floor.png");
         config = {{"minSize", 3}, {"maxSize", 4}};
@@ -367,6 +399,13 @@ struct CatalogueFixture {
 };
 
 }  // namespace
+
+TEST(RoomDataChecker, TilesUnderAWholeSheetLayerNeedNoLayerOfTheirOwn) {
+    TablesFixture data;
+    decorate(data, 0);
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+}
 
 TEST(RoomDataChecker, ChecksASizeOnlyConfigurationAgainstTheCatalogue) {
     CatalogueFixture data;
