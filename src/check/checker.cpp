@@ -48,6 +48,7 @@ std::string weightText(float weight) {
 std::pair<std::string, const char*> cellText(const ConfigReport& report, const CoverageCell& cell) {
     if (report.mode == ReadMode::Catalogue) {
         std::string name = std::filesystem::path(cell.file).stem().string();
+        if (cell.broken) return {name, ColorTerm::Red};
         return {name, cell.asked ? nullptr : ColorTerm::Dim};
     }
     if (cell.entries == 0) {
@@ -56,7 +57,7 @@ std::pair<std::string, const char*> cellText(const ConfigReport& report, const C
     }
     const std::string text = std::to_string(cell.entries) + " / " + weightText(cell.weight);
     if (!cell.asked) return {text, ColorTerm::Yellow};
-    if (cell.weight == 0.0f) return {text, ColorTerm::Red};
+    if (cell.weight == 0.0f || cell.broken) return {text, ColorTerm::Red};
     return {text, nullptr};
 }
 
@@ -88,7 +89,8 @@ void printCoverage(const ConfigReport& report, std::ostream& out) {
         out << "\n";
     }
     out << "  " << ColorTerm::Dim << "- or dim: no room of that kind can have those doors" << ColorTerm::Reset
-        << "\n";
+        << "; " << ColorTerm::Red << "red: " << (report.mode == ReadMode::Catalogue ? "" : "the error room, ")
+        << "no room file that loads" << ColorTerm::Reset << "\n";
 }
 
 std::string boundsText(const ConfigReport& report) {

@@ -109,8 +109,14 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
                 cell.weight = getTotalRaretyRooms(target);
                 uses.push_back(RoomUse{kind, mask, name, entry.first});
             } catch (const std::exception& error) {
+                std::string missing;
+                for (const char* key : kRoomEntryKeys) {
+                    if (!element.is_object() || element.contains(key)) continue;
+                    missing += (missing.empty() ? "\"" : ", \"") + std::string(key) + "\"";
+                }
+                if (!missing.empty()) missing = "no " + missing + ": ";
                 addError(report.findings, name,
-                         std::string("entry cannot be read, so the dungeon is not built: ") + error.what());
+                         "entry cannot be read, so the dungeon is not built: " + missing + error.what());
             }
         }
         entryKeys.report(report.findings, report.path, std::string("an entry of \"") + listKey + "\"",
@@ -305,6 +311,15 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
         RoomFileReport room = checkRoomFile(path, sheets);
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
         rooms.emplace(path, std::move(room));
+    }
+    std::array<std::array<bool, 16>, 3> loads{};
+    for (const RoomUse& use : uses)
+        loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int mask = 0; mask < 16; ++mask) {
+            CoverageCell& cell = report.coverage[kind][mask];
+            cell.broken = cell.entries > 0 && !loads[kind][mask];
+        }
     }
     checkDoors(report, uses, rooms);
     checkPixelSizes(report, order, rooms);

@@ -17,6 +17,7 @@ struct CoverageCell {
     float weight = 0.0f;  // sum of the entries' weights (tables)
     std::string file;     // the catalogue's file (catalogue)
     bool asked = false;   // some grid the bounds allow gives a room of this kind these doors
+    bool broken = false;  // it has rooms, but none of their files loads
 };
 
 // Indexed by room type (start, middle, end), then door mask.

@@ -221,6 +221,32 @@ std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, int
     return sheets;
 }
 
+// Names what the loader was reading when it failed: a missing header key, or the tile entry.
+std::string failurePlace(const json& document, int row, const json* entry) {
+    if (row < 0) {
+        for (const char* key : {"size", "sizeTile", "defaultTexture"}) {
+            if (document.is_object() && !document.contains(key))
+                return std::string(" (\"") + key + "\" is missing)";
+        }
+        return "";
+    }
+    if (entry == nullptr) return " (at row " + std::to_string(row) + ")";
+    const json& rows = jsonRead::member(document, "rows");
+    if (!rows.is_array() || static_cast<std::size_t>(row) >= rows.size())
+        return " (at row " + std::to_string(row) + ")";
+    int position = 0;
+    for (const json& candidate : rows[row]) {
+        if (&candidate == entry) break;
+        ++position;
+    }
+    std::string missing;
+    for (const char* key : {"tile", "sprites"}) {
+        if (entry->is_object() && !entry->contains(key))
+            missing = std::string(", which has no \"") + key + "\"";
+    }
+    return " (at row " + std::to_string(row) + " entry " + std::to_string(position) + missing + ")";
+}
+
 }  // namespace
 
 std::string describeDoors(const std::array<bool, 4>& doors) {
@@ -251,6 +277,9 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     std::string defaultTexture;
     std::vector<std::vector<Tile>> rows;
     EntryNotes notes;
+    // Where the loader is when a tile fails: the row, and the entry being read.
+    int currentRow = -1;
+    const json* currentEntry = nullptr;
     try {
         document = jsonRead::readFile(path);
         checkKeys(document, path, findings);
@@ -261,6 +290,8 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
         mapFile::readRows(
             document, width,
             [&](const json& entry, bool isDefault, int column, int row) {
+                currentRow = row;
+                currentEntry = isDefault ? nullptr : &entry;
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
                 if (!isDefault) {
                     notes.placed.insert(&entry);
@@ -281,7 +312,9 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             rows);
         report.loaded = true;
     } catch (const std::exception& error) {
-        addError(findings, path, std::string("room file cannot be loaded: ") + error.what());
+        addError(findings, path,
+                 "room file cannot be loaded" + failurePlace(document, currentRow, currentEntry) + ": " +
+                     error.what());
         return report;
     }
 

@@ -153,7 +153,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "broken.json", "room file cannot be loaded: [json.exception.parse_error", 1},
         {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); },
-         Severity::Error, "middleRooms_5.json", "room file cannot be loaded: [json.exception.type_error", 1},
+         Severity::Error, "middleRooms_5.json",
+         "room file cannot be loaded (\"sizeTile\" is missing): [json.exception.type_error", 1},
         {"tile entry lacks \"sprites\"",
          [](TablesFixture& d) {
              d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}}});
@@ -471,6 +472,16 @@ TEST(RoomDataChecker, ReadsEveryCatalogueFileWhateverTheBoundsButDoorsOnlyWhereA
     EXPECT_TRUE(hasFinding(report, Severity::Error, "ClassicRoom.json", "room file cannot be loaded"))
         << listFindings(report);
     EXPECT_EQ(report.findings.size(), 1u) << listFindings(report);
+}
+
+TEST(RoomDataChecker, MarksTheCoverageCellsWhoseRoomFilesDoNotLoad) {
+    CatalogueFixture data;
+    data.rooms.erase("middleRoom/CornerUL.json");
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(report.coverage[1][9].broken);
+    EXPECT_TRUE(report.coverage[2][9].broken);
+    EXPECT_FALSE(report.coverage[1][3].broken);
+    EXPECT_FALSE(report.coverage[0][9].broken);
 }
 
 // --- Masks asked for, misspellings, the shipped data, exit statuses ---
