@@ -1,5 +1,6 @@
 #include "dungeon/mapManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -62,8 +63,21 @@ void MapManager::fillRoomTables(const json& document) {
 
 // Column by column, and down each column: this order fixes the load log and the cache order.
 void MapManager::instantiateRooms() {
+    // The decoded sheets are released when the rooms are in place, whatever happens on the way.
+    struct Generation {
+        MapManager& manager;
+        explicit Generation(MapManager& owner) : manager(owner) { manager.generating = true; }
+        ~Generation() {
+            manager.generating = false;
+            manager.sheetStore.release();
+        }
+        Generation(const Generation&) = delete;
+        Generation& operator=(const Generation&) = delete;
+    } generation(*this);
+    const int height = gridHeight(matrix);
     for (int x = 0; x < gridWidth(matrix); ++x) {
-        for (int y = 0; y < gridHeight(matrix); ++y) {
+        const int columnHeight = std::min(height, static_cast<int>(matrix[x].size()));
+        for (int y = 0; y < columnHeight; ++y) {
             MatrixCase& cell = matrix[x][y];
             if (cell.roomType == RoomType::None) continue;
             Vector2 p{static_cast<float>(x), static_cast<float>(y)};
@@ -109,7 +123,8 @@ Map* MapManager::loadMap(const std::string& path, int index) {
     if (singleMap) unloadDungeon();
 
     Map room(textureCache);
-    room.loadMap(path);
+    room.loadMap(path, sheetStore);
+    if (!generating) sheetStore.release();
     if (!singleMap) {
         maps[index] = std::move(room);
         return &maps[index];
@@ -129,6 +144,7 @@ bool MapManager::hasSlot(int index) const { return index >= 0 && static_cast<std
 void MapManager::unloadDungeon() {
     for (Map& room : maps) unloadMap(room);
     textureCache.releaseAll();
+    sheetStore.release();
     maps.clear();
     matrix.clear();
 }

@@ -33,6 +33,10 @@ public:
     void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
     void unloadDongeon() { unloadDungeon(); }
 
+    // Loads and places a room for every room cell of `matrix` into `maps`, which has a slot for every
+    // cell; the start room becomes current and opaque. Each sheet file is decoded once for all rooms.
+    void instantiateRooms();
+
     Vector2 generateRooms(Grid& grid, Vector2 p);
     void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p);
     float getTotalRaretyRooms(RoomList& list);
@@ -67,12 +71,14 @@ public:
     RoomTable startRooms;
     RoomTable middleRooms;
     RoomTable endRooms;
+    // Decoded sheets of the generation in progress; empty between generations.
+    SheetStore sheetStore;
 
 private:
     void buildDungeon(const std::string& path);
     void fillRoomTables(const nlohmann::json& document);
-    void instantiateRooms();
     bool hasSlot(int index) const;
 
     RoomSource roomSource;
+    bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
 };

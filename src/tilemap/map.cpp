@@ -35,6 +35,18 @@ int randomCellOrigin(int sheetSize, int cellSize) {
     return randomInt(0, sheetSize / cellSize - 1) * cellSize;
 }
 
+// Points a map at the sheet store of the load in progress, and back at nothing when the load ends.
+class SheetsInUse {
+public:
+    SheetsInUse(SheetStore*& slot, SheetStore& sheets) : slot(slot) { slot = &sheets; }
+    ~SheetsInUse() { slot = nullptr; }
+    SheetsInUse(const SheetsInUse&) = delete;
+    SheetsInUse& operator=(const SheetsInUse&) = delete;
+
+private:
+    SheetStore*& slot;
+};
+
 }  // namespace
 
 // --- Construction ---
@@ -48,6 +60,12 @@ Map::Map(TextureCache& cache) : textureCache(&cache) {
 // --- Loading ---
 
 void Map::loadMap(const std::string& path) {
+    SheetStore sheets;
+    loadMap(path, sheets);
+}
+
+void Map::loadMap(const std::string& path, SheetStore& sheets) {
+    const SheetsInUse inUse(loadingSheets, sheets);
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     mapPath = path;
     tiles.clear();
@@ -138,6 +156,17 @@ Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
 // --- Layer composition ---
 
 void Map::generateTextureTile(Tile& tile) {
+    if (loadingSheets != nullptr) {
+        composeLayers(tile);
+        return;
+    }
+    // Called on its own, outside a load: the tile's sheets are decoded for it alone.
+    SheetStore sheets;
+    const SheetsInUse inUse(loadingSheets, sheets);
+    composeLayers(tile);
+}
+
+void Map::composeLayers(Tile& tile) {
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
             tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
@@ -153,26 +182,22 @@ void Map::generateTextureTile(Tile& tile) {
 // The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
-    Image image = LoadImage(sheetPath.c_str());
-    if (image.data == nullptr || image.width < 1 || image.height < 1) {
-        UnloadImage(image);
-        image = LoadImage(missingTexturePath.c_str());
-    }
+    const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
     const std::string key = cacheKey(sheetPath, x, y, raw);
     Texture texture{};
     if (const Texture* cached = textureCache->find(key)) {
         texture = *cached;
-    } else {
-        if (!raw) {
-            ImageCrop(&image, Rectangle{static_cast<float>(x), static_cast<float>(y), static_cast<float>(tileWidth),
-                                        static_cast<float>(tileHeight)});
-        }
+    } else if (raw) {
         texture = LoadTextureFromImage(image);
         textureCache->append(key, texture);
+    } else {
+        Image cell = copyCell(image, x, y, tileWidth, tileHeight);
+        texture = LoadTextureFromImage(cell);
+        UnloadImage(cell);
+        textureCache->append(key, texture);
     }
-    UnloadImage(image);
     return texture;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <raylib.h>
 
+#include "tilemap/sheetStore.h"
 #include "tilemap/textureCache.h"
 #include "tilemap/tile.h"
 
@@ -28,6 +29,8 @@ public:
 
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
+    // The same, taking decoded sheets from (and leaving them in) a store shared with other loads.
+    void loadMap(const std::string& path, SheetStore& sheets);
     Tile initTile(const nlohmann::json& entry, bool isDefault, int column, int row);
     void generateTextureTile(Tile& tile);
 
@@ -62,8 +65,12 @@ public:
     std::vector<std::vector<Tile>> tiles;
 
 private:
+    // The store of the load in progress; null outside loadMap.
+    SheetStore* loadingSheets = nullptr;
+
     void readHeader(const nlohmann::json& document);
     std::vector<Tile> readRow(const nlohmann::json& document, const nlohmann::json& row, int rowNumber);
+    void composeLayers(Tile& tile);
     Texture composeLayer(const std::string& sheetPath, bool raw);
     Texture missingTexture() const;
 };
