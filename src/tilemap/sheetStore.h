@@ -25,9 +25,16 @@ public:
     // Frees every decoded image.
     void release();
 
+    // Switches between keeping and re-decoding; releases what is held.
+    void setKeepDecoded(bool keep) {
+        release();
+        keepDecoded = keep;
+    }
+
     // Image decodes since construction, fallbacks included.
     std::size_t decodeCount() const { return decodes; }
-    bool keepsDecoded() const { return keepDecoded; }
+    // Decoded images held now.
+    std::size_t heldImages() const { return files.size() + (latest.data != nullptr ? 1 : 0); }
 
 private:
     Image decode(const std::string& path);
