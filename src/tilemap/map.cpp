@@ -104,6 +104,7 @@ void Map::readHeader(const json& document) {
 // although it is appended after them: that order fixes the random cell draws and new cache keys.
 std::vector<Tile> Map::readRow(const json& document, const json& row, int rowNumber) {
     std::vector<Tile> rowTiles;
+    rowTiles.reserve(static_cast<std::size_t>(width));
     int last = -1;
     for (const json& entry : row) {
         if (last + 1 >= width) break;
@@ -133,7 +134,7 @@ Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
     tile.row = row;
     tile.index = width * row + column;
     if (isDefault) {
-        tile.sprites = {defaultTexture};
+        tile.sprites.assign(1, defaultTexture);
     } else {
         tile.sprites = jsonRead::member(entry, "sprites").get<std::vector<std::string>>();
     }
@@ -167,6 +168,7 @@ void Map::generateTextureTile(Tile& tile) {
 }
 
 void Map::composeLayers(Tile& tile) {
+    tile.textures.reserve(tile.textures.size() + tile.sprites.size());
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
             tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
@@ -185,7 +187,9 @@ Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
     const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
-    const std::string key = cacheKey(sheetPath, x, y, raw);
+    if (const Texture* known = loadingSheets->knownCell(*textureCache, x, y, raw)) return *known;
+    std::string& key = keyScratch;
+    writeCacheKey(key, sheetPath, x, y, raw);
     Texture texture{};
     if (const Texture* cached = textureCache->find(key)) {
         texture = *cached;
@@ -198,6 +202,7 @@ Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
         UnloadImage(cell);
         textureCache->append(key, texture);
     }
+    loadingSheets->rememberCell(*textureCache, x, y, raw, texture);
     return texture;
 }
 

@@ -67,6 +67,8 @@ public:
 private:
     // The store of the load in progress; null outside loadMap.
     SheetStore* loadingSheets = nullptr;
+    // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
+    std::string keyScratch;
 
     void readHeader(const nlohmann::json& document);
     std::vector<Tile> readRow(const nlohmann::json& document, const nlohmann::json& row, int rowNumber);

@@ -21,12 +21,17 @@ const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& 
         }
         return latest;
     }
-    if (const auto known = shown.find(sheetPath); known != shown.end()) return *known->second;
-    bool readable = false;
-    const Image* image = &decodedFile(sheetPath, readable);
-    if (!readable) image = &decodedFile(fallbackPath, readable);
-    shown.emplace(sheetPath, image);
-    return *image;
+    if (lastShown != nullptr && sheetPath == lastPath) return *lastShown->image;
+    auto known = shown.find(sheetPath);
+    if (known == shown.end()) {
+        bool readable = false;
+        const Image* image = &decodedFile(sheetPath, readable);
+        if (!readable) image = &decodedFile(fallbackPath, readable);
+        known = shown.emplace(sheetPath, Shown{image, {}}).first;
+    }
+    lastPath = sheetPath;
+    lastShown = &known->second;
+    return *lastShown->image;
 }
 
 // A file is decoded at most once, whether it is asked for as a sheet or as the fallback.
@@ -48,8 +53,29 @@ void SheetStore::release() {
     for (auto& [path, image] : files) UnloadImage(image);
     files.clear();
     shown.clear();
+    lastPath.clear();
+    lastShown = nullptr;
+    cellCache = nullptr;
     UnloadImage(latest);
     latest = Image{};
+}
+
+const Texture* SheetStore::knownCell(const TextureCache& cache, int x, int y, bool raw) const {
+    if (lastShown == nullptr || &cache != cellCache || cache.releaseCount() != cellCacheReleases) return nullptr;
+    for (const KnownCell& cell : lastShown->cells) {
+        if (cell.x == x && cell.y == y && cell.raw == raw) return &cell.texture;
+    }
+    return nullptr;
+}
+
+void SheetStore::rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture) {
+    if (!keepDecoded || lastShown == nullptr) return;
+    if (&cache != cellCache || cache.releaseCount() != cellCacheReleases) {
+        for (auto& [path, sheetShown] : shown) sheetShown.cells.clear();
+        cellCache = &cache;
+        cellCacheReleases = cache.releaseCount();
+    }
+    lastShown->cells.push_back(KnownCell{x, y, raw, texture});
 }
 
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) {

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <raylib.h>
+
+#include "tilemap/textureCache.h"
 
 class SheetStore {
 public:
@@ -24,6 +27,12 @@ public:
     const Image& sheet(const std::string& sheetPath, const std::string& fallbackPath);
     // Frees every decoded image.
     void release();
+
+    // The texture of the cell (x, y), or of the whole sheet for raw, of the sheet of the latest
+    // request, as remembered for this cache; null when not remembered. Lets a repeated cell skip
+    // building and looking up its cache key. Nothing is remembered without keepDecoded.
+    const Texture* knownCell(const TextureCache& cache, int x, int y, bool raw) const;
+    void rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture);
 
     // Switches between keeping and re-decoding; releases what is held.
     void setKeepDecoded(bool keep) {
@@ -44,8 +53,25 @@ private:
     std::size_t decodes = 0;
     // Every decoded file by its path, unreadable ones as an empty image.
     std::unordered_map<std::string, Image> files;
-    // What each requested sheet path shows: its own file's image, or the fallback's.
-    std::unordered_map<std::string, const Image*> shown;
+    struct KnownCell {
+        int x;
+        int y;
+        bool raw;
+        Texture texture;
+    };
+    // What a requested sheet path shows (its own file's image, or the fallback's), and the textures
+    // found for its cells so far.
+    struct Shown {
+        const Image* image = nullptr;
+        std::vector<KnownCell> cells;
+    };
+    std::unordered_map<std::string, Shown> shown;
+    // The latest request, answered again without a lookup: neighbouring layers often share a sheet.
+    std::string lastPath;
+    Shown* lastShown = nullptr;
+    // The cache the remembered cells belong to, and how often it had been released then.
+    const TextureCache* cellCache = nullptr;
+    std::size_t cellCacheReleases = 0;
     Image latest{};
 };
 
