@@ -82,27 +82,31 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-int runBenchmarks(int argc, char** argv, const std::vector<Goal>& goals) {
+int runBenchmarks(int argc, char** argv, const std::vector<Goal>& figures, const std::vector<Goal>& goals) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;  // plain text: the goal lines are read by scripts
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     int status = 0;
-    for (const Goal& goal : goals) {
+    std::vector<std::pair<const char*, const Goal*>> lines;
+    for (const Goal& figure : figures) lines.emplace_back("ratio", &figure);
+    for (const Goal& goal : goals) lines.emplace_back("goal", &goal);
+    for (const auto& [kind, goalOf] : lines) {
+        const Goal& goal = *goalOf;
         const std::vector<double>& measured = reporter.times[goal.measured];
         const std::vector<double>& floor = reporter.times[goal.floor];
         const std::size_t pairs = std::min(measured.size(), floor.size());
         if (measured.empty() && floor.empty()) continue;  // both left out by a filter
         if (pairs == 0) {
-            std::printf("goal %s: no runs of %s and %s\n", goal.name.c_str(), goal.measured.c_str(),
+            std::printf("%s %s: no runs of %s and %s\n", kind, goal.name.c_str(), goal.measured.c_str(),
                         goal.floor.c_str());
             status = 1;
             continue;
         }
         std::vector<double> ratios;
         for (std::size_t i = 0; i < pairs; ++i) ratios.push_back(measured[i] / floor[i]);
-        std::printf("goal %s: %.2f\n", goal.name.c_str(), median(ratios));
+        std::printf("%s %s: %.2f\n", kind, goal.name.c_str(), median(ratios));
     }
     std::fflush(stdout);
     return status;

@@ -44,13 +44,14 @@ private:
     std::streambuf* previous;
 };
 
-// One goal: the median over the repetitions of measured time / floor time.
+// One comparison: the median over the repetitions of measured time / floor time.
 struct Goal {
     std::string name;
     std::string measured;
     std::string floor;
 };
 
-// Runs the registered benchmarks with the console reporter, then prints for each goal its median
-// ratio as `goal <name>: <ratio>`. Returns the process's exit status.
-int runBenchmarks(int argc, char** argv, const std::vector<Goal>& goals);
+// Runs the registered benchmarks with the console reporter, then prints the median ratio of each
+// figure as `ratio <name>: <ratio>` and of each goal as `goal <name>: <ratio>`, goals last.
+// Returns the process's exit status.
+int runBenchmarks(int argc, char** argv, const std::vector<Goal>& figures, const std::vector<Goal>& goals);

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         goals.push_back({"generation-" + rooms, "generation/" + rooms, "generationFloor/" + rooms});
     }
-    const int status = runBenchmarks(argc, argv, goals);
+    const int status = runBenchmarks(argc, argv, {}, goals);
     CloseWindow();
     return status;
 }

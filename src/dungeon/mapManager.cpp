@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/jsonRead.h"
+#include "tilemap/drawView.h"
 #include "fixed/catalogue.h"
 
 using nlohmann::json;
@@ -122,6 +123,7 @@ Map* MapManager::loadMap(const std::string& path, int index) {
     if (!singleMap && !hasSlot(index)) return nullptr;
     if (singleMap) unloadDungeon();
 
+    ++roomsVersion;
     Map room(textureCache);
     room.loadMap(path, sheetStore);
     if (!generating) sheetStore.release();
@@ -142,6 +144,8 @@ bool MapManager::hasSlot(int index) const { return index >= 0 && static_cast<std
 // --- Release ---
 
 void MapManager::unloadDungeon() {
+    ++roomsVersion;
+    overviewSnapshot.release();
     for (Map& room : maps) unloadMap(room);
     textureCache.releaseAll();
     sheetStore.release();
@@ -160,8 +164,41 @@ void MapManager::drawMap(Map& room) { room.draw(1.0f); }
 
 void MapManager::drawMaps() { drawMaps(GetFrameTime()); }
 
+// Every room makes its opacity step; then the rooms that show and lie in view are drawn. In the
+// overview the picture of all rooms is shown instead, redrawn only when something it shows changed.
 void MapManager::drawMaps(float frameTime) {
-    for (Map& room : maps) room.draw(animationSpeed, frameTime);
+    bool overview = !maps.empty();
+    for (Map& room : maps) {
+        room.stepAlpha(animationSpeed, frameTime);
+        overview = overview && room.showAll;
+    }
+    const Rectangle view = currentWorldView();
+    const auto drawRooms = [this, &view] {
+        for (const Map& room : maps) {
+            // A world unit of slack keeps a room whose edge meets the view's edge within rounding.
+            if (room.showsTiles() && overlaps(room.drawnBounds(), view, 1.0f)) room.drawTiles();
+        }
+    };
+    if (overview && overviewSnapshot.show(roomsStamp(), drawRooms)) return;
+    drawRooms();
+}
+
+OverviewSnapshot::RoomsStamp MapManager::roomsStamp() const {
+    OverviewSnapshot::RoomsStamp stamp;
+    stamp.reserve(maps.size() * 5 + 3);
+    stamp.push_back(static_cast<float>(roomsVersion));
+    stamp.push_back(static_cast<float>(textureCache.size()));
+    stamp.push_back(static_cast<float>(textureCache.releaseCount()));
+    for (const Map& room : maps) {
+        const Rectangle bounds = room.drawnBounds();
+        stamp.insert(stamp.end(), {bounds.x, bounds.y, bounds.width, bounds.height,
+                                   static_cast<float>(room.tiles.size())});
+    }
+    return stamp;
+}
+
+std::size_t MapManager::extraGpuBytes() const {
+    return textureCache.atlasGpuBytes() + overviewSnapshot.gpuBytes();
 }
 
 void MapManager::drawAllMaps(bool overview) {

@@ -10,6 +10,7 @@
 
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
+#include "dungeon/overviewSnapshot.h"
 #include "dungeon/roomTables.h"
 #include "tilemap/map.h"
 #include "tilemap/textureCache.h"
@@ -60,6 +61,8 @@ public:
     int getMapHeight(Map& room);
     int getMapHeight(unsigned int index);
     void changeAnimationSpeed(float speed);
+    // GPU memory held beyond the cache's own textures (the atlas and the overview picture), bytes.
+    std::size_t extraGpuBytes() const;
 
     Grid matrix;
     std::vector<Map> maps;  // slot of cell (x, y) at y * width + x
@@ -78,7 +81,11 @@ private:
     void buildDungeon(const std::string& path);
     void fillRoomTables(const nlohmann::json& document);
     bool hasSlot(int index) const;
+    OverviewSnapshot::RoomsStamp roomsStamp() const;
 
     RoomSource roomSource;
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
+    // Changes whenever rooms are loaded or released, so that no picture outlives what it shows.
+    unsigned roomsVersion = 0;
+    OverviewSnapshot overviewSnapshot;
 };

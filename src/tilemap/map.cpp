@@ -1,5 +1,6 @@
 #include "tilemap/map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "core/colorTerm.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
+#include "tilemap/drawView.h"
 
 using nlohmann::json;
 
@@ -88,6 +90,7 @@ void Map::loadMap(const std::string& path, SheetStore& sheets) {
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
     }
+    measureDrawnExtent();
 }
 
 void Map::readHeader(const json& document) {
@@ -215,9 +218,13 @@ Texture Map::missingTexture() const {
 
 void Map::draw(float speed) { draw(speed, GetFrameTime()); }
 
-void Map::draw(float speed, float frameTime) {
+void Map::draw(float speed, float frameTime) { draw(speed, frameTime, currentWorldView()); }
+
+void Map::draw(float speed, float frameTime, const Rectangle& view) {
     stepAlpha(speed, frameTime);
-    if (!(alpha > 0.0f) && !showAll) return;
+    if (!showsTiles()) return;
+    // A world unit of slack keeps a map whose edge meets the view's edge within rounding.
+    if (!overlaps(drawnBounds(), view, 1.0f)) return;
     drawTiles();
 }
 
@@ -229,7 +236,9 @@ void Map::stepAlpha(float speed, float frameTime) {
     }
 }
 
-void Map::drawTiles() const {
+// Calls drawLayer(texture, x, y, tint) for every layer in drawing order: rows, tiles, layers.
+template <typename DrawLayer>
+void Map::forEachLayer(DrawLayer drawLayer) const {
     const Color tint =
         showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
     const int originX = static_cast<int>(std::round(position.x));
@@ -238,9 +247,64 @@ void Map::drawTiles() const {
         for (const Tile& tile : row) {
             const int x = originX + tile.column * tileWidth;
             const int y = originY + tile.row * tileHeight;
-            for (const Texture& texture : tile.textures) DrawTexture(texture, x, y, tint);
+            for (const Texture& texture : tile.textures) drawLayer(texture, x, y, tint);
         }
     }
+}
+
+void Map::drawTilesOneByOne() const {
+    forEachLayer([](const Texture& texture, int x, int y, Color tint) { DrawTexture(texture, x, y, tint); });
+}
+
+// The same quads as DrawTexture gives, with texture coordinates into the atlas, so that successive
+// layers stay in one batch. Textures the atlas lacks are drawn from their own texture.
+void Map::drawTiles() const {
+    if (textureCache == nullptr) {
+        drawTilesOneByOne();
+        return;
+    }
+    const TextureAtlas& atlas = textureCache->currentAtlas();
+    forEachLayer([&atlas](const Texture& texture, int x, int y, Color tint) {
+        const TextureAtlas::Cell* cell = atlas.find(texture.id);
+        const float width = static_cast<float>(texture.width);
+        const float height = static_cast<float>(texture.height);
+        if (cell == nullptr || cell->source.width != width || cell->source.height != height) {
+            DrawTexture(texture, x, y, tint);
+            return;
+        }
+        DrawTexturePro(atlas.texture(), cell->source,
+                       Rectangle{static_cast<float>(x), static_cast<float>(y), width, height}, Vector2{0.0f, 0.0f},
+                       0.0f, tint);
+    });
+}
+
+void Map::measureDrawnExtent() {
+    bool any = false;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    for (const std::vector<Tile>& row : tiles) {
+        for (const Tile& tile : row) {
+            const float x = static_cast<float>(tile.column * tileWidth);
+            const float y = static_cast<float>(tile.row * tileHeight);
+            for (const Texture& texture : tile.textures) {
+                const float layerRight = x + static_cast<float>(texture.width);
+                const float layerBottom = y + static_cast<float>(texture.height);
+                left = any ? std::min(left, x) : x;
+                top = any ? std::min(top, y) : y;
+                right = any ? std::max(right, layerRight) : layerRight;
+                bottom = any ? std::max(bottom, layerBottom) : layerBottom;
+                any = true;
+            }
+        }
+    }
+    drawnExtent = Rectangle{left, top, right - left, bottom - top};
+}
+
+Rectangle Map::drawnBounds() const {
+    return Rectangle{std::round(position.x) + drawnExtent.x, std::round(position.y) + drawnExtent.y, drawnExtent.width,
+                     drawnExtent.height};
 }
 
 void Map::changeAlpha(float change) {
@@ -264,5 +328,6 @@ void Map::unloadMap() {
     tileWidth = 0;
     tileHeight = 0;
     tiles.clear();
+    measureDrawnExtent();
     logLine(ColorTerm::Green, "[UNLOAD MAP] succes to unload : " + mapPath);
 }

@@ -38,8 +38,22 @@ public:
     void draw(float speed);
     // The same with an explicit frame time.
     void draw(float speed, float frameTime);
+    // The same, skipping the tiles when the map lies wholly outside `view` (world units); the
+    // opacity step is made in any case.
+    void draw(float speed, float frameTime, const Rectangle& view);
     void stepAlpha(float speed, float frameTime);
+    // True when drawing would show the tiles: opacity above 0, or the overview.
+    bool showsTiles() const { return alpha > 0.0f || showAll; }
+    // Every layer, from the cache's atlas where it holds the layer's texture.
     void drawTiles() const;
+    // Every layer from its own texture: the plain way, one draw call per layer.
+    void drawTilesOneByOne() const;
+
+    // The world rectangle that the tiles cover as drawn, a layer used whole or a tile beyond the
+    // declared size included. Kept by loading and unloading; call measureDrawnExtent after changing
+    // `tiles` by hand.
+    Rectangle drawnBounds() const;
+    void measureDrawnExtent();
 
     void changeAlpha(float change);
     float getAlpha() const;
@@ -63,8 +77,12 @@ public:
     int tileHeight = 0;
     std::string defaultTexture;
     std::vector<std::vector<Tile>> tiles;
+    // What the tiles cover, relative to the map's drawn corner.
+    Rectangle drawnExtent{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
+    template <typename DrawLayer>
+    void forEachLayer(DrawLayer drawLayer) const;
     // The store of the load in progress; null outside loadMap.
     SheetStore* loadingSheets = nullptr;
     // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.

@@ -11,6 +11,7 @@ void TextureCache::append(std::string key, Texture texture) {
 }
 
 void TextureCache::releaseAll() {
+    drawingAtlas.release();
     for (const Entry& entry : entryList) UnloadTexture(*entry.second);
     entryList.clear();
     firstIndex.clear();
