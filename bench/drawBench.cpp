@@ -20,6 +20,7 @@ struct Scene {
     int width;
     int height;
     bool overview;
+    bool moving = false;  // the camera moves by half a world unit every frame, as in a drag
 };
 
 // One frame as the game draws it: clear, the world through the camera, the read-out.
@@ -52,8 +53,17 @@ void frames(benchmark::State& state, Scene scene) {
     } else {
         cameraManager.setTarget(Vector2{roomWidth / 2.0f, roomHeight / 2.0f});
     }
-    for (auto _ : state) drawFrame(&manager, cameraManager.getCamera());
+    const Vector2 target = cameraManager.getCurrentTarget();
+    float shift = 0.0f;
+    for (auto _ : state) {
+        if (scene.moving) {
+            shift = shift == 0.0f ? 0.5f : 0.0f;
+            cameraManager.setTarget(Vector2{target.x + shift, target.y});
+        }
+        drawFrame(&manager, cameraManager.getCamera());
+    }
     state.counters["rooms"] = scene.rooms;
+    state.counters["extraGpuMiB"] = static_cast<double>(manager.extraGpuBytes()) / (1024.0 * 1024.0);
 }
 
 void emptyFrames(benchmark::State& state) {
@@ -72,10 +82,14 @@ int main(int argc, char** argv) {
     registerScene("normal/400", {400, 20, 20, false});
     registerScene("overview/17", {17, 6, 3, true});
     registerScene("overview/100", {100, 10, 10, true});
+    registerScene("overview/400", {400, 20, 20, true});
+    registerScene("overview-moving/100", {100, 10, 10, true, true});
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     const std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
                                        {"normal-400-vs-empty", "normal/400", "empty"},
-                                       {"overview-17-vs-empty", "overview/17", "empty"}};
+                                       {"overview-17-vs-empty", "overview/17", "empty"},
+                                       {"overview-400-vs-empty", "overview/400", "empty"},
+                                       {"overview-moving-100-vs-empty", "overview-moving/100", "empty"}};
     const std::vector<Goal> goals = {{"normal-400-vs-10", "normal/400", "normal/10"},
                                      {"overview-100-vs-empty", "overview/100", "empty"}};
     const int status = runBenchmarks(argc, argv, figures, goals);

@@ -243,3 +243,14 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
         EXPECT_NEAR(view.height, c.expected.height, 0.01f * c.expected.height);
     }
 }
+
+TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
+    manager.drawAllMaps(true);
+    Image ignored = render(cameraAt(start->position, 0.5f), [&] { manager.drawMaps(0.0f); });
+    UnloadImage(ignored);
+    // The atlas does not grow with the rooms and the picture is one target's size.
+    EXPECT_GT(manager.extraGpuBytes(), 0u);
+    EXPECT_LE(manager.extraGpuBytes(), std::size_t{kWidth} * kHeight * 4 + std::size_t{2048} * 2048 * 4);
+    manager.unloadDungeon();
+    EXPECT_EQ(manager.extraGpuBytes(), 0u);
+}
