@@ -9,6 +9,7 @@
 
 #include "benchSupport.h"
 #include "camera/camManager.h"
+#include "tilemap/textureAtlas.h"
 
 namespace {
 
@@ -66,6 +67,22 @@ void frames(benchmark::State& state, Scene scene) {
     state.counters["extraGpuMiB"] = static_cast<double>(manager.extraGpuBytes()) / (1024.0 * 1024.0);
 }
 
+// Building the atlas of a 400-room dungeon's textures, which the first frame after a generation does.
+void atlasBuild(benchmark::State& state) {
+    QuietConsole quiet;
+    MapManager manager;
+    loadDungeon(manager, snakeGrid(20, 20, 400), kSeed);
+    for (auto _ : state) {
+        TextureAtlas atlas;
+        atlas.rebuild(manager.textureCache);
+        benchmark::DoNotOptimize(atlas.texture().id);
+        state.PauseTiming();
+        atlas.release();
+        state.ResumeTiming();
+    }
+    state.counters["textures"] = static_cast<double>(manager.textureCache.size());
+}
+
 void emptyFrames(benchmark::State& state) {
     CamManager cameraManager(WindowOpening::UseOpenWindow);
     for (auto _ : state) drawFrame(nullptr, cameraManager.getCamera());
@@ -85,6 +102,7 @@ int main(int argc, char** argv) {
     registerScene("overview/400", {400, 20, 20, true});
     registerScene("overview-moving/100", {100, 10, 10, true, true});
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
     const std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
                                        {"normal-400-vs-empty", "normal/400", "empty"},
                                        {"overview-17-vs-empty", "overview/17", "empty"},
