@@ -1,6 +1,8 @@
 #include "tilemap/drawView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <raymath.h>
 #include <rlgl.h>
@@ -24,6 +26,11 @@ Rectangle currentWorldView() {
             maxY = first ? corner.y : std::max(maxY, corner.y);
             first = false;
         }
+    }
+    // A transform without an inverse (a zoom of 0, say) gives no view to test against: show all.
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) {
+        const float everything = std::numeric_limits<float>::max();
+        return Rectangle{-everything / 2.0f, -everything / 2.0f, everything, everything};
     }
     return Rectangle{minX, minY, maxX - minX, maxY - minY};
 }

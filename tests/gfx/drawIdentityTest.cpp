@@ -233,6 +233,14 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
         {{{540.0f, 360.0f}, {1000.0f, 500.0f}, 0.0f, 2.0f}, {730.0f, 320.0f, 540.0f, 360.0f}},
         {{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.1f}, {-5400.0f, -3600.0f, 10800.0f, 7200.0f}},
     };
+    {
+        // A zoom of 0 has no inverse: the view then holds everything rather than nothing.
+        Rectangle view{};
+        Image ignored =
+            render(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, [&] { view = currentWorldView(); });
+        UnloadImage(ignored);
+        EXPECT_TRUE(overlaps(view, Rectangle{1.0e6f, -1.0e6f, 1.0f, 1.0f}, 0.0f));
+    }
     for (const Case& c : cases) {
         Rectangle view{};
         Image ignored = render(c.camera, [&] { view = currentWorldView(); });
