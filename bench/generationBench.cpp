@@ -1,6 +1,8 @@
 // Generation of dungeons of 10, 100 and 400 rooms of the shipped art, each against its floor: the
 // work no loader can avoid for the same rooms and textures, that is each room file parsed once, each
 // distinct sheet decoded once and each distinct texture cropped and uploaded once.
+#include <malloc.h>
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -83,15 +85,20 @@ FloorWork floorWork(const DungeonSize& size) {
     return work;
 }
 
-void generation(benchmark::State& state, DungeonSize size) {
+// keepDecoded false decodes the sheet again for every layer: the way generation went before.
+void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
     QuietConsole quiet;
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
+    manager.sheetStore.setKeepDecoded(keepDecoded);
     loadDungeon(manager, grid, kSeed);
     const std::size_t textures = manager.textureCache.size();
     for (auto _ : state) {
         state.PauseTiming();
         manager.unloadDungeon();
+        // The allocator merges the freed rooms lazily, at the next large request; that belongs to
+        // releasing the previous dungeon, which is not timed, so it is done here.
+        malloc_trim(0);
         manager.matrix = grid;
         manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
         reseedRandomEngines(kSeed);
@@ -134,6 +141,7 @@ void generationFloor(benchmark::State& state, DungeonSize size) {
         state.PauseTiming();
         for (const Texture& texture : textures) UnloadTexture(texture);
         textures.clear();
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["textures"] = static_cast<double>(work.uploads.size() + 1);
@@ -147,12 +155,17 @@ int main(int argc, char** argv) {
     std::vector<Goal> goals;
     for (const DungeonSize& size : kSizes) {
         const std::string rooms = std::to_string(size.rooms);
-        benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("generationFloor/" + rooms).c_str(), generationFloor, size)
             ->Unit(benchmark::kMillisecond);
         goals.push_back({"generation-" + rooms, "generation/" + rooms, "generationFloor/" + rooms});
     }
-    const int status = runBenchmarks(argc, argv, {}, goals);
+    benchmark::RegisterBenchmark("generationPerLayer/100", generation, kSizes[1], false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    const std::vector<Goal> figures = {{"generation-per-layer-100", "generationPerLayer/100", "generationFloor/100"}};
+    const int status = runBenchmarks(argc, argv, figures, goals);
     CloseWindow();
     return status;
 }
