@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/jsonRead.h"
-#include "tilemap/drawView.h"
 #include "fixed/catalogue.h"
+#include "tilemap/drawView.h"
 
 using nlohmann::json;
 
@@ -173,28 +173,36 @@ void MapManager::drawMaps(float frameTime) {
         overview = overview && room.showAll;
     }
     const Rectangle view = currentWorldView();
-    const auto drawRooms = [this, &view] {
+    const bool batched = currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare;
+    const auto drawRooms = [this, &view, batched] {
         for (const Map& room : maps) {
             // A world unit of slack keeps a room whose edge meets the view's edge within rounding.
-            if (room.showsTiles() && overlaps(room.drawnBounds(), view, 1.0f)) room.drawTiles();
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), view, 1.0f)) continue;
+            if (batched) {
+                room.drawTiles();
+            } else {
+                room.drawTilesOneByOne();
+            }
         }
     };
-    if (overview && overviewSnapshot.show(roomsStamp(), drawRooms)) return;
+    if (overview) {
+        fillRoomsStamp();
+        if (overviewSnapshot.show(roomsStamp, drawRooms)) return;
+    }
     drawRooms();
 }
 
-OverviewSnapshot::RoomsStamp MapManager::roomsStamp() const {
-    OverviewSnapshot::RoomsStamp stamp;
-    stamp.reserve(maps.size() * 5 + 3);
-    stamp.push_back(static_cast<float>(roomsVersion));
-    stamp.push_back(static_cast<float>(textureCache.size()));
-    stamp.push_back(static_cast<float>(textureCache.releaseCount()));
+// Refilled in place every frame of the overview, so that the frame allocates nothing.
+void MapManager::fillRoomsStamp() {
+    roomsStamp.clear();
+    roomsStamp.push_back(static_cast<double>(roomsVersion));
+    roomsStamp.push_back(static_cast<double>(textureCache.size()));
+    roomsStamp.push_back(static_cast<double>(textureCache.releaseCount()));
     for (const Map& room : maps) {
         const Rectangle bounds = room.drawnBounds();
-        stamp.insert(stamp.end(), {bounds.x, bounds.y, bounds.width, bounds.height,
-                                   static_cast<float>(room.tiles.size())});
+        roomsStamp.insert(roomsStamp.end(), {bounds.x, bounds.y, bounds.width, bounds.height,
+                                             static_cast<double>(room.tiles.size())});
     }
-    return stamp;
 }
 
 std::size_t MapManager::extraGpuBytes() const {

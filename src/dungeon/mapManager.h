@@ -2,6 +2,7 @@
 // rooms share. It builds a dungeon from a configuration file and draws and releases its rooms.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,11 +82,12 @@ private:
     void buildDungeon(const std::string& path);
     void fillRoomTables(const nlohmann::json& document);
     bool hasSlot(int index) const;
-    OverviewSnapshot::RoomsStamp roomsStamp() const;
+    void fillRoomsStamp();
 
     RoomSource roomSource;
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     // Changes whenever rooms are loaded or released, so that no picture outlives what it shows.
-    unsigned roomsVersion = 0;
+    std::uint64_t roomsVersion = 0;
     OverviewSnapshot overviewSnapshot;
+    OverviewSnapshot::RoomsStamp roomsStamp;
 };

@@ -25,13 +25,12 @@ bool OverviewSnapshot::show(const RoomsStamp& stamp, const std::function<void()>
     key.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
     key.modelview = toArray(rlGetMatrixModelview());
     key.projection = toArray(rlGetMatrixProjection());
-    key.stamp = stamp;
-    if (!valid || !(key == drawnFor)) {
+    if (!valid || !(key == drawnFor) || stamp != drawnStamp) {
         const bool ready = ensureTarget(viewport[2], viewport[3]);
         // Making and releasing framebuffers unbinds the target: bind it again.
         rlEnableFramebuffer(key.framebuffer);
         if (!ready) return false;
-        redraw(key, drawRooms);
+        redraw(key, stamp, drawRooms);
     }
     present(key);
     return true;
@@ -58,7 +57,7 @@ bool OverviewSnapshot::ensureTarget(int width, int height) {
 
 // Draws the rooms into the picture through the same transform and viewport size as the target, so
 // that each pixel of the picture is the pixel the target would get at the same place.
-void OverviewSnapshot::redraw(const Key& key, const std::function<void()>& drawRooms) {
+void OverviewSnapshot::redraw(const Key& key, const RoomsStamp& stamp, const std::function<void()>& drawRooms) {
     const Matrix modelview = rlGetMatrixModelview();
     const Matrix projection = rlGetMatrixProjection();
     rlEnableFramebuffer(framebuffer);
@@ -79,6 +78,7 @@ void OverviewSnapshot::redraw(const Key& key, const std::function<void()>& drawR
     rlSetMatrixProjection(projection);
     rlSetMatrixModelview(modelview);
     drawnFor = key;
+    drawnStamp = stamp;
     valid = true;
 }
 

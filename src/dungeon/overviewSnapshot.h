@@ -18,7 +18,7 @@ public:
     OverviewSnapshot& operator=(const OverviewSnapshot&) = delete;
 
     // Everything the picture depends on besides the camera and the target: the rooms' drawn state.
-    using RoomsStamp = std::vector<float>;
+    using RoomsStamp = std::vector<double>;
 
     // Shows the rooms as drawRooms draws them into the current target and transform, redrawing the
     // picture first unless it was drawn for the same target, transform and stamp. Call inside the
@@ -31,21 +31,23 @@ public:
     std::size_t gpuBytes() const;
 
 private:
+    // Where and through what the picture was drawn; the rooms' stamp is kept apart, so that
+    // comparing a frame's key with it copies nothing.
     struct Key {
         unsigned int framebuffer = 0;
         std::array<int, 4> viewport{};
         std::array<float, 16> modelview{};
         std::array<float, 16> projection{};
-        RoomsStamp stamp;
         bool operator==(const Key&) const = default;
     };
 
     bool ensureTarget(int width, int height);
-    void redraw(const Key& key, const std::function<void()>& drawRooms);
+    void redraw(const Key& key, const RoomsStamp& stamp, const std::function<void()>& drawRooms);
     void present(const Key& key);
 
     unsigned int framebuffer = 0;
     Texture picture{};
     Key drawnFor;
+    RoomsStamp drawnStamp;
     bool valid = false;
 };

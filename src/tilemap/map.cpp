@@ -218,14 +218,20 @@ Texture Map::missingTexture() const {
 
 void Map::draw(float speed) { draw(speed, GetFrameTime()); }
 
-void Map::draw(float speed, float frameTime) { draw(speed, frameTime, currentWorldView()); }
+void Map::draw(float speed, float frameTime) {
+    draw(speed, frameTime, currentWorldView(), currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare);
+}
 
-void Map::draw(float speed, float frameTime, const Rectangle& view) {
+void Map::draw(float speed, float frameTime, const Rectangle& view, bool batched) {
     stepAlpha(speed, frameTime);
     if (!showsTiles()) return;
     // A world unit of slack keeps a map whose edge meets the view's edge within rounding.
     if (!overlaps(drawnBounds(), view, 1.0f)) return;
-    drawTiles();
+    if (batched) {
+        drawTiles();
+    } else {
+        drawTilesOneByOne();
+    }
 }
 
 void Map::stepAlpha(float speed, float frameTime) {

@@ -39,8 +39,8 @@ public:
     // The same with an explicit frame time.
     void draw(float speed, float frameTime);
     // The same, skipping the tiles when the map lies wholly outside `view` (world units); the
-    // opacity step is made in any case.
-    void draw(float speed, float frameTime, const Rectangle& view);
+    // opacity step is made in any case. `batched` draws from the atlas, else layer by layer.
+    void draw(float speed, float frameTime, const Rectangle& view, bool batched);
     void stepAlpha(float speed, float frameTime);
     // True when drawing would show the tiles: opacity above 0, or the overview.
     bool showsTiles() const { return alpha > 0.0f || showAll; }

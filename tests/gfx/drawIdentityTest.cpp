@@ -108,9 +108,10 @@ protected:
 
 }  // namespace
 
-// At zoom 1 every pixel samples a texel at its centre, so both ways must agree exactly, alpha
-// included, and in the overview in colour (its picture is laid over the frame premultiplied, which
-// fills the frame's alpha byte, never shown, differently).
+// At zoom 1 both ways must agree exactly, alpha included, and in the overview in colour (its
+// picture is laid over the frame premultiplied, which fills the frame's alpha byte, never shown,
+// differently). With the target on half units every pixel centre lies on a texel border, so there
+// the layers are drawn one by one.
 TEST_F(DrawIdentity, AtZoomOneEveryPixelMatchesTheLayerByLayerDrawing) {
     struct Case {
         const char* name;
@@ -122,6 +123,9 @@ TEST_F(DrawIdentity, AtZoomOneEveryPixelMatchesTheLayerByLayerDrawing) {
         {"mid-fade where four rooms meet", false, {0.0f, 0.0f}},
         {"mid-fade, target between pixels", false, {0.3f, 0.7f}},
         {"overview where four rooms meet", true, {0.0f, 0.0f}},
+        {"overview, target between pixels", true, {37.5f, -11.0f}},
+        {"mid-fade, target on half pixels", false, {37.5f, -11.0f}},
+        {"overview, target off pixels", true, {0.3f, 0.7f}},
     };
     for (const Case& c : cases) {
         manager.drawAllMaps(c.overview);
@@ -136,11 +140,12 @@ TEST_F(DrawIdentity, AtZoomOneEveryPixelMatchesTheLayerByLayerDrawing) {
 
 // At other zooms a pixel centre can fall next to a texel border, and the rasteriser picks the texel
 // from texture coordinates of limited precision: coordinates into the atlas and into the layer's
-// own texture may then round to the two texels beside that border (measured: up to about 1.2 % of
-// the pixels at zoom 0.45). Such a sample position is shared by a whole pixel column or row, so
-// these differences form lines one pixel wide; a wrong cell, layer, tint or room would differ over
-// whole areas instead. The atlas frames each cell with what its own texture repeats beyond its
-// edges, so a border sample never reads a neighbouring cell.
+// own texture may then round to the two texels beside that border. Where many columns or rows do
+// (zoom 0.5 on whole units, say) the layers are drawn one by one; elsewhere a few remain (measured:
+// about 0.3 % of the pixels in the overview of a whole dungeon). Such a sample position is shared by
+// a whole pixel column or row, so these differences form lines one pixel wide; a wrong cell, layer,
+// tint or room would differ over whole areas instead. The atlas frames each cell with what its own
+// texture repeats beyond its edges, so a border sample never reads a neighbouring cell.
 TEST_F(DrawIdentity, AtOtherZoomsOnlyRarePixelsOnTexelBordersDiffer) {
     const int columns = gridWidth(manager.matrix);
     const int rows = gridHeight(manager.matrix);
@@ -158,6 +163,11 @@ TEST_F(DrawIdentity, AtOtherZoomsOnlyRarePixelsOnTexelBordersDiffer) {
         {"overview zoomed in", true, {start->position.x + 10.25f, start->position.y}, 2.5f},
         {"mid-fade zoomed out", false, {start->position.x, start->position.y}, 0.45f},
         {"mid-fade zoomed in", false, {start->position.x + 3.6f, start->position.y + 1.2f}, 1.75f},
+        {"overview at half size, every pixel on a texel border", true, start->position, 0.5f},
+        {"double size, every other pixel on a texel border",
+         false,
+         {start->position.x + 0.25f, start->position.y},
+         2.0f},
     };
     for (const Case& c : cases) {
         manager.drawAllMaps(c.overview);
@@ -261,4 +271,39 @@ TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
     EXPECT_LE(manager.extraGpuBytes(), std::size_t{kWidth} * kHeight * 4 + std::size_t{2048} * 2048 * 4);
     manager.unloadDungeon();
     EXPECT_EQ(manager.extraGpuBytes(), 0u);
+}
+
+// The overview picture is kept between frames: whatever it shows must follow the camera and the
+// rooms from the next frame on, in the same target.
+TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
+    manager.drawAllMaps(true);
+    RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
+    const auto frame = [&](const Camera2D& camera, const std::function<void()>& drawing) {
+        BeginTextureMode(target);
+        ClearBackground(BLACK);
+        BeginMode2D(camera);
+        drawing();
+        EndMode2D();
+        EndTextureMode();
+        return LoadImageFromTexture(target.texture);
+    };
+    const Camera2D first = cameraAt(start->position, 1.0f);
+    const Camera2D moved = cameraAt(Vector2{start->position.x + 37.5f, start->position.y - 11.0f}, 1.0f);
+    Image ignored = frame(first, [&] { manager.drawMaps(0.0f); });
+    UnloadImage(ignored);
+    const std::function<void()> changes[] = {
+        [] {},                                // the camera moves (below)
+        [&] { start->position.x += 64.0f; },  // a room moves
+        [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].tiles.clear(); },  // one empties
+    };
+    for (const auto& change : changes) {
+        change();
+        start->measureDrawnExtent();
+        Image fast = frame(moved, [&] { manager.drawMaps(0.0f); });
+        Image plain = frame(moved, [&] { drawOneByOne(manager, 0.0f); });
+        EXPECT_EQ(compare(plain, fast).pixels, 0);
+        UnloadImage(fast);
+        UnloadImage(plain);
+    }
+    UnloadRenderTexture(target);
 }
