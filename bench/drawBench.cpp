@@ -22,6 +22,9 @@ struct Scene {
     int height;
     bool overview;
     bool moving = false;  // the camera moves by half a world unit every frame, as in a drag
+    // Times the zoom that fits the dungeon: 0.15 for 10 x 10 rooms puts a third of the pixel columns
+    // on texel borders, where the layers are drawn one by one; 0.97 of it puts none there.
+    float zoomFactor = 1.0f;
 };
 
 // One frame as the game draws it: clear, the world through the camera, the read-out.
@@ -48,13 +51,15 @@ void frames(benchmark::State& state, Scene scene) {
         manager.drawAllMaps(true);
         const float worldWidth = roomWidth * static_cast<float>(scene.width);
         const float worldHeight = roomHeight * static_cast<float>(scene.height);
-        cameraManager.setZoom(std::min(static_cast<float>(GetScreenWidth()) / worldWidth,
-                                       static_cast<float>(GetScreenHeight()) / worldHeight));
+        cameraManager.setZoom(scene.zoomFactor * std::min(static_cast<float>(GetScreenWidth()) / worldWidth,
+                                                          static_cast<float>(GetScreenHeight()) / worldHeight));
         cameraManager.setTarget(Vector2{worldWidth / 2.0f, worldHeight / 2.0f});
     } else {
         cameraManager.setTarget(Vector2{roomWidth / 2.0f, roomHeight / 2.0f});
     }
     const Vector2 target = cameraManager.getCurrentTarget();
+    // The first frame builds the atlas and the overview picture; the frames after it are measured.
+    drawFrame(&manager, cameraManager.getCamera());
     float shift = 0.0f;
     for (auto _ : state) {
         if (scene.moving) {
@@ -101,13 +106,16 @@ int main(int argc, char** argv) {
     registerScene("overview/100", {100, 10, 10, true});
     registerScene("overview/400", {400, 20, 20, true});
     registerScene("overview-moving/100", {100, 10, 10, true, true});
+    registerScene("overview-moving-off-borders/100", {100, 10, 10, true, true, 0.97f});
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
-    const std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
-                                       {"normal-400-vs-empty", "normal/400", "empty"},
-                                       {"overview-17-vs-empty", "overview/17", "empty"},
-                                       {"overview-400-vs-empty", "overview/400", "empty"},
-                                       {"overview-moving-100-vs-empty", "overview-moving/100", "empty"}};
+    const std::vector<Goal> figures = {
+        {"normal-10-vs-empty", "normal/10", "empty"},
+        {"normal-400-vs-empty", "normal/400", "empty"},
+        {"overview-17-vs-empty", "overview/17", "empty"},
+        {"overview-400-vs-empty", "overview/400", "empty"},
+        {"overview-moving-100-vs-empty", "overview-moving/100", "empty"},
+        {"overview-moving-off-borders-100-vs-empty", "overview-moving-off-borders/100", "empty"}};
     const std::vector<Goal> goals = {{"normal-400-vs-10", "normal/400", "normal/10"},
                                      {"overview-100-vs-empty", "overview/100", "empty"}};
     const int status = runBenchmarks(argc, argv, figures, goals);
