@@ -2,16 +2,34 @@
 
 #include <random>
 
-int randomInt(int min, int max) {
+namespace {
+
+// Each engine is created, and seeded from the random device, on its first use.
+std::mt19937& intEngine() {
     static std::random_device device;
     static std::mt19937 engine(device());
+    return engine;
+}
+
+std::mt19937& floatEngine() {
+    static std::random_device device;
+    static std::mt19937 engine(device());
+    return engine;
+}
+
+}  // namespace
+
+int randomInt(int min, int max) {
     std::uniform_int_distribution<int> distribution(min, max);
-    return distribution(engine);
+    return distribution(intEngine());
 }
 
 float randomFloat(float min, float max) {
-    static std::random_device device;
-    static std::mt19937 engine(device());
     std::uniform_real_distribution<float> distribution(min, max);
-    return distribution(engine);
+    return distribution(floatEngine());
+}
+
+void reseedRandomEngines(unsigned seed) {
+    intEngine().seed(seed);
+    floatEngine().seed(seed);
 }

@@ -1,11 +1,13 @@
 #include "dungeon/mapManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <utility>
 
 #include "core/jsonRead.h"
 #include "fixed/catalogue.h"
+#include "tilemap/drawView.h"
 
 using nlohmann::json;
 
@@ -56,8 +58,21 @@ void MapManager::fillRoomTables(const json& document) {
 
 // Column by column, and down each column: this order fixes the load log and the cache order.
 void MapManager::instantiateRooms() {
+    // The decoded sheets are released when the rooms are in place, whatever happens on the way.
+    struct Generation {
+        MapManager& manager;
+        explicit Generation(MapManager& owner) : manager(owner) { manager.generating = true; }
+        ~Generation() {
+            manager.generating = false;
+            manager.sheetStore.release();
+        }
+        Generation(const Generation&) = delete;
+        Generation& operator=(const Generation&) = delete;
+    } generation(*this);
+    const int height = gridHeight(matrix);
     for (int x = 0; x < gridWidth(matrix); ++x) {
-        for (int y = 0; y < gridHeight(matrix); ++y) {
+        const int columnHeight = std::min(height, static_cast<int>(matrix[x].size()));
+        for (int y = 0; y < columnHeight; ++y) {
             MatrixCase& cell = matrix[x][y];
             if (cell.roomType == RoomType::None) continue;
             Vector2 p{static_cast<float>(x), static_cast<float>(y)};
@@ -102,8 +117,10 @@ Map* MapManager::loadMap(const std::string& path, int index) {
     if (!singleMap && !hasSlot(index)) return nullptr;
     if (singleMap) unloadDungeon();
 
+    ++roomsVersion;
     Map room(textureCache);
-    room.loadMap(path);
+    room.loadMap(path, sheetStore);
+    if (!generating) sheetStore.release();
     if (!singleMap) {
         maps[index] = std::move(room);
         return &maps[index];
@@ -121,8 +138,11 @@ bool MapManager::hasSlot(int index) const { return index >= 0 && static_cast<std
 // --- Release ---
 
 void MapManager::unloadDungeon() {
+    ++roomsVersion;
+    overviewSnapshot.release();
     for (Map& room : maps) unloadMap(room);
     textureCache.releaseAll();
+    sheetStore.release();
     maps.clear();
     matrix.clear();
 }
@@ -138,8 +158,49 @@ void MapManager::drawMap(Map& room) { room.draw(1.0f); }
 
 void MapManager::drawMaps() { drawMaps(GetFrameTime()); }
 
+// Every room makes its opacity step; then the rooms that show and lie in view are drawn. In the
+// overview the picture of all rooms is shown instead, redrawn only when something it shows changed.
 void MapManager::drawMaps(float frameTime) {
-    for (Map& room : maps) room.draw(animationSpeed, frameTime);
+    bool overview = !maps.empty();
+    for (Map& room : maps) {
+        room.stepAlpha(animationSpeed, frameTime);
+        overview = overview && room.showAll;
+    }
+    const Rectangle view = currentWorldView();
+    const bool batched = currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare;
+    const auto drawRooms = [this, &view, batched] {
+        for (const Map& room : maps) {
+            // A world unit of slack keeps a room whose edge meets the view's edge within rounding.
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), view, 1.0f)) continue;
+            if (batched) {
+                room.drawTiles();
+            } else {
+                room.drawTilesOneByOne();
+            }
+        }
+    };
+    if (overview) {
+        fillRoomsStamp();
+        if (overviewSnapshot.show(roomsStamp, drawRooms)) return;
+    }
+    drawRooms();
+}
+
+// Refilled in place every frame of the overview, so that the frame allocates nothing.
+void MapManager::fillRoomsStamp() {
+    roomsStamp.clear();
+    roomsStamp.push_back(static_cast<double>(roomsVersion));
+    roomsStamp.push_back(static_cast<double>(textureCache.size()));
+    roomsStamp.push_back(static_cast<double>(textureCache.releaseCount()));
+    for (const Map& room : maps) {
+        const Rectangle bounds = room.drawnBounds();
+        roomsStamp.insert(roomsStamp.end(), {bounds.x, bounds.y, bounds.width, bounds.height,
+                                             static_cast<double>(room.tiles.size())});
+    }
+}
+
+std::size_t MapManager::extraGpuBytes() const {
+    return textureCache.atlasGpuBytes() + overviewSnapshot.gpuBytes();
 }
 
 void MapManager::drawAllMaps(bool overview) {

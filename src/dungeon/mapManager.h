@@ -2,6 +2,7 @@
 // rooms share. It builds a dungeon from a configuration file and draws and releases its rooms.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
+#include "dungeon/overviewSnapshot.h"
 #include "dungeon/roomTables.h"
 #include "tilemap/map.h"
 #include "tilemap/textureCache.h"
@@ -32,6 +34,10 @@ public:
     // The names cairnholt_fixed knows these by.
     void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
     void unloadDongeon() { unloadDungeon(); }
+
+    // Loads and places a room for every room cell of `matrix` into `maps`, which has a slot for every
+    // cell; the start room becomes current and opaque. Each sheet file is decoded once for all rooms.
+    void instantiateRooms();
 
     Vector2 generateRooms(Grid& grid, Vector2 p);
     void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p);
@@ -56,6 +62,8 @@ public:
     int getMapHeight(Map& room);
     int getMapHeight(unsigned int index);
     void changeAnimationSpeed(float speed);
+    // GPU memory held beyond the cache's own textures (the atlas and the overview picture), bytes.
+    std::size_t extraGpuBytes() const;
 
     Grid matrix;
     std::vector<Map> maps;  // slot of cell (x, y) at y * width + x
@@ -67,12 +75,19 @@ public:
     RoomTable startRooms;
     RoomTable middleRooms;
     RoomTable endRooms;
+    // Decoded sheets of the generation in progress; empty between generations.
+    SheetStore sheetStore;
 
 private:
     void buildDungeon(const std::string& path);
     void fillRoomTables(const nlohmann::json& document);
-    void instantiateRooms();
     bool hasSlot(int index) const;
+    void fillRoomsStamp();
 
     RoomSource roomSource;
+    bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
+    // Changes whenever rooms are loaded or released, so that no picture outlives what it shows.
+    std::uint64_t roomsVersion = 0;
+    OverviewSnapshot overviewSnapshot;
+    OverviewSnapshot::RoomsStamp roomsStamp;
 };

@@ -1,5 +1,6 @@
 #include "tilemap/map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "core/colorTerm.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
+#include "tilemap/drawView.h"
 
 using nlohmann::json;
 
@@ -23,6 +25,18 @@ int randomCellOrigin(int sheetSize, int cellSize) {
     return randomInt(0, sheetSize / cellSize - 1) * cellSize;
 }
 
+// Points a map at the sheet store of the load in progress, and back at nothing when the load ends.
+class SheetsInUse {
+public:
+    SheetsInUse(SheetStore*& slot, SheetStore& sheets) : slot(slot) { slot = &sheets; }
+    ~SheetsInUse() { slot = nullptr; }
+    SheetsInUse(const SheetsInUse&) = delete;
+    SheetsInUse& operator=(const SheetsInUse&) = delete;
+
+private:
+    SheetStore*& slot;
+};
+
 }  // namespace
 
 // --- Construction ---
@@ -36,6 +50,12 @@ Map::Map(TextureCache& cache) : textureCache(&cache) {
 // --- Loading ---
 
 void Map::loadMap(const std::string& path) {
+    SheetStore sheets;
+    loadMap(path, sheets);
+}
+
+void Map::loadMap(const std::string& path, SheetStore& sheets) {
+    const SheetsInUse inUse(loadingSheets, sheets);
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     mapPath = path;
     tiles.clear();
@@ -53,6 +73,7 @@ void Map::loadMap(const std::string& path) {
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
     }
+    measureDrawnExtent();
 }
 
 Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
@@ -64,6 +85,18 @@ Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
 // --- Layer composition ---
 
 void Map::generateTextureTile(Tile& tile) {
+    if (loadingSheets != nullptr) {
+        composeLayers(tile);
+        return;
+    }
+    // Called on its own, outside a load: the tile's sheets are decoded for it alone.
+    SheetStore sheets;
+    const SheetsInUse inUse(loadingSheets, sheets);
+    composeLayers(tile);
+}
+
+void Map::composeLayers(Tile& tile) {
+    tile.textures.reserve(tile.textures.size() + tile.sprites.size());
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
             tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
@@ -79,26 +112,25 @@ void Map::generateTextureTile(Tile& tile) {
 // The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
-    Image image = LoadImage(sheetPath.c_str());
-    if (image.data == nullptr || image.width < 1 || image.height < 1) {
-        UnloadImage(image);
-        image = LoadImage(missingTexturePath.c_str());
-    }
+    const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
-    const std::string key = cacheKey(sheetPath, x, y, raw);
+    if (const Texture* known = loadingSheets->knownCell(*textureCache, x, y, raw)) return *known;
+    std::string& key = keyScratch;
+    writeCacheKey(key, sheetPath, x, y, raw);
     Texture texture{};
     if (const Texture* cached = textureCache->find(key)) {
         texture = *cached;
-    } else {
-        if (!raw) {
-            ImageCrop(&image, Rectangle{static_cast<float>(x), static_cast<float>(y), static_cast<float>(tileWidth),
-                                        static_cast<float>(tileHeight)});
-        }
+    } else if (raw) {
         texture = LoadTextureFromImage(image);
         textureCache->append(key, texture);
+    } else {
+        Image cell = copyCell(image, x, y, tileWidth, tileHeight);
+        texture = LoadTextureFromImage(cell);
+        UnloadImage(cell);
+        textureCache->append(key, texture);
     }
-    UnloadImage(image);
+    loadingSheets->rememberCell(*textureCache, x, y, raw, texture);
     return texture;
 }
 
@@ -112,9 +144,19 @@ Texture Map::missingTexture() const {
 void Map::draw(float speed) { draw(speed, GetFrameTime()); }
 
 void Map::draw(float speed, float frameTime) {
+    draw(speed, frameTime, currentWorldView(), currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare);
+}
+
+void Map::draw(float speed, float frameTime, const Rectangle& view, bool batched) {
     stepAlpha(speed, frameTime);
-    if (!(alpha > 0.0f) && !showAll) return;
-    drawTiles();
+    if (!showsTiles()) return;
+    // A world unit of slack keeps a map whose edge meets the view's edge within rounding.
+    if (!overlaps(drawnBounds(), view, 1.0f)) return;
+    if (batched) {
+        drawTiles();
+    } else {
+        drawTilesOneByOne();
+    }
 }
 
 void Map::stepAlpha(float speed, float frameTime) {
@@ -125,7 +167,9 @@ void Map::stepAlpha(float speed, float frameTime) {
     }
 }
 
-void Map::drawTiles() const {
+// Calls drawLayer(texture, x, y, tint) for every layer in drawing order: rows, tiles, layers.
+template <typename DrawLayer>
+void Map::forEachLayer(DrawLayer drawLayer) const {
     const Color tint =
         showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
     const int originX = static_cast<int>(std::round(position.x));
@@ -134,9 +178,64 @@ void Map::drawTiles() const {
         for (const Tile& tile : row) {
             const int x = originX + tile.column * tileWidth;
             const int y = originY + tile.row * tileHeight;
-            for (const Texture& texture : tile.textures) DrawTexture(texture, x, y, tint);
+            for (const Texture& texture : tile.textures) drawLayer(texture, x, y, tint);
         }
     }
+}
+
+void Map::drawTilesOneByOne() const {
+    forEachLayer([](const Texture& texture, int x, int y, Color tint) { DrawTexture(texture, x, y, tint); });
+}
+
+// The same quads as DrawTexture gives, with texture coordinates into the atlas, so that successive
+// layers stay in one batch. Textures the atlas lacks are drawn from their own texture.
+void Map::drawTiles() const {
+    if (textureCache == nullptr) {
+        drawTilesOneByOne();
+        return;
+    }
+    const TextureAtlas& atlas = textureCache->currentAtlas();
+    forEachLayer([&atlas](const Texture& texture, int x, int y, Color tint) {
+        const TextureAtlas::Cell* cell = atlas.find(texture.id);
+        const float width = static_cast<float>(texture.width);
+        const float height = static_cast<float>(texture.height);
+        if (cell == nullptr || cell->source.width != width || cell->source.height != height) {
+            DrawTexture(texture, x, y, tint);
+            return;
+        }
+        DrawTexturePro(atlas.texture(), cell->source,
+                       Rectangle{static_cast<float>(x), static_cast<float>(y), width, height}, Vector2{0.0f, 0.0f},
+                       0.0f, tint);
+    });
+}
+
+void Map::measureDrawnExtent() {
+    bool any = false;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    for (const std::vector<Tile>& row : tiles) {
+        for (const Tile& tile : row) {
+            const float x = static_cast<float>(tile.column * tileWidth);
+            const float y = static_cast<float>(tile.row * tileHeight);
+            for (const Texture& texture : tile.textures) {
+                const float layerRight = x + static_cast<float>(texture.width);
+                const float layerBottom = y + static_cast<float>(texture.height);
+                left = any ? std::min(left, x) : x;
+                top = any ? std::min(top, y) : y;
+                right = any ? std::max(right, layerRight) : layerRight;
+                bottom = any ? std::max(bottom, layerBottom) : layerBottom;
+                any = true;
+            }
+        }
+    }
+    drawnExtent = Rectangle{left, top, right - left, bottom - top};
+}
+
+Rectangle Map::drawnBounds() const {
+    return Rectangle{std::round(position.x) + drawnExtent.x, std::round(position.y) + drawnExtent.y, drawnExtent.width,
+                     drawnExtent.height};
 }
 
 void Map::changeAlpha(float change) {
@@ -160,5 +259,6 @@ void Map::unloadMap() {
     tileWidth = 0;
     tileHeight = 0;
     tiles.clear();
+    measureDrawnExtent();
     logLine(ColorTerm::Green, "[UNLOAD MAP] succes to unload : " + mapPath);
 }

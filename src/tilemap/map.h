@@ -9,6 +9,7 @@
 #include <raylib.h>
 
 #include "tilemap/mapFile.h"
+#include "tilemap/sheetStore.h"
 #include "tilemap/textureCache.h"
 #include "tilemap/tile.h"
 
@@ -28,6 +29,8 @@ public:
 
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
+    // The same, taking decoded sheets from (and leaving them in) a store shared with other loads.
+    void loadMap(const std::string& path, SheetStore& sheets);
     Tile initTile(const nlohmann::json& entry, bool isDefault, int column, int row);
     void generateTextureTile(Tile& tile);
 
@@ -35,8 +38,22 @@ public:
     void draw(float speed);
     // The same with an explicit frame time.
     void draw(float speed, float frameTime);
+    // The same, skipping the tiles when the map lies wholly outside `view` (world units); the
+    // opacity step is made in any case. `batched` draws from the atlas, else layer by layer.
+    void draw(float speed, float frameTime, const Rectangle& view, bool batched);
     void stepAlpha(float speed, float frameTime);
+    // True when drawing would show the tiles: opacity above 0, or the overview.
+    bool showsTiles() const { return alpha > 0.0f || showAll; }
+    // Every layer, from the cache's atlas where it holds the layer's texture.
     void drawTiles() const;
+    // Every layer from its own texture: the plain way, one draw call per layer.
+    void drawTilesOneByOne() const;
+
+    // The world rectangle that the tiles cover as drawn, a layer used whole or a tile beyond the
+    // declared size included. Kept by loading and unloading; call measureDrawnExtent after changing
+    // `tiles` by hand.
+    Rectangle drawnBounds() const;
+    void measureDrawnExtent();
 
     void changeAlpha(float change);
     float getAlpha() const;
@@ -60,8 +77,18 @@ public:
     int tileHeight = 0;
     std::string defaultTexture;
     std::vector<std::vector<Tile>> tiles;
+    // What the tiles cover, relative to the map's drawn corner.
+    Rectangle drawnExtent{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
+    template <typename DrawLayer>
+    void forEachLayer(DrawLayer drawLayer) const;
+    // The store of the load in progress; null outside loadMap.
+    SheetStore* loadingSheets = nullptr;
+    // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
+    std::string keyScratch;
+
+    void composeLayers(Tile& tile);
     Texture composeLayer(const std::string& sheetPath, bool raw);
     Texture missingTexture() const;
 };

@@ -24,6 +24,7 @@ int readDimension(const json& pair, std::size_t element, const char* key, int ma
 std::vector<Tile> readRow(const json& document, const json& row, int rowNumber, int width,
                           const TileBuilder& buildTile) {
     std::vector<Tile> rowTiles;
+    rowTiles.reserve(static_cast<std::size_t>(width));
     int last = -1;
     for (const json& entry : row) {
         if (last + 1 >= width) break;
@@ -78,7 +79,7 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     tile.row = row;
     tile.index = mapWidth * row + column;
     if (isDefault) {
-        tile.sprites = {defaultTexture};
+        tile.sprites.assign(1, defaultTexture);
     } else {
         tile.sprites = jsonRead::member(entry, "sprites").get<std::vector<std::string>>();
     }

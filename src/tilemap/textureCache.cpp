@@ -1,7 +1,7 @@
 #include "tilemap/textureCache.h"
 
 const Texture* TextureCache::find(std::string_view key) const {
-    const auto found = firstIndex.find(std::string(key));
+    const auto found = firstIndex.find(key);
     return found == firstIndex.end() ? nullptr : entryList[found->second].second.get();
 }
 
@@ -11,15 +11,30 @@ void TextureCache::append(std::string key, Texture texture) {
 }
 
 void TextureCache::releaseAll() {
+    drawingAtlas.release();
     for (const Entry& entry : entryList) UnloadTexture(*entry.second);
     entryList.clear();
     firstIndex.clear();
+    ++releases;
 }
 
 std::string cacheKey(std::string_view sheetPath, int x, int y, bool raw) {
     // Digits and the comma never appear before the colon in any other form, so the path that
     // follows it can hold any character without making two keys equal.
-    std::string key = raw ? std::string("raw:") : std::to_string(x) + "," + std::to_string(y) + ":";
-    key += sheetPath;
+    std::string key;
+    writeCacheKey(key, sheetPath, x, y, raw);
     return key;
+}
+
+void writeCacheKey(std::string& key, std::string_view sheetPath, int x, int y, bool raw) {
+    key.clear();
+    if (raw) {
+        key += "raw:";
+    } else {
+        key += std::to_string(x);
+        key += ',';
+        key += std::to_string(y);
+        key += ':';
+    }
+    key += sheetPath;
 }

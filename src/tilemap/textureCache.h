@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <raylib.h>
+
+#include "tilemap/textureAtlas.h"
 
 class TextureCache {
 public:
@@ -33,13 +36,31 @@ public:
     void append(std::string key, Texture texture);
     // UnloadTexture on every entry in list order, then empties the list. Needs the graphics context.
     void releaseAll();
+    // How many times releaseAll has run: handles taken before a release are no longer valid.
+    std::size_t releaseCount() const { return releases; }
+    // The atlas of every entry, rebuilt first when entries were added since it was made. It is
+    // released with the entries. Needs the graphics context.
+    const TextureAtlas& currentAtlas() {
+        if (!drawingAtlas.covers(*this)) drawingAtlas.rebuild(*this);
+        return drawingAtlas;
+    }
+    std::size_t atlasGpuBytes() const { return drawingAtlas.gpuBytes(); }
 
 private:
     std::vector<Entry> entryList;
+    std::size_t releases = 0;
+    TextureAtlas drawingAtlas;
+    // Looks keys up by view, so that a lookup builds no string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     // Position of the first entry of each key, so lookups need not walk the list.
-    std::unordered_map<std::string, std::size_t> firstIndex;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> firstIndex;
 };
 
 // The key of one layer texture: the cell origin (x, y) of a sheet, or the whole sheet for a raw
 // layer. The parts are kept apart so that no two cells, and no cell and raw layer, share a key.
 std::string cacheKey(std::string_view sheetPath, int x, int y, bool raw);
+// The same key written into `key`, whose storage is reused.
+void writeCacheKey(std::string& key, std::string_view sheetPath, int x, int y, bool raw);

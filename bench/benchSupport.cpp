@@ -1,0 +1,113 @@
+#include "benchSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+#include <raylib.h>
+
+#include "core/random.h"
+#include "dungeon/layout.h"
+#include "dungeon/roomTables.h"
+
+void openBenchWindow() {
+    SetTraceLogLevel(LOG_NONE);
+    InitWindow(1080, 720, "Cairnholt benchmark");
+}
+
+// --- Dungeons ---
+
+Grid snakeGrid(int width, int height, int rooms) {
+    Grid grid(width, std::vector<MatrixCase>(height));
+    std::vector<std::pair<int, int>> path;
+    for (int y = 0; y < height; ++y) {
+        for (int step = 0; step < width; ++step) path.emplace_back(y % 2 == 0 ? step : width - 1 - step, y);
+    }
+    path.resize(std::min<std::size_t>(path.size(), static_cast<std::size_t>(rooms)));
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto [x, y] = path[i];
+        grid[x][y].roomType = i == 0 ? RoomType::Start : i + 1 == path.size() ? RoomType::End : RoomType::Middle;
+        if (i + 1 == path.size()) break;
+        const auto [nextX, nextY] = path[i + 1];
+        const int side = nextX > x ? Side::Right : nextX < x ? Side::Left : Side::Down;
+        const int opposite = side == Side::Right ? Side::Left : side == Side::Left ? Side::Right : Side::Up;
+        grid[x][y].exits[side] = true;
+        grid[nextX][nextY].exits[opposite] = true;
+    }
+    return grid;
+}
+
+void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed) {
+    QuietConsole quiet;
+    manager.unloadDungeon();
+    std::ifstream file(kShippedConfig);
+    const nlohmann::json document = nlohmann::json::parse(file);
+    manager.startRooms = {};
+    manager.middleRooms = {};
+    manager.endRooms = {};
+    fillRoomTable(document, "startRooms", manager.startRooms);
+    fillRoomTable(document, "middleRooms", manager.middleRooms);
+    fillRoomTable(document, "endRooms", manager.endRooms);
+    manager.matrix = grid;
+    manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
+    reseedRandomEngines(seed);
+    manager.instantiateRooms();
+}
+
+// --- Goals ---
+
+namespace {
+
+// Keeps the time per iteration of every repetition, by benchmark name, besides printing as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> times;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+}  // namespace
+
+int runBenchmarks(int argc, char** argv, const std::vector<Goal>& figures, const std::vector<Goal>& goals) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RecordingReporter reporter;  // plain text: the goal lines are read by scripts
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    int status = 0;
+    std::vector<std::pair<const char*, const Goal*>> lines;
+    for (const Goal& figure : figures) lines.emplace_back("ratio", &figure);
+    for (const Goal& goal : goals) lines.emplace_back("goal", &goal);
+    for (const auto& [kind, goalOf] : lines) {
+        const Goal& goal = *goalOf;
+        const std::vector<double>& measured = reporter.times[goal.measured];
+        const std::vector<double>& floor = reporter.times[goal.floor];
+        const std::size_t pairs = std::min(measured.size(), floor.size());
+        if (measured.empty() && floor.empty()) continue;  // both left out by a filter
+        if (pairs == 0) {
+            std::printf("%s %s: no runs of %s and %s\n", kind, goal.name.c_str(), goal.measured.c_str(),
+                        goal.floor.c_str());
+            status = 1;
+            continue;
+        }
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < pairs; ++i) ratios.push_back(measured[i] / floor[i]);
+        std::printf("%s %s: %.2f\n", kind, goal.name.c_str(), median(ratios));
+    }
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,57 @@
+// Shared by the benchmarks: a window for the graphics context, dungeons of a fixed number of rooms
+// built from the shipped room files, a silenced console, and the goal lines that compare a measured
+// benchmark with its floor, repetition by repetition, in the same run.
+#pragma once
+
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "dungeon/mapManager.h"
+
+inline constexpr const char* kShippedConfig = "assets/mapData/maps/basicDungeon/config.json";
+
+// Opens the 1080 x 720 window the programs use, with the graphics library's log off.
+void openBenchWindow();
+
+// A grid of width x height cells of which the first `rooms`, taken as a snake (row 0 left to right,
+// row 1 right to left, ...), are rooms joined to their neighbours along it: the start room first,
+// the end room last, middle rooms between.
+Grid snakeGrid(int width, int height, int rooms);
+
+// Fills the manager's tables from the shipped configuration and loads a room into every room cell of
+// the grid, replaying the same random draws for the same seed.
+void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed);
+
+// Swallows std::cout for its lifetime (the load log would otherwise dominate the timings).
+class QuietConsole {
+public:
+    QuietConsole() : previous(std::cout.rdbuf(&sink)) {}
+    ~QuietConsole() { std::cout.rdbuf(previous); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    // Accepts every character and keeps none.
+    struct Sink : std::streambuf {
+        int overflow(int character) override { return character == traits_type::eof() ? 0 : character; }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    Sink sink;
+    std::streambuf* previous;
+};
+
+// One comparison: the median over the repetitions of measured time / floor time.
+struct Goal {
+    std::string name;
+    std::string measured;
+    std::string floor;
+};
+
+// Runs the registered benchmarks with the console reporter, then prints the median ratio of each
+// figure as `ratio <name>: <ratio>` and of each goal as `goal <name>: <ratio>`, goals last.
+// Returns the process's exit status.
+int runBenchmarks(int argc, char** argv, const std::vector<Goal>& figures, const std::vector<Goal>& goals);

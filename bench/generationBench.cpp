@@ -1,0 +1,171 @@
+// Generation of dungeons of 10, 100 and 400 rooms of the shipped art, each against its floor: the
+// work no loader can avoid for the same rooms and textures, that is each room file parsed once, each
+// distinct sheet decoded once and each distinct texture cropped and uploaded once.
+#include <malloc.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <raylib.h>
+
+#include "benchSupport.h"
+#include "core/random.h"
+#include "tilemap/sheetStore.h"
+
+namespace {
+
+constexpr unsigned kSeed = 20240611;
+
+struct DungeonSize {
+    int rooms;
+    int width;
+    int height;
+};
+constexpr DungeonSize kSizes[] = {{10, 5, 2}, {100, 10, 10}, {400, 20, 20}};
+
+// One texture the floor uploads: a cell of a sheet, or a whole sheet.
+struct Upload {
+    std::string sheet;
+    int x = 0;
+    int y = 0;
+    bool raw = false;
+};
+
+// What a generation of this size with kSeed reads and uploads, taken from one real generation.
+struct FloorWork {
+    std::vector<std::string> roomFiles;
+    std::vector<std::string> sheets;
+    std::vector<Upload> uploads;
+    std::string missingPath;
+    int tileWidth = 0;
+    int tileHeight = 0;
+};
+
+// Reads back a key made by cacheKey: "raw:<path>" or "<x>,<y>:<path>".
+Upload uploadOfKey(const std::string& key) {
+    Upload upload;
+    if (key.rfind("raw:", 0) == 0) {
+        upload.raw = true;
+        upload.sheet = key.substr(4);
+        return upload;
+    }
+    const std::size_t comma = key.find(',');
+    const std::size_t colon = key.find(':');
+    upload.x = std::stoi(key.substr(0, comma));
+    upload.y = std::stoi(key.substr(comma + 1, colon - comma - 1));
+    upload.sheet = key.substr(colon + 1);
+    return upload;
+}
+
+FloorWork floorWork(const DungeonSize& size) {
+    MapManager manager;
+    loadDungeon(manager, snakeGrid(size.width, size.height, size.rooms), kSeed);
+    FloorWork work;
+    std::set<std::string> sheets;
+    for (const Map& room : manager.maps) {
+        if (room.mapPath.empty()) continue;
+        work.roomFiles.push_back(room.mapPath);
+        work.tileWidth = room.tileWidth;
+        work.tileHeight = room.tileHeight;
+        work.missingPath = room.missingTexturePath;
+    }
+    for (const auto& [key, texture] : manager.textureCache.entries()) {
+        if (key == TextureCache::kMissingKey) continue;
+        work.uploads.push_back(uploadOfKey(key));
+        sheets.insert(work.uploads.back().sheet);
+    }
+    work.sheets.assign(sheets.begin(), sheets.end());
+    QuietConsole quiet;
+    manager.unloadDungeon();
+    return work;
+}
+
+// keepDecoded false decodes the sheet again for every layer: the way generation went before.
+void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
+    QuietConsole quiet;
+    const Grid grid = snakeGrid(size.width, size.height, size.rooms);
+    MapManager manager;
+    manager.sheetStore.setKeepDecoded(keepDecoded);
+    loadDungeon(manager, grid, kSeed);
+    const std::size_t textures = manager.textureCache.size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.unloadDungeon();
+        // The allocator merges the freed rooms lazily, at the next large request; that belongs to
+        // releasing the previous dungeon, which is not timed, so it is done here.
+        malloc_trim(0);
+        manager.matrix = grid;
+        manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
+        reseedRandomEngines(kSeed);
+        state.ResumeTiming();
+        manager.instantiateRooms();
+    }
+    state.counters["textures"] = static_cast<double>(textures);
+    state.counters["rooms"] = size.rooms;
+}
+
+void generationFloor(benchmark::State& state, DungeonSize size) {
+    const FloorWork work = floorWork(size);
+    std::vector<Texture> textures;
+    std::vector<Image> images;
+    for (auto _ : state) {
+        for (const std::string& path : work.roomFiles) {
+            std::ifstream file(path);
+            nlohmann::json document;
+            file >> document;
+            benchmark::DoNotOptimize(document);
+        }
+        textures.push_back(LoadTexture(work.missingPath.c_str()));
+        std::map<std::string, std::size_t> imageOf;
+        for (const std::string& sheet : work.sheets) {
+            imageOf.emplace(sheet, images.size());
+            images.push_back(LoadImage(sheet.c_str()));
+        }
+        for (const Upload& upload : work.uploads) {
+            const Image& sheet = images[imageOf[upload.sheet]];
+            if (upload.raw) {
+                textures.push_back(LoadTextureFromImage(sheet));
+                continue;
+            }
+            Image cell = copyCell(sheet, upload.x, upload.y, work.tileWidth, work.tileHeight);
+            textures.push_back(LoadTextureFromImage(cell));
+            UnloadImage(cell);
+        }
+        for (Image& image : images) UnloadImage(image);
+        images.clear();
+        state.PauseTiming();
+        for (const Texture& texture : textures) UnloadTexture(texture);
+        textures.clear();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.counters["textures"] = static_cast<double>(work.uploads.size() + 1);
+    state.counters["rooms"] = static_cast<double>(work.roomFiles.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    openBenchWindow();
+    std::vector<Goal> goals;
+    for (const DungeonSize& size : kSizes) {
+        const std::string rooms = std::to_string(size.rooms);
+        benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("generationFloor/" + rooms).c_str(), generationFloor, size)
+            ->Unit(benchmark::kMillisecond);
+        goals.push_back({"generation-" + rooms, "generation/" + rooms, "generationFloor/" + rooms});
+    }
+    benchmark::RegisterBenchmark("generationPerLayer/100", generation, kSizes[1], false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    const std::vector<Goal> figures = {{"generation-per-layer-100", "generationPerLayer/100", "generationFloor/100"}};
+    const int status = runBenchmarks(argc, argv, figures, goals);
+    CloseWindow();
+    return status;
+}

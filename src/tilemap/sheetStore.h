@@ -1,0 +1,80 @@
+// Decoded sprite sheets shared by the layers of one load, so that each sheet file is read and
+// decoded once however many layers name it. The cell choice needs a sheet's size and the upload its
+// pixels; neither needs the file read again.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <raylib.h>
+
+#include "tilemap/textureCache.h"
+
+class SheetStore {
+public:
+    // keepDecoded false decodes the sheet again for every request and keeps only the latest image:
+    // the file-per-layer way, kept to compare against.
+    explicit SheetStore(bool keepDecoded = true) : keepDecoded(keepDecoded) {}
+    ~SheetStore() { release(); }
+    SheetStore(const SheetStore&) = delete;
+    SheetStore& operator=(const SheetStore&) = delete;
+
+    // The decoded sheet at sheetPath. Where that file cannot be read or holds no pixels, the image at
+    // fallbackPath stands in (an empty image when neither can be read). Valid until the next release,
+    // and without keepDecoded until the next request.
+    const Image& sheet(const std::string& sheetPath, const std::string& fallbackPath);
+    // Frees every decoded image.
+    void release();
+
+    // The texture of the cell (x, y), or of the whole sheet for raw, of the sheet of the latest
+    // request, as remembered for this cache; null when not remembered. Lets a repeated cell skip
+    // building and looking up its cache key. Nothing is remembered without keepDecoded.
+    const Texture* knownCell(const TextureCache& cache, int x, int y, bool raw) const;
+    void rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture);
+
+    // Switches between keeping and re-decoding; releases what is held.
+    void setKeepDecoded(bool keep) {
+        release();
+        keepDecoded = keep;
+    }
+
+    // Image decodes since construction, fallbacks included.
+    std::size_t decodeCount() const { return decodes; }
+    // Decoded images held now.
+    std::size_t heldImages() const { return files.size() + (latest.data != nullptr ? 1 : 0); }
+
+private:
+    Image decode(const std::string& path);
+    const Image& decodedFile(const std::string& path, bool& readable);
+
+    bool keepDecoded;
+    std::size_t decodes = 0;
+    // Every decoded file by its path, unreadable ones as an empty image.
+    std::unordered_map<std::string, Image> files;
+    struct KnownCell {
+        int x;
+        int y;
+        bool raw;
+        Texture texture;
+    };
+    // What a requested sheet path shows (its own file's image, or the fallback's), and the textures
+    // found for its cells so far.
+    struct Shown {
+        const Image* image = nullptr;
+        std::vector<KnownCell> cells;
+    };
+    std::unordered_map<std::string, Shown> shown;
+    // The latest request, answered again without a lookup: neighbouring layers often share a sheet.
+    std::string lastPath;
+    Shown* lastShown = nullptr;
+    // The cache the remembered cells belong to, and how often it had been released then.
+    const TextureCache* cellCache = nullptr;
+    std::size_t cellCacheReleases = 0;
+    Image latest{};
+};
+
+// The cell of a sheet at (x, y) and of cellWidth x cellHeight pixels, clipped to the sheet as
+// ImageCrop clips it, as a new image; the sheet itself is left as it is.
+Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight);
