@@ -11,3 +11,10 @@ endif()
 if(NOT DEFINED ENV{UBSAN_OPTIONS})
   set(ENV{UBSAN_OPTIONS} "print_stacktrace=1:halt_on_error=1")
 endif()
+# Mesa's software renderer starts a rasteriser thread per processor, and more for shader
+# compiles: some thirty threads that LeakSanitizer has to stop and scan at every exit, and whose
+# teardown it has been seen to trip over ("Tracer caught signal 11"). Rendering on the calling
+# thread changes no pixel.
+if(NOT DEFINED ENV{LP_NUM_THREADS})
+  set(ENV{LP_NUM_THREADS} "0")
+endif()
