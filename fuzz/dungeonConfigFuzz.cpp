@@ -3,14 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dungeon/mapManager.h"
 #include "fuzzWorld.h"
-
-namespace {
-
-constexpr const char* kInputPath = "config.json";
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzWorld::enter();
@@ -18,11 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzzWorld::writeInput(kInputPath, data, size);
-    fuzzWorld::ConsoleCapture console;
-    MapManager manager(RoomSource::Tables);
-    manager.generateDungeon(kInputPath);
-    fuzzWorld::checkDungeon(manager);
-    manager.drawMaps(1.0f / 60.0f);
+    fuzzWorld::generateFrom(RoomSource::Tables, "config.json", data, size);
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dungeon/mapManager.h"
 #include "fixed/catalogue.h"
 #include "fuzzWorld.h"
 
@@ -13,11 +12,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzzWorld::writeInput(kFixedConfigPath, data, size);
-    fuzzWorld::ConsoleCapture console;
-    MapManager manager(RoomSource::Catalogue);
-    manager.generateDongeon(kFixedConfigPath);
-    fuzzWorld::checkDungeon(manager);
-    manager.drawMaps(1.0f / 60.0f);
+    fuzzWorld::generateFrom(RoomSource::Catalogue, kFixedConfigPath, data, size);
     return 0;
 }

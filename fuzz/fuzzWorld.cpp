@@ -13,6 +13,7 @@
 
 #include "core/colorTerm.h"
 #include "dungeon/mapManager.h"
+#include "support/testSupport.h"
 #include "tilemap/map.h"
 
 namespace fuzzWorld {
@@ -110,10 +111,6 @@ void require(bool holds, const char* message) {
     std::abort();
 }
 
-ConsoleCapture::ConsoleCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-
-ConsoleCapture::~ConsoleCapture() { std::cout.rdbuf(previous); }
-
 void checkLoadedRoom(const Map& room, const std::string& console, const std::string& path) {
     // Whole lines only: an error description may quote any text of the file.
     const std::string reset = ColorTerm::Reset;
@@ -144,6 +141,15 @@ void checkLoadedRoom(const Map& room, const std::string& console, const std::str
         require(!cache.empty() && cache.entries().front().first == TextureCache::kMissingKey,
                 "the missing texture comes first in the cache");
     }
+}
+
+void generateFrom(RoomSource source, const std::string& configPath, const uint8_t* data, std::size_t size) {
+    writeInput(configPath, data, size);
+    CaptureStdout console;
+    MapManager manager(source);
+    manager.generateDungeon(configPath);
+    checkDungeon(manager);
+    manager.drawMaps(1.0f / 60.0f);
 }
 
 void checkDungeon(const MapManager& manager) {

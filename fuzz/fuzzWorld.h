@@ -4,11 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
-class MapManager;
-class Map;
+#include "dungeon/mapManager.h"
 
 namespace fuzzWorld {
 
@@ -23,24 +21,13 @@ void writeInput(const std::string& relativePath, const uint8_t* data, std::size_
 // the input as a crash.
 void require(bool holds, const char* message);
 
-// Captures std::cout while the loaders run, so that their lines can be checked instead of being
-// written to the terminal on every run.
-class ConsoleCapture {
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
-
 // What every load must leave, whatever the file held: one start line and exactly one outcome
 // line for it, and tiles whose layer lists agree.
 void checkLoadedRoom(const Map& room, const std::string& console, const std::string& path);
+
+// Builds a dungeon from the bytes as its configuration file, with the rooms from the given source,
+// checks it with checkDungeon and draws one frame of it.
+void generateFrom(RoomSource source, const std::string& configPath, const uint8_t* data, std::size_t size);
 
 // What every generation must leave: a slot for every cell, and once a start cell was chosen, one
 // start and one end room, the start room current and opaque, and every door matched on both sides.

@@ -5,6 +5,7 @@
 #include <raylib.h>
 
 #include "fuzzWorld.h"
+#include "support/testSupport.h"
 #include "tilemap/map.h"
 
 namespace {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzWorld::writeInput(kInputPath, data, size);
     TextureCache cache;
     {
-        fuzzWorld::ConsoleCapture console;
+        CaptureStdout console;
         Map room(cache);
         room.loadMap(kInputPath);
         fuzzWorld::checkLoadedRoom(room, console.text(), kInputPath);

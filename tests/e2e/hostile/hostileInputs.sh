@@ -132,8 +132,6 @@ cases=(
 
 # --- Running one case ---
 
-caseLine=""
-
 # The program is alive and its frame loop still draws the red read-out.
 frameLoopRuns() {
   local shot
