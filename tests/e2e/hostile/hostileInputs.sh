@@ -142,14 +142,14 @@ frameLoopRuns() {
 
 consoleHas() { e2eConsole | grep -qF -- "$1"; }
 
-# runCase <fields...> <line file>: one case, run in a subshell of its own so that a failure ends
-# only this case. Writes the expected line as printed into the line file.
+# runCase <fields...> <working directory> <line file>: one case, run in a subshell of its own so
+# that a failure (e2eFail exits) ends only this case. Writes the expected line as printed into the
+# line file.
 runCase() {
-  local name=$1 programName=$2 targets=$3 breakage=$4 argument=$5 expected=$6 absent=$7 lineFile=$8
-  local program=$cairnholt work
+  local name=$1 programName=$2 targets=$3 breakage=$4 argument=$5 expected=$6 absent=$7 work=$8 lineFile=$9
+  local program=$cairnholt
   [ "$programName" = fixed ] && program=$cairnholtFixed
-  work=$(mktemp -d)
-  trap 'e2eCleanup; rm -rf "$work"' EXIT
+  trap e2eCleanup EXIT
   cp -rs "$sourceDir/assets" "$work/assets"
   breakFiles "$work" "$breakage" "$argument" $targets || e2eFail "$name: could not break $targets"
   e2eStart "$program" "$work"
@@ -159,6 +159,7 @@ runCase() {
   e2eStop
   [ "$e2eExitStatus" -eq 0 ] || e2eFail "$name: exit status $e2eExitStatus after Escape"
   e2eConsole | grep -F -m 1 -- "$expected" >"$lineFile"
+  e2eCleanup
 }
 
 wanted() {
@@ -174,16 +175,17 @@ table=""
 for entry in "${cases[@]}"; do
   IFS='|' read -r name programName targets breakage argument expected absent <<<"$entry"
   wanted "$name" || continue
+  work=$(mktemp -d)
   lineFile=$(mktemp)
-  if (runCase "$name" "$programName" "$targets" "$breakage" "$argument" "$expected" "$absent" "$lineFile") \
-    >"$lineFile.log" 2>&1; then
+  if (runCase "$name" "$programName" "$targets" "$breakage" "$argument" "$expected" "$absent" "$work" \
+    "$lineFile") >"$lineFile.log" 2>&1; then
     passed=$((passed + 1))
     table+=$(printf '%-32s %-6s %s' "$name" "$programName" "$(cut -c 1-160 "$lineFile")")$'\n'
   else
     failed+=("$name")
     cat "$lineFile.log" >&2
   fi
-  rm -f "$lineFile" "$lineFile.log"
+  rm -rf "$work" "$lineFile" "$lineFile.log"
 done
 
 printf '%-32s %-6s %s\n' case program "line printed"
