@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <streambuf>
+#include <vector>
 
 #include "app/game.h"
 #include "support/dungeonFixture.h"
@@ -17,9 +19,12 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kRegenerations = 300;
-// Growth of resident memory allowed between regeneration 100 and 300. Keeping one dungeon's rooms
-// or textures per regeneration would add far more than this over 200 regenerations.
+// Resident memory follows the size of the current dungeon (the renderer keeps work buffers sized by
+// the last frames drawn), so levelling off is judged on its floor: the least resident size over
+// regenerations 51 to 100 and over 251 to 300 may differ by less than this. Keeping one dungeon's
+// rooms or textures per regeneration raises the floor by far more over 200 regenerations.
 constexpr long kLevelledOffGrowthKiB = 4 * 1024;
+constexpr int kWindow = 50;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kUnderAddressSanitizer = true;
@@ -118,7 +123,8 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
     options.configPath = fixture.configPath;
     options.windowStart = WindowStart::AlreadyOpen;
     RenderTexture2D target = LoadRenderTexture(320, 320);
-    long residentAt[3] = {0, 0, 0};
+    std::vector<long> resident;
+    resident.reserve(kRegenerations);
     {
         DiscardStdout quiet;
         Game game(options);
@@ -136,22 +142,28 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
             }
             expectOnlyTheCurrentDungeon(game.dungeonManager, configuredEntries, regeneration);
             if (HasFatalFailure()) break;
-            if (regeneration == 10) residentAt[0] = residentKiB();
-            if (regeneration == 100) residentAt[1] = residentKiB();
-            if (regeneration == 300) residentAt[2] = residentKiB();
+            resident.push_back(residentKiB());
         }
     }
     UnloadRenderTexture(target);
     ASSERT_FALSE(HasFatalFailure());
 
-    std::printf("resident memory after 10, 100 and 300 regenerations: %ld, %ld and %ld KiB\n", residentAt[0],
-                residentAt[1], residentAt[2]);
-    RecordProperty("residentKiBAfter10", std::to_string(residentAt[0]));
-    RecordProperty("residentKiBAfter100", std::to_string(residentAt[1]));
-    RecordProperty("residentKiBAfter300", std::to_string(residentAt[2]));
+    // Regeneration n measured at resident[n - 1].
+    const auto floorOf = [&resident](int last) {
+        return *std::min_element(resident.begin() + (last - kWindow), resident.begin() + last);
+    };
+    const long earlyFloor = floorOf(100);
+    const long lateFloor = floorOf(kRegenerations);
+    std::printf(
+        "resident memory after 10, 100 and 300 regenerations: %ld, %ld and %ld KiB; least over 51-100: "
+        "%ld KiB, over 251-300: %ld KiB\n",
+        resident[9], resident[99], resident[299], earlyFloor, lateFloor);
+    RecordProperty("residentKiBAfter10", std::to_string(resident[9]));
+    RecordProperty("residentKiBAfter100", std::to_string(resident[99]));
+    RecordProperty("residentKiBAfter300", std::to_string(resident[299]));
     // AddressSanitizer holds freed blocks in its quarantine, so memory grows there by design; in
     // that build LeakSanitizer checks at exit that nothing is lost instead.
     if (!kUnderAddressSanitizer) {
-        EXPECT_LT(residentAt[2] - residentAt[1], kLevelledOffGrowthKiB);
+        EXPECT_LT(lateFloor - earlyFloor, kLevelledOffGrowthKiB);
     }
 }
