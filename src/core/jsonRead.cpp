@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,13 @@ int64_t toBoundedInteger(const json& value, std::string_view what, int64_t low, 
 }
 
 }  // namespace
+
+json readFile(const std::string& path) {
+    std::ifstream file(path);
+    json document;
+    file >> document;
+    return document;
+}
 
 const json& member(const json& object, const char* key) {
     static const json missing = nullptr;

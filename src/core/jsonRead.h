@@ -3,11 +3,16 @@
 // type (1e300 as an int, say) raises std::out_of_range instead of being undefined behaviour.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace jsonRead {
+
+// Parses one JSON value from the start of the file; whatever follows it is not read. A file that
+// cannot be opened fails like empty text, with the library's parse error.
+nlohmann::json readFile(const std::string& path);
 
 // The value under key in object; a missing key reads as null (so converting it raises the
 // library's "type must be ..., but is null"). A non-object raises the library's type error.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/jsonRead.h"
 #include "core/random.h"
 
 namespace {
@@ -40,6 +41,14 @@ void checkSizeBounds(SizeBounds bounds) {
                                     std::to_string(bounds.maxSize) + " are refused: they must satisfy 1 <= minSize <= "
                                     "maxSize <= " + std::to_string(kMaxGridSide) + " with maxSize of at least 2");
     }
+}
+
+SizeBounds readSizeBounds(const nlohmann::json& document) {
+    SizeBounds bounds;
+    bounds.minSize = jsonRead::toInt(jsonRead::member(document, "minSize"), "\"minSize\"");
+    bounds.maxSize = jsonRead::toInt(jsonRead::member(document, "maxSize"), "\"maxSize\"");
+    checkSizeBounds(bounds);
+    return bounds;
 }
 
 void drawGridSize(SizeBounds bounds, int& width, int& height) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <nlohmann/json.hpp>
 #include <raylib.h>
 
 #include "dungeon/matrixCase.h"
@@ -21,6 +22,8 @@ inline constexpr int kMaxGridSide = 64;
 // Refuses (std::invalid_argument) bounds that cannot give a grid of at least two cells, or whose
 // side would exceed kMaxGridSide.
 void checkSizeBounds(SizeBounds bounds);
+// "minSize" and "maxSize" of a configuration, each converted to int, then checked as above.
+SizeBounds readSizeBounds(const nlohmann::json& document);
 // Draws the width, then the height; draws both again in the rare case of a single cell.
 void drawGridSize(SizeBounds bounds, int& width, int& height);
 

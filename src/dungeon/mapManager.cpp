@@ -1,7 +1,6 @@
 #include "dungeon/mapManager.h"
 
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -30,13 +29,8 @@ void MapManager::generateDungeon(std::string path) {
 }
 
 void MapManager::buildDungeon(const std::string& path) {
-    std::ifstream file(path);
-    json document;
-    file >> document;
-    SizeBounds bounds;
-    bounds.minSize = jsonRead::toInt(jsonRead::member(document, "minSize"), "\"minSize\"");
-    bounds.maxSize = jsonRead::toInt(jsonRead::member(document, "maxSize"), "\"maxSize\"");
-    checkSizeBounds(bounds);
+    const json document = jsonRead::readFile(path);
+    const SizeBounds bounds = readSizeBounds(document);
     int width = 0;
     int height = 0;
     drawGridSize(bounds, width, height);

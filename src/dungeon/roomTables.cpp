@@ -13,13 +13,11 @@ int exitMask(const std::array<bool, 4>& exits) {
            (exits[Side::Left] ? 8 : 0);
 }
 
-namespace {
-
-std::string entryName(const char* listKey, int position) {
+std::string roomEntryName(const char* listKey, int position) {
     return std::string("\"") + listKey + "\"[" + std::to_string(position) + "]";
 }
 
-RoomEntry readEntry(const json& entry, const std::string& name, int& mask) {
+RoomEntry readRoomEntry(const json& entry, const std::string& name, int& mask) {
     std::string path = jsonRead::member(entry, "path").get<std::string>();
     const json& exits = jsonRead::member(entry, "exits");
     std::array<bool, 4> doors{};
@@ -35,21 +33,25 @@ RoomEntry readEntry(const json& entry, const std::string& name, int& mask) {
     return RoomEntry{std::move(path), weight};
 }
 
-}  // namespace
-
-void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
+const json* roomList(const json& document, const char* listKey) {
     const json& list = jsonRead::member(document, listKey);
-    if (list.is_null()) return;
+    if (list.is_null()) return nullptr;
     if (!list.is_array() && !list.is_object()) {
         throw std::invalid_argument(std::string("\"") + listKey + "\" must be an array of room entries, not " +
                                     list.type_name());
     }
+    return &list;
+}
+
+void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
+    const json* list = roomList(document, listKey);
+    if (list == nullptr) return;
     int position = 0;
     // An object is read as the list of its values, in the order of their keys.
-    for (const json& element : list) {
-        const std::string name = entryName(listKey, position);
+    for (const json& element : *list) {
+        const std::string name = roomEntryName(listKey, position);
         int mask = 0;
-        RoomEntry entry = readEntry(element, name, mask);
+        RoomEntry entry = readRoomEntry(element, name, mask);
         RoomList& target = table[mask];
         target.push_back(std::move(entry));
         if (!std::isfinite(getTotalRaretyRooms(target))) {

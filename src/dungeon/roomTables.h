@@ -28,6 +28,19 @@ int exitMask(const std::array<bool, 4>& exits);
 // longer sum to a finite number, is refused with std::invalid_argument naming the entry.
 void fillRoomTable(const nlohmann::json& document, const char* listKey, RoomTable& table);
 
+// The three room lists of a configuration, in the order they are read.
+inline constexpr const char* kRoomListKeys[] = {"startRooms", "middleRooms", "endRooms"};
+// The keys a room entry may hold; every other key is ignored.
+inline constexpr const char* kRoomEntryKeys[] = {"path", "exits", "rarety"};
+
+// The list under listKey, or null when it is absent or null. A list that is neither an array nor an
+// object raises std::invalid_argument.
+const nlohmann::json* roomList(const nlohmann::json& document, const char* listKey);
+// How messages name the entry at a position of a list: "middleRooms"[4].
+std::string roomEntryName(const char* listKey, int position);
+// One entry read as fillRoomTable reads it, raising the same errors; `mask` receives its door mask.
+RoomEntry readRoomEntry(const nlohmann::json& entry, const std::string& name, int& mask);
+
 float getTotalRaretyRooms(const RoomList& list);
 // A path drawn by weight; kErrorRoomPath for an empty list.
 std::string getRandomRoomPath(const RoomList& list);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -16,17 +15,6 @@ namespace {
 
 void logLine(const char* color, const std::string& message) {
     std::cout << color << message << ColorTerm::Reset << std::endl;
-}
-
-// A map dimension from "size" or "sizeTile", checked before it is stored.
-int readDimension(const json& pair, std::size_t element, const char* key, int maximum) {
-    const std::string what = std::string("\"") + key + "\"[" + std::to_string(element) + "]";
-    const int value = jsonRead::toInt(pair.at(element), what);
-    if (value < 1 || value > maximum) {
-        throw std::out_of_range(what + " is " + std::to_string(value) + ", not from 1 to " +
-                                std::to_string(maximum));
-    }
-    return value;
 }
 
 // The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
@@ -53,84 +41,22 @@ void Map::loadMap(const std::string& path) {
     tiles.clear();
     try {
         if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
-        std::ifstream file(path);
-        json document;
-        // Reads one value from the start of the file; whatever follows it is not read.
-        file >> document;
-        readHeader(document);
-        int rowNumber = 0;
-        for (const json& row : jsonRead::member(document, "rows")) {
-            if (rowNumber >= kMaxMapSide) {
-                throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows");
-            }
-            tiles.push_back(readRow(document, row, rowNumber));
-            ++rowNumber;
-        }
+        const json document = jsonRead::readFile(path);
+        mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
+        mapFile::readRows(
+            document, width,
+            [this](const json& entry, bool isDefault, int column, int row) {
+                return initTile(entry, isDefault, column, row);
+            },
+            tiles);
         logLine(ColorTerm::Green, "[LOAD MAP] Succes to load : " + mapPath);
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
     }
 }
 
-void Map::readHeader(const json& document) {
-    const json& size = jsonRead::member(document, "size");
-    width = readDimension(size, 0, "size", kMaxMapSide);
-    height = readDimension(size, 1, "size", kMaxMapSide);
-    const json& sizeTile = jsonRead::member(document, "sizeTile");
-    tileWidth = readDimension(sizeTile, 0, "sizeTile", kMaxTileSide);
-    tileHeight = readDimension(sizeTile, 1, "sizeTile", kMaxTileSide);
-    defaultTexture = jsonRead::member(document, "defaultTexture").get<std::string>();
-}
-
-// Builds one row. An entry's own tile is built before the default tiles of the gap in front of it,
-// although it is appended after them: that order fixes the random cell draws and new cache keys.
-std::vector<Tile> Map::readRow(const json& document, const json& row, int rowNumber) {
-    std::vector<Tile> rowTiles;
-    int last = -1;
-    for (const json& entry : row) {
-        if (last + 1 >= width) break;
-        Tile tile = initTile(entry, false, -1, rowNumber);
-        for (int column = last + 1; column < tile.column; ++column) {
-            rowTiles.push_back(initTile(entry, true, column, rowNumber));
-        }
-        last = tile.column;
-        rowTiles.push_back(std::move(tile));
-    }
-    for (int column = last + 1; column < width; ++column) {
-        rowTiles.push_back(initTile(document, true, column, rowNumber));
-    }
-    return rowTiles;
-}
-
 Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
-    Tile tile;
-    if (column < 0) {
-        column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
-        if (column < 0 || column >= kMaxMapSide) {
-            throw std::out_of_range("\"tile\" is " + std::to_string(column) + ", not from 0 to " +
-                                    std::to_string(kMaxMapSide - 1));
-        }
-    }
-    tile.column = column;
-    tile.row = row;
-    tile.index = width * row + column;
-    if (isDefault) {
-        tile.sprites = {defaultTexture};
-    } else {
-        tile.sprites = jsonRead::member(entry, "sprites").get<std::vector<std::string>>();
-    }
-    tile.rawFlags.assign(tile.sprites.size(), false);
-    if (entry.is_object() && entry.contains("properties")) {
-        const json& properties = entry["properties"];
-        if (properties.contains("exit")) {
-            const int exit = jsonRead::toInt(properties["exit"], "\"exit\"");
-            if (exit >= 0 && exit <= 3) tile.exit = exit;
-        }
-        if (properties.contains("loadRawImage")) {
-            const unsigned layer = jsonRead::toUnsigned(properties["loadRawImage"], "\"loadRawImage\"");
-            if (layer < tile.sprites.size()) tile.rawFlags[layer] = true;
-        }
-    }
+    Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
     generateTextureTile(tile);
     return tile;
 }

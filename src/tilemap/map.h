@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <raylib.h>
 
+#include "tilemap/mapFile.h"
 #include "tilemap/textureCache.h"
 #include "tilemap/tile.h"
 
@@ -16,10 +17,9 @@ public:
     // Opacity units per second at speed factor 1.
     static constexpr float kFadeRate = 70.0f;
     static constexpr float kOpaque = 255.0f;
-    // Bounds that keep a hostile file from exhausting memory: tiles per side and rows per map, and
-    // pixels per tile side.
-    static constexpr int kMaxMapSide = 256;
-    static constexpr int kMaxTileSide = 4096;
+    // Bounds that keep a hostile file from exhausting memory (see mapFile).
+    static constexpr int kMaxMapSide = mapFile::kMaxMapSide;
+    static constexpr int kMaxTileSide = mapFile::kMaxTileSide;
 
     // An empty room slot: no cache, no tiles; it draws nothing.
     Map() = default;
@@ -62,8 +62,6 @@ public:
     std::vector<std::vector<Tile>> tiles;
 
 private:
-    void readHeader(const nlohmann::json& document);
-    std::vector<Tile> readRow(const nlohmann::json& document, const nlohmann::json& row, int rowNumber);
     Texture composeLayer(const std::string& sheetPath, bool raw);
     Texture missingTexture() const;
 };

@@ -1,0 +1,45 @@
+// Checks one dungeon configuration as the program that reads it would: one with room lists as
+// cairnholt's weighted tables, one with only size bounds as cairnholt_fixed's catalogue.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "check/finding.h"
+#include "dungeon/layout.h"
+
+enum class ReadMode { Tables, Catalogue };
+
+// Rooms of one kind and door mask, as the coverage table shows them.
+struct CoverageCell {
+    int entries = 0;
+    float weight = 0.0f;  // sum of the entries' weights (tables)
+    std::string file;     // the catalogue's file (catalogue)
+    bool asked = false;   // some grid the bounds allow gives a room of this kind these doors
+    bool broken = false;  // it has rooms, but none of their files loads
+};
+
+// Indexed by room type (start, middle, end), then door mask.
+using Coverage = std::array<std::array<CoverageCell, 16>, 3>;
+
+struct ConfigReport {
+    std::string path;
+    ReadMode mode = ReadMode::Tables;
+    bool readable = false;  // the configuration parsed as a JSON object
+    std::optional<SizeBounds> bounds;
+    Coverage coverage{};
+    int roomFiles = 0;
+    int sheets = 0;
+    Findings findings;
+
+    int count(Severity severity) const;
+    // 2 when the configuration cannot be read, 1 when any finding is an error, 0 otherwise.
+    int exitStatus() const;
+};
+
+ConfigReport checkConfiguration(const std::string& path);
+
+// For each room type, the door masks some grid within the bounds can give a room of that type: a
+// start room lies on the border. Without bounds, every mask a room of that type could have at all.
+std::array<std::array<bool, 16>, 3> askedMasks(const std::optional<SizeBounds>& bounds);

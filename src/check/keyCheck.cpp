@@ -1,0 +1,71 @@
+#include "check/keyCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+std::string lowered(const std::string& text) {
+    std::string result = text;
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn one text into the other.
+int editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known) {
+    std::optional<std::string> best;
+    int bestDistance = 0;
+    for (const char* candidate : known) {
+        const std::string name = candidate;
+        // Case is ignored; short keys allow one edit, longer ones two.
+        const int distance = editDistance(lowered(key), lowered(name));
+        const int allowed = name.size() <= 4 ? 1 : 2;
+        if (distance <= allowed && (!best || distance < bestDistance)) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void KeyTally::add(const nlohmann::json& object) {
+    if (!object.is_object()) return;
+    for (const auto& item : object.items()) {
+        const bool isKnown =
+            std::any_of(known.begin(), known.end(), [&](const char* name) { return item.key() == name; });
+        if (!isKnown) ++counts[item.key()];
+    }
+}
+
+void KeyTally::report(Findings& findings, const std::string& subject, const std::string& one,
+                      const std::string& many) const {
+    for (const auto& [key, count] : counts) {
+        const std::string where = count == 1 ? "in " + one : "in " + std::to_string(count) + " " + many;
+        if (const std::optional<std::string> meant = misspeltKey(key, known)) {
+            addError(findings, subject,
+                     "key \"" + key + "\" " + where + " is ignored: did you mean \"" + *meant + "\"?");
+        } else {
+            addWarning(findings, subject, "unknown key \"" + key + "\" " + where + " is ignored");
+        }
+    }
+}

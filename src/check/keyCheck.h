@@ -1,0 +1,33 @@
+// Keys the programs silently ignore: a near miss of a known key (a misspelling, "rarity" for
+// "rarety") is an error, any other unknown key a warning.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "check/finding.h"
+
+using KnownKeys = std::span<const char* const>;
+
+// The known key that `key` most likely misspells, if any.
+std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known);
+
+// Unknown keys of JSON objects, counted by key across every object tallied.
+class KeyTally {
+public:
+    explicit KeyTally(KnownKeys known) : known(known) {}
+    // Counts the unknown keys of `object`; a value that is not an object has none.
+    void add(const nlohmann::json& object);
+    // One finding per unknown key, naming where it was found: `one` when it was found once ("the
+    // top level", "a tile entry"), otherwise the count and `many` ("tile entries").
+    void report(Findings& findings, const std::string& subject, const std::string& one,
+                const std::string& many) const;
+
+private:
+    KnownKeys known;
+    std::map<std::string, int> counts;
+};

@@ -1,0 +1,36 @@
+// Checks of one room map file: whether the loader can read it, its pixel size and door sides for the
+// configuration's checks, and the faults that show in the room itself.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <vector>
+
+#include "check/finding.h"
+#include "check/sheetProbe.h"
+
+// A sprite sheet as the layers of one room use it.
+struct SheetUse {
+    std::string path;
+    int layers = 0;
+    int tileWidth = 0;  // the room's cell size, by which the sheet is cut
+    int tileHeight = 0;
+};
+
+struct RoomFileReport {
+    bool loaded = false;  // Map::loadMap would read the whole file
+    bool hasPixelSize = false;
+    int pixelWidth = 0;  // width × tile width, the room's extent when it is placed
+    int pixelHeight = 0;
+    std::array<bool, 4> doors{};   // up, right, down, left: a tile of the loaded room has that "exit"
+    std::vector<SheetUse> sheets;  // in the order the room's layers first name them
+    Findings findings;             // about the file itself, with the file's path as subject
+};
+
+// Sheets are only listed here and read for the extent of whole-sheet layers; the configuration
+// reports their faults once for all its rooms.
+RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets);
+
+// "up, right and left"; "no side" for none.
+std::string describeDoors(const std::array<bool, 4>& doors);

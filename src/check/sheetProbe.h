@@ -1,0 +1,21 @@
+// Sprite sheets read the way the loader reads them (raylib's LoadImage, which needs no window),
+// each file once, keeping only whether it is readable and its size.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct SheetSize {
+    bool readable = false;
+    int width = 0;
+    int height = 0;
+};
+
+class SheetProbe {
+public:
+    const SheetSize& probe(const std::string& path);
+    std::size_t sheetsProbed() const { return sizes.size(); }
+
+private:
+    std::map<std::string, SheetSize> sizes;
+};

@@ -1,0 +1,106 @@
+#include "tilemap/mapFile.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/jsonRead.h"
+
+using nlohmann::json;
+
+namespace mapFile {
+namespace {
+
+// A map dimension from "size" or "sizeTile", checked before it is stored.
+int readDimension(const json& pair, std::size_t element, const char* key, int maximum) {
+    const std::string what = std::string("\"") + key + "\"[" + std::to_string(element) + "]";
+    const int value = jsonRead::toInt(pair.at(element), what);
+    if (value < 1 || value > maximum) {
+        throw std::out_of_range(what + " is " + std::to_string(value) + ", not from 1 to " +
+                                std::to_string(maximum));
+    }
+    return value;
+}
+
+std::vector<Tile> readRow(const json& document, const json& row, int rowNumber, int width,
+                          const TileBuilder& buildTile) {
+    std::vector<Tile> rowTiles;
+    int last = -1;
+    for (const json& entry : row) {
+        if (last + 1 >= width) break;
+        Tile tile = buildTile(entry, false, -1, rowNumber);
+        for (int column = last + 1; column < tile.column; ++column) {
+            rowTiles.push_back(buildTile(entry, true, column, rowNumber));
+        }
+        last = tile.column;
+        rowTiles.push_back(std::move(tile));
+    }
+    for (int column = last + 1; column < width; ++column) {
+        rowTiles.push_back(buildTile(document, true, column, rowNumber));
+    }
+    return rowTiles;
+}
+
+}  // namespace
+
+void readHeader(const json& document, int& width, int& height, int& tileWidth, int& tileHeight,
+                std::string& defaultTexture) {
+    const json& size = jsonRead::member(document, "size");
+    width = readDimension(size, 0, "size", kMaxMapSide);
+    height = readDimension(size, 1, "size", kMaxMapSide);
+    const json& sizeTile = jsonRead::member(document, "sizeTile");
+    tileWidth = readDimension(sizeTile, 0, "sizeTile", kMaxTileSide);
+    tileHeight = readDimension(sizeTile, 1, "sizeTile", kMaxTileSide);
+    defaultTexture = jsonRead::member(document, "defaultTexture").get<std::string>();
+}
+
+TileProperties readProperties(const json& entry) {
+    TileProperties properties;
+    if (!entry.is_object() || !entry.contains("properties")) return properties;
+    const json& values = entry["properties"];
+    if (values.contains("exit")) properties.exit = jsonRead::toInt(values["exit"], "\"exit\"");
+    if (values.contains("loadRawImage")) {
+        properties.rawLayer = jsonRead::toUnsigned(values["loadRawImage"], "\"loadRawImage\"");
+    }
+    return properties;
+}
+
+Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth,
+              const std::string& defaultTexture) {
+    Tile tile;
+    if (column < 0) {
+        column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
+        if (column < 0 || column >= kMaxMapSide) {
+            throw std::out_of_range("\"tile\" is " + std::to_string(column) + ", not from 0 to " +
+                                    std::to_string(kMaxMapSide - 1));
+        }
+    }
+    tile.column = column;
+    tile.row = row;
+    tile.index = mapWidth * row + column;
+    if (isDefault) {
+        tile.sprites = {defaultTexture};
+    } else {
+        tile.sprites = jsonRead::member(entry, "sprites").get<std::vector<std::string>>();
+    }
+    tile.rawFlags.assign(tile.sprites.size(), false);
+    const TileProperties properties = readProperties(entry);
+    // Out-of-range values are ignored: an exit other than 0 to 3, a layer index beyond the sprites.
+    if (properties.exit && *properties.exit >= 0 && *properties.exit <= 3) tile.exit = *properties.exit;
+    if (properties.rawLayer && *properties.rawLayer < tile.sprites.size())
+        tile.rawFlags[*properties.rawLayer] = true;
+    return tile;
+}
+
+void readRows(const json& document, int width, const TileBuilder& buildTile,
+              std::vector<std::vector<Tile>>& rows) {
+    int rowNumber = 0;
+    for (const json& row : jsonRead::member(document, "rows")) {
+        if (rowNumber >= kMaxMapSide) {
+            throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows");
+        }
+        rows.push_back(readRow(document, row, rowNumber, width, buildTile));
+        ++rowNumber;
+    }
+}
+
+}  // namespace mapFile

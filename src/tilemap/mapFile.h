@@ -1,0 +1,53 @@
+// Reading a room map file by the loader's rules, with no texture and no window: the header, then
+// every row's tiles with their columns, layers and properties. Map::loadMap composes the layer
+// textures on top of this; the room-data checker uses it as it is.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tilemap/tile.h"
+
+namespace mapFile {
+
+// Bounds that keep a hostile file from exhausting memory: tiles per side and rows per map, and
+// pixels per tile side.
+inline constexpr int kMaxMapSide = 256;
+inline constexpr int kMaxTileSide = 4096;
+
+// The keys each object of a room file may hold; every other key is ignored.
+inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows"};
+inline constexpr const char* kTileKeys[] = {"tile", "sprites", "properties"};
+inline constexpr const char* kPropertyKeys[] = {"exit", "loadRawImage"};
+
+// Reads "size", "sizeTile" and "defaultTexture" in that order, each stored as soon as it is read,
+// so that a failure leaves the ones before it set.
+void readHeader(const nlohmann::json& document, int& width, int& height, int& tileWidth, int& tileHeight,
+                std::string& defaultTexture);
+
+// The values of an entry's "properties" as written, before the loader drops the ones out of range.
+struct TileProperties {
+    std::optional<int> exit;
+    std::optional<unsigned> rawLayer;  // "loadRawImage"
+};
+TileProperties readProperties(const nlohmann::json& entry);
+
+// One tile without its textures: its place, its layers and its properties. A column below 0 is
+// taken from the entry's "tile"; a default tile has the one layer defaultTexture.
+Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, int mapWidth,
+              const std::string& defaultTexture);
+
+// Builds a tile: (entry, isDefault, column, row) as for readTile.
+using TileBuilder = std::function<Tile(const nlohmann::json& entry, bool isDefault, int column, int row)>;
+
+// Appends the tiles of every element of "rows" to `rows`, one completed row at a time, calling
+// buildTile for each tile in the order the loader builds them: an entry's own tile before the
+// default tiles of the gap in front of it, although it is appended after them.
+void readRows(const nlohmann::json& document, int width, const TileBuilder& buildTile,
+              std::vector<std::vector<Tile>>& rows);
+
+}  // namespace mapFile
