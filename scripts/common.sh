@@ -2,11 +2,12 @@
 repoRoot=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Runs scripts/setup and sets raylibPrefix to the raylib that CMake is to use.
+# runSetup [extra packages...]: runs scripts/setup and sets raylibPrefix to the raylib that CMake
+# is to use.
 runSetup() {
   local out
   out=$(mktemp)
-  CAIRNHOLT_ENV_OUT="$out" "$repoRoot/scripts/setup"
+  CAIRNHOLT_ENV_OUT="$out" "$repoRoot/scripts/setup" "$@"
   raylibPrefix=$(cat "$out")
   rm -f "$out"
 }

@@ -1,0 +1,196 @@
+#include "fuzzWorld.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <system_error>
+
+#include <raylib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/colorTerm.h"
+#include "dungeon/mapManager.h"
+#include "support/testSupport.h"
+#include "tilemap/map.h"
+
+namespace fuzzWorld {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTileSize = 16;
+
+fs::path scratchRoot;
+
+void writeText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+void writeSheet(const fs::path& file, int width, int height, Color colour) {
+    fs::create_directories(file.parent_path());
+    Image image = GenImageColor(width, height, colour);
+    ExportImage(image, file.c_str());
+    UnloadImage(image);
+}
+
+std::string roomFile(int side, const std::string& sheet) {
+    nlohmann::json rows = nlohmann::json::array();
+    rows.push_back(
+        {{{"tile", side - 1}, {"sprites", {sheet, "sheets/wall.png"}}, {"properties", {{"exit", 1}}}}});
+    for (int row = 1; row < side; ++row) rows.push_back(nlohmann::json::array());
+    return nlohmann::json{{"size", {side, side}},
+                          {"sizeTile", {kTileSize, kTileSize}},
+                          {"defaultTexture", sheet},
+                          {"rows", rows}}
+        .dump();
+}
+
+// Sheets of several shapes, a few broken files, small rooms for the configurations, the fallback
+// room and the fixed program's catalogue, all under the relative paths the programs use.
+void writeWorld() {
+    writeSheet(scratchRoot / "assets/mapData/assets/default/Missing.png", kTileSize, kTileSize, MAGENTA);
+    writeSheet(scratchRoot / "sheets/floor.png", 4 * kTileSize, 2 * kTileSize, GRAY);
+    writeSheet(scratchRoot / "sheets/wall.png", kTileSize, kTileSize, DARKGRAY);
+    writeSheet(scratchRoot / "sheets/strip.png", 40, 8, BROWN);
+    writeText(scratchRoot / "sheets/notAnImage.png", "this is not a picture");
+    writeText(scratchRoot / "sheets/empty.png", "");
+    fs::create_directories(scratchRoot / "sheets/folder.png");
+
+    writeText(scratchRoot / "rooms/small.json", roomFile(2, "sheets/floor.png"));
+    writeText(scratchRoot / "rooms/tiny.json", roomFile(1, "sheets/wall.png"));
+    writeText(scratchRoot / "rooms/broken.json", "{\"size\": [2, 2], \"sizeTile\": [16, 16], \"rows\": [[");
+    writeText(scratchRoot / "assets/mapData/maps/Error.json", roomFile(1, "sheets/strip.png"));
+
+    const std::string catalogue = "assets/mapData/maps/basicDongeon/";
+    writeText(scratchRoot / (catalogue + "startRoom/StartLeft.json"), roomFile(2, "sheets/floor.png"));
+    for (const char* name :
+         {"ClassicRoom", "InterLUR", "InterDLU", "InterRDL", "InterURD", "VerticalCorridor",
+          "HorizontalCorridor", "CornerDL", "CornerDR", "CornerUL", "CornerUR", "HoleCross"}) {
+        writeText(scratchRoot / (catalogue + "middleRoom/" + name + ".json"), roomFile(2, "sheets/wall.png"));
+    }
+}
+
+void removeWorld() {
+    std::error_code ignored;
+    if (!scratchRoot.empty()) fs::remove_all(scratchRoot, ignored);
+}
+
+}  // namespace
+
+void enter() {
+    SetTraceLogLevel(LOG_NONE);
+    SetConfigFlags(FLAG_WINDOW_HIDDEN);
+    InitWindow(64, 64, "Cairnholt fuzz");
+    if (!IsWindowReady()) {
+        std::fprintf(stderr, "fuzz: no window: the fuzz targets need a display (run them under xvfb-run)\n");
+        std::exit(1);
+    }
+    std::string pattern = (fs::temp_directory_path() / "cairnholt-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("fuzz: cannot create the scratch folder");
+        std::exit(1);
+    }
+    scratchRoot = pattern;
+    std::atexit(removeWorld);
+    writeWorld();
+    fs::current_path(scratchRoot);
+}
+
+void writeInput(const std::string& relativePath, const uint8_t* data, std::size_t size) {
+    std::ofstream file(scratchRoot / relativePath, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void require(bool holds, const char* message) {
+    if (holds) return;
+    std::fprintf(stderr, "fuzz: property violated: %s\n", message);
+    std::abort();
+}
+
+void checkLoadedRoom(const Map& room, const std::string& console, const std::string& path) {
+    // Whole lines only: an error description may quote any text of the file.
+    const std::string reset = ColorTerm::Reset;
+    const std::string startLine =
+        ColorTerm::Blue + std::string("[LOAD MAP] loading new map : ") + path + reset;
+    const std::string successLine =
+        ColorTerm::Green + std::string("[LOAD MAP] Succes to load : ") + path + reset;
+    const std::string failurePrefix = ColorTerm::Red + std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ");
+    std::istringstream lines(console);
+    std::size_t starts = 0;
+    std::size_t outcomes = 0;
+    for (std::string line; std::getline(lines, line);) {
+        starts += line == startLine;
+        outcomes += line == successLine || line.rfind(failurePrefix, 0) == 0;
+    }
+    require(starts == 1, "one start line per load");
+    require(outcomes == 1, "exactly one success or failure line per load");
+    require(room.mapPath == path, "mapPath holds the path of the last load");
+    for (const std::vector<Tile>& row : room.tiles) {
+        for (const Tile& tile : row) {
+            require(tile.textures.size() == tile.sprites.size(), "one texture per layer");
+            require(tile.rawFlags.size() == tile.sprites.size(), "one raw flag per layer");
+            require(tile.column >= 0, "no tile left of the map");
+        }
+    }
+    if (room.textureCache != nullptr) {
+        const TextureCache& cache = *room.textureCache;
+        require(!cache.empty() && cache.entries().front().first == TextureCache::kMissingKey,
+                "the missing texture comes first in the cache");
+    }
+}
+
+void generateFrom(RoomSource source, const std::string& configPath, const uint8_t* data, std::size_t size) {
+    writeInput(configPath, data, size);
+    CaptureStdout console;
+    MapManager manager(source);
+    manager.generateDungeon(configPath);
+    checkDungeon(manager);
+    manager.drawMaps(1.0f / 60.0f);
+}
+
+void checkDungeon(const MapManager& manager) {
+    const int width = gridWidth(manager.matrix);
+    const int height = gridHeight(manager.matrix);
+    require(manager.maps.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+            "one slot per grid cell");
+    for (const std::vector<MatrixCase>& column : manager.matrix) {
+        require(static_cast<int>(column.size()) == height, "every column as long as the first");
+    }
+    int starts = 0;
+    int ends = 0;
+    int activeRooms = 0;
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            const MatrixCase& cell = manager.matrix[x][y];
+            starts += cell.roomType == RoomType::Start;
+            ends += cell.roomType == RoomType::End;
+            activeRooms += manager.maps[y * width + x].active;
+            if (cell.roomType == RoomType::None) {
+                require(manager.maps[y * width + x].tiles.empty(), "an empty cell holds no room");
+                continue;
+            }
+            require(!cell.exits[Side::Left] || (x > 0 && manager.matrix[x - 1][y].exits[Side::Right]),
+                    "a left door has its right door opposite");
+            require(!cell.exits[Side::Up] || (y > 0 && manager.matrix[x][y - 1].exits[Side::Down]),
+                    "an upper door has its lower door opposite");
+        }
+    }
+    if (starts == 0) return;  // the generation stopped before the layout
+    require(starts == 1 && ends == 1, "one start room and one end room");
+    require(activeRooms == 1, "one current room");
+    require(manager.startX >= 0 && manager.startX < width && manager.startY >= 0 && manager.startY < height,
+            "the start cell lies on the grid");
+    require(manager.startIndex == manager.startY * width + manager.startX,
+            "the start index is the start cell's slot");
+    const Map& start = manager.maps[manager.startIndex];
+    require(start.active && start.alpha == Map::kOpaque, "the start room is current and opaque");
+    require(!manager.textureCache.empty() &&
+                manager.textureCache.entries().front().first == TextureCache::kMissingKey,
+            "the missing texture comes first in the cache");
+}
+
+}  // namespace fuzzWorld
