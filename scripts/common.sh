@@ -1,6 +1,8 @@
 # Sourced by scripts/run, scripts/test and scripts/bench: repository root, set-up, CMake configure.
 repoRoot=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# More jobs than cores only adds memory pressure; a few keep a small machine busy.
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
 
 # runSetup [extra packages...]: runs scripts/setup and sets raylibPrefix to the raylib that CMake
 # is to use.

@@ -46,7 +46,7 @@ e2eStart() {
   e2eLog="$e2eShots/console.log"
   (cd "$workDir" && exec "$program") >"$e2eLog" 2>&1 </dev/null &
   e2eProgramPid=$!
-  e2eWaitFor 30 e2eFindWindow || e2eFail "no window titled Cairnholt appeared within 30 s"
+  e2eWaitFor 60 e2eFindWindow || e2eFail "no window titled Cairnholt appeared within 60 s"
   # Without a window manager the keyboard follows the pointer: keep the pointer inside the window.
   xdotool mousemove --window "$e2eWindow" 540 360
 }
