@@ -133,12 +133,16 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
         InputFrame right;
         right.rightPressed = true;
         for (int regeneration = 1; regeneration <= kRegenerations; ++regeneration) {
-            // R, then a few frames with a room change, drawn off screen.
+            // R, then a few frames with a room change, the world drawn off screen. Each frame is
+            // presented as the game's are: the driver frees deleted textures only once the frames
+            // that used them are done, so without it memory would grow by every released atlas.
             for (const InputFrame& input : {regenerate, right, InputFrame{}, InputFrame{}}) {
                 game.processInput(input);
+                BeginDrawing();
                 BeginTextureMode(target);
                 game.drawWorld(kFrame);
                 EndTextureMode();
+                EndDrawing();
             }
             expectOnlyTheCurrentDungeon(game.dungeonManager, configuredEntries, regeneration);
             if (HasFatalFailure()) break;
