@@ -1,11 +1,5 @@
 #include "tilemap/sheetStore.h"
 
-namespace {
-
-bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
-
-}  // namespace
-
 Image SheetStore::decode(const std::string& path) {
     ++decodes;
     return LoadImage(path.c_str());

@@ -12,6 +12,10 @@
 
 #include "tilemap/textureCache.h"
 
+// Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
+// fails this shows the missing image instead.
+inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
+
 class SheetStore {
 public:
     // keepDecoded false decodes the sheet again for every request and keeps only the latest image:
