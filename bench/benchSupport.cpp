@@ -40,7 +40,7 @@ Grid snakeGrid(int width, int height, int rooms) {
 }
 
 void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed) {
-    QuietConsole quiet;
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
     manager.unloadDungeon();
     std::ifstream file(kShippedConfig);
     const nlohmann::json document = nlohmann::json::parse(file);

@@ -3,14 +3,13 @@
 // benchmark with its floor, repetition by repetition, in the same run.
 #pragma once
 
-#include <iostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "dungeon/mapManager.h"
+#include "support/testSupport.h"
 
 inline constexpr const char* kShippedConfig = "assets/mapData/maps/basicDungeon/config.json";
 
@@ -25,24 +24,6 @@ Grid snakeGrid(int width, int height, int rooms);
 // Fills the manager's tables from the shipped configuration and loads a room into every room cell of
 // the grid, replaying the same random draws for the same seed.
 void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed);
-
-// Swallows std::cout for its lifetime (the load log would otherwise dominate the timings).
-class QuietConsole {
-public:
-    QuietConsole() : previous(std::cout.rdbuf(&sink)) {}
-    ~QuietConsole() { std::cout.rdbuf(previous); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    // Accepts every character and keeps none.
-    struct Sink : std::streambuf {
-        int overflow(int character) override { return character == traits_type::eof() ? 0 : character; }
-        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-    };
-    Sink sink;
-    std::streambuf* previous;
-};
 
 // One comparison: the median over the repetitions of measured time / floor time.
 struct Goal {

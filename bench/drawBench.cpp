@@ -39,7 +39,7 @@ void drawFrame(MapManager* manager, const Camera2D& camera) {
 }
 
 void frames(benchmark::State& state, Scene scene) {
-    QuietConsole quiet;
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
     MapManager manager;
     loadDungeon(manager, snakeGrid(scene.width, scene.height, scene.rooms), kSeed);
     CamManager cameraManager(WindowOpening::UseOpenWindow);
@@ -74,7 +74,7 @@ void frames(benchmark::State& state, Scene scene) {
 
 // Building the atlas of a 400-room dungeon's textures, which the first frame after a generation does.
 void atlasBuild(benchmark::State& state) {
-    QuietConsole quiet;
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
     MapManager manager;
     loadDungeon(manager, snakeGrid(20, 20, 400), kSeed);
     for (auto _ : state) {

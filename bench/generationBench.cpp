@@ -80,14 +80,14 @@ FloorWork floorWork(const DungeonSize& size) {
         sheets.insert(work.uploads.back().sheet);
     }
     work.sheets.assign(sheets.begin(), sheets.end());
-    QuietConsole quiet;
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
     manager.unloadDungeon();
     return work;
 }
 
 // keepDecoded false decodes the sheet again for every layer: the way generation went before.
 void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
-    QuietConsole quiet;
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
     manager.sheetStore.setKeepDecoded(keepDecoded);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iostream>
 #include <set>
-#include <streambuf>
 #include <vector>
 
 #include "app/game.h"
@@ -37,25 +36,6 @@ constexpr bool kUnderAddressSanitizer = false;
 #else
 constexpr bool kUnderAddressSanitizer = false;
 #endif
-
-// Sends std::cout nowhere for its lifetime: the load log of 300 dungeons kept in memory would
-// itself make resident memory grow.
-class DiscardStdout {
-public:
-    DiscardStdout() : previous(std::cout.rdbuf(&nothing)) {}
-    ~DiscardStdout() { std::cout.rdbuf(previous); }
-    DiscardStdout(const DiscardStdout&) = delete;
-    DiscardStdout& operator=(const DiscardStdout&) = delete;
-
-private:
-    class NullBuffer : public std::streambuf {
-    protected:
-        int overflow(int character) override { return traits_type::not_eof(character); }
-        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-    };
-    NullBuffer nothing;
-    std::streambuf* previous;
-};
 
 long residentKiB() {
     long pages = 0;
@@ -126,7 +106,7 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
     std::vector<long> resident;
     resident.reserve(kRegenerations);
     {
-        DiscardStdout quiet;
+        DiscardStdout quiet;  // the load log of 300 dungeons kept in memory would itself grow
         Game game(options);
         InputFrame regenerate;
         regenerate.regeneratePressed = true;

@@ -1,4 +1,4 @@
-// Helpers shared by the tests: console capture, temporary folders with files, small generated
+// Helpers shared by the tests and benchmarks: console capture and silencing, temporary folders with files, small generated
 // sprite sheets.
 #pragma once
 
@@ -21,6 +21,25 @@ public:
 
 private:
     std::ostringstream buffer;
+    std::streambuf* previous;
+};
+
+// Sends std::cout nowhere for its lifetime, for runs whose console output is not examined.
+class DiscardStdout {
+public:
+    DiscardStdout() : previous(std::cout.rdbuf(&nothing)) {}
+    ~DiscardStdout() { std::cout.rdbuf(previous); }
+    DiscardStdout(const DiscardStdout&) = delete;
+    DiscardStdout& operator=(const DiscardStdout&) = delete;
+
+private:
+    // Accepts every character and keeps none.
+    class NullBuffer : public std::streambuf {
+    protected:
+        int overflow(int character) override { return traits_type::not_eof(character); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    NullBuffer nothing;
     std::streambuf* previous;
 };
 
