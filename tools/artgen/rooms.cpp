@@ -457,10 +457,10 @@ RoomPlan buildRoom(const Theme& theme, int exitMask, Dice& dice) {
     return plan;
 }
 
-json tileEntry(const TileSpec& spec, int column) {
-    json entry{{"tile", column}, {"sprites", spec.sprites}};
-    if (spec.exit >= 0) entry["properties"]["exit"] = spec.exit;
-    if (spec.rawLayer >= 0) entry["properties"]["loadRawImage"] = spec.rawLayer;
+json tileEntry(const TileSpec& tile, int column) {
+    json entry{{"tile", column}, {"sprites", tile.sprites}};
+    if (tile.exit >= 0) entry["properties"]["exit"] = tile.exit;
+    if (tile.rawLayer >= 0) entry["properties"]["loadRawImage"] = tile.rawLayer;
     return entry;
 }
 
