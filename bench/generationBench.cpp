@@ -10,8 +10,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <raylib.h>
+#include <nlohmann/json.hpp>
 
 #include "benchSupport.h"
 #include "core/random.h"
@@ -85,12 +85,14 @@ FloorWork floorWork(const DungeonSize& size) {
     return work;
 }
 
-// keepDecoded false decodes the sheet again for every layer: the way generation went before.
+// keepDecoded false decodes the sheet again for every layer and parses the room file again for every
+// room: the way generation went before.
 void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
     manager.sheetStore.setKeepDecoded(keepDecoded);
+    manager.roomDocuments.setKeepParsed(keepDecoded);
     loadDungeon(manager, grid, kSeed);
     const std::size_t textures = manager.textureCache.size();
     for (auto _ : state) {
@@ -109,8 +111,14 @@ void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
     state.counters["rooms"] = size.rooms;
 }
 
-void generationFloor(benchmark::State& state, DungeonSize size) {
-    const FloorWork work = floorWork(size);
+// distinctFiles parses a room file chosen for several rooms once, as the loader does: the strictest
+// floor. Without it every room's file is parsed.
+void generationFloor(benchmark::State& state, DungeonSize size, bool distinctFiles) {
+    FloorWork work = floorWork(size);
+    if (distinctFiles) {
+        const std::set<std::string> distinct(work.roomFiles.begin(), work.roomFiles.end());
+        work.roomFiles.assign(distinct.begin(), distinct.end());
+    }
     std::vector<Texture> textures;
     std::vector<Image> images;
     for (auto _ : state) {
@@ -153,18 +161,22 @@ void generationFloor(benchmark::State& state, DungeonSize size) {
 int main(int argc, char** argv) {
     openBenchWindow();
     std::vector<Goal> goals;
+    std::vector<Goal> figures = {{"generation-per-layer-100", "generationPerLayer/100", "generationFloor/100"}};
     for (const DungeonSize& size : kSizes) {
         const std::string rooms = std::to_string(size.rooms);
         benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("generationFloor/" + rooms).c_str(), generationFloor, size)
+        benchmark::RegisterBenchmark(("generationFloor/" + rooms).c_str(), generationFloor, size, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("generationFloorDistinct/" + rooms).c_str(), generationFloor, size, true)
             ->Unit(benchmark::kMillisecond);
         goals.push_back({"generation-" + rooms, "generation/" + rooms, "generationFloor/" + rooms});
+        figures.push_back(
+            {"generation-" + rooms + "-vs-distinct-files", "generation/" + rooms, "generationFloorDistinct/" + rooms});
     }
     benchmark::RegisterBenchmark("generationPerLayer/100", generation, kSizes[1], false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    const std::vector<Goal> figures = {{"generation-per-layer-100", "generationPerLayer/100", "generationFloor/100"}};
     const int status = runBenchmarks(argc, argv, figures, goals);
     CloseWindow();
     return status;

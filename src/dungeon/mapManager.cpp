@@ -65,6 +65,7 @@ void MapManager::instantiateRooms() {
         ~Generation() {
             manager.generating = false;
             manager.sheetStore.release();
+            manager.roomDocuments.release();
         }
         Generation(const Generation&) = delete;
         Generation& operator=(const Generation&) = delete;
@@ -78,7 +79,8 @@ void MapManager::instantiateRooms() {
             Vector2 p{static_cast<float>(x), static_cast<float>(y)};
             Map* room = selectRoom(cell, matrix, p);
             if (room == nullptr) continue;
-            room->position = Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
+            room->position =
+                Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
             if (cell.roomType == RoomType::Start) {
                 room->active = true;
                 room->changeAlpha(Map::kOpaque);
@@ -119,8 +121,11 @@ Map* MapManager::loadMap(const std::string& path, int index) {
 
     ++roomsVersion;
     Map room(textureCache);
-    room.loadMap(path, sheetStore);
-    if (!generating) sheetStore.release();
+    room.loadMap(path, sheetStore, &roomDocuments);
+    if (!generating) {
+        sheetStore.release();
+        roomDocuments.release();
+    }
     if (!singleMap) {
         maps[index] = std::move(room);
         return &maps[index];
@@ -143,6 +148,7 @@ void MapManager::unloadDungeon() {
     for (Map& room : maps) unloadMap(room);
     textureCache.releaseAll();
     sheetStore.release();
+    roomDocuments.release();
     maps.clear();
     matrix.clear();
 }
@@ -194,14 +200,12 @@ void MapManager::fillRoomsStamp() {
     roomsStamp.push_back(static_cast<double>(textureCache.releaseCount()));
     for (const Map& room : maps) {
         const Rectangle bounds = room.drawnBounds();
-        roomsStamp.insert(roomsStamp.end(), {bounds.x, bounds.y, bounds.width, bounds.height,
-                                             static_cast<double>(room.tiles.size())});
+        roomsStamp.insert(roomsStamp.end(),
+                          {bounds.x, bounds.y, bounds.width, bounds.height, static_cast<double>(room.tiles.size())});
     }
 }
 
-std::size_t MapManager::extraGpuBytes() const {
-    return textureCache.atlasGpuBytes() + overviewSnapshot.gpuBytes();
-}
+std::size_t MapManager::extraGpuBytes() const { return textureCache.atlasGpuBytes() + overviewSnapshot.gpuBytes(); }
 
 void MapManager::drawAllMaps(bool overview) {
     for (Map& room : maps) {

@@ -77,6 +77,8 @@ public:
     RoomTable endRooms;
     // Decoded sheets of the generation in progress; empty between generations.
     SheetStore sheetStore;
+    // Parsed room files of the generation in progress; empty between generations.
+    DocumentStore roomDocuments;
 
 private:
     void buildDungeon(const std::string& path);

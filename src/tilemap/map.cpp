@@ -54,14 +54,18 @@ void Map::loadMap(const std::string& path) {
     loadMap(path, sheets);
 }
 
-void Map::loadMap(const std::string& path, SheetStore& sheets) {
+void Map::loadMap(const std::string& path, SheetStore& sheets) { loadMap(path, sheets, nullptr); }
+
+void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore* documents) {
     const SheetsInUse inUse(loadingSheets, sheets);
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     mapPath = path;
     tiles.clear();
     try {
         if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
-        const json document = jsonRead::readFile(path);
+        json ownDocument;
+        if (documents == nullptr) ownDocument = jsonRead::readFile(path);
+        const json& document = documents != nullptr ? documents->document(path) : ownDocument;
         mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
         mapFile::readRows(
             document, width,
@@ -170,8 +174,7 @@ void Map::stepAlpha(float speed, float frameTime) {
 // Calls drawLayer(texture, x, y, tint) for every layer in drawing order: rows, tiles, layers.
 template <typename DrawLayer>
 void Map::forEachLayer(DrawLayer drawLayer) const {
-    const Color tint =
-        showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
+    const Color tint = showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
     const int originX = static_cast<int>(std::round(position.x));
     const int originY = static_cast<int>(std::round(position.y));
     for (const std::vector<Tile>& row : tiles) {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <raylib.h>
+#include <nlohmann/json.hpp>
 
+#include "tilemap/documentStore.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/sheetStore.h"
 #include "tilemap/textureCache.h"
@@ -31,6 +32,8 @@ public:
     void loadMap(const std::string& path);
     // The same, taking decoded sheets from (and leaving them in) a store shared with other loads.
     void loadMap(const std::string& path, SheetStore& sheets);
+    // The same, taking the parsed file from (and leaving it in) a store shared with other loads too.
+    void loadMap(const std::string& path, SheetStore& sheets, DocumentStore* documents);
     Tile initTile(const nlohmann::json& entry, bool isDefault, int column, int row);
     void generateTextureTile(Tile& tile);
 

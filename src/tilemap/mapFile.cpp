@@ -15,8 +15,7 @@ int readDimension(const json& pair, std::size_t element, const char* key, int ma
     const std::string what = std::string("\"") + key + "\"[" + std::to_string(element) + "]";
     const int value = jsonRead::toInt(pair.at(element), what);
     if (value < 1 || value > maximum) {
-        throw std::out_of_range(what + " is " + std::to_string(value) + ", not from 1 to " +
-                                std::to_string(maximum));
+        throw std::out_of_range(what + " is " + std::to_string(value) + ", not from 1 to " + std::to_string(maximum));
     }
     return value;
 }
@@ -56,17 +55,20 @@ void readHeader(const json& document, int& width, int& height, int& tileWidth, i
 
 TileProperties readProperties(const json& entry) {
     TileProperties properties;
-    if (!entry.is_object() || !entry.contains("properties")) return properties;
-    const json& values = entry["properties"];
-    if (values.contains("exit")) properties.exit = jsonRead::toInt(values["exit"], "\"exit\"");
-    if (values.contains("loadRawImage")) {
-        properties.rawLayer = jsonRead::toUnsigned(values["loadRawImage"], "\"loadRawImage\"");
+    if (!entry.is_object()) return properties;
+    const auto values = entry.find("properties");
+    if (values == entry.end()) return properties;
+    // find on anything but an object finds nothing, as contains does.
+    if (const auto exit = values->find("exit"); exit != values->end()) {
+        properties.exit = jsonRead::toInt(*exit, "\"exit\"");
+    }
+    if (const auto rawLayer = values->find("loadRawImage"); rawLayer != values->end()) {
+        properties.rawLayer = jsonRead::toUnsigned(*rawLayer, "\"loadRawImage\"");
     }
     return properties;
 }
 
-Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth,
-              const std::string& defaultTexture) {
+Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture) {
     Tile tile;
     if (column < 0) {
         column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
@@ -87,13 +89,11 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     const TileProperties properties = readProperties(entry);
     // Out-of-range values are ignored: an exit other than 0 to 3, a layer index beyond the sprites.
     if (properties.exit && *properties.exit >= 0 && *properties.exit <= 3) tile.exit = *properties.exit;
-    if (properties.rawLayer && *properties.rawLayer < tile.sprites.size())
-        tile.rawFlags[*properties.rawLayer] = true;
+    if (properties.rawLayer && *properties.rawLayer < tile.sprites.size()) tile.rawFlags[*properties.rawLayer] = true;
     return tile;
 }
 
-void readRows(const json& document, int width, const TileBuilder& buildTile,
-              std::vector<std::vector<Tile>>& rows) {
+void readRows(const json& document, int width, const TileBuilder& buildTile, std::vector<std::vector<Tile>>& rows) {
     int rowNumber = 0;
     for (const json& row : jsonRead::member(document, "rows")) {
         if (rowNumber >= kMaxMapSide) {

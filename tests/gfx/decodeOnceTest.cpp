@@ -13,6 +13,18 @@ namespace {
 
 const std::string kShippedConfig = "assets/mapData/maps/basicDungeon/config.json";
 
+// The distinct room files of the loaded rooms, and the number of rooms.
+std::set<std::string> roomFiles(const MapManager& manager, std::size_t& rooms) {
+    std::set<std::string> files;
+    rooms = 0;
+    for (const Map& room : manager.maps) {
+        if (room.mapPath.empty()) continue;
+        files.insert(room.mapPath);
+        ++rooms;
+    }
+    return files;
+}
+
 // Every sheet path that a layer of the loaded rooms names, and the number of layers.
 std::set<std::string> namedSheets(const MapManager& manager, std::size_t& layers) {
     std::set<std::string> sheets;
@@ -35,11 +47,14 @@ struct GenerationRecord {
     std::vector<std::string> keys;
     std::vector<std::string> layerKeys;
     std::size_t decodes = 0;
+    std::size_t parses = 0;
 };
 
+// keepDecoded false is the plain way: every layer decodes its sheet and every room parses its file.
 GenerationRecord generate(const std::string& config, unsigned seed, bool keepDecoded) {
     MapManager manager;
     manager.sheetStore.setKeepDecoded(keepDecoded);
+    manager.roomDocuments.setKeepParsed(keepDecoded);
     GenerationRecord record;
     reseedRandomEngines(seed);
     {
@@ -60,7 +75,9 @@ GenerationRecord generate(const std::string& config, unsigned seed, bool keepDec
         }
     }
     record.decodes = manager.sheetStore.decodeCount();
+    record.parses = manager.roomDocuments.parseCount();
     EXPECT_EQ(manager.sheetStore.heldImages(), 0u) << "decoded sheets outlived their generation";
+    EXPECT_EQ(manager.roomDocuments.heldDocuments(), 0u) << "parsed room files outlived their generation";
     CaptureStdout quiet;
     manager.unloadDungeon();
     return record;
@@ -82,6 +99,77 @@ TEST(DecodeOnce, SheetDecodesPerGenerationEqualTheDistinctSheetFiles) {
     const std::size_t before = manager.sheetStore.decodeCount();
     manager.generateDungeon(kShippedConfig);
     EXPECT_EQ(manager.sheetStore.decodeCount() - before, namedSheets(manager, layers).size());
+}
+
+TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
+    CaptureStdout out;
+    MapManager manager;
+    std::size_t rooms = 0;
+    std::size_t files = 0;
+    // Seeds until a dungeon uses some room file for more than one room (the first seeds do).
+    for (unsigned seed = 1; seed < 50 && files == rooms; ++seed) {
+        reseedRandomEngines(seed);
+        const std::size_t before = manager.roomDocuments.parseCount();
+        manager.generateDungeon(kShippedConfig);
+        files = roomFiles(manager, rooms).size();
+        ASSERT_GT(files, 0u);
+        EXPECT_EQ(manager.roomDocuments.parseCount() - before, files) << "seed " << seed;
+        EXPECT_EQ(manager.roomDocuments.heldDocuments(), 0u);
+    }
+    EXPECT_LT(files, rooms) << "no dungeon repeated a room file";
+}
+
+// A file that does not parse is read again by every load and fails each time with the same line; a
+// file that parses but does not load is parsed once and fails each time with the same line; a good
+// file loaded twice is parsed once and gives the same tiles.
+TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
+    TempDir dir;
+    const std::string sheet = dir.sheet("floor.png", 32, 16);
+    const std::string good = dir.write("good.json", R"({"size": [2, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
+                                                        sheet + R"(", "rows": [[{"tile": 1, "sprites": [")" + sheet +
+                                                        R"("], "properties": {"exit": 1}}]]})");
+    const std::string broken = dir.write("broken.json", R"({"size": [2, 1], "rows": [)");
+    const std::string badSize = dir.write("badSize.json", R"({"size": [2], "sizeTile": [16, 16]})");
+    struct Case {
+        std::string path;
+        std::size_t parses;  // over two loads
+        bool loads;
+    };
+    const Case cases[] = {{good, 1, true}, {broken, 2, false}, {badSize, 1, false}};
+    for (const Case& c : cases) {
+        TextureCache cache;
+        Map map(cache);
+        SheetStore sheets;
+        DocumentStore documents;
+        std::string first;
+        std::string second;
+        {
+            CaptureStdout out;
+            map.loadMap(c.path, sheets, &documents);
+            first = out.text();
+        }
+        const std::vector<std::vector<Tile>> firstTiles = map.tiles;
+        {
+            CaptureStdout out;
+            map.loadMap(c.path, sheets, &documents);
+            second = out.text();
+        }
+        EXPECT_EQ(documents.parseCount(), c.parses) << c.path;
+        EXPECT_EQ(second, first) << c.path;
+        EXPECT_EQ(first.find("Succes to load") != std::string::npos, c.loads) << first;
+        ASSERT_EQ(map.tiles.size(), firstTiles.size()) << c.path;
+        for (std::size_t row = 0; row < firstTiles.size(); ++row) {
+            ASSERT_EQ(map.tiles[row].size(), firstTiles[row].size());
+            for (std::size_t column = 0; column < firstTiles[row].size(); ++column) {
+                EXPECT_EQ(map.tiles[row][column].sprites, firstTiles[row][column].sprites);
+                EXPECT_EQ(map.tiles[row][column].exit, firstTiles[row][column].exit);
+                EXPECT_EQ(map.tiles[row][column].column, firstTiles[row][column].column);
+            }
+        }
+        documents.release();
+        EXPECT_EQ(documents.heldDocuments(), 0u);
+        cache.releaseAll();
+    }
 }
 
 TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
@@ -111,10 +199,11 @@ TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
     cache.releaseAll();
 }
 
-// Decoding once must change nothing but the number of decodes: for the same random draws, the same
-// console lines, the same cache keys in the same order (one texture per key), and the same cell on
-// every layer as decoding the sheet again for every layer.
-TEST(GenerationIdentity, DecodingOnceGivesWhatDecodingEveryLayerGives) {
+// Decoding each sheet and parsing each room file once must change nothing but the number of decodes
+// and parses: for the same random draws, the same console lines, the same cache keys in the same
+// order (one texture per key), and the same cell on every layer as decoding the sheet again for every
+// layer and parsing the file again for every room.
+TEST(GenerationIdentity, DecodingAndParsingOnceGivesWhatThePlainWayGives) {
     for (const unsigned seed : {7u, 2024u, 99991u}) {
         const GenerationRecord everyLayer = generate(kShippedConfig, seed, false);
         const GenerationRecord once = generate(kShippedConfig, seed, true);
@@ -125,5 +214,6 @@ TEST(GenerationIdentity, DecodingOnceGivesWhatDecodingEveryLayerGives) {
         EXPECT_EQ(once.layerKeys, everyLayer.layerKeys) << "seed " << seed;
         EXPECT_EQ(everyLayer.decodes, everyLayer.layerKeys.size()) << "one decode per layer the old way";
         EXPECT_LT(once.decodes * 10, everyLayer.decodes);
+        EXPECT_LE(once.parses, everyLayer.parses);
     }
 }

@@ -209,6 +209,33 @@ TEST(MapManagerGeneration, RegenerationReadsTheTablesAfreshAndHoldsOneDungeon) {
     }
 }
 
+// Parsed room files are kept for one generation only: a file rewritten between two generations
+// loads with its new content.
+TEST(MapManagerGeneration, RegenerationReadsRewrittenRoomFilesAfresh) {
+    TempDir dir;
+    DungeonFixture fixture(dir, 3, 3);
+    MapManager manager;
+    CaptureStdout out;
+    manager.generateDungeon(fixture.configPath);
+    const std::string otherSheet = dir.sheet("other.png", 16, 16);
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int mask = 1; mask < 16; ++mask) {
+            const std::string path = fixture.roomPath(kind, mask);
+            dir.write(path.substr(dir.root.string().size() + 1), DungeonFixture::roomFile(3, otherSheet));
+        }
+    }
+    manager.generateDungeon(fixture.configPath);
+    std::size_t rooms = 0;
+    for (const Map& room : manager.maps) {
+        if (room.mapPath.empty()) continue;
+        ++rooms;
+        EXPECT_EQ(room.width, 3) << room.mapPath;
+        ASSERT_FALSE(room.tiles.empty());
+        EXPECT_EQ(room.tiles[0][0].sprites, std::vector<std::string>{otherSheet});
+    }
+    EXPECT_GT(rooms, 1u);
+}
+
 TEST(MapManagerRelease, UnloadWritesTwoLinesPerSlotAndReleasesTheCacheOnce) {
     TempDir dir;
     const DungeonFixture fixture(dir, 3, 3);

@@ -1,0 +1,41 @@
+// Room map documents parsed during one generation, so that a room file chosen for several rooms is
+// read and parsed once, however many rooms use it. Parsing has no side effect of its own (no log line,
+// no random draw), so a kept document loads exactly as the file would.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+class DocumentStore {
+public:
+    // keepParsed false parses the file again for every request: the file-per-room way, kept to
+    // compare against.
+    explicit DocumentStore(bool keepParsed = true) : keepParsed(keepParsed) {}
+
+    // The document in the file at path, parsed as the loader parses a room file. A file that cannot
+    // be parsed raises the parse error and is not kept, so every later request reads it again and
+    // fails the same way. Valid until the next release, and without keepParsed until the next request.
+    const nlohmann::json& document(const std::string& path);
+    // Frees every kept document.
+    void release();
+
+    // Switches between keeping and re-parsing; releases what is held.
+    void setKeepParsed(bool keep) {
+        release();
+        keepParsed = keep;
+    }
+
+    // File parses since construction, failed ones included.
+    std::size_t parseCount() const { return parses; }
+    // Documents kept now.
+    std::size_t heldDocuments() const { return documents.size(); }
+
+private:
+    bool keepParsed;
+    std::size_t parses = 0;
+    std::unordered_map<std::string, nlohmann::json> documents;
+    nlohmann::json latest;
+};
