@@ -1,8 +1,9 @@
-// Generation of dungeons of 10, 100 and 400 rooms of the shipped art, each against its floor: the
-// work no loader can avoid for the same rooms and textures, that is each room file parsed once, each
-// distinct sheet decoded once and each distinct texture cropped and uploaded once.
+// Generation of dungeons of 10, 100 and 400 rooms of the shipped art, each against its floor: each
+// room's file parsed once, each distinct sheet decoded once and each distinct texture cropped and
+// uploaded once. A stricter floor parses each distinct room file once, as the loader itself does.
 #include <malloc.h>
 
+#include <cstddef>
 #include <fstream>
 #include <map>
 #include <set>
@@ -20,6 +21,17 @@
 namespace {
 
 constexpr unsigned kSeed = 20240611;
+
+// The allocator merges the chunks of a released dungeon lazily, at its next large request. That
+// belongs to releasing the previous dungeon, which is not timed, so it is done before each timed
+// run. Memory is not handed back to the system here (malloc_trim would also drop every free page
+// inside the heap): the programs never do that either, and the next generation would then pay a
+// page fault for every page it reuses, which no generation in the programs pays.
+void mergeFreedMemory() {
+    // glibc merges its fast bins on every mallopt call; this one sets the fast-bin limit to its
+    // default on 64-bit systems, 64 * sizeof(size_t) / 4 bytes, so that nothing else changes.
+    mallopt(M_MXFAST, 64 * static_cast<int>(sizeof(std::size_t)) / 4);
+}
 
 struct DungeonSize {
     int rooms;
@@ -98,9 +110,7 @@ void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
     for (auto _ : state) {
         state.PauseTiming();
         manager.unloadDungeon();
-        // The allocator merges the freed rooms lazily, at the next large request; that belongs to
-        // releasing the previous dungeon, which is not timed, so it is done here.
-        malloc_trim(0);
+        mergeFreedMemory();
         manager.matrix = grid;
         manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
         reseedRandomEngines(kSeed);
@@ -149,7 +159,7 @@ void generationFloor(benchmark::State& state, DungeonSize size, bool distinctFil
         state.PauseTiming();
         for (const Texture& texture : textures) UnloadTexture(texture);
         textures.clear();
-        malloc_trim(0);
+        mergeFreedMemory();
         state.ResumeTiming();
     }
     state.counters["textures"] = static_cast<double>(work.uploads.size() + 1);
