@@ -64,8 +64,7 @@ void MapManager::instantiateRooms() {
         explicit Generation(MapManager& owner) : manager(owner) { manager.generating = true; }
         ~Generation() {
             manager.generating = false;
-            manager.sheetStore.release();
-            manager.roomDocuments.release();
+            manager.releaseLoadStores();
         }
         Generation(const Generation&) = delete;
         Generation& operator=(const Generation&) = delete;
@@ -121,11 +120,8 @@ Map* MapManager::loadMap(const std::string& path, int index) {
 
     ++roomsVersion;
     Map room(textureCache);
-    room.loadMap(path, sheetStore, &roomDocuments);
-    if (!generating) {
-        sheetStore.release();
-        roomDocuments.release();
-    }
+    room.loadMap(path, sheetStore, roomDocuments);
+    if (!generating) releaseLoadStores();
     if (!singleMap) {
         maps[index] = std::move(room);
         return &maps[index];
@@ -147,10 +143,15 @@ void MapManager::unloadDungeon() {
     overviewSnapshot.release();
     for (Map& room : maps) unloadMap(room);
     textureCache.releaseAll();
-    sheetStore.release();
-    roomDocuments.release();
+    releaseLoadStores();
     maps.clear();
     matrix.clear();
+}
+
+// The decoded sheets and parsed room files serve one generation, or one single-room load.
+void MapManager::releaseLoadStores() {
+    sheetStore.release();
+    roomDocuments.release();
 }
 
 bool MapManager::unloadMap(Map& room) {

@@ -84,6 +84,7 @@ private:
     void buildDungeon(const std::string& path);
     void fillRoomTables(const nlohmann::json& document);
     bool hasSlot(int index) const;
+    void releaseLoadStores();
     void fillRoomsStamp();
 
     RoomSource roomSource;

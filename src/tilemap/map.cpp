@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "core/colorTerm.h"
-#include "core/jsonRead.h"
 #include "core/random.h"
 #include "tilemap/drawView.h"
 
@@ -54,18 +53,19 @@ void Map::loadMap(const std::string& path) {
     loadMap(path, sheets);
 }
 
-void Map::loadMap(const std::string& path, SheetStore& sheets) { loadMap(path, sheets, nullptr); }
+void Map::loadMap(const std::string& path, SheetStore& sheets) {
+    DocumentStore documents;
+    loadMap(path, sheets, documents);
+}
 
-void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore* documents) {
+void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents) {
     const SheetsInUse inUse(loadingSheets, sheets);
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     mapPath = path;
     tiles.clear();
     try {
         if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
-        json ownDocument;
-        if (documents == nullptr) ownDocument = jsonRead::readFile(path);
-        const json& document = documents != nullptr ? documents->document(path) : ownDocument;
+        const json& document = documents.document(path);
         mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
         mapFile::readRows(
             document, width,

@@ -33,7 +33,7 @@ public:
     // The same, taking decoded sheets from (and leaving them in) a store shared with other loads.
     void loadMap(const std::string& path, SheetStore& sheets);
     // The same, taking the parsed file from (and leaving it in) a store shared with other loads too.
-    void loadMap(const std::string& path, SheetStore& sheets, DocumentStore* documents);
+    void loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents);
     Tile initTile(const nlohmann::json& entry, bool isDefault, int column, int row);
     void generateTextureTile(Tile& tile);
 

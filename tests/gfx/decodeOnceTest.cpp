@@ -145,13 +145,13 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
         std::string second;
         {
             CaptureStdout out;
-            map.loadMap(c.path, sheets, &documents);
+            map.loadMap(c.path, sheets, documents);
             first = out.text();
         }
         const std::vector<std::vector<Tile>> firstTiles = map.tiles;
         {
             CaptureStdout out;
-            map.loadMap(c.path, sheets, &documents);
+            map.loadMap(c.path, sheets, documents);
             second = out.text();
         }
         EXPECT_EQ(documents.parseCount(), c.parses) << c.path;
