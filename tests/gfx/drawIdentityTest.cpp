@@ -17,10 +17,8 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 720;
 
-// Renders through a camera into a black target of the window's size and reads the pixels back,
-// top row first.
-Image render(const Camera2D& camera, const std::function<void()>& drawing) {
-    RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
+// Renders through a camera into `target`, cleared to black, and reads the pixels back, top row first.
+Image renderInto(const RenderTexture2D& target, const Camera2D& camera, const std::function<void()>& drawing) {
     BeginTextureMode(target);
     ClearBackground(BLACK);
     BeginMode2D(camera);
@@ -29,6 +27,13 @@ Image render(const Camera2D& camera, const std::function<void()>& drawing) {
     EndTextureMode();
     Image pixels = LoadImageFromTexture(target.texture);
     ImageFlipVertical(&pixels);  // a render texture's rows run bottom-up
+    return pixels;
+}
+
+// The same into a target of the window's size of its own.
+Image render(const Camera2D& camera, const std::function<void()>& drawing) {
+    const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
+    Image pixels = renderInto(target, camera, drawing);
     UnloadRenderTexture(target);
     return pixels;
 }
@@ -277,15 +282,9 @@ TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
 // rooms from the next frame on, in the same target.
 TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     manager.drawAllMaps(true);
-    RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
+    const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
     const auto frame = [&](const Camera2D& camera, const std::function<void()>& drawing) {
-        BeginTextureMode(target);
-        ClearBackground(BLACK);
-        BeginMode2D(camera);
-        drawing();
-        EndMode2D();
-        EndTextureMode();
-        return LoadImageFromTexture(target.texture);
+        return renderInto(target, camera, drawing);
     };
     const Camera2D first = cameraAt(start->position, 1.0f);
     const Camera2D moved = cameraAt(Vector2{start->position.x + 37.5f, start->position.y - 11.0f}, 1.0f);

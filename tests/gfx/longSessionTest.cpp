@@ -56,8 +56,8 @@ std::size_t tableEntries(const MapManager& manager) {
 // under one key; every slot belongs to a cell of the current grid.
 void expectOnlyTheCurrentDungeon(const MapManager& manager, std::size_t configuredEntries, int regeneration) {
     SCOPED_TRACE("after regeneration " + std::to_string(regeneration));
-    const std::size_t cells = static_cast<std::size_t>(gridWidth(manager.matrix)) *
-                              static_cast<std::size_t>(gridHeight(manager.matrix));
+    const std::size_t cells =
+        static_cast<std::size_t>(gridWidth(manager.matrix)) * static_cast<std::size_t>(gridHeight(manager.matrix));
     ASSERT_GE(cells, 9u);
     ASSERT_EQ(manager.maps.size(), cells);
     ASSERT_EQ(tableEntries(manager), configuredEntries);
@@ -93,10 +93,7 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
     const std::string overlay = dir.sheet("overlay.png", 64, 32);
     nlohmann::json room = nlohmann::json::parse(DungeonFixture::roomFile(4, floor));
     room["rows"][1] = {{{"tile", 1}, {"sprites", {floor, overlay}}}, {{"tile", 3}, {"sprites", {overlay}}}};
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 1; mask < 16; ++mask)
-            dir.write(fixture.roomPath(kind, mask).substr(dir.root.string().size() + 1), room.dump());
-    }
+    fixture.writeEveryRoom(room.dump());
     const std::size_t configuredEntries = 3 * 15;
 
     GameOptions options = GameOptions::mainProgram();

@@ -218,12 +218,7 @@ TEST(MapManagerGeneration, RegenerationReadsRewrittenRoomFilesAfresh) {
     CaptureStdout out;
     manager.generateDungeon(fixture.configPath);
     const std::string otherSheet = dir.sheet("other.png", 16, 16);
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 1; mask < 16; ++mask) {
-            const std::string path = fixture.roomPath(kind, mask);
-            dir.write(path.substr(dir.root.string().size() + 1), DungeonFixture::roomFile(3, otherSheet));
-        }
-    }
+    fixture.writeEveryRoom(DungeonFixture::roomFile(3, otherSheet));
     manager.generateDungeon(fixture.configPath);
     std::size_t rooms = 0;
     for (const Map& room : manager.maps) {

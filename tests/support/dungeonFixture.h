@@ -20,11 +20,11 @@ struct DungeonFixture {
             const std::string sheet = dir.sheet(std::string(kinds[kind]) + ".png", kTileSize, kTileSize);
             config[lists[kind]] = nlohmann::json::array();
             for (int mask = 1; mask < 16; ++mask) {
-                const std::string path = roomPath(kind, mask);
-                dir.write(path.substr(dir.root.string().size() + 1), roomFile(tiles, sheet));
-                config[lists[kind]].push_back({{"path", path},
-                                               {"exits", {mask & 1 ? 1 : 0, mask & 2 ? 1 : 0, mask & 4 ? 1 : 0, mask & 8 ? 1 : 0}},
-                                               {"rarety", 1}});
+                writeRoom(kind, mask, roomFile(tiles, sheet));
+                config[lists[kind]].push_back(
+                    {{"path", roomPath(kind, mask)},
+                     {"exits", {mask & 1 ? 1 : 0, mask & 2 ? 1 : 0, mask & 4 ? 1 : 0, mask & 8 ? 1 : 0}},
+                     {"rarety", 1}});
             }
         }
         writeConfig();
@@ -33,6 +33,17 @@ struct DungeonFixture {
     std::string roomPath(int kind, int mask) const {
         const char* kinds[] = {"start", "middle", "end"};
         return folder.path(std::string("rooms/") + kinds[kind] + "_" + std::to_string(mask) + ".json");
+    }
+
+    // Writes the room file of this kind and door mask, replacing the one there.
+    void writeRoom(int kind, int mask, const std::string& content) const {
+        folder.write(roomPath(kind, mask).substr(folder.root.string().size() + 1), content);
+    }
+    // Writes the same content into the room file of every kind and door mask.
+    void writeEveryRoom(const std::string& content) const {
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int mask = 1; mask < 16; ++mask) writeRoom(kind, mask, content);
+        }
     }
 
     static std::string roomFile(int tiles, const std::string& sheet) {
