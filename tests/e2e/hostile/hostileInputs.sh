@@ -172,20 +172,45 @@ wanted() {
 passed=0
 failed=()
 table=""
+# Under the sanitizers, LeakSanitizer's own tracer thread now and then crashes while it stops the
+# program's threads for the leak check at exit (one or two exits in a hundred here). That is the tool
+# failing, not the program, so such a case runs again, up to twice; a leak the check finds is
+# reported differently ("detected memory leaks") and fails the case at once.
+toolRetries=2
+
+# runCaseInWork <line file> <fields...>: runCase in a fresh working directory, its output in
+# <line file>.log.
+runCaseInWork() {
+  local lineFile=$1 work status
+  shift
+  work=$(mktemp -d)
+  (runCase "$@" "$work" "$lineFile") >"$lineFile.log" 2>&1
+  status=$?
+  rm -rf "$work"
+  return $status
+}
+
 for entry in "${cases[@]}"; do
   IFS='|' read -r name programName targets breakage argument expected absent <<<"$entry"
   wanted "$name" || continue
-  work=$(mktemp -d)
   lineFile=$(mktemp)
-  if (runCase "$name" "$programName" "$targets" "$breakage" "$argument" "$expected" "$absent" "$work" \
-    "$lineFile") >"$lineFile.log" 2>&1; then
+  retries=$toolRetries
+  while true; do
+    runCaseInWork "$lineFile" "$name" "$programName" "$targets" "$breakage" "$argument" "$expected" "$absent" &&
+      { status=0; break; }
+    status=1
+    { [ "$retries" -gt 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$lineFile.log"; } || break
+    echo "hostile inputs: $name: LeakSanitizer itself crashed at the program's exit; running the case again" >&2
+    retries=$((retries - 1))
+  done
+  if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
     table+=$(printf '%-32s %-6s %s' "$name" "$programName" "$(cut -c 1-160 "$lineFile")")$'\n'
   else
     failed+=("$name")
     cat "$lineFile.log" >&2
   fi
-  rm -rf "$work" "$lineFile" "$lineFile.log"
+  rm -f "$lineFile" "$lineFile.log"
 done
 
 printf '%-32s %-6s %s\n' case program "line printed"
