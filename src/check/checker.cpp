@@ -2,23 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
+#include <random>
 #include <sstream>
 
 #include <raylib.h>
+#include <unistd.h>
 
+#include "check/sampler.h"
+#include "check/wording.h"
 #include "core/colorTerm.h"
 #include "fixed/catalogue.h"
+
+using nlohmann::json;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: cairnholt_check [CONFIG...]\n"
+    "usage: cairnholt_check [--format text|json] [--sample N [--seed S]] [--] [CONFIG...]\n"
     "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
     "directory. With no CONFIG it checks both shipped configurations. A configuration with room lists\n"
     "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it.\n"
-    "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read.\n";
+    "  --format json   print the findings as JSON (for editors) instead of text\n"
+    "  --sample N      also lay out N dungeons as the game would and show the room file of every\n"
+    "                  cell, and per room file the share of dungeons it appears in\n"
+    "  --seed S        the seed of the sample (default: drawn, and printed)\n"
+    "  --              ends the options: every argument after it is a configuration\n"
+    "Colours only on a terminal, and never when NO_COLOR is set.\n"
+    "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read or a usage error.\n";
+
+// Escapes that print nothing when colours are off.
+struct Palette {
+    bool on = false;
+    const char* operator()(const char* code) const { return on ? code : ""; }
+};
 
 constexpr const char* kKindHeadings[] = {"start", "middle", "end"};
 constexpr int kDoorsColumn = 7;
@@ -69,86 +89,273 @@ std::string rightAligned(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void printCoverage(const ConfigReport& report, std::ostream& out) {
+void printCoverage(const ConfigReport& report, std::ostream& out, Palette paint) {
     const std::size_t cellWidth = report.mode == ReadMode::Catalogue ? 20 : 12;
     out << "  " << padded("doors", kDoorsColumn) << rightAligned("mask", kMaskColumn) << "  ";
     for (const char* heading : kKindHeadings) out << padded(heading, cellWidth);
     out << (report.mode == ReadMode::Catalogue ? "(room file)" : "(entries / sum of weights)") << "\n";
     for (int mask = 1; mask < 16; ++mask) {
-        out << "  " << padded(doorLetters(mask), kDoorsColumn)
-            << rightAligned(std::to_string(mask), kMaskColumn) << "  ";
+        out << "  " << padded(doorLetters(mask), kDoorsColumn) << rightAligned(std::to_string(mask), kMaskColumn)
+            << "  ";
         for (int kind = 0; kind < 3; ++kind) {
-            const auto [text, colour] = cellText(report, report.coverage[kind][mask]);
+            const auto [cell, colour] = cellText(report, report.coverage[kind][mask]);
+            const std::string text = printable(cell);
             const std::string shown = kind < 2 ? padded(text, cellWidth) : text;
             if (colour != nullptr) {
-                out << colour << shown << ColorTerm::Reset;
+                out << paint(colour) << shown << paint(ColorTerm::Reset);
             } else {
                 out << shown;
             }
         }
         out << "\n";
     }
-    out << "  " << ColorTerm::Dim << "- or dim: no room of that kind can have those doors" << ColorTerm::Reset
-        << "; " << ColorTerm::Red << "red: " << (report.mode == ReadMode::Catalogue ? "" : "the error room, ")
-        << "no room file that loads" << ColorTerm::Reset << "\n";
+    out << "  " << paint(ColorTerm::Dim) << "- or dim: no room of that kind can have those doors"
+        << paint(ColorTerm::Reset) << "; " << paint(ColorTerm::Red)
+        << "red: " << (report.mode == ReadMode::Catalogue ? "" : "the error room, ") << "no room file that loads"
+        << paint(ColorTerm::Reset) << "\n";
 }
 
 std::string boundsText(const ConfigReport& report) {
     if (!report.bounds) return "size bounds unusable";
-    return "grid sides " + std::to_string(report.bounds->minSize) + " to " +
-           std::to_string(report.bounds->maxSize);
+    return "grid sides " + std::to_string(report.bounds->minSize) + " to " + std::to_string(report.bounds->maxSize);
+}
+
+// "file:line:column: error: message [key path]", as compilers and linters print.
+void printFinding(const Finding& finding, std::ostream& out, Palette paint) {
+    const bool error = finding.severity == Severity::Error;
+    if (!finding.file.empty()) {
+        out << printable(finding.file) << ":";
+        if (finding.line > 0) out << finding.line << ":" << finding.column << ":";
+        out << " ";
+    }
+    out << paint(ColorTerm::Bold) << paint(error ? ColorTerm::Red : ColorTerm::Magenta)
+        << (error ? "error:" : "warning:") << paint(ColorTerm::Reset) << " " << printable(finding.message);
+    if (!finding.subject.empty()) out << " [" << printable(finding.subject) << "]";
+    out << "\n";
+}
+
+json findingJson(const Finding& finding) {
+    json item = {{"severity", finding.severity == Severity::Error ? "error" : "warning"},
+                 {"file", finding.file},
+                 {"message", finding.message}};
+    if (finding.line > 0) {
+        item["line"] = finding.line;
+        item["column"] = finding.column;
+    }
+    if (!finding.subject.empty()) item["keyPath"] = finding.subject;
+    return item;
+}
+
+json reportJson(const ConfigReport& report) {
+    json item = {{"path", report.path},
+                 {"readable", report.readable},
+                 {"errors", report.count(Severity::Error)},
+                 {"warnings", report.count(Severity::Warning)},
+                 {"findings", json::array()}};
+    if (report.readable) {
+        item["readAs"] = report.mode == ReadMode::Tables ? "cairnholt" : "cairnholt_fixed";
+        item["roomFiles"] = report.roomFiles;
+        item["sheets"] = report.sheets;
+    }
+    for (const Finding& finding : report.findings) item["findings"].push_back(findingJson(finding));
+    return item;
+}
+
+const char* kKindNames[] = {"start", "middle", "end"};
+
+void printSample(const std::string& configPath, const Sample& sample, int count, unsigned seed, std::ostream& out,
+                 Palette paint) {
+    out << paint(ColorTerm::Blue) << "[SAMPLE] " << printable(configPath) << ": " << count
+        << (count == 1 ? " dungeon" : " dungeons") << ", seed " << seed << paint(ColorTerm::Reset) << "\n";
+    if (!sample.failure.empty()) {
+        out << paint(ColorTerm::Red) << "[SAMPLE] " << printable(sample.failure) << paint(ColorTerm::Reset) << "\n";
+        return;
+    }
+    for (std::size_t i = 0; i < sample.dungeons.size(); ++i) {
+        const SampledDungeon& dungeon = sample.dungeons[i];
+        out << "dungeon " << i + 1 << ": " << dungeon.width << " × " << dungeon.height << ", " << dungeon.rooms.size()
+            << " rooms\n";
+        for (const SampledRoom& room : dungeon.rooms) {
+            out << "  (" << room.x << ", " << room.y << ") " << padded(kKindNames[room.roomType], 7)
+                << doorLetters(room.mask) << "  " << printable(room.path) << "\n";
+        }
+    }
+    out << "share of dungeons in which each room file appears:\n";
+    for (const RoomShare& share : sample.shares) {
+        std::ostringstream percent;
+        percent << std::fixed << std::setprecision(1) << 100.0 * share.dungeons / std::max(1, count) << "%";
+        const char* colour = share.dungeons == 0 ? ColorTerm::Yellow : nullptr;
+        out << "  " << (colour ? paint(colour) : "") << rightAligned(percent.str(), 6) << "  " << printable(share.path)
+            << (share.dungeons == 0 ? "  (never)" : "") << (colour ? paint(ColorTerm::Reset) : "") << "\n";
+    }
+}
+
+json sampleJson(const Sample& sample, unsigned seed, int count) {
+    json item = {{"seed", seed}, {"dungeons", json::array()}, {"shares", json::array()}};
+    if (!sample.failure.empty()) item["failure"] = sample.failure;
+    for (const SampledDungeon& dungeon : sample.dungeons) {
+        json rooms = json::array();
+        for (const SampledRoom& room : dungeon.rooms) {
+            rooms.push_back({{"x", room.x},
+                             {"y", room.y},
+                             {"kind", kKindNames[room.roomType]},
+                             {"mask", room.mask},
+                             {"path", room.path}});
+        }
+        item["dungeons"].push_back({{"width", dungeon.width}, {"height", dungeon.height}, {"rooms", rooms}});
+    }
+    for (const RoomShare& share : sample.shares) {
+        item["shares"].push_back({{"path", share.path},
+                                  {"dungeons", share.dungeons},
+                                  {"share", static_cast<double>(share.dungeons) / std::max(1, count)}});
+    }
+    return item;
+}
+
+// The parsed command line, or the reason it is refused.
+struct Options {
+    bool help = false;
+    bool asJson = false;
+    std::optional<int> sample;
+    std::optional<unsigned> seed;
+    std::vector<std::string> configs;
+    std::string error;
+};
+
+std::optional<long long> wholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    return std::stoll(text);
+}
+
+constexpr int kMaxSample = 100000;
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&](const std::string& name) -> std::optional<std::string> {
+            const std::string prefix = name + "=";
+            if (argument.rfind(prefix, 0) == 0) return argument.substr(prefix.size());
+            if (i + 1 < arguments.size()) return arguments[++i];
+            options.error = name + " needs a value";
+            return std::nullopt;
+        };
+        auto named = [&](const std::string& name) { return argument == name || argument.rfind(name + "=", 0) == 0; };
+        if (argument == "--") {
+            options.configs.insert(options.configs.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                   arguments.end());
+            break;
+        }
+        if (argument == "-h" || argument == "--help") {
+            options.help = true;
+        } else if (named("--format")) {
+            const std::optional<std::string> format = value("--format");
+            if (!format) break;
+            if (*format != "text" && *format != "json") {
+                options.error = "--format must be text or json, not " + *format;
+                break;
+            }
+            options.asJson = *format == "json";
+        } else if (named("--sample")) {
+            const std::optional<std::string> text = value("--sample");
+            if (!text) break;
+            const std::optional<long long> count = wholeNumber(*text);
+            if (!count || *count < 1 || *count > kMaxSample) {
+                options.error =
+                    "--sample must be a whole number from 1 to " + std::to_string(kMaxSample) + ", not " + *text;
+                break;
+            }
+            options.sample = static_cast<int>(*count);
+        } else if (named("--seed")) {
+            const std::optional<std::string> text = value("--seed");
+            if (!text) break;
+            const std::optional<long long> seed = wholeNumber(*text);
+            if (!seed || *seed > 4294967295LL) {
+                options.error = "--seed must be a whole number from 0 to 4294967295, not " + *text;
+                break;
+            }
+            options.seed = static_cast<unsigned>(*seed);
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            options.error = "unknown option " + argument;
+            break;
+        } else {
+            options.configs.push_back(argument);
+        }
+    }
+    if (options.error.empty() && options.seed && !options.sample) options.error = "--seed is only used with --sample";
+    return options;
 }
 
 }  // namespace
 
-void printReport(const ConfigReport& report, std::ostream& out) {
-    out << ColorTerm::Blue << "[CHECK] " << report.path;
+bool coloursWanted() {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour != nullptr && noColour[0] != '\0') return false;
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+void printReport(const ConfigReport& report, std::ostream& out, ReportStyle style) {
+    const Palette paint{style.colour};
+    out << paint(ColorTerm::Blue) << "[CHECK] " << printable(report.path);
     if (report.readable) {
         out << (report.mode == ReadMode::Tables ? " as cairnholt reads it (room tables, "
                                                 : " as cairnholt_fixed reads it (fixed catalogue, ")
             << boundsText(report) << ")";
     }
-    out << ColorTerm::Reset << "\n";
-    if (report.readable) printCoverage(report, out);
-    for (const Finding& finding : report.findings) {
-        const bool error = finding.severity == Severity::Error;
-        out << (error ? ColorTerm::Red : ColorTerm::Yellow) << (error ? "error   " : "warning ")
-            << finding.subject << ": " << finding.message << ColorTerm::Reset << "\n";
-    }
+    out << paint(ColorTerm::Reset) << "\n";
+    if (report.readable) printCoverage(report, out, paint);
+    for (const Finding& finding : report.findings) printFinding(finding, out, paint);
     const int errors = report.count(Severity::Error);
     const int warnings = report.count(Severity::Warning);
     const char* colour = errors > 0 ? ColorTerm::Red : warnings > 0 ? ColorTerm::Yellow : ColorTerm::Green;
-    out << colour << "[CHECK] " << report.path << ": ";
-    if (!report.readable) {
+    out << paint(colour) << "[CHECK] " << printable(report.path) << ": ";
+    if (report.isRoomFile) {
+        out << "a room file, not a configuration";
+    } else if (!report.readable) {
         out << "cannot be read";
     } else {
         out << report.roomFiles << " room files and " << report.sheets << " sprite sheets checked, " << errors
-            << (errors == 1 ? " error, " : " errors, ") << warnings
-            << (warnings == 1 ? " warning" : " warnings");
+            << (errors == 1 ? " error, " : " errors, ") << warnings << (warnings == 1 ? " warning" : " warnings");
     }
-    out << ColorTerm::Reset << std::endl;
+    out << paint(ColorTerm::Reset) << std::endl;
 }
 
-int runChecker(const std::vector<std::string>& arguments, std::ostream& out) {
-    for (const std::string& argument : arguments) {
-        if (argument == "-h" || argument == "--help") {
-            out << kUsage;
-            return 0;
-        }
-        if (argument.size() > 1 && argument[0] == '-') {
-            out << ColorTerm::Red << "unknown option " << argument << ColorTerm::Reset << "\n" << kUsage;
-            return 2;
-        }
+int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style) {
+    const Options options = parseOptions(arguments);
+    if (!options.error.empty()) {
+        err << "cairnholt_check: " << printable(options.error) << "\n" << kUsage;
+        return 2;
+    }
+    if (options.help) {
+        out << kUsage;
+        return 0;
     }
     SetTraceLogLevel(LOG_NONE);
     const std::vector<std::string> paths =
-        arguments.empty() ? std::vector<std::string>{kMainConfigPath, kFixedConfigPath} : arguments;
+        options.configs.empty() ? std::vector<std::string>{kMainConfigPath, kFixedConfigPath} : options.configs;
+    const unsigned seed = options.seed ? *options.seed : std::random_device{}();
     int status = 0;
+    json reports = json::array();
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (i > 0) out << "\n";
         const ConfigReport report = checkConfiguration(paths[i]);
-        printReport(report, out);
         status = std::max(status, report.exitStatus());
+        if (options.asJson) {
+            json item = reportJson(report);
+            if (options.sample)
+                item["sample"] = sampleJson(sampleDungeons(paths[i], *options.sample, seed), seed, *options.sample);
+            reports.push_back(std::move(item));
+            continue;
+        }
+        if (i > 0) out << "\n";
+        printReport(report, out, style);
+        if (options.sample) {
+            out << "\n";
+            printSample(paths[i], sampleDungeons(paths[i], *options.sample, seed), *options.sample, seed, out,
+                        Palette{style.colour});
+        }
     }
+    if (options.asJson)
+        out << json{{"configurations", reports}}.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return status;
 }

@@ -1,5 +1,5 @@
-// The room-data checker's front: which configurations to check, the terminal report and the exit
-// status.
+// The room-data checker's front: its options, which configurations to check, the report as text
+// for people or JSON for editors, and the exit status.
 #pragma once
 
 #include <ostream>
@@ -11,10 +11,19 @@
 // Checked when no configuration is named: the two shipped ones.
 inline constexpr const char* kMainConfigPath = "assets/mapData/maps/basicDungeon/config.json";
 
-// The coverage table, one line per finding and a summary line, in the project's colours.
-void printReport(const ConfigReport& report, std::ostream& out);
+// How the report is printed.
+struct ReportStyle {
+    bool colour = false;  // ANSI colours, only on a terminal and never with NO_COLOR
+};
 
-// Checks the named configurations (both shipped ones when there are none), prints every report and
-// returns the highest exit status among them. "-h" or "--help" prints the usage instead; any other
-// argument starting with "-" is refused with the usage and status 2.
-int runChecker(const std::vector<std::string>& arguments, std::ostream& out);
+// The coverage table, one line per finding in the form compilers print (file:line:column: error:
+// message) and a summary line.
+void printReport(const ConfigReport& report, std::ostream& out, ReportStyle style = {});
+
+// Runs the checker on its command-line arguments: the report goes to `out`, usage errors to `err`.
+// Returns the exit status: 0 no error, 1 some error, 2 a configuration cannot be read or the
+// arguments are wrong.
+int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style = {});
+
+// Whether standard output gets colours: a terminal, and NO_COLOR unset or empty.
+bool coloursWanted();

@@ -1,16 +1,20 @@
 #include "check/configCheck.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "check/keyCheck.h"
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
+#include "check/sourceMap.h"
+#include "check/wording.h"
 #include "core/jsonRead.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
@@ -27,20 +31,16 @@ constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "midd
 
 using MaskTable = std::array<std::array<bool, 16>, 3>;
 
-std::array<bool, 4> exitsOf(int mask) {
-    return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
-}
+std::array<bool, 4> exitsOf(int mask) { return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0}; }
 
-std::string doorsOf(int mask) {
-    return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")";
-}
+std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
 
 // One room file as some room of the dungeon would get it.
 struct RoomUse {
     int kind = 0;
     int mask = 0;
-    std::string subject;  // the configuration entry, or the catalogue
     std::string path;
+    std::optional<JsonPath> entry;  // the configuration entry; none for the catalogue
 };
 
 // The neighbours a cell of a grid side can have along that side: (before, after) pairs.
@@ -52,74 +52,139 @@ std::vector<std::pair<bool, bool>> neighbourClasses(int side) {
 
 // --- Configuration ---
 
-void checkSizeKeys(const json& document, ConfigReport& report) {
+void checkSizeKeys(const SourceDocument& source, ConfigReport& report) {
+    const json& document = source.value;
     std::vector<std::string> missing;
     for (const char* key : kSizeKeys) {
         if (jsonRead::member(document, key).is_null()) missing.push_back(std::string("\"") + key + "\"");
     }
     if (!missing.empty()) {
         const std::string names = missing.size() == 1 ? missing[0] : missing[0] + " and " + missing[1];
-        addError(report.findings, report.path,
-                 names + (missing.size() == 1 ? " is" : " are") + " missing, so the dungeon is not built");
+        source.add(report.findings, Severity::Error, JsonPath(),
+                   names + (missing.size() == 1 ? " is" : " are") + " missing, so the dungeon is not built");
         return;
+    }
+    for (const char* key : kSizeKeys) {
+        const json& value = document[key];
+        const JsonPath at = JsonPath() / key;
+        const std::string name = std::string("\"") + key + "\"";
+        if (auto fault = wholeNumberFault(value, name, "a whole number of grid cells", INT_MIN, INT_MAX)) {
+            source.add(report.findings, Severity::Error, at, *fault + ", so the dungeon is not built");
+            return;
+        }
+        if (isFractional(value)) {
+            source.add(report.findings, Severity::Warning, at,
+                       value.dump() + " is read as the whole number " +
+                           std::to_string(static_cast<long long>(value.get<double>())));
+        }
     }
     try {
         report.bounds = readSizeBounds(document);
     } catch (const std::exception& error) {
-        addError(report.findings, report.path,
-                 std::string("the size bounds cannot be used, so the dungeon is not built: ") + error.what());
+        source.add(report.findings, Severity::Error, JsonPath("/minSize"),
+                   std::string("the size bounds cannot be used, so the dungeon is not built: ") + error.what());
     }
+}
+
+// The first fault readRoomEntry meets in an entry, worded for people, with where it stands.
+std::pair<JsonPath, std::string> entryFault(const json& element, const JsonPath& at, const std::string& fallback) {
+    if (!element.is_object()) {
+        return {at, "a room entry must be an object with \"path\", \"exits\" and \"rarety\", not " +
+                        describeValue(element)};
+    }
+    const json& path = jsonRead::member(element, "path");
+    if (path.is_null()) return {at, "the entry has no \"path\" (its room file)"};
+    if (!path.is_string())
+        return {at / "path", "\"path\" must be a string (a room file path), not " + describeValue(path)};
+    const json& exits = jsonRead::member(element, "exits");
+    if (exits.is_null()) return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
+    if (!exits.is_array()) {
+        return {at / "exits",
+                "\"exits\" must be an array of four numbers (up, right, down, left), not " + describeValue(exits)};
+    }
+    if (exits.size() < 4) {
+        return {at / "exits", "\"exits\" has " + std::to_string(exits.size()) +
+                                  (exits.size() == 1 ? " value" : " values") +
+                                  " where 4 (up, right, down, left) are needed"};
+    }
+    for (std::size_t side = 0; side < 4; ++side) {
+        const std::string name = "\"exits\"[" + std::to_string(side) + "]";
+        if (auto fault = wholeNumberFault(exits[side], name, "a number (0 for no door)", INT_MIN, INT_MAX)) {
+            return {at / "exits" / side, *fault};
+        }
+    }
+    const json& weight = jsonRead::member(element, "rarety");
+    if (weight.is_null()) return {at, "the entry has no \"rarety\" (its weight)"};
+    if (!weight.is_number() && !weight.is_boolean()) {
+        return {at / "rarety", "\"rarety\" must be a number (the entry's weight), not " + describeValue(weight)};
+    }
+    return {at / "rarety", fallback};
 }
 
 // Reads the three room lists entry by entry as the program fills its tables, so that every faulty
 // entry is named rather than only the first.
-std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
+std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& report) {
+    const json& document = source.value;
     std::vector<RoomUse> uses;
     std::array<RoomTable, 3> tables;
     for (int kind = 0; kind < 3; ++kind) {
         const char* listKey = kRoomListKeys[kind];
+        const JsonPath listAt = JsonPath() / listKey;
         const json* list = nullptr;
         try {
             list = roomList(document, listKey);
         } catch (const std::exception& error) {
-            addError(report.findings, report.path,
-                     std::string(error.what()) + ", so the dungeon is not built");
+            source.add(report.findings, Severity::Error, listAt,
+                       std::string(error.what()) + ", so the dungeon is not built");
         }
         if (list == nullptr) continue;
         KeyTally entryKeys(kRoomEntryKeys);
         int position = 0;
-        for (const json& element : *list) {
+        // An object is read as the list of its values, in the order of their keys.
+        for (const auto& item : list->items()) {
+            const json& element = item.value();
+            const JsonPath at = list->is_array() ? listAt / static_cast<std::size_t>(position) : listAt / item.key();
             const std::string name = roomEntryName(listKey, position++);
-            entryKeys.add(element);
+            entryKeys.add(element, at);
             try {
                 int mask = 0;
                 RoomEntry entry = readRoomEntry(element, name, mask);
+                if (const json& exits = element["exits"]; exits.is_array()) {
+                    for (std::size_t side = 0; side < 4; ++side) {
+                        if (isFractional(exits[side])) {
+                            source.add(report.findings, Severity::Warning, at / "exits" / side,
+                                       exits[side].dump() + " is read as the whole number " +
+                                           std::to_string(static_cast<long long>(exits[side].get<double>())));
+                        }
+                    }
+                }
                 RoomList& target = tables[kind][mask];
                 target.push_back(entry);
                 if (!std::isfinite(getTotalRaretyRooms(target))) {
                     target.pop_back();
-                    addError(report.findings, name,
-                             "the weights of the " + std::string(kKindNames[kind]) + " rooms with doors " +
-                                 doorsOf(mask) +
-                                 " no longer sum to a finite number, so the dungeon is not built");
+                    source.add(report.findings, Severity::Error, at / "rarety",
+                               "the weights of the " + std::string(kKindNames[kind]) + " rooms with doors " +
+                                   doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
                 cell.weight = getTotalRaretyRooms(target);
-                uses.push_back(RoomUse{kind, mask, name, entry.first});
+                uses.push_back(RoomUse{kind, mask, entry.first, at});
             } catch (const std::exception& error) {
-                std::string missing;
-                for (const char* key : kRoomEntryKeys) {
-                    if (!element.is_object() || element.contains(key)) continue;
-                    missing += (missing.empty() ? "\"" : ", \"") + std::string(key) + "\"";
+                // The library's own text, once the entry's name in front of it is dropped.
+                std::string reason = error.what();
+                if (reason.rfind(name, 0) == 0) reason = reason.substr(name.size());
+                if (reason.rfind(" \"rarety\"", 0) == 0) reason = reason.substr(1);
+                if (reason.rfind(" (", 0) == 0 && reason.find("): ") != std::string::npos) {
+                    reason = reason.substr(reason.find("): ") + 3);
                 }
-                if (!missing.empty()) missing = "no " + missing + ": ";
-                addError(report.findings, name,
-                         "entry cannot be read, so the dungeon is not built: " + missing + error.what());
+                const auto [faultAt, message] = entryFault(element, at, reason);
+                source.add(report.findings, Severity::Error, faultAt,
+                           "entry cannot be read, so the dungeon is not built: " + message);
             }
         }
-        entryKeys.report(report.findings, report.path, std::string("an entry of \"") + listKey + "\"",
+        entryKeys.report(report.findings, source, std::string("an entry of \"") + listKey + "\"",
                          std::string("entries of \"") + listKey + "\"");
     }
     return uses;
@@ -134,7 +199,7 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
             CoverageCell& cell = report.coverage[kind][mask];
             cell.entries = 1;
             cell.file = path;
-            uses.push_back(RoomUse{kind, mask, "the catalogue", path});
+            uses.push_back(RoomUse{kind, mask, path, std::nullopt});
         }
     }
     return uses;
@@ -142,30 +207,29 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
 
 // Masks asked for with no room, lists that can only ever give their first entry, and entries no
 // room ever asks for.
-bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) {
+bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses) {
     bool fallsBack = false;
     for (int kind = 0; kind < 3; ++kind) {
-        const std::string listName = std::string("\"") + kRoomListKeys[kind] + "\"";
+        // The list's key, or the top level where the list is missing.
+        const JsonPath listAt = JsonPath() / kRoomListKeys[kind];
         for (int mask = 0; mask < 16; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
             const std::string rooms = std::string(kKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
                 fallsBack = true;
-                addError(report.findings, listName,
-                         "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" +
-                             kErrorRoomPath + "\"");
+                source.add(
+                    report.findings, Severity::Error, listAt,
+                    "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
-                const auto first = std::find_if(uses.begin(), uses.end(), [&](const RoomUse& use) {
-                    return use.kind == kind && use.mask == mask;
-                });
-                addError(report.findings, listName,
-                         "the weights of the " + rooms + "s with doors " + doorsOf(mask) +
-                             " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
+                const auto first = std::find_if(
+                    uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
+                source.add(report.findings, Severity::Error, listAt,
+                           "the weights of the " + rooms + "s with doors " + doorsOf(mask) +
+                               " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
             } else if (!cell.asked && cell.entries > 0) {
-                const std::string why =
-                    mask == 0 ? "every room has at least one door"
-                              : "no " + rooms + " of a grid within the size bounds has these doors";
-                addWarning(report.findings, listName,
+                const std::string why = mask == 0 ? "every room has at least one door"
+                                                  : "no " + rooms + " of a grid within the size bounds has these doors";
+                source.add(report.findings, Severity::Warning, listAt,
                            std::to_string(cell.entries) + " " + rooms + (cell.entries == 1 ? "" : "s") +
                                " with doors " + doorsOf(mask) + " never chosen: " + why);
             }
@@ -175,38 +239,6 @@ bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) 
 }
 
 // --- Room files ---
-
-void checkDoors(ConfigReport& report, const std::vector<RoomUse>& uses,
-                const std::map<std::string, RoomFileReport>& rooms) {
-    if (report.mode == ReadMode::Tables) {
-        for (const RoomUse& use : uses) {
-            const RoomFileReport& room = rooms.at(use.path);
-            if (room.loaded && room.doors != exitsOf(use.mask)) {
-                addError(report.findings, use.subject + " " + use.path,
-                         "its door tiles open " + describeDoors(room.doors) + ", but its \"exits\" open " +
-                             describeDoors(exitsOf(use.mask)));
-            }
-        }
-        return;
-    }
-    // A catalogue file serves every door set it is chosen for, so it needs a door wherever one of them has.
-    std::vector<std::string> order;
-    std::map<std::string, int> served;
-    for (const RoomUse& use : uses) {
-        if (!served.count(use.path)) order.push_back(use.path);
-        int& mask = served[use.path];
-        if (report.coverage[use.kind][use.mask].asked) mask |= use.mask;
-    }
-    for (const std::string& path : order) {
-        const RoomFileReport& room = rooms.at(path);
-        if (served[path] != 0 && room.loaded && room.doors != exitsOf(served[path])) {
-            addError(report.findings, path,
-                     "its door tiles open " + describeDoors(room.doors) +
-                         ", but the catalogue gives it to rooms with doors " +
-                         describeDoors(exitsOf(served[path])));
-        }
-    }
-}
 
 std::string pixels(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
 
@@ -227,20 +259,200 @@ std::string roomCount(const std::vector<std::string>& paths) {
                              : std::to_string(paths.size()) + " rooms (" + fileList(paths) + ")";
 }
 
+// The room files of a configuration, each checked once, in the order the entries first name them.
+struct RoomFiles {
+    std::vector<std::string> order;
+    std::map<std::string, RoomFileReport> reports;
+    const RoomFileReport& at(const std::string& path) const { return reports.at(path); }
+};
+
+// A room file that cannot be opened is named where the configuration names it (the catalogue's
+// files as themselves), once.
+void checkOpened(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
+                 const RoomFiles& rooms) {
+    std::map<std::string, int> users;
+    for (const RoomUse& use : uses) ++users[use.path];
+    std::set<std::string> named;
+    for (const RoomUse& use : uses) {
+        const RoomFileReport& room = rooms.at(use.path);
+        if (!room.openProblem || !named.insert(use.path).second) continue;
+        if (!use.entry) {
+            addError(report.findings, use.path, "the catalogue's room file " + *room.openProblem);
+            continue;
+        }
+        const int others = users[use.path] - 1;
+        source.add(report.findings, Severity::Error, *use.entry / "path",
+                   "room file \"" + use.path + "\" " + *room.openProblem +
+                       (others > 0 ? " (named by " + std::to_string(others) + " more entries)" : ""));
+    }
+    if (std::find(rooms.order.begin(), rooms.order.end(), kErrorRoomPath) != rooms.order.end() &&
+        named.count(kErrorRoomPath) == 0) {
+        const RoomFileReport& fallback = rooms.at(kErrorRoomPath);
+        if (fallback.openProblem) {
+            addError(report.findings, kErrorRoomPath, "the error room file " + *fallback.openProblem);
+        }
+    }
+}
+
+void checkDoors(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
+                const RoomFiles& rooms) {
+    if (report.mode == ReadMode::Tables) {
+        for (const RoomUse& use : uses) {
+            const RoomFileReport& room = rooms.at(use.path);
+            if (room.loaded && room.doors != exitsOf(use.mask)) {
+                source.add(report.findings, Severity::Error, *use.entry / "exits",
+                           "the door tiles of \"" + use.path + "\" open " + describeDoors(room.doors) +
+                               ", but its \"exits\" open " + describeDoors(exitsOf(use.mask)));
+            }
+        }
+        return;
+    }
+    // A catalogue file serves every door set it is chosen for, so it needs a door wherever one of them has.
+    std::vector<std::string> order;
+    std::map<std::string, int> served;
+    for (const RoomUse& use : uses) {
+        if (!served.count(use.path)) order.push_back(use.path);
+        int& mask = served[use.path];
+        if (report.coverage[use.kind][use.mask].asked) mask |= use.mask;
+    }
+    for (const std::string& path : order) {
+        const RoomFileReport& room = rooms.at(path);
+        if (served[path] != 0 && room.loaded && room.doors != exitsOf(served[path])) {
+            addError(report.findings, path,
+                     "its door tiles open " + describeDoors(room.doors) +
+                         ", but the catalogue gives it to rooms with doors " + describeDoors(exitsOf(served[path])));
+        }
+    }
+}
+
+// --- Doors that meet ---
+
+constexpr const char* kSideNames[] = {"top", "right", "bottom", "left"};
+
+int opposite(int side) { return (side + 2) % 4; }
+
+std::string spanText(int side, const DoorSpan& span) {
+    const bool horizontal = side == 0 || side == 2;
+    const std::string tiles = span.firstTile == span.lastTile
+                                  ? std::string(horizontal ? "column " : "row ") + std::to_string(span.firstTile)
+                                  : std::string(horizontal ? "columns " : "rows ") + std::to_string(span.firstTile) +
+                                        "–" + std::to_string(span.lastTile);
+    return tiles + " (pixels " + std::to_string(span.begin) + "–" + std::to_string(span.end) + ")";
+}
+
+// The door span most rooms with a door on `side` share, with the number of rooms that have it.
+struct Prevailing {
+    DoorSpan span;
+    int rooms = 0;
+    int roomsWithDoor = 0;
+};
+
+Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const RoomFiles& rooms) {
+    std::vector<std::pair<DoorSpan, int>> spans;  // in order of first appearance
+    Prevailing result;
+    for (const std::string& path : files) {
+        const RoomFileReport& room = rooms.at(path);
+        if (!room.loaded || !room.doors[side]) continue;
+        ++result.roomsWithDoor;
+        const DoorSpan& span = room.doorSpans[side];
+        auto known = std::find_if(spans.begin(), spans.end(), [&](const auto& item) { return item.first == span; });
+        if (known == spans.end()) {
+            spans.emplace_back(span, 1);
+        } else {
+            ++known->second;
+        }
+    }
+    const auto most =
+        std::max_element(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most != spans.end()) {
+        result.span = most->first;
+        result.rooms = most->second;
+    }
+    return result;
+}
+
+// Doors meet when the openings of two rooms side by side overlap: a room's right door against the
+// left door of every room that can lie to its right (by the doors the configuration gives them),
+// and its bottom door against the top doors of the rooms below.
+void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, const RoomFiles& rooms) {
+    std::array<std::vector<std::string>, 4> filesWithSide;  // files some asked room gets with a door there
+    for (const RoomUse& use : uses) {
+        if (!report.coverage[use.kind][use.mask].asked || !rooms.at(use.path).loaded) continue;
+        for (int side = 0; side < 4; ++side) {
+            std::vector<std::string>& files = filesWithSide[side];
+            if ((use.mask & (1 << side)) != 0 && std::find(files.begin(), files.end(), use.path) == files.end()) {
+                files.push_back(use.path);
+            }
+        }
+    }
+    std::array<Prevailing, 4> prevailing;
+    for (int side = 0; side < 4; ++side) {
+        prevailing[side] = prevailingSpan(side, filesWithSide[side], rooms);
+        for (const std::string& path : filesWithSide[side]) {
+            const RoomFileReport& room = rooms.at(path);
+            if (!room.doors[side] || room.doorSpans[side] == prevailing[side].span) continue;
+            addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
+                  std::string("its ") + kSideNames[side] + " door spans " + spanText(side, room.doorSpans[side]) +
+                      " where " + std::to_string(prevailing[side].rooms) + " of the " +
+                      std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + kSideNames[side] +
+                      " door have it at " + spanText(side, prevailing[side].span));
+        }
+    }
+    // The pair is told at the room whose door is off the prevailing span (the first when both are).
+    std::map<std::pair<std::string, int>, std::vector<std::string>> misses;  // (file, side) -> partners
+    for (const int side : {1, 2}) {
+        const int other = opposite(side);
+        for (const std::string& first : filesWithSide[side]) {
+            const RoomFileReport& a = rooms.at(first);
+            if (!a.doors[side]) continue;
+            for (const std::string& second : filesWithSide[other]) {
+                const RoomFileReport& b = rooms.at(second);
+                if (!b.doors[other]) continue;
+                const DoorSpan& spanA = a.doorSpans[side];
+                const DoorSpan& spanB = b.doorSpans[other];
+                if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
+                const bool secondIsOff = spanA == prevailing[side].span && !(spanB == prevailing[other].span);
+                if (secondIsOff) {
+                    misses[{second, other}].push_back(first);
+                } else {
+                    misses[{first, side}].push_back(second);
+                }
+            }
+        }
+    }
+    for (const auto& [room, partners] : misses) {
+        const auto& [path, side] = room;
+        const RoomFileReport& report_ = rooms.at(path);
+        const std::string where = side == 1   ? "to its right"
+                                  : side == 3 ? "to its left"
+                                  : side == 2 ? "below it"
+                                              : "above it";
+        addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
+              std::string("its ") + kSideNames[side] + " door at " + spanText(side, report_.doorSpans[side]) +
+                  " does not meet the " + kSideNames[opposite(side)] + " door of " + roomCount(partners) +
+                  " that can lie " + where + ": the openings do not overlap");
+    }
+}
+
 // Each sheet once for the whole configuration: unreadable, or not cut into whole cells of the tile
-// size of a room that uses it.
-void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
-                 const std::map<std::string, RoomFileReport>& rooms, SheetProbe& probe) {
+// size of a room that uses it. Told where the first room that uses it names it.
+void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe) {
     struct Users {
         int layers = 0;
         std::vector<std::string> rooms;
+        std::string firstRoom;
+        SourcePlace firstPlace;
         std::map<std::pair<int, int>, std::vector<std::string>> roomsByTileSize;
     };
     std::vector<std::string> sheetOrder;
     std::map<std::string, Users> users;
-    for (const std::string& path : order) {
+    for (const std::string& path : rooms.order) {
         for (const SheetUse& use : rooms.at(path).sheets) {
-            if (!users.count(use.path)) sheetOrder.push_back(use.path);
+            if (!users.count(use.path)) {
+                sheetOrder.push_back(use.path);
+                users[use.path].firstRoom = path;
+                users[use.path].firstPlace = use.firstPlace;
+            }
             Users& sheet = users[use.path];
             sheet.layers += use.layers;
             sheet.rooms.push_back(path);
@@ -251,32 +463,30 @@ void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
         const Users& sheet = users[path];
         const SheetSize& size = probe.probe(path);
         if (!size.readable) {
-            addError(report.findings, path,
-                     "sprite sheet cannot be read: " + std::to_string(sheet.layers) +
-                         (sheet.layers == 1 ? " layer" : " layers") + " in " + roomCount(sheet.rooms) +
-                         (sheet.layers == 1 ? " shows" : " show") + " the missing image");
+            addAt(report.findings, Severity::Error, sheet.firstRoom, sheet.firstPlace, "",
+                  "sprite sheet \"" + path + "\" cannot be read (" + size.problem +
+                      "): " + std::to_string(sheet.layers) + (sheet.layers == 1 ? " layer" : " layers") + " in " +
+                      roomCount(sheet.rooms) + (sheet.layers == 1 ? " shows" : " show") + " the missing image");
             continue;
         }
         for (const auto& [tileSize, users] : sheet.roomsByTileSize) {
             if (size.width % tileSize.first == 0 && size.height % tileSize.second == 0) continue;
-            addError(report.findings, path,
-                     "sprite sheet is " + pixels(size.width, size.height) +
-                         " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) +
-                         " tiles of " + roomCount(users));
+            addAt(report.findings, Severity::Error, sheet.firstRoom, sheet.firstPlace, "",
+                  "sprite sheet \"" + path + "\" is " + pixels(size.width, size.height) +
+                      " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) + " tiles of " +
+                      roomCount(users));
         }
     }
 }
 
 // Rooms are placed by their own pixel size, so every room must have the size most of them have.
-void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order,
-                     const std::map<std::string, RoomFileReport>& rooms) {
+void checkPixelSizes(ConfigReport& report, const RoomFiles& rooms) {
     std::vector<std::pair<std::pair<int, int>, int>> sizes;  // in order of first appearance
-    for (const std::string& path : order) {
+    for (const std::string& path : rooms.order) {
         const RoomFileReport& room = rooms.at(path);
         if (!room.hasPixelSize) continue;
         const std::pair<int, int> size{room.pixelWidth, room.pixelHeight};
-        auto known =
-            std::find_if(sizes.begin(), sizes.end(), [&](const auto& item) { return item.first == size; });
+        auto known = std::find_if(sizes.begin(), sizes.end(), [&](const auto& item) { return item.first == size; });
         if (known == sizes.end()) {
             sizes.emplace_back(size, 1);
         } else {
@@ -284,62 +494,64 @@ void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order
         }
     }
     if (sizes.size() < 2) return;
-    const auto common = std::max_element(sizes.begin(), sizes.end(),
-                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto common =
+        std::max_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     const auto [width, height] = common->first;
-    for (const std::string& path : order) {
+    for (const std::string& path : rooms.order) {
         const RoomFileReport& room = rooms.at(path);
         if (!room.hasPixelSize || (room.pixelWidth == width && room.pixelHeight == height)) continue;
-        addError(report.findings, path,
-                 "the room is " + pixels(room.pixelWidth, room.pixelHeight) + " pixels where " +
-                     std::to_string(common->second) + " of the rooms are " + pixels(width, height) +
-                     ": rooms are placed by their own size, so they overlap or leave gaps");
+        addAt(report.findings, Severity::Error, path, room.sizePlace, "\"size\"",
+              "the room is " + pixels(room.pixelWidth, room.pixelHeight) + " pixels where " +
+                  std::to_string(common->second) + " of the rooms are " + pixels(width, height) +
+                  ": rooms are placed by their own size, so they overlap or leave gaps");
     }
 }
 
-void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool withFallback) {
-    std::vector<std::string> order;
+void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
+                    bool withFallback) {
+    RoomFiles rooms;
     for (const RoomUse& use : uses) {
-        if (std::find(order.begin(), order.end(), use.path) == order.end()) order.push_back(use.path);
+        if (std::find(rooms.order.begin(), rooms.order.end(), use.path) == rooms.order.end())
+            rooms.order.push_back(use.path);
     }
-    if (withFallback && std::find(order.begin(), order.end(), kErrorRoomPath) == order.end()) {
-        order.push_back(kErrorRoomPath);
+    if (withFallback && std::find(rooms.order.begin(), rooms.order.end(), kErrorRoomPath) == rooms.order.end()) {
+        rooms.order.push_back(kErrorRoomPath);
     }
     SheetProbe sheets;
-    std::map<std::string, RoomFileReport> rooms;
-    for (const std::string& path : order) {
+    for (const std::string& path : rooms.order) {
         RoomFileReport room = checkRoomFile(path, sheets);
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
-        rooms.emplace(path, std::move(room));
+        rooms.reports.emplace(path, std::move(room));
     }
     std::array<std::array<bool, 16>, 3> loads{};
-    for (const RoomUse& use : uses)
-        loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
+    for (const RoomUse& use : uses) loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
     for (int kind = 0; kind < 3; ++kind) {
         for (int mask = 0; mask < 16; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];
             cell.broken = cell.entries > 0 && !loads[kind][mask];
         }
     }
-    checkDoors(report, uses, rooms);
-    checkPixelSizes(report, order, rooms);
-    checkSheets(report, order, rooms, sheets);
+    checkOpened(source, report, uses, rooms);
+    checkDoors(source, report, uses, rooms);
+    checkDoorSpans(report, uses, rooms);
+    checkPixelSizes(report, rooms);
+    checkSheets(report, rooms, sheets);
     // Every sheet that cannot be read shows this image instead.
     const std::string missingImage = Map().missingTexturePath;
     if (!sheets.probe(missingImage).readable) {
         addError(report.findings, missingImage,
-                 "the missing image cannot be read, so sheets that cannot be read show nothing");
+                 "the missing image cannot be read (" + sheets.probe(missingImage).problem +
+                     "), so sheets that cannot be read show nothing");
     }
-    report.roomFiles = static_cast<int>(order.size());
+    report.roomFiles = static_cast<int>(rooms.order.size());
     report.sheets = static_cast<int>(sheets.sheetsProbed());
 }
 
 }  // namespace
 
 int ConfigReport::count(Severity severity) const {
-    return static_cast<int>(std::count_if(findings.begin(), findings.end(), [&](const Finding& finding) {
-        return finding.severity == severity;
-    }));
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                          [&](const Finding& finding) { return finding.severity == severity; }));
 }
 
 int ConfigReport::exitStatus() const {
@@ -375,44 +587,52 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
-        addError(report.findings, path, "the configuration file does not exist");
+    const SourceDocument source = SourceDocument::read(path);
+    if (source.openProblem) {
+        addError(report.findings, path, "the configuration file " + *source.openProblem);
         return report;
     }
-    json document;
-    try {
-        document = jsonRead::readFile(path);
-    } catch (const std::exception& error) {
-        addError(report.findings, path, std::string("the configuration cannot be read: ") + error.what());
+    if (source.syntaxError) {
+        addAt(report.findings, Severity::Error, path, source.syntaxPlace, "",
+              "the configuration is not JSON: " + *source.syntaxError);
         return report;
     }
+    const json& document = source.value;
     if (!document.is_object()) {
-        addError(report.findings, path,
-                 std::string("the configuration must be a JSON object, not ") + document.type_name());
+        source.add(report.findings, Severity::Error, JsonPath(),
+                   "the configuration must be a JSON object, not " + describeValue(document));
+        return report;
+    }
+    const bool hasConfigKeys = std::any_of(std::begin(kConfigKeys), std::end(kConfigKeys),
+                                           [&](const char* key) { return document.contains(key); });
+    if (!hasConfigKeys && looksLikeRoomFile(document)) {
+        source.add(report.findings, Severity::Error, JsonPath(),
+                   "this is a room file, not a dungeon configuration: check a configuration whose room lists "
+                   "name it");
+        report.isRoomFile = true;
         return report;
     }
     report.readable = true;
-    const bool hasLists =
-        std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
-                    [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
+    report.findings.insert(report.findings.end(), source.notes.begin(), source.notes.end());
+    const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
+                                      [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
     report.mode = hasLists ? ReadMode::Tables : ReadMode::Catalogue;
 
     KeyTally keys(kConfigKeys);
-    keys.add(document);
-    keys.report(report.findings, path, "the top level", "objects");
-    checkSizeKeys(document, report);
+    keys.add(document, JsonPath());
+    keys.report(report.findings, source, "the top level", "objects");
+    checkSizeKeys(source, report);
     const MaskTable asked = askedMasks(report.bounds);
     for (int kind = 0; kind < 3; ++kind) {
         for (int mask = 0; mask < 16; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
     }
 
     if (report.mode == ReadMode::Tables) {
-        const std::vector<RoomUse> uses = readTables(document, report);
-        const bool fallsBack = checkTableCoverage(report, uses);
-        checkRoomFiles(report, uses, fallsBack);
+        const std::vector<RoomUse> uses = readTables(source, report);
+        const bool fallsBack = checkTableCoverage(source, report, uses);
+        checkRoomFiles(source, report, uses, fallsBack);
     } else {
-        checkRoomFiles(report, catalogueUses(report), false);
+        checkRoomFiles(source, report, catalogueUses(report), false);
     }
     return report;
 }

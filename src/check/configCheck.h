@@ -26,7 +26,8 @@ using Coverage = std::array<std::array<CoverageCell, 16>, 3>;
 struct ConfigReport {
     std::string path;
     ReadMode mode = ReadMode::Tables;
-    bool readable = false;  // the configuration parsed as a JSON object
+    bool readable = false;    // the configuration parsed as a JSON object
+    bool isRoomFile = false;  // a room file was given in its place
     std::optional<SizeBounds> bounds;
     Coverage coverage{};
     int roomFiles = 0;

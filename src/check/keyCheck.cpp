@@ -48,24 +48,28 @@ std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known) 
     return best;
 }
 
-void KeyTally::add(const nlohmann::json& object) {
+void KeyTally::add(const nlohmann::json& object, const JsonPath& where) {
     if (!object.is_object()) return;
     for (const auto& item : object.items()) {
         const bool isKnown =
             std::any_of(known.begin(), known.end(), [&](const char* name) { return item.key() == name; });
-        if (!isKnown) ++counts[item.key()];
+        if (isKnown) continue;
+        Seen& key = seen[item.key()];
+        if (key.count++ == 0) key.first = where / item.key();
     }
 }
 
-void KeyTally::report(Findings& findings, const std::string& subject, const std::string& one,
+void KeyTally::report(Findings& findings, const SourceDocument& document, const std::string& one,
                       const std::string& many) const {
-    for (const auto& [key, count] : counts) {
-        const std::string where = count == 1 ? "in " + one : "in " + std::to_string(count) + " " + many;
+    for (const auto& [key, found] : seen) {
+        const std::string where =
+            found.count == 1 ? "in " + one : "in " + std::to_string(found.count) + " " + many + ", first here";
         if (const std::optional<std::string> meant = misspeltKey(key, known)) {
-            addError(findings, subject,
-                     "key \"" + key + "\" " + where + " is ignored: did you mean \"" + *meant + "\"?");
+            document.add(findings, Severity::Error, found.first,
+                         "key \"" + key + "\" " + where + " is ignored: did you mean \"" + *meant + "\"?", true);
         } else {
-            addWarning(findings, subject, "unknown key \"" + key + "\" " + where + " is ignored");
+            document.add(findings, Severity::Warning, found.first,
+                         "unknown key \"" + key + "\" " + where + " is ignored", true);
         }
     }
 }

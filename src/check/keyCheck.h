@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/finding.h"
+#include "check/sourceMap.h"
 
 using KnownKeys = std::span<const char* const>;
 
@@ -20,14 +21,20 @@ std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known);
 class KeyTally {
 public:
     explicit KeyTally(KnownKeys known) : known(known) {}
-    // Counts the unknown keys of `object`; a value that is not an object has none.
-    void add(const nlohmann::json& object);
-    // One finding per unknown key, naming where it was found: `one` when it was found once ("the
-    // top level", "a tile entry"), otherwise the count and `many` ("tile entries").
-    void report(Findings& findings, const std::string& subject, const std::string& one,
+    // Counts the unknown keys of `object`, found at `where` in its document; a value that is not
+    // an object has none.
+    void add(const nlohmann::json& object, const JsonPath& where);
+    // One finding per unknown key, at its first place in `document`, naming where it was found:
+    // `one` when it was found once ("the top level", "a tile entry"), otherwise the count and
+    // `many` ("tile entries").
+    void report(Findings& findings, const SourceDocument& document, const std::string& one,
                 const std::string& many) const;
 
 private:
+    struct Seen {
+        int count = 0;
+        JsonPath first;
+    };
     KnownKeys known;
-    std::map<std::string, int> counts;
+    std::map<std::string, Seen> seen;
 };

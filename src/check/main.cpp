@@ -1,5 +1,6 @@
-// cairnholt_check [CONFIG...]: tells people who write rooms and configurations what in their data
-// does not fit, before they play. Reads only; writes nothing but its report.
+// cairnholt_check [OPTIONS] [--] [CONFIG...]: tells people who write rooms and configurations what in
+// their data does not fit, before they play. Reads only; writes nothing but its report and the
+// pictures it is asked for.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,6 @@
 #include "check/checker.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> configPaths(argv + 1, argv + argc);
-    return runChecker(configPaths, std::cout);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return runChecker(arguments, std::cout, std::cerr, ReportStyle{coloursWanted()});
 }

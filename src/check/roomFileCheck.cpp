@@ -1,13 +1,16 @@
 #include "check/roomFileCheck.h"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "check/keyCheck.h"
+#include "check/sourceMap.h"
+#include "check/wording.h"
 #include "core/jsonRead.h"
 #include "tilemap/mapFile.h"
 
@@ -15,21 +18,45 @@ using nlohmann::json;
 
 namespace {
 
+const JsonPath kRows = JsonPath("/rows");
+
+JsonPath entryPath(std::size_t row, std::size_t position) { return kRows / row / position; }
+
+// The entry of a row that placed the tile at `column`, or the row itself for a default tile.
+JsonPath tilePath(const json& document, int row, int column) {
+    const json& rows = jsonRead::member(document, "rows");
+    if (!rows.is_array() || static_cast<std::size_t>(row) >= rows.size()) return kRows;
+    const json& entries = rows[static_cast<std::size_t>(row)];
+    if (entries.is_array()) {
+        for (std::size_t position = 0; position < entries.size(); ++position) {
+            const json& entry = entries[position];
+            if (!entry.is_object()) continue;
+            const auto tile = entry.find("tile");
+            if (tile != entry.end() && tile->is_number() && tile->get<double>() == column)
+                return entryPath(row, position);
+        }
+    }
+    return kRows / static_cast<std::size_t>(row);
+}
+
 // Places in a room, listed as "row 3 column 20, row 4 column 21 and 6 more" (or "entry 21" where
-// the column is not known).
+// the column is not known); a finding about them stands at the first.
 class Places {
 public:
     explicit Places(const char* within = "column") : within(within) {}
-    void add(int row, int column) { places.emplace_back(row, column); }
+    void add(int row, int column, JsonPath at) {
+        if (places.empty()) first = std::move(at);
+        places.emplace_back(row, column);
+    }
     bool empty() const { return places.empty(); }
     std::size_t size() const { return places.size(); }
+    const JsonPath& firstPath() const { return first; }
     std::string describe() const {
         constexpr std::size_t kShown = 3;
         std::string text;
         for (std::size_t i = 0; i < places.size() && i < kShown; ++i) {
             if (i > 0) text += ", ";
-            text += "row " + std::to_string(places[i].first) + " " + within + " " +
-                    std::to_string(places[i].second);
+            text += "row " + std::to_string(places[i].first) + " " + within + " " + std::to_string(places[i].second);
         }
         if (places.size() > kShown) text += " and " + std::to_string(places.size() - kShown) + " more";
         return text;
@@ -38,19 +65,131 @@ public:
 private:
     const char* within;
     std::vector<std::pair<int, int>> places;
+    JsonPath first;
 };
 
 std::string plural(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// --- Why the loader stops ---
+
+// The first fault of `pair` ("size" or "sizeTile") in the loader's order of reading, if any.
+std::optional<std::pair<JsonPath, std::string>> dimensionFault(const json& document, const char* key, int maximum) {
+    const JsonPath at = JsonPath() / key;
+    const std::string name = std::string("\"") + key + "\"";
+    const json& pair = jsonRead::member(document, key);
+    const std::string meaning = std::string(key) == "size" ? "(width, height) in tiles" : "(width, height) in pixels";
+    if (pair.is_null()) return std::pair{JsonPath(), name + " is missing: it gives the " + meaning};
+    if (!pair.is_array()) {
+        return std::pair{at, name + " must be an array of two numbers " + meaning + ", not " + describeValue(pair)};
+    }
+    if (pair.size() < 2) {
+        return std::pair{
+            at, name + " has " + plural(pair.size(), "value", "values") + " where 2 (width, height) are needed"};
+    }
+    for (std::size_t element = 0; element < 2; ++element) {
+        const std::string elementName = name + "[" + std::to_string(element) + "]";
+        if (auto fault = wholeNumberFault(pair[element], elementName,
+                                          "a whole number from 1 to " + std::to_string(maximum), 1, maximum)) {
+            return std::pair{at / element, *fault};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<JsonPath, std::string>> headerFault(const json& document) {
+    if (!document.is_object())
+        return std::pair{JsonPath(), "a room file must be a JSON object, not " + describeValue(document)};
+    if (auto fault = dimensionFault(document, "size", mapFile::kMaxMapSide)) return fault;
+    if (auto fault = dimensionFault(document, "sizeTile", mapFile::kMaxTileSide)) return fault;
+    const json& sheet = jsonRead::member(document, "defaultTexture");
+    if (sheet.is_null()) {
+        return std::pair{
+            JsonPath(),
+            std::string("\"defaultTexture\" is missing: it names the sheet of the tiles the rows leave out")};
+    }
+    if (!sheet.is_string()) {
+        return std::pair{JsonPath("/defaultTexture"),
+                         "\"defaultTexture\" must be a string (a sheet path), not " + describeValue(sheet)};
+    }
+    const json& rows = jsonRead::member(document, "rows");
+    if (!rows.is_null() && !rows.is_array()) {
+        return std::pair{kRows, "\"rows\" must be an array of rows, not " + describeValue(rows)};
+    }
+    return std::nullopt;
+}
+
+// The first fault the loader meets in a tile entry at `at` (the document itself for the default
+// tiles at the end of a row).
+std::optional<std::pair<JsonPath, std::string>> entryFault(const json& entry, const JsonPath& at, bool isDefault) {
+    if (!isDefault) {
+        if (!entry.is_object()) {
+            return std::pair{
+                at, "a tile entry must be an object with \"tile\" and \"sprites\", not " + describeValue(entry)};
+        }
+        const json& column = jsonRead::member(entry, "tile");
+        if (column.is_null()) return std::pair{at, std::string("the tile entry has no \"tile\" (its column)")};
+        if (auto fault =
+                wholeNumberFault(column, "\"tile\"", "a column from 0 to " + std::to_string(mapFile::kMaxMapSide - 1),
+                                 0, mapFile::kMaxMapSide - 1)) {
+            return std::pair{at / "tile", *fault};
+        }
+        const json& sprites = jsonRead::member(entry, "sprites");
+        if (sprites.is_null()) return std::pair{at, std::string("the tile entry has no \"sprites\" (its layers)")};
+        if (!sprites.is_array()) {
+            return std::pair{at / "sprites",
+                             "\"sprites\" must be an array of sheet paths, not " + describeValue(sprites)};
+        }
+        for (std::size_t layer = 0; layer < sprites.size(); ++layer) {
+            if (!sprites[layer].is_string()) {
+                return std::pair{at / "sprites" / layer, "\"sprites\"[" + std::to_string(layer) +
+                                                             "] must be a string (a sheet path), not " +
+                                                             describeValue(sprites[layer])};
+            }
+        }
+    }
+    if (!entry.is_object()) return std::nullopt;
+    const auto properties = entry.find("properties");
+    if (properties == entry.end() || !properties->is_object()) return std::nullopt;
+    if (const auto exit = properties->find("exit"); exit != properties->end()) {
+        if (auto fault = wholeNumberFault(*exit, "\"exit\"", "a number from 0 to 3", INT_MIN, INT_MAX)) {
+            return std::pair{at / "properties" / "exit", *fault};
+        }
+    }
+    if (const auto raw = properties->find("loadRawImage"); raw != properties->end()) {
+        if (auto fault = wholeNumberFault(*raw, "\"loadRawImage\"", "a layer index of 0 or more", 0, UINT_MAX)) {
+            return std::pair{at / "properties" / "loadRawImage", *fault};
+        }
+    }
+    return std::nullopt;
+}
+
+// Where an entry stands in the document: /rows/r/e, found by address.
+JsonPath pathOfEntry(const json& document, int row, const json* entry) {
+    if (entry == nullptr || entry == &document) return JsonPath();
+    const json& rows = jsonRead::member(document, "rows");
+    if (!rows.is_array() || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return kRows;
+    const json& entries = rows[static_cast<std::size_t>(row)];
+    if (&entries == entry) return kRows / static_cast<std::size_t>(row);
+    std::size_t position = 0;
+    for (const json& candidate : entries) {
+        if (&candidate == entry) return entryPath(static_cast<std::size_t>(row), position);
+        ++position;
+    }
+    return kRows / static_cast<std::size_t>(row);
+}
+
+// --- Checks of the loaded room ---
+
 // Unknown keys at each level of a room file, wherever the loader would look for known ones.
-void checkKeys(const json& document, const std::string& path, Findings& findings) {
+void checkKeys(const SourceDocument& source, Findings& findings) {
+    const json& document = source.value;
     KeyTally top(mapFile::kDocumentKeys);
     KeyTally tileKeys(mapFile::kTileKeys);
     KeyTally propertyKeys(mapFile::kPropertyKeys);
     Places notObjects("entry");
-    top.add(document);
+    top.add(document, JsonPath());
     const json& rows = jsonRead::member(document, "rows");
     if (rows.is_array()) {
         for (std::size_t rowNumber = 0; rowNumber < rows.size(); ++rowNumber) {
@@ -58,22 +197,60 @@ void checkKeys(const json& document, const std::string& path, Findings& findings
             if (!row.is_array()) continue;
             for (std::size_t position = 0; position < row.size(); ++position) {
                 const json& entry = row[position];
-                tileKeys.add(entry);
+                tileKeys.add(entry, entryPath(rowNumber, position));
                 if (!entry.is_object() || !entry.contains("properties")) continue;
                 const json& properties = entry["properties"];
                 if (properties.is_object()) {
-                    propertyKeys.add(properties);
+                    propertyKeys.add(properties, entryPath(rowNumber, position) / "properties");
                 } else {
-                    notObjects.add(static_cast<int>(rowNumber), static_cast<int>(position));
+                    notObjects.add(static_cast<int>(rowNumber), static_cast<int>(position),
+                                   entryPath(rowNumber, position) / "properties");
                 }
             }
         }
     }
-    top.report(findings, path, "the top level", "objects");
-    tileKeys.report(findings, path, "a tile entry", "tile entries");
-    propertyKeys.report(findings, path, "a tile's \"properties\"", "tiles' \"properties\"");
+    top.report(findings, source, "the top level", "objects");
+    tileKeys.report(findings, source, "a tile entry", "tile entries");
+    propertyKeys.report(findings, source, "a tile's \"properties\"", "tiles' \"properties\"");
     if (!notObjects.empty()) {
-        addError(findings, path, "\"properties\" that is not an object is ignored: " + notObjects.describe());
+        source.add(findings, Severity::Error, notObjects.firstPath(),
+                   "\"properties\" that is not an object is ignored: " + notObjects.describe());
+    }
+}
+
+// Whole numbers the loader takes with their fraction dropped, each named where it is written.
+void checkFractions(const SourceDocument& source, Findings& findings) {
+    const json& document = source.value;
+    auto note = [&](const json& value, const JsonPath& at) {
+        if (isFractional(value)) {
+            source.add(findings, Severity::Warning, at,
+                       value.dump() + " is read as the whole number " +
+                           std::to_string(static_cast<long long>(value.get<double>())));
+        }
+    };
+    for (const char* key : {"size", "sizeTile"}) {
+        const json& pair = jsonRead::member(document, key);
+        if (!pair.is_array()) continue;
+        for (std::size_t element = 0; element < pair.size() && element < 2; ++element) {
+            note(pair[element], JsonPath() / key / element);
+        }
+    }
+    const json& rows = jsonRead::member(document, "rows");
+    if (!rows.is_array()) return;
+    for (std::size_t rowNumber = 0; rowNumber < rows.size(); ++rowNumber) {
+        if (!rows[rowNumber].is_array()) continue;
+        for (std::size_t position = 0; position < rows[rowNumber].size(); ++position) {
+            const json& entry = rows[rowNumber][position];
+            if (!entry.is_object()) continue;
+            const JsonPath at = entryPath(rowNumber, position);
+            if (const auto tile = entry.find("tile"); tile != entry.end()) note(*tile, at / "tile");
+            const auto properties = entry.find("properties");
+            if (properties == entry.end() || !properties->is_object()) continue;
+            for (const char* key : mapFile::kPropertyKeys) {
+                if (const auto value = properties->find(key); value != properties->end())
+                    note(*value, at / "properties" / key);
+            }
+        }
     }
 }
 
@@ -93,23 +270,36 @@ bool onEdge(int side, int column, int row, int width, int height) {
     return column == 0;
 }
 
-void checkDoorEdges(const EntryNotes& notes, const std::string& path, Findings& findings) {
+void checkDoorEdges(const EntryNotes& notes, const SourceDocument& source, Findings& findings) {
     static const char* const kEdges[] = {"top", "right", "bottom", "left"};
     for (int side = 0; side < 4; ++side) {
         const Places& places = notes.doorsOffEdge[side];
         if (places.empty()) continue;
-        addWarning(findings, path,
-                   plural(places.size(), "door tile", "door tiles") + " with \"exit\" " +
-                       std::to_string(side) + " not on the room's " + kEdges[side] +
-                       " edge: " + places.describe());
+        source.add(findings, Severity::Warning, places.firstPath(),
+                   plural(places.size(), "door tile", "door tiles") + " with \"exit\" " + std::to_string(side) +
+                       " not on the room's " + kEdges[side] + " edge: " + places.describe());
     }
 }
 
+struct RoomShape {
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+};
+
 // Tiles with no layer show nothing unless a whole-sheet layer of a tile above or to their left
-// reaches over them; a whole-sheet layer must not reach beyond the room either.
-void checkHoles(const std::vector<std::vector<Tile>>& rows, int width, int height, int tileWidth,
-                int tileHeight, SheetProbe& sheets, const std::string& path, Findings& findings) {
-    std::set<std::pair<int, int>> covered;  // (row, column)
+// reaches over them; a whole-sheet layer must not reach beyond the room either. Coverage is
+// counted on the room's own cells only, so a huge sheet costs no more than a small one.
+void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, SheetProbe& sheets,
+                const SourceDocument& source, Findings& findings) {
+    const int width = room.width;
+    const int height = room.height;
+    // Corner marks of every covered rectangle, summed up below into a count per cell.
+    std::vector<int> marks(static_cast<std::size_t>(width + 1) * (height + 1), 0);
+    auto mark = [&](int row, int column, int delta) {
+        marks[static_cast<std::size_t>(row) * (width + 1) + column] += delta;
+    };
     Places beyondRoom;
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
@@ -117,103 +307,129 @@ void checkHoles(const std::vector<std::vector<Tile>>& rows, int width, int heigh
                 if (!tile.rawFlags[layer]) continue;
                 const SheetSize& size = sheets.probe(tile.sprites[layer]);
                 if (!size.readable) continue;
-                const int columns = (size.width + tileWidth - 1) / tileWidth;
-                const int rowsCovered = (size.height + tileHeight - 1) / tileHeight;
+                const long long columns = (size.width + room.tileWidth - 1) / room.tileWidth;
+                const long long rowsCovered = (size.height + room.tileHeight - 1) / room.tileHeight;
                 if (tile.column + columns > width || tile.row + rowsCovered > height) {
-                    beyondRoom.add(tile.row, tile.column);
+                    beyondRoom.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
                 }
-                for (int r = tile.row; r < tile.row + rowsCovered; ++r) {
-                    for (int c = tile.column; c < tile.column + columns; ++c) covered.emplace(r, c);
-                }
+                if (tile.column >= width || tile.row >= height) continue;
+                const int lastColumn = static_cast<int>(std::min<long long>(width, tile.column + columns));
+                const int lastRow = static_cast<int>(std::min<long long>(height, tile.row + rowsCovered));
+                mark(tile.row, tile.column, 1);
+                mark(tile.row, lastColumn, -1);
+                mark(lastRow, tile.column, -1);
+                mark(lastRow, lastColumn, 1);
             }
         }
     }
+    for (int r = 0; r <= height; ++r) {
+        for (int c = 0; c <= width; ++c) {
+            int& cell = marks[static_cast<std::size_t>(r) * (width + 1) + c];
+            if (r > 0) cell += marks[static_cast<std::size_t>(r - 1) * (width + 1) + c];
+            if (c > 0) cell += marks[static_cast<std::size_t>(r) * (width + 1) + c - 1];
+            if (r > 0 && c > 0) cell -= marks[static_cast<std::size_t>(r - 1) * (width + 1) + c - 1];
+        }
+    }
+    auto covered = [&](int row, int column) {
+        return row < height && column < width && marks[static_cast<std::size_t>(row) * (width + 1) + column] > 0;
+    };
     Places holes;
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
-            if (tile.sprites.empty() && !covered.count({tile.row, tile.column}))
-                holes.add(tile.row, tile.column);
+            if (tile.sprites.empty() && !covered(tile.row, tile.column))
+                holes.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
         }
     }
     if (!holes.empty()) {
-        addError(
-            findings, path,
-            plural(holes.size(), "tile has", "tiles have") +
-                " no layer and no whole-sheet layer covers them, so they show nothing: " + holes.describe());
+        source.add(findings, Severity::Error, holes.firstPath(),
+                   plural(holes.size(), "tile has", "tiles have") +
+                       " no layer and no whole-sheet layer covers them, so they show nothing: " + holes.describe());
     }
     if (!beyondRoom.empty()) {
-        addError(findings, path,
-                 plural(beyondRoom.size(), "whole-sheet layer reaches", "whole-sheet layers reach") +
-                     " beyond the room's edge: " + beyondRoom.describe());
+        source.add(findings, Severity::Error, beyondRoom.firstPath(),
+                   plural(beyondRoom.size(), "whole-sheet layer reaches", "whole-sheet layers reach") +
+                       " beyond the room's edge: " + beyondRoom.describe());
     }
 }
 
-void checkRows(const std::vector<std::vector<Tile>>& rows, int width, int height, const std::string& path,
+void checkRows(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, const SourceDocument& source,
                Findings& findings) {
     const int rowCount = static_cast<int>(rows.size());
-    if (rowCount > height) {
-        addError(findings, path,
-                 plural(rows.size(), "row", "rows") + " where \"size\" declares a height of " +
-                     std::to_string(height) + ": the rows from " + std::to_string(height) +
-                     " on are drawn below the room");
-    } else if (rowCount < height) {
-        addError(findings, path,
-                 "only " + plural(rows.size(), "row", "rows") + " of the declared height " +
-                     std::to_string(height) + ": the rows from " + std::to_string(rowCount) +
-                     " on stay empty (rows are not filled in)");
+    const JsonPath rowsPlace = jsonRead::member(source.value, "rows").is_null() ? JsonPath("/size") : kRows;
+    if (rowCount > room.height) {
+        source.add(findings, Severity::Error, kRows / static_cast<std::size_t>(room.height),
+                   plural(rows.size(), "row", "rows") + " where \"size\" declares a height of " +
+                       std::to_string(room.height) + ": the rows from " + std::to_string(room.height) +
+                       " on are drawn below the room");
+    } else if (rowCount < room.height) {
+        source.add(findings, Severity::Error, rowsPlace,
+                   "only " + plural(rows.size(), "row", "rows") + " of the declared height " +
+                       std::to_string(room.height) + ": the rows from " + std::to_string(rowCount) +
+                       " on stay empty (rows are not filled in)");
     }
     Places beyondWidth;
     Places sharedColumns;
     for (const std::vector<Tile>& row : rows) {
         std::set<int> columns;
         for (const Tile& tile : row) {
-            if (tile.column >= width) beyondWidth.add(tile.row, tile.column);
-            if (!columns.insert(tile.column).second) sharedColumns.add(tile.row, tile.column);
+            if (tile.column >= room.width)
+                beyondWidth.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
+            if (!columns.insert(tile.column).second)
+                sharedColumns.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
         }
     }
     if (!beyondWidth.empty()) {
-        addError(findings, path,
-                 plural(beyondWidth.size(), "tile lies", "tiles lie") + " beyond the declared width " +
-                     std::to_string(width) + " and " + (beyondWidth.size() == 1 ? "is" : "are") +
-                     " drawn outside the room: " + beyondWidth.describe());
+        source.add(findings, Severity::Error, beyondWidth.firstPath(),
+                   plural(beyondWidth.size(), "tile lies", "tiles lie") + " beyond the declared width " +
+                       std::to_string(room.width) + " and " + (beyondWidth.size() == 1 ? "is" : "are") +
+                       " drawn outside the room: " + beyondWidth.describe());
     }
     if (!sharedColumns.empty()) {
-        addError(
-            findings, path,
-            plural(sharedColumns.size(), "tile comes", "tiles come") +
-                " after a tile at the same column or further right, so two tiles are drawn in one place: " +
-                sharedColumns.describe());
+        source.add(findings, Severity::Error, sharedColumns.firstPath(),
+                   plural(sharedColumns.size(), "tile comes", "tiles come") +
+                       " after a tile at the same column or further right, so two tiles are drawn in one place: " +
+                       sharedColumns.describe());
     }
 }
 
-void checkIgnoredEntries(const json& document, const EntryNotes& notes, int width, const std::string& path,
-                         Findings& findings) {
+void checkIgnoredEntries(const SourceDocument& source, const EntryNotes& notes, int width, Findings& findings) {
     Places ignored("entry");
     int rowNumber = 0;
-    for (const json& row : jsonRead::member(document, "rows")) {
+    for (const json& row : jsonRead::member(source.value, "rows")) {
         int position = 0;
         for (const json& entry : row) {
-            if (notes.placed.count(&entry) == 0) ignored.add(rowNumber, position);
+            if (notes.placed.count(&entry) == 0)
+                ignored.add(rowNumber, position,
+                            entryPath(static_cast<std::size_t>(rowNumber), static_cast<std::size_t>(position)));
             ++position;
         }
         ++rowNumber;
     }
     if (!ignored.empty()) {
-        addError(findings, path,
-                 plural(ignored.size(), "tile entry comes", "tile entries come") +
-                     " after its row has reached the declared width " + std::to_string(width) + " and " +
-                     (ignored.size() == 1 ? "is" : "are") + " ignored: " + ignored.describe());
+        source.add(findings, Severity::Error, ignored.firstPath(),
+                   plural(ignored.size(), "tile entry comes", "tile entries come") +
+                       " after its row has reached the declared width " + std::to_string(width) + " and " +
+                       (ignored.size() == 1 ? "is" : "are") + " ignored: " + ignored.describe());
     }
 }
 
-std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, int tileWidth, int tileHeight) {
+std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, const RoomShape& room,
+                                 const SourceDocument& source) {
     std::vector<SheetUse> sheets;
     std::map<std::string, std::size_t> position;
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
-            for (const std::string& sheet : tile.sprites) {
+            for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+                const std::string& sheet = tile.sprites[layer];
                 const auto [found, isNew] = position.emplace(sheet, sheets.size());
-                if (isNew) sheets.push_back(SheetUse{sheet, 0, tileWidth, tileHeight});
+                if (isNew) {
+                    const JsonPath entry = tilePath(source.value, tile.row, tile.column);
+                    const bool ownLayer = entry.parent_pointer().parent_pointer() == kRows &&
+                                          sheet != jsonRead::member(source.value, "defaultTexture").get<std::string>();
+                    const SourcePlace place = ownLayer ? source.valueAt(entry / "sprites" / layer)
+                                                       : source.valueAt(JsonPath("/defaultTexture"));
+                    sheets.push_back(SheetUse{sheet, 0, room.tileWidth, room.tileHeight, place});
+                }
                 ++sheets[found->second].layers;
             }
         }
@@ -221,30 +437,32 @@ std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, int
     return sheets;
 }
 
-// Names what the loader was reading when it failed: a missing header key, or the tile entry.
-std::string failurePlace(const json& document, int row, const json* entry) {
-    if (row < 0) {
-        for (const char* key : {"size", "sizeTile", "defaultTexture"}) {
-            if (document.is_object() && !document.contains(key))
-                return std::string(" (\"") + key + "\" is missing)";
+// The door tiles of each side as a pixel span along it.
+void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, const SourceDocument& source,
+                  RoomFileReport& report) {
+    std::array<int, 4> low{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    std::array<int, 4> high{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) {
+            if (tile.exit < 0) continue;
+            const int side = tile.exit;
+            const bool horizontal = side == 0 || side == 2;
+            const int along = horizontal ? tile.column : tile.row;
+            if (!report.doors[side])
+                report.doorSpans[side].place = source.valueAt(tilePath(source.value, tile.row, tile.column));
+            report.doors[side] = true;
+            low[side] = std::min(low[side], along);
+            high[side] = std::max(high[side], along);
         }
-        return "";
     }
-    if (entry == nullptr) return " (at row " + std::to_string(row) + ")";
-    const json& rows = jsonRead::member(document, "rows");
-    if (!rows.is_array() || static_cast<std::size_t>(row) >= rows.size())
-        return " (at row " + std::to_string(row) + ")";
-    int position = 0;
-    for (const json& candidate : rows[row]) {
-        if (&candidate == entry) break;
-        ++position;
+    for (int side = 0; side < 4; ++side) {
+        if (!report.doors[side]) continue;
+        const int cell = side == 0 || side == 2 ? room.tileWidth : room.tileHeight;
+        report.doorSpans[side].firstTile = low[side];
+        report.doorSpans[side].lastTile = high[side];
+        report.doorSpans[side].begin = low[side] * cell;
+        report.doorSpans[side].end = (high[side] + 1) * cell;
     }
-    std::string missing;
-    for (const char* key : {"tile", "sprites"}) {
-        if (entry->is_object() && !entry->contains(key))
-            missing = std::string(", which has no \"") + key + "\"";
-    }
-    return " (at row " + std::to_string(row) + " entry " + std::to_string(position) + missing + ")";
 }
 
 }  // namespace
@@ -261,50 +479,64 @@ std::string describeDoors(const std::array<bool, 4>& doors) {
     return text;
 }
 
+bool looksLikeRoomFile(const json& document) {
+    return document.is_object() && (document.contains("sizeTile") || document.contains("rows") ||
+                                    (document.contains("size") && document.contains("defaultTexture")));
+}
+
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
-        addError(findings, path, "room file does not exist");
+    const SourceDocument source = SourceDocument::read(path);
+    if (source.openProblem) {
+        report.openProblem = source.openProblem;
         return report;
     }
-    json document;
-    int width = 0;
-    int height = 0;
-    int tileWidth = 0;
-    int tileHeight = 0;
+    if (source.syntaxError) {
+        addAt(findings, Severity::Error, path, source.syntaxPlace, "", "room file is not JSON: " + *source.syntaxError);
+        return report;
+    }
+    findings.insert(findings.end(), source.notes.begin(), source.notes.end());
+    const json& document = source.value;
+    RoomShape room;
     std::string defaultTexture;
     std::vector<std::vector<Tile>> rows;
     EntryNotes notes;
     // Where the loader is when a tile fails: the row, and the entry being read.
     int currentRow = -1;
     const json* currentEntry = nullptr;
+    bool currentIsDefault = false;
     try {
-        document = jsonRead::readFile(path);
-        checkKeys(document, path, findings);
-        mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
+        if (document.is_object()) {
+            checkKeys(source, findings);
+            checkFractions(source, findings);
+        }
+        mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
         report.hasPixelSize = true;
-        report.pixelWidth = width * tileWidth;
-        report.pixelHeight = height * tileHeight;
+        report.pixelWidth = room.width * room.tileWidth;
+        report.pixelHeight = room.height * room.tileHeight;
+        report.sizePlace = source.valueAt(JsonPath("/size"));
         mapFile::readRows(
-            document, width,
+            document, room.width,
             [&](const json& entry, bool isDefault, int column, int row) {
                 currentRow = row;
-                currentEntry = isDefault ? nullptr : &entry;
-                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+                currentEntry = &entry;
+                currentIsDefault = isDefault;
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
                 if (!isDefault) {
                     notes.placed.insert(&entry);
                     const mapFile::TileProperties properties = mapFile::readProperties(entry);
                     if (properties.rawLayer && *properties.rawLayer >= tile.sprites.size()) {
-                        notes.rawBeyondLayers.add(row, tile.column);
+                        notes.rawBeyondLayers.add(row, tile.column,
+                                                  pathOfEntry(document, row, &entry) / "properties" / "loadRawImage");
                     }
                     // -1 is the loader's own "no door"; other values outside 0 to 3 are slips.
                     if (properties.exit && (*properties.exit < -1 || *properties.exit > 3)) {
-                        notes.exitOutOfRange.add(row, tile.column);
+                        notes.exitOutOfRange.add(row, tile.column,
+                                                 pathOfEntry(document, row, &entry) / "properties" / "exit");
                     }
-                    if (tile.exit >= 0 && !onEdge(tile.exit, tile.column, row, width, height)) {
-                        notes.doorsOffEdge[tile.exit].add(row, tile.column);
+                    if (tile.exit >= 0 && !onEdge(tile.exit, tile.column, row, room.width, room.height)) {
+                        notes.doorsOffEdge[tile.exit].add(row, tile.column, pathOfEntry(document, row, &entry));
                     }
                 }
                 return tile;
@@ -312,31 +544,36 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             rows);
         report.loaded = true;
     } catch (const std::exception& error) {
-        addError(findings, path,
-                 "room file cannot be loaded" + failurePlace(document, currentRow, currentEntry) + ": " +
-                     error.what());
+        std::optional<std::pair<JsonPath, std::string>> fault = headerFault(document);
+        if (!fault && currentEntry != nullptr) {
+            const JsonPath at = pathOfEntry(document, currentRow, currentEntry);
+            // A row that is no array is read as a row of its one value.
+            if (currentEntry != &document && at.parent_pointer() == kRows) {
+                fault = std::pair{at, "a row must be an array of tile entries, not " + describeValue(*currentEntry)};
+            } else {
+                fault = entryFault(*currentEntry, at, currentIsDefault);
+            }
+        }
+        if (!fault) fault = std::pair{pathOfEntry(document, currentRow, currentEntry), std::string(error.what())};
+        source.add(findings, Severity::Error, fault->first, "room file cannot be loaded: " + fault->second);
         return report;
     }
 
-    for (const std::vector<Tile>& row : rows) {
-        for (const Tile& tile : row) {
-            if (tile.exit >= 0) report.doors[tile.exit] = true;
-        }
-    }
-    checkRows(rows, width, height, path, findings);
-    checkIgnoredEntries(document, notes, width, path, findings);
+    measureDoors(rows, room, source, report);
+    checkRows(rows, room, source, findings);
+    checkIgnoredEntries(source, notes, room.width, findings);
     if (!notes.rawBeyondLayers.empty()) {
-        addError(findings, path,
-                 "\"loadRawImage\" names a layer the tile does not have, so it is ignored: " +
-                     notes.rawBeyondLayers.describe());
+        source.add(findings, Severity::Error, notes.rawBeyondLayers.firstPath(),
+                   "\"loadRawImage\" names a layer the tile does not have, so it is ignored: " +
+                       notes.rawBeyondLayers.describe());
     }
     if (!notes.exitOutOfRange.empty()) {
-        addError(findings, path,
-                 "\"exit\" is not 0 to 3 (up, right, down, left), so the tile is no door: " +
-                     notes.exitOutOfRange.describe());
+        source.add(findings, Severity::Error, notes.exitOutOfRange.firstPath(),
+                   "\"exit\" is not 0 to 3 (up, right, down, left), so the tile is no door: " +
+                       notes.exitOutOfRange.describe());
     }
-    checkDoorEdges(notes, path, findings);
-    checkHoles(rows, width, height, tileWidth, tileHeight, sheets, path, findings);
-    report.sheets = listSheets(rows, tileWidth, tileHeight);
+    checkDoorEdges(notes, source, findings);
+    checkHoles(rows, room, sheets, source, findings);
+    report.sheets = listSheets(rows, room, source);
     return report;
 }

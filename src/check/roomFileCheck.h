@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
-
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "check/finding.h"
 #include "check/sheetProbe.h"
@@ -16,16 +18,31 @@ struct SheetUse {
     int layers = 0;
     int tileWidth = 0;  // the room's cell size, by which the sheet is cut
     int tileHeight = 0;
+    SourcePlace firstPlace;  // where the room file first names it
+};
+
+// The door tiles of one side, as pixels along that side: [begin, end) from the room's left edge for
+// the top and bottom, from its top edge for the left and right.
+struct DoorSpan {
+    int begin = 0;
+    int end = 0;
+    int firstTile = 0;  // the same as columns (top, bottom) or rows (left, right) of tiles
+    int lastTile = 0;
+    SourcePlace place;  // the first door tile of the side
+    bool operator==(const DoorSpan& other) const { return begin == other.begin && end == other.end; }
 };
 
 struct RoomFileReport {
-    bool loaded = false;  // Map::loadMap would read the whole file
+    std::optional<std::string> openProblem;  // "does not exist", "is a FIFO": named where it is used
+    bool loaded = false;                     // Map::loadMap would read the whole file
     bool hasPixelSize = false;
     int pixelWidth = 0;  // width × tile width, the room's extent when it is placed
     int pixelHeight = 0;
-    std::array<bool, 4> doors{};   // up, right, down, left: a tile of the loaded room has that "exit"
-    std::vector<SheetUse> sheets;  // in the order the room's layers first name them
-    Findings findings;             // about the file itself, with the file's path as subject
+    SourcePlace sizePlace;                // where "size" is written
+    std::array<bool, 4> doors{};          // up, right, down, left: a tile of the loaded room has that "exit"
+    std::array<DoorSpan, 4> doorSpans{};  // where doors[side]
+    std::vector<SheetUse> sheets;         // in the order the room's layers first name them
+    Findings findings;                    // about the file itself
 };
 
 // Sheets are only listed here and read for the extent of whole-sheet layers; the configuration
@@ -34,3 +51,6 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets);
 
 // "up, right and left"; "no side" for none.
 std::string describeDoors(const std::array<bool, 4>& doors);
+
+// Whether a document looks like a room file rather than a configuration.
+bool looksLikeRoomFile(const nlohmann::json& document);

@@ -9,6 +9,7 @@ struct SheetSize {
     bool readable = false;
     int width = 0;
     int height = 0;
+    std::string problem;  // why it cannot be read: "does not exist", "is a FIFO", "is no image"
 };
 
 class SheetProbe {

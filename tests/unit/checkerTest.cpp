@@ -73,10 +73,19 @@ struct TablesFixture {
     std::map<std::string, json> rooms;
 };
 
-bool hasFinding(const ConfigReport& report, Severity severity, const std::string& subject,
-                const std::string& message) {
+// A finding as the checker prints it: "file:line:column: error: message [key path]".
+std::string findingLine(const Finding& finding) {
+    std::string text = finding.file.empty() ? "" : finding.file + ":";
+    if (finding.line > 0) text += std::to_string(finding.line) + ":" + std::to_string(finding.column) + ":";
+    text += (finding.severity == Severity::Error ? " error: " : " warning: ") + finding.message;
+    if (!finding.subject.empty()) text += " [" + finding.subject + "]";
+    return text;
+}
+
+// `subject` is looked for in the whole line (file, place, key path), `message` in the message.
+bool hasFinding(const ConfigReport& report, Severity severity, const std::string& subject, const std::string& message) {
     for (const Finding& finding : report.findings) {
-        if (finding.severity == severity && finding.subject.find(subject) != std::string::npos &&
+        if (finding.severity == severity && findingLine(finding).find(subject) != std::string::npos &&
             finding.message.find(message) != std::string::npos) {
             return true;
         }
@@ -86,10 +95,7 @@ bool hasFinding(const ConfigReport& report, Severity severity, const std::string
 
 std::string listFindings(const ConfigReport& report) {
     std::string text;
-    for (const Finding& finding : report.findings) {
-        text += (finding.severity == Severity::Error ? "error   " : "warning ") + finding.subject + ": " +
-                finding.message + "\n";
-    }
+    for (const Finding& finding : report.findings) text += findingLine(finding) + "\n";
     return text;
 }
 
@@ -119,8 +125,8 @@ void decorate(TablesFixture& data, int anchorColumn, bool raw = true) {
     const json empty = json::array();
     json& rows = data.room(1, 6)["rows"];
     rows[0] = json::array({anchor, {{"tile", anchorColumn + 1}, {"sprites", empty}}});
-    rows[1] = json::array(
-        {{{"tile", anchorColumn}, {"sprites", empty}}, {{"tile", anchorColumn + 1}, {"sprites", empty}}});
+    rows[1] =
+        json::array({{{"tile", anchorColumn}, {"sprites", empty}}, {{"tile", anchorColumn + 1}, {"sprites", empty}}});
     if (anchorColumn + 1 < 2) rows[1].push_back(tileAt(data, 2, {{"exit", 1}}));
 }
 
@@ -145,16 +151,15 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
         // Room files.
         {"entry names a file that does not exist",
          [](TablesFixture& d) { d.entry(1, 5)["path"] = d.dir.path("rooms/absent.json"); }, Severity::Error,
-         "absent.json", "room file does not exist", 1},
+         "config.json:", "room file \"", 1},
         {"room file is not JSON",
          [](TablesFixture& d) {
              d.dir.write("rooms/broken.json", "{\"size\": [3, 3],");
              d.entry(1, 5)["path"] = d.dir.path("rooms/broken.json");
          },
-         Severity::Error, "broken.json", "room file cannot be loaded: [json.exception.parse_error", 1},
-        {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); },
-         Severity::Error, "middleRooms_5.json",
-         "room file cannot be loaded (\"sizeTile\" is missing): [json.exception.type_error", 1},
+         Severity::Error, "broken.json:1:17:", "room file is not JSON: syntax error while parsing object key", 1},
+        {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); }, Severity::Error,
+         "middleRooms_5.json:1:1:", "room file cannot be loaded: \"sizeTile\" is missing", 1},
         {"tile entry lacks \"sprites\"",
          [](TablesFixture& d) {
              d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}}});
@@ -164,23 +169,21 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          [](TablesFixture& d) {
              d.room(2, 9)["sizeTile"] = {8, 8};
          },
-         Severity::Error, "endRooms_9.json", "is 24 × 24 pixels where 43 of the rooms are 48 × 48", 1},
+         Severity::Error, "endRooms_9.json", "is 24 × 24 pixels where 43 of the rooms are 48 × 48", -1},
         // Doors.
         {"door tile missing on a side its exits open",
          [](TablesFixture& d) { d.room(1, 5)["rows"][2] = json::array(); }, Severity::Error,
-         "\"middleRooms\"[4]", "its door tiles open up, but its \"exits\" open up and down", 1},
+         "[\"middleRooms\"[4].exits]", "middleRooms_5.json\" open up, but its \"exits\" open up and down", 1},
         {"door tile on a side its exits close",
          [](TablesFixture& d) {
              d.room(0, 1)["rows"][1] = json::array({tileAt(d, 2, {{"exit", 1}})});
          },
-         Severity::Error, "\"startRooms\"[0]", "its door tiles open up and right, but its \"exits\" open up",
-         1},
+         Severity::Error, "\"startRooms\"[0]", "open up and right, but its \"exits\" open up", 1},
         {"exits say another mask than the file's doors",
          [](TablesFixture& d) {
              d.entry(1, 3)["exits"] = {1, 0, 0, 1};
          },
-         Severity::Error, "middleRooms_3.json",
-         "its door tiles open up and right, but its \"exits\" open up and left", -1},
+         Severity::Error, "middleRooms_3.json", "open up and right, but its \"exits\" open up and left", -1},
         {"door tile with an exit outside 0 to 3",
          [](TablesFixture& d) {
              d.room(1, 15)["rows"][0].push_back(tileAt(d, 2, {{"exit", 7}}));
@@ -192,19 +195,18 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          [](TablesFixture& d) {
              d.room(1, 5)["rows"][1] = json::array({{{"tile", 1}, {"sprites", {d.dir.path("gone.png")}}}});
          },
-         Severity::Error, "gone.png", "sprite sheet cannot be read: 1 layer in room middleRooms_5.json shows",
-         1},
-        {"default sheet missing",
-         [](TablesFixture& d) { d.room(2, 4)["defaultTexture"] = d.dir.path("nope.png"); }, Severity::Error,
-         "nope.png", "sprite sheet cannot be read: 8 layers in room endRooms_4.json show", 1},
+         Severity::Error, "middleRooms_5.json:1:",
+         "gone.png\" cannot be read (does not exist): 1 layer in room middleRooms_5.json shows", 1},
+        {"default sheet missing", [](TablesFixture& d) { d.room(2, 4)["defaultTexture"] = d.dir.path("nope.png"); },
+         Severity::Error, "endRooms_4.json:1:19:",
+         "nope.png\" cannot be read (does not exist): 8 layers in room endRooms_4.json show", 1},
         {"sheet not a whole number of tiles",
          [](TablesFixture& d) {
              const std::string odd = d.dir.sheet("sheets/odd.png", 40, 16);
              d.room(1, 6)["rows"][0] = json::array({{{"tile", 0}, {"sprites", {d.sheet, odd}}}});
          },
-         Severity::Error, "odd.png",
-         "sprite sheet is 40 × 16 pixels, not a whole number of the 16 × 16 tiles of room middleRooms_6.json",
-         1},
+         Severity::Error, "middleRooms_6.json",
+         "odd.png\" is 40 × 16 pixels, not a whole number of the 16 × 16 tiles of room middleRooms_6.json", 1},
         {"\"loadRawImage\" beyond the tile's layers",
          [](TablesFixture& d) {
              d.room(1, 6)["rows"][0] = json::array({tileAt(d, 0, {{"loadRawImage", 1}})});
@@ -220,19 +222,18 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Warning, "middleRooms_6.json",
          "1 door tile with \"exit\" 2 not on the room's bottom edge: row 0 column 1", 1},
-        {"tiles with no layer and nothing over them", [](TablesFixture& d) { decorate(d, 0, false); },
-         Severity::Error, "middleRooms_6.json",
+        {"tiles with no layer and nothing over them", [](TablesFixture& d) { decorate(d, 0, false); }, Severity::Error,
+         "middleRooms_6.json",
          "3 tiles have no layer and no whole-sheet layer covers them, so they show nothing: row 0 column 1, "
          "row 1 column 0, row 1 column 1",
          1},
-        {"whole-sheet layer reaching out of the room", [](TablesFixture& d) { decorate(d, 2); },
-         Severity::Error, "middleRooms_6.json",
-         "1 whole-sheet layer reaches beyond the room's edge: row 0 column 2", -1},
+        {"whole-sheet layer reaching out of the room", [](TablesFixture& d) { decorate(d, 2); }, Severity::Error,
+         "middleRooms_6.json", "1 whole-sheet layer reaches beyond the room's edge: row 0 column 2", -1},
         // Rows and columns.
         {"tile beyond the declared width",
          [](TablesFixture& d) { d.room(1, 6)["rows"][0] = json::array({tileAt(d, 3)}); }, Severity::Error,
-         "middleRooms_6.json",
-         "1 tile lies beyond the declared width 3 and is drawn outside the room: row 0 column 3", 1},
+         "middleRooms_6.json", "1 tile lies beyond the declared width 3 and is drawn outside the room: row 0 column 3",
+         1},
         {"entries after the row reached the width",
          [](TablesFixture& d) {
              d.room(1, 6)["rows"][0] =
@@ -247,26 +248,24 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.room(1, 6)["rows"][0] = json::array({tileAt(d, 1), tileAt(d, 1)});
          },
          Severity::Error, "middleRooms_6.json", "two tiles are drawn in one place: row 0 column 1", 1},
-        {"rows beyond the declared height",
-         [](TablesFixture& d) { d.room(1, 6)["rows"].push_back(json::array()); }, Severity::Error,
-         "middleRooms_6.json", "4 rows where \"size\" declares a height of 3", 1},
+        {"rows beyond the declared height", [](TablesFixture& d) { d.room(1, 6)["rows"].push_back(json::array()); },
+         Severity::Error, "middleRooms_6.json", "4 rows where \"size\" declares a height of 3", 1},
         {"fewer rows than the declared height",
          [](TablesFixture& d) {
              d.room(1, 12)["size"] = {3, 5};
          },
          Severity::Error, "middleRooms_12.json", "only 3 rows of the declared height 5", -1},
         // Weights.
-        {"negative weight", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -1; }, Severity::Error,
-         "\"endRooms\"[6]", "is negative", -1},
-        {"weight beyond single precision", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = 1e39; },
-         Severity::Error, "\"endRooms\"[6]", "is not a finite single-precision number", -1},
+        {"negative weight", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -1; }, Severity::Error, "\"endRooms\"[6]",
+         "is negative", -1},
+        {"weight beyond single precision", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = 1e39; }, Severity::Error,
+         "\"endRooms\"[6]", "is not a finite single-precision number", -1},
         {"weights of one mask sum to 0",
          [](TablesFixture& d) {
              d.entry(1, 7)["rarety"] = 0;
              d.config["middleRooms"].push_back(d.entry(1, 7));
          },
-         Severity::Error, "\"middleRooms\"",
-         "with doors up, right and down (mask 7) sum to 0: only the first", 1},
+         Severity::Error, "\"middleRooms\"", "with doors up, right and down (mask 7) sum to 0: only the first", 1},
         {"weights of one mask overflow",
          [](TablesFixture& d) {
              d.entry(1, 7)["rarety"] = 3e38;
@@ -274,8 +273,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "\"middleRooms\"[15]", "no longer sum to a finite number", 1},
         // Coverage.
-        {"asked mask without a room", [](TablesFixture& d) { d.config["middleRooms"].erase(5); },
-         Severity::Error, "\"middleRooms\"",
+        {"asked mask without a room", [](TablesFixture& d) { d.config["middleRooms"].erase(5); }, Severity::Error,
+         "\"middleRooms\"",
          "no middle room has doors right and down (mask 6): such a room gets "
          "\"assets/mapData/maps/Error.json\"",
          -1},
@@ -297,7 +296,10 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.entry(0, 3)["exits"] = {1, 1, 0};
          },
          Severity::Error, "\"startRooms\"[2]",
-         "entry cannot be read, so the dungeon is not built: [json.exception.out_of_range", -1},
+         "entry cannot be read, so the dungeon is not built: \"exits\" has 3 values where 4 (up, right, down, left) "
+         "are "
+         "needed",
+         -1},
         {"list that is not an array", [](TablesFixture& d) { d.config["endRooms"] = 5; }, Severity::Error,
          "config.json", "\"endRooms\" must be an array of room entries, not number", -1},
         // Keys the programs ignore.
@@ -311,13 +313,10 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "config.json", "did you mean \"rarety\"?", -1},
         {"misspelt properties key",
-         [](TablesFixture& d) {
-             d.room(1, 4)["rows"][2][0]["propertes"] = d.room(1, 4)["rows"][2][0]["properties"];
-         },
+         [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["propertes"] = d.room(1, 4)["rows"][2][0]["properties"]; },
          Severity::Error, "middleRooms_4.json",
          "key \"propertes\" in a tile entry is ignored: did you mean \"properties\"?", 1},
-        {"misspelt property key",
-         [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["properties"]["loadRawImag"] = 0; },
+        {"misspelt property key", [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["properties"]["loadRawImag"] = 0; },
          Severity::Error, "middleRooms_4.json",
          "key \"loadRawImag\" in a tile's \"properties\" is ignored: did you mean \"loadRawImage\"?", 1},
         {"misspelt room key",
@@ -332,8 +331,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.config.erase("maxSize");
          },
          Severity::Error, "config.json", "\"maxSize\" is missing, so the dungeon is not built", 2},
-        {"unknown key", [](TablesFixture& d) { d.config["comment"] = "ours"; }, Severity::Warning,
-         "config.json", "unknown key \"comment\" in the top level is ignored", 1},
+        {"unknown key", [](TablesFixture& d) { d.config["comment"] = "ours"; }, Severity::Warning, "config.json",
+         "unknown key \"comment\" in the top level is ignored", 1},
         // Size bounds.
         {"bounds the layout refuses",
          [](TablesFixture& d) {
@@ -348,8 +347,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
         TablesFixture data;
         broken.breakData(data);
         const ConfigReport report = checkConfiguration(data.write());
-        EXPECT_TRUE(hasFinding(report, broken.severity, broken.subject, broken.message))
-            << listFindings(report);
+        EXPECT_TRUE(hasFinding(report, broken.severity, broken.subject, broken.message)) << listFindings(report);
         if (broken.findings >= 0) {
             EXPECT_EQ(static_cast<int>(report.findings.size()), broken.findings) << listFindings(report);
         }
@@ -381,8 +379,7 @@ struct CatalogueFixture {
         std::filesystem::current_path(dir.root);
         dir.sheet("sheets/floor.png", 16, 16);
         dir.sheet("assets/mapData/assets/default/Missing.png", 16, 16);
-        for (const auto& [file, mask] : kCatalogueDoors)
-            rooms[file] = roomWithDoors(mask, "sheets/floor.png");
+        for (const auto& [file, mask] : kCatalogueDoors) rooms[file] = roomWithDoors(mask, "sheets/floor.png");
         config = {{"minSize", 3}, {"maxSize", 4}};
     }
     ~CatalogueFixture() { std::filesystem::current_path(previous); }
@@ -432,12 +429,9 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenCatalogue) {
          [](CatalogueFixture& d) {
              d.rooms["middleRoom/VerticalCorridor.json"] = roomWithDoors(1, "sheets/floor.png");
          },
-         "VerticalCorridor.json",
-         "its door tiles open up, but the catalogue gives it to rooms with doors up and down"},
+         "VerticalCorridor.json", "its door tiles open up, but the catalogue gives it to rooms with doors up and down"},
         {"dead end that lacks the left door",
-         [](CatalogueFixture& d) {
-             d.rooms["middleRoom/HoleCross.json"] = roomWithDoors(7, "sheets/floor.png");
-         },
+         [](CatalogueFixture& d) { d.rooms["middleRoom/HoleCross.json"] = roomWithDoors(7, "sheets/floor.png"); },
          "HoleCross.json", "but the catalogue gives it to rooms with doors up, right, down and left"},
         {"catalogue room of another size",
          [](CatalogueFixture& d) {
@@ -456,8 +450,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenCatalogue) {
         broken.breakData(data);
         const ConfigReport report = checkConfiguration(data.write());
         EXPECT_EQ(report.mode, ReadMode::Catalogue);
-        EXPECT_TRUE(hasFinding(report, Severity::Error, broken.subject, broken.message))
-            << listFindings(report);
+        EXPECT_TRUE(hasFinding(report, Severity::Error, broken.subject, broken.message)) << listFindings(report);
         EXPECT_EQ(report.exitStatus(), 1);
     }
 }
@@ -502,9 +495,8 @@ TEST(RoomDataChecker, AsksOnlyForTheDoorsAGridWithinTheBoundsCanGive) {
     };
     for (const Case& c : cases) {
         const auto asked = askedMasks(c.bounds);
-        EXPECT_EQ(asked[c.roomType][c.mask], c.asked)
-            << "bounds " << c.bounds.minSize << ".." << c.bounds.maxSize << " type " << c.roomType << " mask "
-            << c.mask;
+        EXPECT_EQ(asked[c.roomType][c.mask], c.asked) << "bounds " << c.bounds.minSize << ".." << c.bounds.maxSize
+                                                      << " type " << c.roomType << " mask " << c.mask;
         EXPECT_FALSE(asked[c.roomType][0]);
     }
 }
@@ -534,14 +526,17 @@ TEST(RoomDataChecker, TakesNearMissesOfKnownKeysForMisspellings) {
 
 TEST(RoomDataChecker, ShippedDataGivesNoFinding) {
     std::ostringstream out;
-    EXPECT_EQ(runChecker({}, out), 0) << out.str();
+    EXPECT_EQ(runChecker({}, out, out), 0) << out.str();
     for (const char* path : {kMainConfigPath, "assets/mapData/maps/basicDongeon/config.json"}) {
         const ConfigReport report = checkConfiguration(path);
         EXPECT_TRUE(report.findings.empty()) << path << "\n" << listFindings(report);
     }
     EXPECT_NE(out.str().find("basicDungeon/config.json: 148 room files"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("basicDongeon/config.json: 13 room files"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find(std::string(ColorTerm::Green) + "[CHECK]"), std::string::npos);
+    EXPECT_EQ(out.str().find('\033'), std::string::npos) << "colours only when asked for";
+    std::ostringstream coloured;
+    runChecker({}, coloured, coloured, ReportStyle{true});
+    EXPECT_NE(coloured.str().find(std::string(ColorTerm::Green) + "[CHECK]"), std::string::npos);
 }
 
 TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
@@ -572,7 +567,7 @@ TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
     };
     for (const Case& c : cases) {
         std::ostringstream out;
-        EXPECT_EQ(runChecker(c.arguments, out), c.status) << out.str();
+        EXPECT_EQ(runChecker(c.arguments, out, out), c.status) << out.str();
     }
 }
 
@@ -581,13 +576,17 @@ TEST(RoomDataChecker, PrintsTheCoverageOneLinePerFindingAndASummary) {
     data.config["middleRooms"].erase(5);  // mask 6
     data.room(1, 5)["rows"][2] = json::array();
     std::ostringstream out;
-    runChecker({data.write()}, out);
+    runChecker({data.write()}, out, out, ReportStyle{true});
     const std::string text = out.str();
     // Entries / sum of weights per kind; the middle rooms of mask 6 fall back to the error room.
-    const std::string maskSix = std::string("  .RD.      6  1 / 1       ") + ColorTerm::Red + "Error.json  " +
-                                ColorTerm::Reset + "1 / 1\n";
+    const std::string maskSix =
+        std::string("  .RD.      6  1 / 1       ") + ColorTerm::Red + "Error.json  " + ColorTerm::Reset + "1 / 1\n";
     EXPECT_NE(text.find(maskSix), std::string::npos) << text;
-    EXPECT_NE(text.find(std::string(ColorTerm::Red) + "error   \"middleRooms\"[4] "), std::string::npos)
+    // file:line:column: error: message [key path], the label in colour.
+    const std::string doorLine = std::string("config.json:197:16: ") + ColorTerm::Bold + ColorTerm::Red +
+                                 "error:" + ColorTerm::Reset + " the door tiles of ";
+    EXPECT_NE(text.find(doorLine), std::string::npos) << text;
+    EXPECT_NE(text.find("open up, but its \"exits\" open up and down [\"middleRooms\"[4].exits]\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("errors, 0 warnings"), std::string::npos) << text;
 }

@@ -1,0 +1,37 @@
+// Dungeons as the game would lay them out and furnish them from a configuration, without loading a
+// room: which room file every cell gets, and how often each file shows up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <array>
+
+struct SampledRoom {
+    int x = 0;
+    int y = 0;
+    int roomType = 0;
+    int mask = 0;
+    std::string path;
+};
+
+struct SampledDungeon {
+    int width = 0;
+    int height = 0;
+    std::vector<SampledRoom> rooms;  // column by column, down each column, as the game loads them
+};
+
+struct RoomShare {
+    std::string path;
+    int dungeons = 0;  // dungeons in which at least one cell gets this file
+};
+
+struct Sample {
+    std::string failure;  // why no dungeon can be built, empty when they were
+    std::vector<SampledDungeon> dungeons;
+    std::vector<RoomShare> shares;  // every file the configuration can give, most frequent first
+};
+
+// Builds `count` dungeons one after another from one seed, with the game's laws of drawing: grid
+// size, start cell, walk, doors, then a file for every room by the configuration's read mode.
+Sample sampleDungeons(const std::string& configPath, int count, unsigned seed);
