@@ -79,7 +79,8 @@ public:
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-        errorOffset = position == 0 ? 0 : position - 1;
+        // The token that failed, from its start: "tru" rather than the byte after it.
+        errorOffset = std::min(tokenStart(), position == 0 ? 0 : position - 1);
         errorText = error.what();
         return false;
     }

@@ -4,12 +4,17 @@
 #include <functional>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include <raylib.h>
 
 #include "check/checker.h"
 #include "check/configCheck.h"
 #include "check/keyCheck.h"
+#include "check/sampler.h"
+#include "check/sourceMap.h"
 #include "core/colorTerm.h"
+#include "fixed/catalogue.h"
 #include "support/testSupport.h"
 
 using nlohmann::json;
@@ -333,6 +338,60 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          Severity::Error, "config.json", "\"maxSize\" is missing, so the dungeon is not built", 2},
         {"unknown key", [](TablesFixture& d) { d.config["comment"] = "ours"; }, Severity::Warning, "config.json",
          "unknown key \"comment\" in the top level is ignored", 1},
+        // Faults worded for people, at the value they are about.
+        {"weight written as a string", [](TablesFixture& d) { d.entry(1, 5)["rarety"] = "3"; }, Severity::Error,
+         "[\"middleRooms\"[4].rarety]", "\"rarety\" must be a number (the entry's weight), not the string \"3\"", -1},
+        {"exit written as a string", [](TablesFixture& d) { d.room(1, 5)["rows"][0][0]["properties"]["exit"] = "3"; },
+         Severity::Error, "[\"rows\"[0][0].properties.exit]",
+         "room file cannot be loaded: \"exit\" must be a number from 0 to 3, not the string \"3\"", -1},
+        {"sprites given as one string", [](TablesFixture& d) { d.room(1, 5)["rows"][0][0]["sprites"] = d.sheet; },
+         Severity::Error, "[\"rows\"[0][0].sprites]", "\"sprites\" must be an array of sheet paths, not the string",
+         -1},
+        {"size with one value", [](TablesFixture& d) { d.room(1, 5)["size"] = {3}; }, Severity::Error, "[\"size\"]",
+         "\"size\" has 1 value where 2 (width, height) are needed", -1},
+        {"row that is a number", [](TablesFixture& d) { d.room(1, 5)["rows"][1] = 4; }, Severity::Error,
+         "[\"rows\"[1]]", "a row must be an array of tile entries, not the number 4", -1},
+        // What the programs read without a word.
+        {"key written twice",
+         [](TablesFixture& d) {
+             const std::string text = d.room(1, 5).dump();
+             d.dir.write("rooms/twice.json", "{\"size\": [3, 3],\n" + text.substr(1));
+             d.entry(1, 5)["path"] = d.dir.path("rooms/twice.json");
+         },
+         Severity::Warning, "twice.json:2:", "key \"size\" is written twice in one object: only its last value is read",
+         1},
+        {"text after the value",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/tail.json", d.room(1, 5).dump() + "\n\n  ]");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/tail.json");
+         },
+         Severity::Warning, "tail.json:3:3:", "text after the JSON value is not read", 1},
+        {"fractional column", [](TablesFixture& d) { d.room(1, 5)["rows"][0][0]["tile"] = 1.5; }, Severity::Warning,
+         "[\"rows\"[0][0].tile]", "1.5 is read as the whole number 1", 1},
+        {"fractional exits", [](TablesFixture& d) { d.entry(1, 5)["exits"][0] = 1.5; }, Severity::Warning,
+         "[\"middleRooms\"[4].exits[0]]", "1.5 is read as the whole number 1", 1},
+        // Files that are not regular files are named for what they are, and never opened.
+        {"room path naming a directory",
+         [](TablesFixture& d) {
+             std::filesystem::create_directories(d.dir.path("rooms/folder.json"));
+             d.entry(1, 5)["path"] = d.dir.path("rooms/folder.json");
+         },
+         Severity::Error, "[\"middleRooms\"[4].path]", "folder.json\" is a directory", 1},
+        {"sheet that is a FIFO",
+         [](TablesFixture& d) {
+             ASSERT_EQ(mkfifo(d.dir.path("fifo.png").c_str(), 0600), 0);
+             d.room(1, 5)["rows"][1] = json::array({{{"tile", 1}, {"sprites", {d.dir.path("fifo.png")}}}});
+         },
+         Severity::Error, "middleRooms_5.json:1:", "fifo.png\" cannot be read (is a FIFO)", 1},
+        // Doors that meet.
+        {"door moved off the span the other rooms share",
+         [](TablesFixture& d) {
+             json& rows = d.room(1, 10)["rows"];  // right and left doors on row 1
+             rows[1] = json::array({tileAt(d, 0, {{"exit", 3}})});
+             rows[0] = json::array({tileAt(d, 2, {{"exit", 1}})});
+         },
+         Severity::Error,
+         "middleRooms_10.json:1:", "its right door at row 0 (pixels 0–16) does not meet the left door of 23 rooms", -1},
         // Size bounds.
         {"bounds the layout refuses",
          [](TablesFixture& d) {
@@ -589,4 +648,201 @@ TEST(RoomDataChecker, PrintsTheCoverageOneLinePerFindingAndASummary) {
     EXPECT_NE(text.find("open up, but its \"exits\" open up and down [\"middleRooms\"[4].exits]\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("errors, 0 warnings"), std::string::npos) << text;
+}
+
+// --- Places in the text, the command line, samples ---
+
+TEST(CheckerSourceMap, PlacesEveryValueAndKeyAtItsLineAndColumn) {
+    // A number is only known to end when the byte after it is read: the places after 7 and 22 show
+    // that the count does not run one byte ahead. The key "a" is written twice; the last counts.
+    const std::string text =
+        "{\n"
+        "  \"a\": 1,\n"
+        "  \"list\": [7], \"n\": [1,22],\n"
+        "     \"o\": {\"k\": \"v\"},\n"
+        "  \"a\": [true, null]\n"
+        "}";
+    const SourceDocument document = SourceDocument::fromText("t.json", text);
+    ASSERT_TRUE(document.parsed());
+    struct Case {
+        const char* pointer;
+        bool key;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"", false, 1, 1},      {"/list", true, 3, 3},  {"/list/0", false, 3, 12}, {"/n", true, 3, 16},
+        {"/n/1", false, 3, 24}, {"/o", true, 4, 6},     {"/o/k", true, 4, 12},     {"/o/k", false, 4, 17},
+        {"/a", true, 5, 3},     {"/a/1", false, 5, 15}, {"/absent", false, 1, 1},  {"/a/9", false, 5, 8},
+    };
+    for (const Case& c : cases) {
+        const SourcePlace place = c.key ? document.keyAt(JsonPath(c.pointer)) : document.valueAt(JsonPath(c.pointer));
+        EXPECT_EQ(place.line, c.line) << c.pointer << (c.key ? " key" : "");
+        EXPECT_EQ(place.column, c.column) << c.pointer << (c.key ? " key" : "");
+    }
+    EXPECT_EQ(document.value["a"], json::array({true, nullptr}));
+    ASSERT_EQ(document.notes.size(), 1u);
+    EXPECT_EQ(document.notes[0].line, 5);
+    EXPECT_EQ(keyPath(JsonPath("/middleRooms/90/rarety")), "\"middleRooms\"[90].rarety");
+}
+
+TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
+    struct Case {
+        const char* fault;
+        std::string text;
+        bool parsed;
+        int line;  // of the syntax error, or of the one note
+        int column;
+    };
+    const Case cases[] = {
+        {"trailing text", "[1]\n  x", true, 2, 3},
+        {"byte order mark", "\xEF\xBB\xBF{\"a\": 1}", true, 0, 0},
+        {"bad literal", "{\n \"a\": tru }", false, 2, 7},
+        {"empty file", "", false, 1, 1},
+        {"comment", "{} // fine after the value", true, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const SourceDocument document = SourceDocument::fromText("t.json", c.text);
+        EXPECT_EQ(document.parsed(), c.parsed);
+        const SourcePlace place =
+            c.parsed ? (document.notes.empty() ? SourcePlace{}
+                                               : SourcePlace{document.notes[0].line, document.notes[0].column})
+                     : document.syntaxPlace;
+        EXPECT_EQ(place.line, c.line);
+        EXPECT_EQ(place.column, c.column);
+    }
+    EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 10);
+    EXPECT_EQ(SourceDocument::read("/").openProblem, "is a directory");
+    EXPECT_EQ(SourceDocument::read("/no/such/file.json").openProblem, "does not exist");
+}
+
+TEST(CheckerCommandLine, TakesOptionsAndTellsUsageErrorsOnStandardError) {
+    TablesFixture data;
+    const std::string config = data.write();
+    // A file whose name starts with a dash, in the working directory, with the missing image there.
+    const std::string dashed = data.dir.write("-dashed.json", data.config.dump());
+    data.dir.sheet("assets/mapData/assets/default/Missing.png", 16, 16);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(data.dir.root);
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        bool usageError;
+    };
+    const std::vector<Case> cases = {
+        {{"--format", "json", config}, 0, false},
+        {{"--format=json", config}, 0, false},
+        {{"--format", "xml", config}, 2, true},
+        {{"--format"}, 2, true},
+        {{"--", "-dashed.json"}, 0, false},
+        {{"-dashed.json"}, 2, true},
+        {{"--seed", "3", config}, 2, true},
+        {{"--sample", "0", config}, 2, true},
+        {{"--sample", "2", "--seed", "x", config}, 2, true},
+        {{"--sample", "2", "--seed", "5", config}, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runChecker(c.arguments, out, err), c.status) << c.arguments[0] << "\n" << err.str();
+        EXPECT_EQ(!err.str().empty(), c.usageError) << c.arguments[0] << "\n" << err.str();
+        if (c.usageError) EXPECT_NE(err.str().find("usage: cairnholt_check"), std::string::npos);
+    }
+    std::filesystem::current_path(previous);
+}
+
+TEST(CheckerCommandLine, PrintsFindingsAsJsonForEditors) {
+    TablesFixture data;
+    data.entry(1, 5)["rarety"] = "3";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runChecker({"--format", "json", data.write()}, out, err), 1);
+    const json report = json::parse(out.str());
+    const json& findings = report["configurations"][0]["findings"];
+    const auto weight = std::find_if(findings.begin(), findings.end(), [](const json& f) {
+        return f.value("keyPath", "") == "\"middleRooms\"[4].rarety";
+    });
+    ASSERT_NE(weight, findings.end()) << out.str();
+    EXPECT_EQ((*weight)["severity"], "error");
+    EXPECT_GT((*weight)["line"].get<int>(), 1);
+    EXPECT_GT((*weight)["column"].get<int>(), 1);
+    EXPECT_EQ(out.str().find('\033'), std::string::npos);
+}
+
+TEST(CheckerCommandLine, PrintsControlCharactersOfTheDataEscaped) {
+    TablesFixture data;
+    data.entry(1, 5)["path"] = data.dir.path("\x1b[2Jgone\n.json");
+    std::ostringstream out;
+    runChecker({data.write()}, out, out, ReportStyle{false});
+    EXPECT_EQ(out.str().find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(out.str().find("\\u001b[2Jgone\\u000a.json\" does not exist"), std::string::npos) << out.str();
+}
+
+TEST(CheckerCommandLine, ColoursNeverWithNoColour) {
+    setenv("NO_COLOR", "1", 1);
+    EXPECT_FALSE(coloursWanted());
+    unsetenv("NO_COLOR");
+}
+
+TEST(CheckerSample, LaysOutDungeonsAsTheGameWouldFromOneSeed) {
+    TablesFixture data;
+    // A second start room with doors up and right: both share that list's draws.
+    data.config["startRooms"].push_back(data.entry(0, 3));
+    data.config["startRooms"].back()["path"] = data.roomPath(0, 5);
+    const std::string config = data.write();
+    const Sample first = sampleDungeons(config, 40, 11);
+    const Sample again = sampleDungeons(config, 40, 11);
+    ASSERT_TRUE(first.failure.empty()) << first.failure;
+    ASSERT_EQ(first.dungeons.size(), 40u);
+    for (std::size_t i = 0; i < first.dungeons.size(); ++i) {
+        const SampledDungeon& dungeon = first.dungeons[i];
+        EXPECT_EQ(dungeon.width, 3);
+        ASSERT_EQ(dungeon.rooms.size(), again.dungeons[i].rooms.size());
+        int starts = 0;
+        for (std::size_t r = 0; r < dungeon.rooms.size(); ++r) {
+            const SampledRoom& room = dungeon.rooms[r];
+            EXPECT_EQ(room.path, again.dungeons[i].rooms[r].path);
+            starts += room.roomType == RoomType::Start ? 1 : 0;
+            // Every room gets a file listed for its kind and its exact doors.
+            if (!(room.roomType == RoomType::Start && room.mask == 3)) {
+                EXPECT_EQ(room.path, data.roomPath(room.roomType, room.mask));
+            }
+        }
+        EXPECT_EQ(starts, 1);
+    }
+    // The start room with doors on all four sides is listed, but no border cell asks for it.
+    const auto share = [&](const std::string& path) {
+        const auto found =
+            std::find_if(first.shares.begin(), first.shares.end(), [&](const RoomShare& s) { return s.path == path; });
+        return found == first.shares.end() ? -1 : found->dungeons;
+    };
+    EXPECT_EQ(share(data.roomPath(0, 15)), -1);
+    EXPECT_GE(share(data.roomPath(1, 15)), 0);
+    EXPECT_GT(share(data.roomPath(0, 5)) + share(data.roomPath(0, 3)), 0);
+    // Another seed, other dungeons.
+    const auto starts = [](const Sample& sample) {
+        std::vector<std::pair<int, int>> cells;
+        for (const SampledDungeon& dungeon : sample.dungeons) {
+            for (const SampledRoom& room : dungeon.rooms) {
+                if (room.roomType == RoomType::Start) cells.emplace_back(room.x, room.y);
+            }
+        }
+        return cells;
+    };
+    EXPECT_NE(starts(first), starts(sampleDungeons(config, 40, 12)));
+}
+
+TEST(CheckerSample, FurnishesASizeOnlyConfigurationFromTheCatalogue) {
+    const Sample sample = sampleDungeons(kFixedConfigPath, 10, 3);
+    ASSERT_TRUE(sample.failure.empty()) << sample.failure;
+    for (const SampledDungeon& dungeon : sample.dungeons) {
+        for (const SampledRoom& room : dungeon.rooms) {
+            const std::array<bool, 4> exits{(room.mask & 1) != 0, (room.mask & 2) != 0, (room.mask & 4) != 0,
+                                            (room.mask & 8) != 0};
+            EXPECT_EQ(room.path, cataloguePath(room.roomType, exits));
+        }
+    }
+    EXPECT_EQ(sample.shares.front().dungeons, 10);  // the start room is in every dungeon
+    EXPECT_EQ(sampleDungeons("/no/config.json", 1, 0).failure, "the configuration file does not exist");
 }
