@@ -51,8 +51,10 @@ std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known) 
 void KeyTally::add(const nlohmann::json& object, const JsonPath& where) {
     if (!object.is_object()) return;
     for (const auto& item : object.items()) {
-        const bool isKnown =
-            std::any_of(known.begin(), known.end(), [&](const char* name) { return item.key() == name; });
+        // "$schema" points an editor at the file's JSON Schema; the programs ignore it like any key.
+        const bool isKnown = item.key() == "$schema" || std::any_of(known.begin(), known.end(), [&](const char* name) {
+                                 return item.key() == name;
+                             });
         if (isKnown) continue;
         Seen& key = seen[item.key()];
         if (key.count++ == 0) key.first = where / item.key();

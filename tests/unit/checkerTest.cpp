@@ -11,6 +11,7 @@
 #include "check/checker.h"
 #include "check/configCheck.h"
 #include "check/keyCheck.h"
+#include "check/roomFileCheck.h"
 #include "check/sampler.h"
 #include "check/sourceMap.h"
 #include "core/colorTerm.h"
@@ -845,4 +846,37 @@ TEST(CheckerSample, FurnishesASizeOnlyConfigurationFromTheCatalogue) {
     }
     EXPECT_EQ(sample.shares.front().dungeons, 10);  // the start room is in every dungeon
     EXPECT_EQ(sampleDungeons("/no/config.json", 1, 0).failure, "the configuration file does not exist");
+}
+
+// The faulty fixtures that the JSON Schemas refuse too (tests/schema/validateSchemas.py).
+TEST(RoomDataChecker, NamesTheFaultsOfTheFixturesTheSchemasRefuse) {
+    struct Case {
+        const char* file;
+        std::string place;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"room_spriteKey.json", "room_spriteKey.json:6:19:", "did you mean \"sprites\"?"},
+        {"room_exitString.json",
+         "room_exitString.json:8:102:", "\"exit\" must be a number from 0 to 3, not the string \"1\""},
+        {"config_weightString.json", "config_weightString.json:5:82:", "\"rarety\" must be a number"},
+        {"config_shortExits.json", "config_shortExits.json:5:58:", "\"exits\" has 3 values where 4"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string("tests/fixtures/check/") + c.file;
+        Findings findings;
+        if (std::string(c.file).rfind("room_", 0) == 0) {
+            SheetProbe sheets;
+            findings = checkRoomFile(path, sheets).findings;
+        } else {
+            findings = checkConfiguration(path).findings;
+        }
+        const bool named = std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+            return finding.severity == Severity::Error && findingLine(finding).find(c.place) != std::string::npos &&
+                   finding.message.find(c.message) != std::string::npos;
+        });
+        std::string all;
+        for (const Finding& finding : findings) all += findingLine(finding) + "\n";
+        EXPECT_TRUE(named) << c.file << "\n" << all;
+    }
 }

@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Validates every shipped data file against its JSON Schema in docs/schema/, and shows that the
+checker's faulty fixtures (tests/fixtures/check/) fail the schema too.
+
+Usage: validateSchemas.py REPOSITORY_ROOT"""
+import json
+import pathlib
+import sys
+
+import jsonschema
+
+root = pathlib.Path(sys.argv[1])
+schemas = {name: json.loads((root / "docs/schema" / f"{name}.schema.json").read_text())
+           for name in ("room", "config", "fixedConfig")}
+for schema in schemas.values():
+    jsonschema.Draft7Validator.check_schema(schema)
+
+
+def schemaOf(path):
+    if path.name != "config.json":
+        return "room"
+    return "fixedConfig" if path.parent.name == "basicDongeon" else "config"
+
+
+failures = []
+shipped = sorted((root / "assets/mapData/maps").rglob("*.json"))
+for path in shipped:
+    errors = list(jsonschema.Draft7Validator(schemas[schemaOf(path)]).iter_errors(json.loads(path.read_text())))
+    for error in errors:
+        failures.append(f"{path}: {'/'.join(map(str, error.absolute_path))}: {error.message}")
+
+faulty = sorted((root / "tests/fixtures/check").glob("*.json"))
+for path in faulty:
+    schema = schemas["room" if path.name.startswith("room_") else "config"]
+    if jsonschema.Draft7Validator(schema).is_valid(json.loads(path.read_text())):
+        failures.append(f"{path}: the schema accepts this faulty fixture")
+
+if not shipped or not faulty:
+    failures.append("no shipped data or no faulty fixture found: is the root right?")
+for failure in failures:
+    print(failure)
+print(f"{len(shipped)} shipped files valid, {len(faulty)} faulty fixtures refused" if not failures else "schema check failed")
+sys.exit(1 if failures else 0)
