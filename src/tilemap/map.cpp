@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "core/colorTerm.h"
-#include "core/random.h"
 #include "tilemap/drawView.h"
 
 using nlohmann::json;
@@ -16,12 +15,6 @@ namespace {
 
 void logLine(const char* color, const std::string& message) {
     std::cout << color << message << ColorTerm::Reset << std::endl;
-}
-
-// The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
-int randomCellOrigin(int sheetSize, int cellSize) {
-    if (sheetSize <= cellSize) return 0;
-    return randomInt(0, sheetSize / cellSize - 1) * cellSize;
 }
 
 // Points a map at the sheet store of the load in progress, and back at nothing when the load ends.
@@ -117,8 +110,7 @@ void Map::composeLayers(Tile& tile) {
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
     const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
-    const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
-    const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
+    const auto [x, y] = chooseLayerCell(image, raw, tileWidth, tileHeight);
     if (const Texture* known = loadingSheets->knownCell(*textureCache, x, y, raw)) return *known;
     std::string& key = keyScratch;
     writeCacheKey(key, sheetPath, x, y, raw);

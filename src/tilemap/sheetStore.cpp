@@ -1,5 +1,7 @@
 #include "tilemap/sheetStore.h"
 
+#include "core/random.h"
+
 Image SheetStore::decode(const std::string& path) {
     ++decodes;
     return LoadImage(path.c_str());
@@ -85,4 +87,22 @@ Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) 
     const int height = y + cellHeight > sheet.height ? sheet.height - y : cellHeight;
     return ImageFromImage(sheet, Rectangle{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                                            static_cast<float>(height)});
+}
+
+namespace {
+
+// The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
+int randomCellOrigin(int sheetSize, int cellSize) {
+    if (sheetSize <= cellSize) return 0;
+    return randomInt(0, sheetSize / cellSize - 1) * cellSize;
+}
+
+}  // namespace
+
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight) {
+    if (raw) return LayerCell{};
+    LayerCell cell;
+    cell.x = randomCellOrigin(sheet.width, tileWidth);
+    cell.y = randomCellOrigin(sheet.height, tileHeight);
+    return cell;
 }

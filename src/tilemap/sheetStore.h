@@ -82,3 +82,12 @@ private:
 // The cell of a sheet at (x, y) and of cellWidth x cellHeight pixels, clipped to the sheet as
 // ImageCrop clips it, as a new image; the sheet itself is left as it is.
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight);
+
+// The cell a layer shows: a random whole cell of its sheet, x drawn before y (no draw along a side
+// that holds one cell), or (0, 0) with no draw for a layer that uses the sheet whole. The loader and
+// the checker's pictures both choose through this, so one seed gives both the same cells.
+struct LayerCell {
+    int x = 0;
+    int y = 0;
+};
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight);

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "check/roomPicture.h"
+#include "core/random.h"
+#include "support/testSupport.h"
+#include "tilemap/map.h"
+#include "tilemap/textureCache.h"
+
+namespace {
+
+// The room as the game draws it at zoom 1 with its corner at the window's corner, over black.
+Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
+    TextureCache cache;
+    Map room(cache);
+    reseedRandomEngines(seed);
+    {
+        CaptureStdout quiet;
+        room.loadMap(path);
+    }
+    room.alpha = 255.0f;
+    const int width = room.width * room.tileWidth;
+    const int height = room.height * room.tileHeight;
+    const RenderTexture2D target = LoadRenderTexture(width, height);
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    BeginMode2D(Camera2D{Vector2{0.0f, 0.0f}, Vector2{0.0f, 0.0f}, 0.0f, 1.0f});
+    if (batched) {
+        room.drawTiles();
+    } else {
+        room.drawTilesOneByOne();
+    }
+    EndMode2D();
+    EndTextureMode();
+    Image pixels = LoadImageFromTexture(target.texture);
+    ImageFlipVertical(&pixels);  // a render texture's rows run bottom-up
+    UnloadRenderTexture(target);
+    cache.releaseAll();
+    return pixels;
+}
+
+// Pixels whose colour differs (the frame's alpha is not shown).
+int differingPixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    const auto* left = static_cast<const unsigned char*>(a.data);
+    const auto* right = static_cast<const unsigned char*>(b.data);
+    int differing = 0;
+    for (int pixel = 0; pixel < a.width * a.height; ++pixel) {
+        if (std::memcmp(left + pixel * 4, right + pixel * 4, 3) != 0) ++differing;
+    }
+    return differing;
+}
+
+}  // namespace
+
+// The checker's picture of a room is the game's own drawing of it, pixel for pixel, for one seed:
+// rooms with overlays of partial transparency, whole-sheet layers and a missing sheet.
+TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
+    TempDir dir;
+    const std::string floor = dir.sheet("floor.png", 64, 32);
+    // Half-transparent cells over the floor, in several strengths.
+    Image veil = GenImageColor(32, 16, Color{200, 40, 90, 77});
+    ImageDrawRectangle(&veil, 16, 0, 16, 16, Color{10, 250, 60, 201});
+    const std::string veilPath = dir.path("veil.png");
+    ExportImage(veil, veilPath.c_str());
+    UnloadImage(veil);
+    const std::string room =
+        dir.write("room.json", "{\"size\": [5, 3], \"sizeTile\": [16, 16], \"defaultTexture\": \"" + floor +
+                                   "\", \"rows\": [[{\"tile\": 1, \"sprites\": [\"" + floor + "\", \"" + veilPath +
+                                   "\"]}], [{\"tile\": 0, \"sprites\": [\"" + veilPath +
+                                   "\"], \"properties\": {\"loadRawImage\": 0}}, "
+                                   "{\"tile\": 3, \"sprites\": [\"" +
+                                   dir.path("gone.png") + "\", \"" + veilPath + "\"]}], []]}");
+    const char* shipped[] = {
+        "assets/mapData/maps/basicDungeon/middle/Hall_RL.json",
+        "assets/mapData/maps/basicDongeon/startRoom/StartLeft.json",
+        "assets/mapData/maps/basicDongeon/middleRoom/ClassicRoom.json",
+    };
+    std::vector<std::string> rooms(std::begin(shipped), std::end(shipped));
+    rooms.push_back(room);
+    for (const std::string& path : rooms) {
+        for (const unsigned seed : {1u, 977u}) {
+            SCOPED_TRACE(path + " seed " + std::to_string(seed));
+            reseedRandomEngines(seed);
+            SheetStore sheets;
+            const RoomPicture picture = drawRoomPicture(path, sheets);
+            ASSERT_TRUE(picture.loaded);
+            for (const bool batched : {true, false}) {
+                Image game = gameDrawing(path, seed, batched);
+                EXPECT_EQ(differingPixels(picture.image.image, game), 0) << (batched ? "atlas" : "one by one");
+                UnloadImage(game);
+            }
+        }
+    }
+}
