@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "check/configCheck.h"
-
-// Checked when no configuration is named: the two shipped ones.
-inline constexpr const char* kMainConfigPath = "assets/mapData/maps/basicDungeon/config.json";
+#include "core/dataPaths.h"
 
 // How the report is printed.
 struct ReportStyle {

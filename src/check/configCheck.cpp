@@ -15,23 +15,21 @@
 #include "check/sheetProbe.h"
 #include "check/sourceMap.h"
 #include "check/wording.h"
+#include "core/dataPaths.h"
 #include "core/jsonRead.h"
+#include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
+#include "dungeon/roomSource.h"
 #include "dungeon/roomTables.h"
-#include "fixed/catalogue.h"
-#include "tilemap/map.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kKindNames[] = {"start", "middle", "end"};
 constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
 using MaskTable = std::array<std::array<bool, 16>, 3>;
-
-std::array<bool, 4> exitsOf(int mask) { return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0}; }
 
 std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
 
@@ -163,7 +161,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 if (!std::isfinite(getTotalRaretyRooms(target))) {
                     target.pop_back();
                     source.add(report.findings, Severity::Error, at / "rarety",
-                               "the weights of the " + std::string(kKindNames[kind]) + " rooms with doors " +
+                               "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
                                    doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
@@ -214,7 +212,7 @@ bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, cons
         const JsonPath listAt = JsonPath() / kRoomListKeys[kind];
         for (int mask = 0; mask < 16; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
-            const std::string rooms = std::string(kKindNames[kind]) + " room";
+            const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
                 fallsBack = true;
                 source.add(
@@ -537,7 +535,7 @@ void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const st
     checkPixelSizes(report, rooms);
     checkSheets(report, rooms, sheets);
     // Every sheet that cannot be read shows this image instead.
-    const std::string missingImage = Map().missingTexturePath;
+    const std::string missingImage = kMissingTexturePath;
     if (!sheets.probe(missingImage).readable) {
         addError(report.findings, missingImage,
                  "the missing image cannot be read (" + sheets.probe(missingImage).problem +

@@ -4,13 +4,12 @@
 #include <exception>
 
 #include "check/sourceMap.h"
+#include "core/dataPaths.h"
 #include "tilemap/mapFile.h"
 
 using nlohmann::json;
 
 namespace {
-
-constexpr const char* kMissingImage = "assets/mapData/assets/default/Missing.png";
 
 // One channel of an 8-bit frame after blending with (source alpha, one minus source alpha): each
 // product rounded to the nearest step, as the fixed-function blend of an 8-bit target does.
@@ -68,7 +67,7 @@ RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets) {
             [&](const json& entry, bool isDefault, int column, int row) {
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
-                    const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingImage);
+                    const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
                     const bool raw = tile.rawFlags[layer];
                     const LayerCell cell = chooseLayerCell(sheet, raw, picture.tileWidth, picture.tileHeight);
                     tile.textures.push_back(Texture{static_cast<unsigned>(layers.size()), 0, 0, 0, 0});

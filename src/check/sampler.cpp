@@ -7,47 +7,27 @@
 #include "check/sourceMap.h"
 #include "core/random.h"
 #include "dungeon/layout.h"
-#include "dungeon/roomTables.h"
-#include "fixed/catalogue.h"
+#include "dungeon/roomSource.h"
 
 using nlohmann::json;
 
 namespace {
 
-// Where room files come from: the configuration's weighted tables, or the fixed catalogue.
-struct Furnisher {
-    bool catalogue = false;
-    std::array<RoomTable, 3> tables;
-
-    std::string choose(int roomType, const std::array<bool, 4>& exits) const {
-        if (catalogue) return cataloguePath(roomType, exits);
-        return getRandomRoomPath(tables[roomType][exitMask(exits)]);
-    }
-};
-
-// Every file the furnisher can hand out, in the order the configuration names them.
-std::vector<std::string> possibleFiles(const Furnisher& furnisher) {
+// Every file the source can hand out, in the order the configuration names them.
+std::vector<std::string> possibleFiles(const RoomSource& source) {
+    if (source.kind() == RoomSource::Catalogue) return catalogueFiles();
     std::vector<std::string> files;
-    auto add = [&](const std::string& path) {
-        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
-    };
-    if (furnisher.catalogue) {
-        for (int kind = 0; kind < 3; ++kind) {
-            for (int mask = 1; mask < 16; ++mask) {
-                add(cataloguePath(kind, {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0}));
-            }
-        }
-        return files;
-    }
-    for (const RoomTable& table : furnisher.tables) {
+    for (const RoomTable& table : source.tables) {
         for (const RoomList& list : table) {
-            for (const RoomEntry& entry : list) add(entry.first);
+            for (const RoomEntry& entry : list) {
+                if (std::find(files.begin(), files.end(), entry.first) == files.end()) files.push_back(entry.first);
+            }
         }
     }
     return files;
 }
 
-SampledDungeon buildOne(SizeBounds bounds, const Furnisher& furnisher) {
+SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource) {
     SampledDungeon dungeon;
     drawGridSize(bounds, dungeon.width, dungeon.height);
     Grid grid(dungeon.width, std::vector<MatrixCase>(dungeon.height));
@@ -57,8 +37,7 @@ SampledDungeon buildOne(SizeBounds bounds, const Furnisher& furnisher) {
         for (int y = 0; y < dungeon.height; ++y) {
             const MatrixCase& cell = grid[x][y];
             if (cell.roomType == RoomType::None) continue;
-            dungeon.rooms.push_back(
-                SampledRoom{x, y, cell.roomType, exitMask(cell.exits), furnisher.choose(cell.roomType, cell.exits)});
+            dungeon.rooms.push_back(SampledRoom{x, y, cell.roomType, exitMask(cell.exits), roomSource.pathFor(cell)});
         }
     }
     return dungeon;
@@ -77,17 +56,15 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
         sample.failure = "the configuration is not JSON: " + *source.syntaxError;
         return sample;
     }
-    Furnisher furnisher;
+    // Read as the checker reads it: room lists for cairnholt, size bounds only for cairnholt_fixed.
+    const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys), [&](const char* key) {
+        return source.value.is_object() && source.value.contains(key) && !source.value[key].is_null();
+    });
+    RoomSource roomSource(hasLists ? RoomSource::Tables : RoomSource::Catalogue);
     SizeBounds bounds;
     try {
         bounds = readSizeBounds(source.value);
-        furnisher.catalogue = std::none_of(std::begin(kRoomListKeys), std::end(kRoomListKeys), [&](const char* key) {
-            return source.value.contains(key) && !source.value[key].is_null();
-        });
-        if (!furnisher.catalogue) {
-            for (int kind = 0; kind < 3; ++kind)
-                fillRoomTable(source.value, kRoomListKeys[kind], furnisher.tables[kind]);
-        }
+        roomSource.readTables(source.value);
     } catch (const std::exception& error) {
         sample.failure = std::string("no dungeon is built: ") + error.what();
         return sample;
@@ -95,7 +72,7 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
     reseedRandomEngines(seed);
     std::map<std::string, int> appearances;
     for (int i = 0; i < count; ++i) {
-        SampledDungeon dungeon = buildOne(bounds, furnisher);
+        SampledDungeon dungeon = buildOne(bounds, roomSource);
         std::vector<std::string> seen;
         for (const SampledRoom& room : dungeon.rooms) {
             if (std::find(seen.begin(), seen.end(), room.path) != seen.end()) continue;
@@ -104,7 +81,7 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
         }
         sample.dungeons.push_back(std::move(dungeon));
     }
-    std::vector<std::string> files = possibleFiles(furnisher);
+    std::vector<std::string> files = possibleFiles(roomSource);
     for (const auto& [path, dungeons] : appearances) {
         if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);  // the error room
     }

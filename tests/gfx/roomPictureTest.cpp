@@ -7,8 +7,8 @@
 #include "check/roomPicture.h"
 #include "core/random.h"
 #include "support/testSupport.h"
-#include "tilemap/map.h"
-#include "tilemap/textureCache.h"
+#include "render/map.h"
+#include "render/textureCache.h"
 
 namespace {
 

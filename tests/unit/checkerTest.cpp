@@ -15,7 +15,7 @@
 #include "check/sampler.h"
 #include "check/sourceMap.h"
 #include "core/colorTerm.h"
-#include "fixed/catalogue.h"
+#include "dungeon/roomSource.h"
 #include "support/testSupport.h"
 
 using nlohmann::json;
@@ -587,7 +587,7 @@ TEST(RoomDataChecker, TakesNearMissesOfKnownKeysForMisspellings) {
 TEST(RoomDataChecker, ShippedDataGivesNoFinding) {
     std::ostringstream out;
     EXPECT_EQ(runChecker({}, out, out), 0) << out.str();
-    for (const char* path : {kMainConfigPath, "assets/mapData/maps/basicDongeon/config.json"}) {
+    for (const char* path : {kMainConfigPath, kFixedConfigPath}) {
         const ConfigReport report = checkConfiguration(path);
         EXPECT_TRUE(report.findings.empty()) << path << "\n" << listFindings(report);
     }
