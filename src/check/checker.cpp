@@ -12,7 +12,10 @@
 #include <raylib.h>
 #include <unistd.h>
 
+#include "check/pictures.h"
+#include "check/roomFileCheck.h"
 #include "check/sampler.h"
+#include "check/sourceMap.h"
 #include "check/wording.h"
 #include "core/colorTerm.h"
 #include "dungeon/doors.h"
@@ -23,14 +26,21 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: cairnholt_check [--format text|json] [--sample N [--seed S]] [--] [CONFIG...]\n"
+    "usage: cairnholt_check [--format text|json] [--sample N] [--render OUT.png [--neighbours]] [--seed S]\n"
+    "                       [--] [CONFIG...|ROOM.json [CONFIG...]]\n"
     "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
     "directory. With no CONFIG it checks both shipped configurations. A configuration with room lists\n"
     "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it.\n"
     "  --format json   print the findings as JSON (for editors) instead of text\n"
     "  --sample N      also lay out N dungeons as the game would and show the room file of every\n"
     "                  cell, and per room file the share of dungeons it appears in\n"
-    "  --seed S        the seed of the sample (default: drawn, and printed)\n"
+    "  --render OUT.png  also draw a contact sheet of the configurations' rooms by kind and doors,\n"
+    "                  each labelled with its share of its doors' weight; given a ROOM.json, draw\n"
+    "                  that room at zoom 1 with its door tiles outlined\n"
+    "  --neighbours    with --render ROOM.json: draw beside each door a room of the configurations\n"
+    "                  (both shipped ones by default) that can lie there, the one that overlaps least\n"
+    "  --seed S        the seed of the sample and of the pictures (default: drawn, and printed); a\n"
+    "                  room's picture equals the game's drawing of it at zoom 1 with this seed\n"
     "  --              ends the options: every argument after it is a configuration\n"
     "Colours only on a terminal, and never when NO_COLOR is set.\n"
     "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read or a usage error.\n";
@@ -208,6 +218,8 @@ struct Options {
     bool asJson = false;
     std::optional<int> sample;
     std::optional<unsigned> seed;
+    std::optional<std::string> render;
+    bool neighbours = false;
     std::vector<std::string> configs;
     std::string error;
 };
@@ -257,6 +269,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                 break;
             }
             options.sample = static_cast<int>(*count);
+        } else if (named("--render")) {
+            const std::optional<std::string> path = value("--render");
+            if (!path) break;
+            options.render = *path;
+        } else if (argument == "--neighbours") {
+            options.neighbours = true;
         } else if (named("--seed")) {
             const std::optional<std::string> text = value("--seed");
             if (!text) break;
@@ -273,7 +291,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.configs.push_back(argument);
         }
     }
-    if (options.error.empty() && options.seed && !options.sample) options.error = "--seed is only used with --sample";
+    if (options.error.empty() && options.seed && !options.sample && !options.render)
+        options.error = "--seed is only used with --sample or --render";
+    if (options.error.empty() && options.neighbours && !options.render)
+        options.error = "--neighbours is only used with --render";
     return options;
 }
 
@@ -322,13 +343,26 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);
-    const std::vector<std::string> paths =
-        options.configs.empty() ? std::vector<std::string>{kMainConfigPath, kFixedConfigPath} : options.configs;
+    std::vector<std::string> paths = options.configs;
+    // With --render, a room file among the arguments is the room to draw, not a configuration.
+    std::optional<std::string> roomToDraw;
+    if (options.render) {
+        const auto room = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
+            const SourceDocument document = SourceDocument::read(path);
+            return document.parsed() && isRoomDocument(document.value);
+        });
+        if (room != paths.end()) {
+            roomToDraw = *room;
+            paths.erase(room);
+        }
+    }
+    if (paths.empty()) paths = {kMainConfigPath, kFixedConfigPath};
     const unsigned seed = options.seed ? *options.seed : std::random_device{}();
     int status = 0;
+    std::vector<ConfigReport> checked;
     json reports = json::array();
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const ConfigReport report = checkConfiguration(paths[i]);
+        const ConfigReport& report = checked.emplace_back(checkConfiguration(paths[i]));
         status = std::max(status, report.exitStatus());
         if (options.asJson) {
             json item = reportJson(report);
@@ -345,7 +379,27 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
                         Palette{style.colour});
         }
     }
-    if (options.asJson)
-        out << json{{"configurations", reports}}.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::string pictureProblem;
+    if (options.render) {
+        const PictureOptions pictureOptions{seed, options.neighbours};
+        pictureProblem = roomToDraw ? writeOneRoomPicture(*roomToDraw, checked, pictureOptions, *options.render)
+                                    : writeContactSheet(checked, pictureOptions, *options.render);
+        if (!pictureProblem.empty()) status = 2;
+    }
+    if (options.asJson) {
+        json document{{"configurations", reports}};
+        if (options.render) {
+            document["picture"] = {{"path", *options.render}, {"seed", seed}, {"written", pictureProblem.empty()}};
+            if (!pictureProblem.empty()) document["picture"]["problem"] = pictureProblem;
+        }
+        out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    } else if (options.render) {
+        const Palette paint{style.colour};
+        out << "\n"
+            << paint(pictureProblem.empty() ? ColorTerm::Green : ColorTerm::Red) << "[RENDER] "
+            << printable(pictureProblem.empty() ? "wrote " + *options.render + " (seed " + std::to_string(seed) + ")"
+                                                : pictureProblem)
+            << paint(ColorTerm::Reset) << "\n";
+    }
     return status;
 }

@@ -169,6 +169,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 ++cell.entries;
                 cell.weight = getTotalRaretyRooms(target);
                 uses.push_back(RoomUse{kind, mask, entry.first, at});
+                report.rooms.push_back(ListedRoom{kind, mask, entry.first, entry.second});
             } catch (const std::exception& error) {
                 // The library's own text, once the entry's name in front of it is dropped.
                 std::string reason = error.what();
@@ -198,6 +199,7 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
             cell.entries = 1;
             cell.file = path;
             uses.push_back(RoomUse{kind, mask, path, std::nullopt});
+            report.rooms.push_back(ListedRoom{kind, mask, path, 1.0f});
         }
     }
     return uses;
@@ -582,6 +584,13 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
     return asked;
 }
 
+bool isRoomDocument(const json& document) {
+    const bool hasConfigKeys =
+        document.is_object() && std::any_of(std::begin(kConfigKeys), std::end(kConfigKeys),
+                                            [&](const char* key) { return document.contains(key); });
+    return !hasConfigKeys && looksLikeRoomFile(document);
+}
+
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
@@ -601,9 +610,7 @@ ConfigReport checkConfiguration(const std::string& path) {
                    "the configuration must be a JSON object, not " + describeValue(document));
         return report;
     }
-    const bool hasConfigKeys = std::any_of(std::begin(kConfigKeys), std::end(kConfigKeys),
-                                           [&](const char* key) { return document.contains(key); });
-    if (!hasConfigKeys && looksLikeRoomFile(document)) {
+    if (isRoomDocument(document)) {
         source.add(report.findings, Severity::Error, JsonPath(),
                    "this is a room file, not a dungeon configuration: check a configuration whose room lists "
                    "name it");

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/finding.h"
 #include "dungeon/layout.h"
@@ -23,6 +24,15 @@ struct CoverageCell {
 // Indexed by room type (start, middle, end), then door mask.
 using Coverage = std::array<std::array<CoverageCell, 16>, 3>;
 
+// A room file the configuration lists for a room kind and door mask, with its weight there (1 for
+// the catalogue's).
+struct ListedRoom {
+    int kind = 0;
+    int mask = 0;
+    std::string path;
+    float weight = 1.0f;
+};
+
 struct ConfigReport {
     std::string path;
     ReadMode mode = ReadMode::Tables;
@@ -30,6 +40,7 @@ struct ConfigReport {
     bool isRoomFile = false;  // a room file was given in its place
     std::optional<SizeBounds> bounds;
     Coverage coverage{};
+    std::vector<ListedRoom> rooms;  // in the order listed
     int roomFiles = 0;
     int sheets = 0;
     Findings findings;
@@ -44,3 +55,6 @@ ConfigReport checkConfiguration(const std::string& path);
 // For each room type, the door masks some grid within the bounds can give a room of that type: a
 // start room lies on the border. Without bounds, every mask a room of that type could have at all.
 std::array<std::array<bool, 16>, 3> askedMasks(const std::optional<SizeBounds>& bounds);
+
+// A room file rather than a configuration: room keys and none of a configuration's.
+bool isRoomDocument(const nlohmann::json& document);
