@@ -12,9 +12,11 @@
 #include "check/configCheck.h"
 #include "check/keyCheck.h"
 #include "check/roomFileCheck.h"
+#include "check/roomPicture.h"
 #include "check/sampler.h"
 #include "check/sourceMap.h"
 #include "core/colorTerm.h"
+#include "core/random.h"
 #include "dungeon/roomSource.h"
 #include "support/testSupport.h"
 
@@ -748,7 +750,9 @@ TEST(CheckerCommandLine, TakesOptionsAndTellsUsageErrorsOnStandardError) {
         std::ostringstream err;
         EXPECT_EQ(runChecker(c.arguments, out, err), c.status) << c.arguments[0] << "\n" << err.str();
         EXPECT_EQ(!err.str().empty(), c.usageError) << c.arguments[0] << "\n" << err.str();
-        if (c.usageError) EXPECT_NE(err.str().find("usage: cairnholt_check"), std::string::npos);
+        if (c.usageError) {
+            EXPECT_NE(err.str().find("usage: cairnholt_check"), std::string::npos);
+        }
     }
     std::filesystem::current_path(previous);
 }
@@ -879,4 +883,39 @@ TEST(RoomDataChecker, NamesTheFaultsOfTheFixturesTheSchemasRefuse) {
         for (const Finding& finding : findings) all += findingLine(finding) + "\n";
         EXPECT_TRUE(named) << c.file << "\n" << all;
     }
+}
+
+TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
+    TablesFixture data;
+    const std::string config = data.write();
+    const std::string room = data.roomPath(1, 10);  // doors right and left, on row 1
+    const std::string roomOut = data.dir.path("room.png");
+    const std::string sheetOut = data.dir.path("sheet.png");
+    std::ostringstream out;
+    EXPECT_EQ(runChecker({"--render", roomOut, "--seed", "4", room, config}, out, out), 0) << out.str();
+    EXPECT_NE(out.str().find("[RENDER] wrote " + roomOut + " (seed 4)"), std::string::npos) << out.str();
+    Image picture = LoadImage(roomOut.c_str());
+    ASSERT_EQ(picture.width, 48);
+    ASSERT_EQ(picture.height, 48);
+    // The outline of the left door tile (row 1, column 0), and the floor inside it as drawn.
+    const Color mark = GetImageColor(picture, 0, 16);
+    EXPECT_EQ(mark.r, 255);
+    EXPECT_EQ(mark.g, 214);
+    reseedRandomEngines(4);
+    SheetStore sheets;
+    const RoomPicture drawn = drawRoomPicture(room, sheets);
+    const Color inside = GetImageColor(picture, 8, 24);
+    const Color expected = GetImageColor(drawn.image.image, 8, 24);
+    EXPECT_EQ(ColorToInt(inside), ColorToInt(expected));
+    UnloadImage(picture);
+
+    EXPECT_EQ(runChecker({"--render", sheetOut, "--neighbours", room, config}, out, out), 0);
+    EXPECT_EQ(runChecker({"--render", sheetOut, config}, out, out), 0);
+    Image sheet = LoadImage(sheetOut.c_str());
+    EXPECT_GT(sheet.height, 44 * 10);  // a line for every kind and door mask asked for
+    UnloadImage(sheet);
+    std::ostringstream refused;
+    EXPECT_EQ(runChecker({"--render", data.dir.path("no/such/folder/x.png"), config}, refused, refused), 2);
+    EXPECT_NE(refused.str().find("cannot write"), std::string::npos) << refused.str();
+    EXPECT_EQ(runChecker({"--neighbours", config}, refused, refused), 2);
 }
