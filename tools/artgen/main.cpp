@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "preview.h"
 #include "raylib.h"
 #include "rooms.h"
 #include "sheets.h"
@@ -16,7 +15,7 @@ constexpr const char* kDefaultOutputRoot = "assets/mapData";
 int printUsage() {
     std::fprintf(stderr,
                  "usage: cairnholt_artgen [OUTPUT_ROOT]            (default %s)\n"
-                 "       cairnholt_artgen --preview OUT.png COLUMNS ROOM.json|- ...\n",
+                 "Pictures of the rooms: cairnholt_check --render OUT.png [CONFIG...|ROOM.json]\n",
                  kDefaultOutputRoot);
     return 2;
 }
@@ -26,13 +25,6 @@ int printUsage() {
 int main(int argc, char** argv) {
     SetTraceLogLevel(LOG_WARNING);  // raylib would log every exported file
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments[0] == "--preview") {
-        if (arguments.size() < 4) return printUsage();
-        const int columns = std::stoi(arguments[2]);
-        if (columns < 1) return printUsage();
-        const std::vector<std::string> rooms(arguments.begin() + 3, arguments.end());
-        return writePreview(arguments[1], columns, rooms) ? 0 : 1;
-    }
     if (arguments.size() > 1 || (!arguments.empty() && arguments[0].starts_with("-"))) return printUsage();
     const std::string outputRoot = arguments.empty() ? kDefaultOutputRoot : arguments[0];
     const bool sheetsWritten = writeSheets(outputRoot);
