@@ -43,6 +43,17 @@ public:
         if (data == nullptr) return;
         glyphs = LoadFontData(data, bytes, kFontSize, nullptr, 0, FONT_DEFAULT, &glyphCount);
         UnloadFileData(data);
+        // The font's coverage as the alpha of white, so that only the letters themselves are drawn.
+        for (int i = 0; glyphs != nullptr && i < glyphCount; ++i) {
+            Image& shape = glyphs[i].image;
+            if (shape.data == nullptr || shape.format != PIXELFORMAT_UNCOMPRESSED_GRAYSCALE) continue;
+            Image coverage = GenImageColor(shape.width, shape.height, WHITE);
+            const auto* grey = static_cast<const unsigned char*>(shape.data);
+            auto* pixels = static_cast<unsigned char*>(coverage.data);
+            for (int p = 0; p < shape.width * shape.height; ++p) pixels[p * 4 + 3] = grey[p];
+            UnloadImage(shape);
+            shape = coverage;
+        }
     }
     ~Labeller() {
         if (glyphs != nullptr) UnloadFontData(glyphs, glyphCount);
@@ -182,17 +193,21 @@ std::string writeContactSheet(const std::vector<ConfigReport>& reports, const Pi
     for (const auto& [path, picture] : pictures) thumbnails.emplace(path, thumbnail(picture, thumbHeight));
 
     const int cellHeight = thumbHeight + kLabelHeight + kGap;
-    const int width = kHeadingWidth + kPerLine * (kThumbWidth + kGap) + kGap;
     int height = kGap;
+    std::size_t widest = 1;  // rooms in the longest line
     std::vector<std::vector<SheetGroup>> allGroups;
     for (const ConfigReport& report : reports) {
         allGroups.push_back(groupsOf(report));
+        for (const SheetGroup& group : allGroups.back()) {
+            widest = std::max(widest, std::min<std::size_t>(group.entries.size(), kPerLine));
+        }
         height += kLabelHeight + kGap;
         for (const SheetGroup& group : allGroups.back()) {
             const int lines = (static_cast<int>(group.entries.size()) + kPerLine - 1) / kPerLine;
             height += std::max(1, lines) * cellHeight;
         }
     }
+    const int width = std::max(kHeadingWidth + static_cast<int>(widest) * (kThumbWidth + kGap) + kGap, 480);
     OwnedImage sheet(GenImageColor(width, height, kBackground));
     int y = kGap;
     for (std::size_t r = 0; r < reports.size(); ++r) {
