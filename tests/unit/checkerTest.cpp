@@ -500,6 +500,14 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenCatalogue) {
              d.rooms["startRoom/StartLeft.json"]["size"] = {3, 4};
          },
          "StartLeft.json", "is 48 × 64 pixels where 12 of the rooms are 48 × 48"},
+        {"catalogue door off the span of the others",
+         [](CatalogueFixture& d) {
+             // The left door of the right-left corridor moved from row 1 to row 2.
+             json& rows = d.rooms["middleRoom/HorizontalCorridor.json"]["rows"];
+             rows[1] = json::array({{{"tile", 2}, {"sprites", {"sheets/floor.png"}}, {"properties", {{"exit", 1}}}}});
+             rows[2] = json::array({{{"tile", 0}, {"sprites", {"sheets/floor.png"}}, {"properties", {{"exit", 3}}}}});
+         },
+         "HorizontalCorridor.json:1:", "its left door at row 2 (pixels 32–48) does not meet the right door of"},
         {"misspelt size bound",
          [](CatalogueFixture& d) {
              d.config = {{"minsize", 3}, {"maxSize", 4}};
@@ -612,6 +620,7 @@ TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
     const std::string brokenPath = broken.write();
     const std::string notObject = sound.dir.write("list.json", "[1, 2]");
     const std::string missing = sound.dir.path("absent.json");
+    const std::string roomOnly = sound.roomPath(1, 5);
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -624,6 +633,7 @@ TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
         {{notObject}, 2},
         {{soundPath, brokenPath}, 1},
         {{missing, brokenPath, soundPath}, 2},
+        {{roomOnly}, 2},
         {{"--help"}, 0},
         {{"-v"}, 2},
     };
@@ -631,6 +641,11 @@ TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
         std::ostringstream out;
         EXPECT_EQ(runChecker(c.arguments, out, out), c.status) << out.str();
     }
+    const ConfigReport room = checkConfiguration(roomOnly);
+    EXPECT_TRUE(room.isRoomFile);
+    EXPECT_TRUE(hasFinding(room, Severity::Error,
+                           "middleRooms_5.json:1:1:", "this is a room file, not a dungeon configuration"))
+        << listFindings(room);
 }
 
 TEST(RoomDataChecker, PrintsTheCoverageOneLinePerFindingAndASummary) {
