@@ -177,7 +177,7 @@ void printSample(const std::string& configPath, const Sample& sample, int count,
             << " rooms\n";
         for (const SampledRoom& room : dungeon.rooms) {
             out << "  (" << room.x << ", " << room.y << ") " << padded(kKindNames[room.roomType], 7)
-                << doorLetters(room.mask) << "  " << printable(room.path) << "\n";
+                << doorColumns(room.mask) << "  " << printable(room.path) << "\n";
         }
     }
     out << "share of dungeons in which each room file appears:\n";

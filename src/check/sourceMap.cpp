@@ -264,7 +264,6 @@ void SourceDocument::add(Findings& findings, Severity severity, const JsonPath& 
 std::string keyPath(const JsonPath& at) {
     std::vector<std::pair<std::string, bool>> tokens;  // (token, is an index)
     JsonPath rest = at;
-    JsonPath parentPath = at;
     while (!rest.empty()) {
         tokens.emplace_back(rest.back(), false);
         rest.pop_back();
