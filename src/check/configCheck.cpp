@@ -318,9 +318,17 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
     for (const std::string& path : order) {
         const RoomFileReport& room = rooms.at(path);
         if (served[path] != 0 && room.loaded && room.doors != exitsOf(served[path])) {
-            addError(report.findings, path,
-                     "its door tiles open " + describeDoors(room.doors) +
-                         ", but the catalogue gives it to rooms with doors " + describeDoors(exitsOf(served[path])));
+            // At the first door tile of a side it should not have, else at the room's size.
+            SourcePlace place = room.sizePlace;
+            for (int side = 0; side < kSideCount; ++side) {
+                if (room.doors[side] && !hasDoor(served[path], side)) {
+                    place = room.doorSpans[side].place;
+                    break;
+                }
+            }
+            addAt(report.findings, Severity::Error, path, place, "",
+                  "its door tiles open " + describeDoors(room.doors) +
+                      ", but the catalogue gives it to rooms with doors " + describeDoors(exitsOf(served[path])));
         }
     }
 }
