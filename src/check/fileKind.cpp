@@ -1,6 +1,7 @@
 #include "check/fileKind.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -61,6 +62,10 @@ std::optional<std::string> readRegularFile(const std::string& path, std::string&
     if (std::optional<std::string> reason = unreadableFileReason(path)) return reason;
     const OpenFile file(path);
     if (std::optional<std::string> reason = file.problem()) return reason;
+    struct stat status {};
+    if (fstat(file.descriptor, &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > kMaxDataFileBytes) {
+        return "is larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB, more than any data file may be";
+    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t count = read(file.descriptor, buffer, sizeof buffer);
@@ -72,5 +77,10 @@ std::optional<std::string> readRegularFile(const std::string& path, std::string&
             return errnoReason(error);
         }
         text.append(buffer, static_cast<std::size_t>(count));
+        // A file that grows while it is read is cut off where it passes the bound.
+        if (text.size() > kMaxDataFileBytes) {
+            text.clear();
+            return "is larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB, more than any data file may be";
+        }
     }
 }

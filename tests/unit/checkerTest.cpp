@@ -10,6 +10,7 @@
 
 #include "check/checker.h"
 #include "check/configCheck.h"
+#include "check/fileKind.h"
 #include "check/keyCheck.h"
 #include "check/roomFileCheck.h"
 #include "check/roomPicture.h"
@@ -733,6 +734,10 @@ TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
     EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 10);
     EXPECT_EQ(SourceDocument::read("/").openProblem, "is a directory");
     EXPECT_EQ(SourceDocument::read("/no/such/file.json").openProblem, "does not exist");
+    TempDir dir;
+    const std::string huge = dir.write("huge.json", "[]");
+    std::filesystem::resize_file(huge, kMaxDataFileBytes + 1);  // sparse: takes no room on the disk
+    EXPECT_EQ(SourceDocument::read(huge).openProblem, "is larger than 64 MiB, more than any data file may be");
 }
 
 TEST(CheckerCommandLine, TakesOptionsAndTellsUsageErrorsOnStandardError) {
