@@ -91,11 +91,11 @@ std::pair<JsonPath, std::string> entryFault(const json& element, const JsonPath&
                         describeValue(element)};
     }
     const json& path = jsonRead::member(element, "path");
-    if (path.is_null()) return {at, "the entry has no \"path\" (its room file)"};
+    if (!element.contains("path")) return {at, "the entry has no \"path\" (its room file)"};
     if (!path.is_string())
         return {at / "path", "\"path\" must be a string (a room file path), not " + describeValue(path)};
     const json& exits = jsonRead::member(element, "exits");
-    if (exits.is_null()) return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
+    if (!element.contains("exits")) return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
     if (!exits.is_array()) {
         return {at / "exits",
                 "\"exits\" must be an array of four numbers (up, right, down, left), not " + describeValue(exits)};
@@ -112,7 +112,7 @@ std::pair<JsonPath, std::string> entryFault(const json& element, const JsonPath&
         }
     }
     const json& weight = jsonRead::member(element, "rarety");
-    if (weight.is_null()) return {at, "the entry has no \"rarety\" (its weight)"};
+    if (!element.contains("rarety")) return {at, "the entry has no \"rarety\" (its weight)"};
     if (!weight.is_number() && !weight.is_boolean()) {
         return {at / "rarety", "\"rarety\" must be a number (the entry's weight), not " + describeValue(weight)};
     }

@@ -355,7 +355,13 @@ void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& roo
 void checkRows(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, const SourceDocument& source,
                Findings& findings) {
     const int rowCount = static_cast<int>(rows.size());
-    const JsonPath rowsPlace = jsonRead::member(source.value, "rows").is_null() ? JsonPath("/size") : kRows;
+    const json& rowList = jsonRead::member(source.value, "rows");
+    const JsonPath rowsPlace = rowList.is_null() ? JsonPath("/size") : kRows;
+    if (rowList.is_object()) {
+        source.add(findings, Severity::Error, kRows,
+                   "\"rows\" must be an array of rows, not an object: its values are read as rows, in the order of "
+                   "their keys");
+    }
     if (rowCount > room.height) {
         source.add(findings, Severity::Error, kRows / static_cast<std::size_t>(room.height),
                    plural(rows.size(), "row", "rows") + " where \"size\" declares a height of " +
