@@ -355,6 +355,13 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "\"size\" has 1 value where 2 (width, height) are needed", -1},
         {"row that is a number", [](TablesFixture& d) { d.room(1, 5)["rows"][1] = 4; }, Severity::Error,
          "[\"rows\"[1]]", "a row must be an array of tile entries, not the number 4", -1},
+        {"rows given as an object",
+         [](TablesFixture& d) {
+             d.room(1, 12)["rows"] = {{"a", d.room(1, 12)["rows"][0]}};
+         },
+         Severity::Error, "[\"rows\"]", "\"rows\" must be an array of rows, not an object", -1},
+        {"weight that is null", [](TablesFixture& d) { d.entry(1, 5)["rarety"] = nullptr; }, Severity::Error,
+         "[\"middleRooms\"[4].rarety]", "\"rarety\" must be a number (the entry's weight), not null", -1},
         // What the programs read without a word.
         {"key written twice",
          [](TablesFixture& d) {
