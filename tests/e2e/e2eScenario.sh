@@ -99,15 +99,15 @@ runScenario() {
   # A new room is never in overview, so the new start room shows alone whether or not R ends it.
   e2eWaitFor 20 shownAlone regenerated || e2eFail "after R the new start room is not shown alone"
   if [ "$regenerationEndsOverview" = no ]; then
-    echo "step: the overview stayed on: the camera does not follow a room change until Space"
     read -r arrow rooms cells < <(neighbourOfStart)
     [ "$arrow" != none ] || e2eFail "the new start room has no neighbouring room in the dump"
+    echo "step: the overview stayed on: the camera does not follow a room change ($arrow) until Space"
     e2eKey "$arrow"
     # Longer than any glide (a room's width at 300 px/s): a camera that followed has left by then.
     sleep 2.5
     read -r stripW stripH stripX stripY < <(neighbourStrip "$arrow")
     e2eWaitFor 10 shownWithBox stayed "$stripW" "$stripH" "$stripX" "$stripY" ||
-      e2eFail "the camera followed the room change ($arrow) in overview: box $(e2eDrawnBox "$e2eShots/stayed.png")"
+      e2eFail "the camera followed the room change in overview: box $(e2eDrawnBox "$e2eShots/stayed.png")"
     e2eKey space
     e2eWaitFor 20 shownAloneAndNew followed "$e2eShots/regenerated.png" ||
       e2eFail "after Space the camera did not glide to the room under the cursor"
