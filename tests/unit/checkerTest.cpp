@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -945,4 +946,47 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     EXPECT_EQ(runChecker({"--render", data.dir.path("no/such/folder/x.png"), config}, refused, refused), 2);
     EXPECT_NE(refused.str().find("cannot write"), std::string::npos) << refused.str();
     EXPECT_EQ(runChecker({"--neighbours", config}, refused, refused), 2);
+}
+
+// Every value of every shipped file is placed at the byte that starts it: a check of the places
+// against the real data, whatever its layout.
+TEST(CheckerSourceMap, PlacesEveryValueOfTheShippedDataAtItsFirstByte) {
+    for (const auto& file : std::filesystem::recursive_directory_iterator("assets/mapData/maps")) {
+        if (file.path().extension() != ".json") continue;
+        std::ifstream stream(file.path());
+        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        std::vector<std::size_t> lineStarts{0};
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '\n') lineStarts.push_back(at + 1);
+        }
+        const SourceDocument document = SourceDocument::fromText(file.path().string(), text);
+        ASSERT_TRUE(document.parsed()) << file.path();
+        int checked = 0;
+        std::function<void(const json&, const JsonPath&)> visit = [&](const json& value, const JsonPath& at) {
+            const SourcePlace place = document.valueAt(at);
+            const char first = text[lineStarts[place.line - 1] + place.column - 1];
+            const char expected = value.is_object()    ? '{'
+                                  : value.is_array()   ? '['
+                                  : value.is_string()  ? '"'
+                                  : value.is_boolean() ? (value.get<bool>() ? 't' : 'f')
+                                  : value.is_null()    ? 'n'
+                                                       : value.dump()[0];
+            ASSERT_EQ(first, expected) << file.path() << " " << at.to_string();
+            ++checked;
+            if (value.is_object()) {
+                for (const auto& item : value.items()) {
+                    const SourcePlace key = document.keyAt(at / item.key());
+                    ASSERT_EQ(text.compare(lineStarts[key.line - 1] + key.column - 1, item.key().size() + 2,
+                                           "\"" + item.key() + "\""),
+                              0)
+                        << file.path() << " " << (at / item.key()).to_string();
+                    visit(item.value(), at / item.key());
+                }
+            } else if (value.is_array()) {
+                for (std::size_t i = 0; i < value.size(); ++i) visit(value[i], at / i);
+            }
+        };
+        visit(document.value, JsonPath());
+        EXPECT_GT(checked, 1) << file.path();
+    }
 }
