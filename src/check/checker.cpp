@@ -175,6 +175,8 @@ void printSample(const std::string& configPath, const Sample& sample, int count,
         const SampledDungeon& dungeon = sample.dungeons[i];
         out << "dungeon " << i + 1 << ": " << dungeon.width << " × " << dungeon.height << ", " << dungeon.rooms.size()
             << " rooms\n";
+        std::istringstream layout(dungeon.layout);
+        for (std::string line; std::getline(layout, line);) out << "  " << line << "\n";
         for (const SampledRoom& room : dungeon.rooms) {
             out << "  (" << room.x << ", " << room.y << ") " << padded(kKindNames[room.roomType], 7)
                 << doorColumns(room.mask) << "  " << printable(room.path) << "\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <sstream>
 
 #include "check/sourceMap.h"
 #include "core/random.h"
@@ -33,6 +34,9 @@ SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource) {
     Grid grid(dungeon.width, std::vector<MatrixCase>(dungeon.height));
     walkFromStart(grid, chooseStartCell(grid));
     rectifyAllExits(grid);
+    std::ostringstream layout;
+    printLayout(grid, layout);
+    dungeon.layout = layout.str();
     for (int x = 0; x < dungeon.width; ++x) {
         for (int y = 0; y < dungeon.height; ++y) {
             const MatrixCase& cell = grid[x][y];

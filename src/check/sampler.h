@@ -19,6 +19,7 @@ struct SampledDungeon {
     int width = 0;
     int height = 0;
     std::vector<SampledRoom> rooms;  // column by column, down each column, as the game loads them
+    std::string layout;              // the grid as the game prints it
 };
 
 struct RoomShare {
