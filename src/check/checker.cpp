@@ -25,9 +25,10 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageLines =
     "usage: cairnholt_check [--format text|json] [--sample N] [--render OUT.png [--neighbours]] [--seed S]\n"
-    "                       [--] [CONFIG...|ROOM.json [CONFIG...]]\n"
+    "                       [--] [CONFIG...|ROOM.json [CONFIG...]]\n";
+constexpr const char* kUsage =
     "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
     "directory. With no CONFIG it checks both shipped configurations. A configuration with room lists\n"
     "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it.\n"
@@ -337,11 +338,12 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
 int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style) {
     const Options options = parseOptions(arguments);
     if (!options.error.empty()) {
-        err << "cairnholt_check: " << printable(options.error) << "\n" << kUsage;
+        err << "cairnholt_check: " << printable(options.error) << "\n"
+            << kUsageLines << "Run cairnholt_check --help for the options.\n";
         return 2;
     }
     if (options.help) {
-        out << kUsage;
+        out << kUsageLines << kUsage;
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);
