@@ -63,17 +63,26 @@ endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets)
 
-# --- Menu entries, icons, licence ---
+# --- Menu entries, icons, licence, manuals ---
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/cairnholt.desktop
   ${PROJECT_SOURCE_DIR}/packaging/cairnholt-fixed.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Debian wants the change log compressed at gzip's highest level, without a name or a time stamp.
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
-  OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# cairnholt_install_gzipped(<file in packaging/> <destination>): installs the file compressed at
+# gzip's highest level, without a name or a time stamp, as Debian wants change logs and manuals.
+function(cairnholt_install_gzipped file destination)
+  get_filename_component(name ${file} NAME)
+  set(packed ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+  execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${file} OUTPUT_FILE ${packed}
+    COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${file})
+  install(FILES ${packed} DESTINATION ${destination})
+endfunction()
+cairnholt_install_gzipped(changelog ${CMAKE_INSTALL_DOCDIR})
+cairnholt_install_gzipped(man/cairnholt.6 ${CMAKE_INSTALL_MANDIR}/man6)
+cairnholt_install_gzipped(man/cairnholt-fixed.6 ${CMAKE_INSTALL_MANDIR}/man6)
+cairnholt_install_gzipped(man/cairnholt-check.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
 include(${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)
