@@ -7,6 +7,7 @@
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/e2eLib.sh"
+source "$here/e2eScenario.sh"
 buildDir=$1
 
 scratch=$(mktemp -d)
@@ -26,6 +27,10 @@ for path in libexec/cairnholt/cairnholt libexec/cairnholt/cairnholt_fixed libexe
   bin/cairnholt bin/cairnholt-fixed bin/cairnholt-check; do
   [ -x "$root/$path" ] || e2eFail "$path is not installed as a program"
 done
+# The Tiled tool where this build has it.
+if [ -e "$root/libexec/cairnholt/cairnholt_tiled" ]; then
+  (cd "$caller" && "$root/bin/cairnholt-tiled" --help) >/dev/null 2>&1 || e2eFail "cairnholt-tiled --help failed"
+fi
 [ -f "$root/share/cairnholt/assets/mapData/maps/basicDungeon/config.json" ] ||
   e2eFail "the data is not installed under share/cairnholt/assets/mapData"
 [ -f "$root/share/doc/cairnholt/copyright" ] || e2eFail "the licence is not installed"
@@ -60,16 +65,11 @@ sed -i 's|"maxSize": [0-9]*|"maxSize": 65|' "$caller/mine.json"
 (cd "$caller" && "$root/bin/cairnholt-check" mine.json) >"$scratch/bad.log" 2>&1
 [ $? -ne 0 ] || { cat "$scratch/bad.log"; e2eFail "the checker passed a configuration with maxSize 65"; }
 
-# Every room of the shipped data is 20 x 15 tiles of 32 px, drawn centred below the read-out.
-shownAlone() {
-  local shot
-  shot=$(e2eCapture start) && e2eBoxIs "$shot" 640 480 220 60
-}
 for entry in cairnholt cairnholt-fixed; do
   echo "step: $entry started by its menu entry's command from another folder shows its start room"
   command=$(sed -n 's/^Exec=//p' "$root/share/applications/$entry.desktop")
   e2eStart "$root/bin/$command" "$caller"
-  e2eWaitFor 30 shownAlone || e2eFail "$entry shows no start room: box $(e2eDrawnBox "$e2eShots/start.png")"
+  e2eWaitFor 30 shownAlone start || e2eFail "$entry shows no start room: box $(e2eDrawnBox "$e2eShots/start.png")"
   e2eStop
   [ "$e2eExitStatus" -eq 0 ] || e2eFail "$entry ended with status $e2eExitStatus after Escape"
   [ -z "$(ls -A "$caller" | grep -v '^mine.json$')" ] || e2eFail "$entry wrote into the calling folder"
