@@ -3,7 +3,12 @@
 # finds them; raylib is linked statically, so it is not among them.
 set(CPACK_PACKAGE_NAME cairnholt)
 set(CPACK_PACKAGE_VENDOR "the Cairnholt authors")
-set(CPACK_PACKAGE_VERSION 0.1.0)
+# The version is the one of the latest entry of the change log, so the two cannot disagree.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog latestEntry LIMIT_COUNT 1)
+if(NOT latestEntry MATCHES "^cairnholt \\(([0-9][0-9A-Za-z.+~-]*)\\) ")
+  message(FATAL_ERROR "packaging/changelog must begin with an entry 'cairnholt (VERSION) ...'")
+endif()
+set(CPACK_PACKAGE_VERSION ${CMAKE_MATCH_1})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 2D dungeon explorer built from random rooms")
 set(CPACK_PACKAGE_DESCRIPTION
   "Every start builds a new dungeon: a grid of rooms with a start room on its\n\
