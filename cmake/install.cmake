@@ -58,7 +58,7 @@ if(TARGET cairnholt_tiled)
   cairnholt_install_program(cairnholt_tiled cairnholt-tiled
     PATH_OPTIONS --out --sheets --config
     VALUE_OPTIONS --kind --weight
-    SUBCOMMANDS import export help)
+    SUBCOMMANDS import export)
 endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets)

@@ -4,7 +4,7 @@
 # there what a user runs: the checker from their home folder, on the installed data and on a
 # configuration of their own, and both games by their menu entries' commands, on an X server of
 # this machine whose socket is shared into the root. Needs root, debootstrap, Xvfb, xdotool and
-# ImageMagick here, and Debian's package archive. Takes a few minutes; not part of the suite.
+# ImageMagick here, and Debian's package archive. Takes about a minute; not part of the suite.
 # Usage: packaging/tryInFreshDebian.sh <cairnholt_VERSION_amd64.deb> [root folder to reuse]
 set -euo pipefail
 deb=$(readlink -f "$1")
