@@ -54,12 +54,17 @@ cairnholt_install_program(cairnholt_fixed cairnholt-fixed NO_PATH_ARGUMENTS)
 cairnholt_install_program(cairnholt_check cairnholt-check
   PATH_OPTIONS --render
   VALUE_OPTIONS --seed --sample --format)
-if(TARGET cairnholt_tiled)
-  cairnholt_install_program(cairnholt_tiled cairnholt-tiled
-    PATH_OPTIONS --out --sheets --config
-    VALUE_OPTIONS --kind --weight
-    SUBCOMMANDS import export)
-endif()
+# The Tiled tool, where this build has it: looked for once the whole project is read, so that the
+# place of this file's include among the project's targets does not matter.
+function(cairnholt_install_tiled_tool)
+  if(TARGET cairnholt_tiled)
+    cairnholt_install_program(cairnholt_tiled cairnholt-tiled
+      PATH_OPTIONS --out --sheets --config
+      VALUE_OPTIONS --kind --weight
+      SUBCOMMANDS import export)
+  endif()
+endfunction()
+cmake_language(DEFER CALL cairnholt_install_tiled_tool)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets)
 
