@@ -62,6 +62,7 @@ function(cairnholt_install_tiled_tool)
       PATH_OPTIONS --out --sheets --config
       VALUE_OPTIONS --kind --weight
       SUBCOMMANDS import export)
+    cairnholt_install_gzipped(man/cairnholt-tiled.1 ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endfunction()
 cmake_language(DEFER CALL cairnholt_install_tiled_tool)
