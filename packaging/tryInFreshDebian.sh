@@ -13,6 +13,11 @@ display=:$((90 + RANDOM % 400))
 say() { printf 'fresh: %s\n' "$*"; }
 fail() { say "FAIL: $*"; exit 1; }
 
+for tool in debootstrap Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || fail "needs $tool (apt-get install debootstrap xvfb xdotool imagemagick)"
+done
+[ "$(id -u)" -eq 0 ] || fail "needs root, for debootstrap and chroot"
+
 if [ ! -x "$root/bin/bash" ]; then
   say "debootstrapping Debian 12 into $root"
   debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian/ >"$root.debootstrap.log" 2>&1 ||
