@@ -29,6 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens libGL.so.1 at run time (dpkg-shlibdeps cannot see that); libgl1 brings a GLX driver.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+# The checker labels its pictures with this font's glyphs, and draws them unlabelled without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 set(CPACK_GENERATOR DEB)
