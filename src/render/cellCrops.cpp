@@ -2,9 +2,7 @@
 
 #include "tilemap/sheetStore.h"
 
-bool CellCrops::remembersFor(const TextureCache& cache) const {
-    return &cache == cellCache && cache.releaseCount() == cellCacheReleases;
-}
+bool CellCrops::remembersFor(const TextureCache& cache) const { return &cache == cellCache; }
 
 const Texture* CellCrops::find(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw) const {
     if (sheetSlot >= cellsBySlot.size() || !remembersFor(cache)) return nullptr;
@@ -20,7 +18,6 @@ void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x
     if (!remembersFor(cache)) {
         for (std::vector<KnownCell>& cells : cellsBySlot) cells.clear();
         cellCache = &cache;
-        cellCacheReleases = cache.releaseCount();
     }
     if (sheetSlot >= cellsBySlot.size()) cellsBySlot.resize(sheetSlot + 1);
     cellsBySlot[sheetSlot].push_back(KnownCell{x, y, raw, texture});
@@ -29,5 +26,4 @@ void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x
 void CellCrops::release() {
     cellsBySlot.clear();
     cellCache = nullptr;
-    cellCacheReleases = 0;
 }

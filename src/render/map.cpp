@@ -8,7 +8,6 @@
 
 #include "core/colorTerm.h"
 #include "core/random.h"
-#include "render/drawView.h"
 
 using nlohmann::json;
 
@@ -125,19 +124,8 @@ Texture Map::missingTexture() const {
 void Map::draw(float speed) { draw(speed, GetFrameTime()); }
 
 void Map::draw(float speed, float frameTime) {
-    draw(speed, frameTime, currentWorldView(), currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare);
-}
-
-void Map::draw(float speed, float frameTime, const Rectangle& view, bool batched) {
     stepAlpha(speed, frameTime);
-    if (!showsTiles()) return;
-    // A world unit of slack keeps a map whose edge meets the view's edge within rounding.
-    if (!overlaps(drawnBounds(), view, 1.0f)) return;
-    if (batched) {
-        drawTiles();
-    } else {
-        drawTilesOneByOne();
-    }
+    if (showsTiles()) drawTilesOneByOne();
 }
 
 void Map::stepAlpha(float speed, float frameTime) {
@@ -169,12 +157,7 @@ void Map::drawTilesOneByOne() const {
 
 // The same quads as DrawTexture gives, with texture coordinates into the atlas, so that successive
 // layers stay in one batch. Textures the atlas lacks are drawn from their own texture.
-void Map::drawTiles() const {
-    if (textureCache == nullptr) {
-        drawTilesOneByOne();
-        return;
-    }
-    const TextureAtlas& atlas = textureCache->currentAtlas();
+void Map::drawTiles(const TextureAtlas& atlas) const {
     forEachLayer([&atlas](const Texture& texture, int x, int y, Color tint) {
         const TextureAtlas::Cell* cell = atlas.find(texture.id);
         const float width = static_cast<float>(texture.width);

@@ -29,7 +29,7 @@ InputFrame keys(bool down, bool up, bool left, bool right) {
 // One frame of the game loop, without the window frame around the world layer.
 void frame(Game& game, const InputFrame& input = {}, float frameTime = kFrame) {
     game.processInput(input);
-    game.drawWorld(frameTime);
+    game.drawWorld(frameTime, game.frameView());
 }
 
 int activeRooms(const Game& game) {
@@ -87,7 +87,7 @@ TEST_F(GameNavigation, CursorIsClampedAtTheGridEdgesWithoutARoomChange) {
             for (const Case& c : cases) {
                 game.cursorX = x;
                 game.cursorY = y;
-                game.drawWorld(kFrame);
+                game.drawWorld(kFrame, game.frameView());
                 const int before = game.roomIndex;
                 frame(game, c.input);
                 const int expectedX = std::clamp(x + c.dx, 0, 2);

@@ -312,7 +312,7 @@ TEST(MapManagerDisplay, OverviewSwitchesEveryRoomAndFadesResume) {
     for (const Map& room : manager.maps) EXPECT_TRUE(!room.showAll && room.animated);
     const int other = manager.startIndex == 0 ? 1 : 0;
     manager.changeMap(manager.startIndex, other);
-    manager.drawMaps(0.1f);  // 35 opacity units at speed 5
+    manager.drawMaps(0.1f, frameViewOf(kIdentityCamera, 64, 64));  // 35 opacity units at speed 5
     EXPECT_FLOAT_EQ(manager.maps[manager.startIndex].getAlpha(), 220.0f);
     EXPECT_FLOAT_EQ(manager.maps[other].getAlpha(), 35.0f);
 }
