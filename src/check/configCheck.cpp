@@ -67,12 +67,12 @@ void checkSizeKeys(const json& document, ConfigReport& report) {
     }
 }
 
-// Reads the three room lists entry by entry as the program fills its tables, so that every faulty
-// entry is named rather than only the first.
-std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
+// Reads the three room lists entry by entry with the program's own table filling, so that every
+// faulty entry is named rather than only the first.
+std::vector<RoomUse> tableUses(const json& document, ConfigReport& report) {
     std::vector<RoomUse> uses;
-    std::array<RoomTable, 3> tables;
-    for (int kind = 0; kind < 3; ++kind) {
+    std::array<RoomTable, kRoomKindCount> tables;
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
         const char* listKey = kRoomListKeys[kind];
         const json* list = nullptr;
         try {
@@ -89,21 +89,18 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
             entryKeys.add(element);
             try {
                 int mask = 0;
-                RoomEntry entry = readRoomEntry(element, name, mask);
-                RoomList& target = tables[kind][mask];
-                target.push_back(entry);
-                if (!std::isfinite(getTotalRaretyRooms(target))) {
-                    target.pop_back();
+                if (!addRoomEntry(element, name, tables[kind], mask)) {
                     addError(report.findings, name,
                              "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
                                  doorsOf(mask) +
                                  " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
+                const RoomList& target = tables[kind][mask];
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
                 cell.weight = getTotalRaretyRooms(target);
-                uses.push_back(RoomUse{kind, mask, name, entry.first});
+                uses.push_back(RoomUse{kind, mask, name, target.back().first});
             } catch (const std::exception& error) {
                 std::string missing;
                 for (const char* key : kRoomEntryKeys) {
@@ -404,7 +401,7 @@ ConfigReport checkConfiguration(const std::string& path) {
     }
 
     if (report.mode == ReadMode::Tables) {
-        const std::vector<RoomUse> uses = readTables(document, report);
+        const std::vector<RoomUse> uses = tableUses(document, report);
         const bool fallsBack = checkTableCoverage(report, uses);
         checkRoomFiles(report, uses, fallsBack);
     } else {

@@ -68,7 +68,8 @@ TileProperties readProperties(const json& entry) {
     return properties;
 }
 
-Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture) {
+Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture,
+              TileProperties* written) {
     Tile tile;
     if (column < 0) {
         column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
@@ -90,6 +91,7 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     // Out-of-range values are ignored: an exit other than 0 to 3, a layer index beyond the sprites.
     if (properties.exit && *properties.exit >= 0 && *properties.exit <= 3) tile.exit = *properties.exit;
     if (properties.rawLayer && *properties.rawLayer < tile.sprites.size()) tile.rawFlags[*properties.rawLayer] = true;
+    if (written != nullptr) *written = properties;
     return tile;
 }
 
