@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
-using MaskTable = std::array<std::array<bool, 16>, 3>;
+using MaskTable = std::array<std::array<bool, kMaskCount>, kRoomKindCount>;
 
 std::string doorsOf(int mask) {
     return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")";
@@ -121,8 +121,8 @@ std::vector<RoomUse> tableUses(const json& document, ConfigReport& report) {
 // Every room kind and door mask gets the catalogue's one file; mask 0 is never asked for.
 std::vector<RoomUse> catalogueUses(ConfigReport& report) {
     std::vector<RoomUse> uses;
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 1; mask < 16; ++mask) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 1; mask < kMaskCount; ++mask) {
             const std::string path = cataloguePath(kind, exitsOf(mask));
             CoverageCell& cell = report.coverage[kind][mask];
             cell.entries = 1;
@@ -137,9 +137,9 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
 // room ever asks for.
 bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) {
     bool fallsBack = false;
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
         const std::string listName = std::string("\"") + kRoomListKeys[kind] + "\"";
-        for (int mask = 0; mask < 16; ++mask) {
+        for (int mask = 0; mask < kMaskCount; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
             const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
@@ -305,11 +305,11 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
         rooms.emplace(path, std::move(room));
     }
-    std::array<std::array<bool, 16>, 3> loads{};
+    std::array<std::array<bool, kMaskCount>, kRoomKindCount> loads{};
     for (const RoomUse& use : uses)
         loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 0; mask < 16; ++mask) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 0; mask < kMaskCount; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];
             cell.broken = cell.entries > 0 && !loads[kind][mask];
         }
@@ -349,9 +349,9 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
             if (width * height < 2) continue;
             for (const auto& [left, right] : neighbourClasses(width)) {
                 for (const auto& [up, down] : neighbourClasses(height)) {
-                    const int neighbours = (up ? 1 : 0) + (right ? 2 : 0) + (down ? 4 : 0) + (left ? 8 : 0);
+                    const int neighbours = exitMask(Exits{up, right, down, left});
                     const bool onBorder = neighbours != 15;
-                    for (int mask = 1; mask < 16; ++mask) {
+                    for (int mask = 1; mask < kMaskCount; ++mask) {
                         if ((mask & ~neighbours) != 0) continue;
                         if (onBorder) asked[RoomType::Start][mask] = true;
                         // Two cells make only a start and an end room.
@@ -396,8 +396,8 @@ ConfigReport checkConfiguration(const std::string& path) {
     keys.report(report.findings, path, "the top level", "objects");
     checkSizeKeys(document, report);
     const MaskTable asked = askedMasks(report.bounds);
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 0; mask < 16; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 0; mask < kMaskCount; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
     }
 
     if (report.mode == ReadMode::Tables) {
