@@ -12,8 +12,7 @@ const Texture* CellCrops::find(const TextureCache& cache, std::size_t sheetSlot,
     return nullptr;
 }
 
-void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw,
-                         Texture texture) {
+void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw, Texture texture) {
     if (sheetSlot == SheetStore::kNoSlot) return;
     if (!remembersFor(cache)) {
         for (std::vector<KnownCell>& cells : cellsBySlot) cells.clear();

@@ -9,9 +9,7 @@
 namespace {
 
 // From clip space back into the world: the inverse of model-view, then projection.
-Matrix clipToWorld(const FrameView& view) {
-    return MatrixInvert(MatrixMultiply(view.modelview(), view.projection()));
-}
+Matrix clipToWorld(const FrameView& view) { return MatrixInvert(MatrixMultiply(view.modelview(), view.projection())); }
 
 Rectangle worldInView(const FrameView& view) {
     const Matrix toWorld = clipToWorld(view);
