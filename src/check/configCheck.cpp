@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
-using MaskTable = std::array<std::array<bool, 16>, 3>;
+using MaskTable = std::array<std::array<bool, kMaskCount>, kRoomKindCount>;
 
 std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
 
@@ -124,8 +124,8 @@ std::pair<JsonPath, std::string> entryFault(const json& element, const JsonPath&
 std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& report) {
     const json& document = source.value;
     std::vector<RoomUse> uses;
-    std::array<RoomTable, 3> tables;
-    for (int kind = 0; kind < 3; ++kind) {
+    std::array<RoomTable, kRoomKindCount> tables;
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
         const char* listKey = kRoomListKeys[kind];
         const JsonPath listAt = JsonPath() / listKey;
         const json* list = nullptr;
@@ -146,7 +146,8 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
             entryKeys.add(element, at);
             try {
                 int mask = 0;
-                RoomEntry entry = readRoomEntry(element, name, mask);
+                const bool added = addRoomEntry(element, name, tables[kind], mask);
+                // Whole numbers read with their fraction dropped.
                 if (const json& exits = element["exits"]; exits.is_array()) {
                     for (std::size_t side = 0; side < 4; ++side) {
                         if (isFractional(exits[side])) {
@@ -156,20 +157,18 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                         }
                     }
                 }
-                RoomList& target = tables[kind][mask];
-                target.push_back(entry);
-                if (!std::isfinite(getTotalRaretyRooms(target))) {
-                    target.pop_back();
+                if (!added) {
                     source.add(report.findings, Severity::Error, at / "rarety",
                                "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
                                    doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
+                const RoomList& target = tables[kind][mask];
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
                 cell.weight = getTotalRaretyRooms(target);
-                uses.push_back(RoomUse{kind, mask, entry.first, at});
-                report.rooms.push_back(ListedRoom{kind, mask, entry.first, entry.second});
+                uses.push_back(RoomUse{kind, mask, target.back().first, at});
+                report.rooms.push_back(ListedRoom{kind, mask, target.back().first, target.back().second});
             } catch (const std::exception& error) {
                 // The library's own text, once the entry's name in front of it is dropped.
                 std::string reason = error.what();
@@ -192,8 +191,8 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
 // Every room kind and door mask gets the catalogue's one file; mask 0 is never asked for.
 std::vector<RoomUse> catalogueUses(ConfigReport& report) {
     std::vector<RoomUse> uses;
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 1; mask < 16; ++mask) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 1; mask < kMaskCount; ++mask) {
             const std::string path = cataloguePath(kind, exitsOf(mask));
             CoverageCell& cell = report.coverage[kind][mask];
             cell.entries = 1;
@@ -209,10 +208,10 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
 // room ever asks for.
 bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses) {
     bool fallsBack = false;
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
         // The list's key, or the top level where the list is missing.
         const JsonPath listAt = JsonPath() / kRoomListKeys[kind];
-        for (int mask = 0; mask < 16; ++mask) {
+        for (int mask = 0; mask < kMaskCount; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
             const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
@@ -531,10 +530,10 @@ void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const st
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
         rooms.reports.emplace(path, std::move(room));
     }
-    std::array<std::array<bool, 16>, 3> loads{};
+    std::array<std::array<bool, kMaskCount>, kRoomKindCount> loads{};
     for (const RoomUse& use : uses) loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 0; mask < 16; ++mask) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 0; mask < kMaskCount; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];
             cell.broken = cell.entries > 0 && !loads[kind][mask];
         }
@@ -576,9 +575,9 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
             if (width * height < 2) continue;
             for (const auto& [left, right] : neighbourClasses(width)) {
                 for (const auto& [up, down] : neighbourClasses(height)) {
-                    const int neighbours = (up ? 1 : 0) + (right ? 2 : 0) + (down ? 4 : 0) + (left ? 8 : 0);
+                    const int neighbours = exitMask(Exits{up, right, down, left});
                     const bool onBorder = neighbours != 15;
-                    for (int mask = 1; mask < 16; ++mask) {
+                    for (int mask = 1; mask < kMaskCount; ++mask) {
                         if ((mask & ~neighbours) != 0) continue;
                         if (onBorder) asked[RoomType::Start][mask] = true;
                         // Two cells make only a start and an end room.
@@ -636,8 +635,8 @@ ConfigReport checkConfiguration(const std::string& path) {
     keys.report(report.findings, source, "the top level", "objects");
     checkSizeKeys(source, report);
     const MaskTable asked = askedMasks(report.bounds);
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 0; mask < 16; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 0; mask < kMaskCount; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
     }
 
     if (report.mode == ReadMode::Tables) {

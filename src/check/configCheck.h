@@ -9,6 +9,7 @@
 
 #include "check/finding.h"
 #include "dungeon/layout.h"
+#include "dungeon/matrixCase.h"
 
 enum class ReadMode { Tables, Catalogue };
 
@@ -22,7 +23,7 @@ struct CoverageCell {
 };
 
 // Indexed by room type (start, middle, end), then door mask.
-using Coverage = std::array<std::array<CoverageCell, 16>, 3>;
+using Coverage = std::array<std::array<CoverageCell, kMaskCount>, kRoomKindCount>;
 
 // A room file the configuration lists for a room kind and door mask, with its weight there (1 for
 // the catalogue's).
@@ -54,7 +55,7 @@ ConfigReport checkConfiguration(const std::string& path);
 
 // For each room type, the door masks some grid within the bounds can give a room of that type: a
 // start room lies on the border. Without bounds, every mask a room of that type could have at all.
-std::array<std::array<bool, 16>, 3> askedMasks(const std::optional<SizeBounds>& bounds);
+std::array<std::array<bool, kMaskCount>, kRoomKindCount> askedMasks(const std::optional<SizeBounds>& bounds);
 
 // A room file rather than a configuration: room keys and none of a configuration's.
 bool isRoomDocument(const nlohmann::json& document);

@@ -516,10 +516,10 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
                 currentRow = row;
                 currentEntry = &entry;
                 currentIsDefault = isDefault;
-                Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
+                mapFile::TileProperties properties;
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture, &properties);
                 if (!isDefault) {
                     notes.placed.insert(&entry);
-                    const mapFile::TileProperties properties = mapFile::readProperties(entry);
                     if (properties.rawLayer && *properties.rawLayer >= tile.sprites.size()) {
                         notes.rawBeyondLayers.add(row, tile.column,
                                                   pathOfEntry(document, row, &entry) / "properties" / "loadRawImage");

@@ -6,9 +6,10 @@
 
 #include "check/roomPicture.h"
 #include "core/random.h"
-#include "support/testSupport.h"
 #include "render/map.h"
+#include "render/textureAtlas.h"
 #include "render/textureCache.h"
+#include "support/testSupport.h"
 
 namespace {
 
@@ -24,17 +25,21 @@ Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     room.alpha = 255.0f;
     const int width = room.width * room.tileWidth;
     const int height = room.height * room.tileHeight;
+    // The atlas reads the cached textures back, so it is built before drawing starts.
+    TextureAtlas atlas;
+    if (batched) atlas.rebuild(cache);
     const RenderTexture2D target = LoadRenderTexture(width, height);
     BeginTextureMode(target);
     ClearBackground(BLACK);
     BeginMode2D(Camera2D{Vector2{0.0f, 0.0f}, Vector2{0.0f, 0.0f}, 0.0f, 1.0f});
     if (batched) {
-        room.drawTiles();
+        room.drawTiles(atlas);
     } else {
         room.drawTilesOneByOne();
     }
     EndMode2D();
     EndTextureMode();
+    atlas.release();
     Image pixels = LoadImageFromTexture(target.texture);
     ImageFlipVertical(&pixels);  // a render texture's rows run bottom-up
     UnloadRenderTexture(target);
