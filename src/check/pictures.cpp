@@ -313,7 +313,8 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     const bool above = spanOf(room, Side::Up).present;
     const bool below = spanOf(room, Side::Down).present;
     const int originX = width;
-    const int originY = labelBand + (above ? height + labelBand : 0);
+    // A band for the title first, then one above each row of rooms.
+    const int originY = 2 * labelBand + (above ? height + labelBand : 0);
     OwnedImage canvas(GenImageColor(3 * width, originY + height + (below ? labelBand + height : 0), kBackground));
     paste(canvas.image, room.image.image, originX, originY);
     markDoors(canvas.image, room, originX, originY);
