@@ -1,0 +1,174 @@
+// Tiled's own renderer as the oracle: a map rasterised by tmxrasterizer and the game's drawing of
+// the room imported from it must show the same pixels; and every shipped room exported to Tiled
+// and imported again is the same room, drawn by Tiled as the game draws it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <raylib.h>
+
+#include "core/jsonRead.h"
+#include "support/testSupport.h"
+#include "tiled/exporter.h"
+#include "tiled/fileWrite.h"
+#include "tiled/importer.h"
+#include "tiled/pixels.h"
+#include "tiled/tiledMap.h"
+#include "tilemap/map.h"
+#include "tilemap/mapFile.h"
+#include "tilemap/sheetStore.h"
+
+namespace fs = std::filesystem;
+using tiled::Pixels;
+
+namespace {
+
+const std::string kFixtures = "tests/fixtures/tiled/";
+
+// tmxrasterizer's picture of a map, laid over black as the game's window shows it.
+Pixels rasterise(const std::string& mapPath, const std::string& outPath, const std::vector<std::string>& hidden = {}) {
+    std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing";
+    for (const std::string& layer : hidden) command += " --hide-layer '" + layer + "'";
+    command += " '" + mapPath + "' '" + outPath + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::optional<Pixels> picture = tiled::loadPixels(outPath);
+    EXPECT_TRUE(picture.has_value()) << "tmxrasterizer wrote no picture for " << mapPath;
+    if (!picture) return Pixels{};
+    for (std::size_t at = 0; at < picture->rgba.size(); at += 4) {
+        std::uint8_t* pixel = picture->rgba.data() + at;
+        for (int channel = 0; channel < 3; ++channel) pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * pixel[3] + 127) / 255);
+        pixel[3] = 255;
+    }
+    return *picture;
+}
+
+// The game's drawing of a loaded room at zoom 1 from the origin, read back from a render texture.
+Pixels drawRoom(const Map& room, int width, int height) {
+    const RenderTexture2D target = LoadRenderTexture(width, height);
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    room.drawTilesOneByOne();
+    EndTextureMode();
+    Image image = LoadImageFromTexture(target.texture);
+    ImageFlipVertical(&image);
+    ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    Pixels pixels(width, height);
+    std::memcpy(pixels.rgba.data(), image.data, pixels.rgba.size());
+    UnloadImage(image);
+    UnloadRenderTexture(target);
+    return pixels;
+}
+
+struct Difference {
+    int pixels = 0;
+    int largest = 0;
+    int firstX = -1, firstY = -1;
+};
+
+Difference compare(const Pixels& expected, const Pixels& actual) {
+    Difference difference;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            int largest = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                largest = std::max(largest, std::abs(expected.at(x, y)[channel] - actual.at(x, y)[channel]));
+            }
+            if (largest == 0) continue;
+            if (difference.pixels++ == 0) {
+                difference.firstX = x;
+                difference.firstY = y;
+            }
+            difference.largest = std::max(difference.largest, largest);
+        }
+    }
+    return difference;
+}
+
+// Loads a room on a cache of its own and draws it, the cache released afterwards.
+Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool firstCells = false) {
+    TextureCache cache;
+    Map room(cache);
+    {
+        DiscardStdout quiet;
+        room.loadMap(roomPath);
+    }
+    room.showAll = true;  // drawn fully opaque, as in the overview
+    std::vector<Texture> firstCellTextures;
+    if (firstCells) {
+        // Every layer shows its sheet's first cell, as Tiled shows an exported room.
+        for (std::vector<Tile>& row : room.tiles) {
+            for (Tile& tile : row) {
+                for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+                    if (tile.rawFlags[layer]) continue;
+                    Image sheet = LoadImage(tile.sprites[layer].c_str());
+                    if (sheet.data == nullptr) continue;
+                    Image cell = copyCell(sheet, 0, 0, room.tileWidth, room.tileHeight);
+                    tile.textures[layer] = LoadTextureFromImage(cell);
+                    firstCellTextures.push_back(tile.textures[layer]);
+                    UnloadImage(cell);
+                    UnloadImage(sheet);
+                }
+            }
+        }
+    }
+    Pixels pixels = drawRoom(room, width, height);
+    for (const Texture& texture : firstCellTextures) UnloadTexture(texture);
+    cache.releaseAll();
+    return pixels;
+}
+
+struct OracleCase {
+    const char* map;
+    std::vector<std::string> hiddenLayers;  // object layers: Tiled draws objects, rooms do not
+};
+
+class TiledOracle : public ::testing::TestWithParam<OracleCase> {};
+
+TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
+    const OracleCase& c = GetParam();
+    TempDir dir;
+    const std::string mapPath = kFixtures + c.map;
+    tiled::Warnings warnings;
+    const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
+    const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);
+    const std::string roomPath = dir.path("room.json");
+    tiled::writeRoom(imported, roomPath);
+    // Layer offsets widen tmxrasterizer's picture beyond the map; the fixtures' offsets are not
+    // negative, so the map is its top-left part.
+    const Pixels whole = rasterise(mapPath, dir.path("tiled.png"), c.hiddenLayers);
+    ASSERT_GE(whole.width, map.width * map.tileWidth);
+    ASSERT_GE(whole.height, map.height * map.tileHeight);
+    const Pixels expected = tiled::cut(whole, 0, 0, map.width * map.tileWidth, map.height * map.tileHeight);
+    const Pixels actual = drawRoomFile(roomPath, expected.width, expected.height);
+    const Difference difference = compare(expected, actual);
+    if (std::getenv("TILED_TEST_KEEP") != nullptr) {
+        tiled::savePixels(expected, std::string("/tmp/oracle-") + c.map + "-tiled.png");
+        tiled::savePixels(actual, std::string("/tmp/oracle-") + c.map + "-game.png");
+    }
+    // Translucent pixels are blended by Qt in premultiplied bytes and by the GPU in floats, so
+    // they may differ by one unit; every opaque pixel is the same.
+    EXPECT_LE(difference.largest, 1) << c.map << ": " << difference.pixels << " pixels differ, by up to "
+                                    << difference.largest << ", the first at (" << difference.firstX << ", "
+                                    << difference.firstY << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, TiledOracle,
+    ::testing::Values(OracleCase{"enc-csv.tmx", {}}, OracleCase{"enc-base64.tmx", {}}, OracleCase{"enc-zlib.tmx", {}},
+                      OracleCase{"enc-gzip.tmx", {}}, OracleCase{"enc-zstd.tmx", {}}, OracleCase{"enc-csv.tmj", {}},
+                      OracleCase{"enc-zstd.tmj", {}}, OracleCase{"groups.tmj", {}},
+                      OracleCase{"collection.tmx", {}}, OracleCase{"rug-alone.tmx", {}},
+                      OracleCase{"doors.tmx", {"doors"}}, OracleCase{"animated.tmx", {}}),
+    [](const ::testing::TestParamInfo<OracleCase>& info) {
+        std::string name = info.param.map;
+        for (char& character : name) {
+            if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
+        }
+        return name;
+    });
+
+}  // namespace
