@@ -247,10 +247,9 @@ public:
     // same picture always gets the same name, and a different picture never takes it over.
     std::string generated(const std::string& stem, const Pixels& pixels) {
         const std::uint64_t hash = pixelHash(pixels);
-        const auto known = byHash.find(hash);
-        if (known != byHash.end()) {
+        if (const auto known = byHash.find(hash); known != byHash.end()) {
             for (std::size_t index : known->second) {
-                if (sheets[index].pixels == pixels) return sheets[index].path;
+                if (pictures[index] == pixels) return sheets[index].path;
             }
         }
         const std::string base = sanitised(stem) + "-" + hexHash(hash);
@@ -258,18 +257,16 @@ public:
             const std::string name = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".png";
             const std::string path = roomRelative((fs::path(directory) / name).string());
             if (takenPaths.count(path) != 0) continue;
-            RoomSheet sheet{path, true, pixels};
+            bool write = true;
             if (fs::exists(path)) {
                 const std::optional<Pixels> there = loadPixels(path);
                 if (!there || !(*there == pixels)) continue;  // a different picture: never overwritten
-                sheet.write = false;
-                sheet.pixels = Pixels{};
+                write = false;                                // the same picture: used as it is
             }
             takenPaths.insert(path);
             byHash[hash].push_back(sheets.size());
-            sheets.push_back(std::move(sheet));
-            sheets.back().pixels = pixels;
-            if (!sheets.back().write) sheets.back().pixels = Pixels{};
+            pictures.push_back(pixels);
+            sheets.push_back(RoomSheet{path, write, write ? pixels : Pixels{}});
             return path;
         }
     }
@@ -279,6 +276,7 @@ public:
 private:
     std::string directory;
     std::vector<RoomSheet> sheets;
+    std::vector<Pixels> pictures;  // of each sheet, for comparing new ones
     std::map<std::uint64_t, std::vector<std::size_t>> byHash;
     std::set<std::string> takenPaths;
 };

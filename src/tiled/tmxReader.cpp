@@ -17,8 +17,11 @@ struct XmlFile {
     std::string text;
     pugi::xml_document document;
 
+    // pugixml gives the offset of an element's name; the position named is its "<".
     SourcePos at(const pugi::xml_node& node) const {
-        return positionInText(path, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0)));
+        std::size_t offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+        if (offset > 0 && offset <= text.size() && text[offset - 1] == '<') --offset;
+        return positionInText(path, text, offset);
     }
 };
 

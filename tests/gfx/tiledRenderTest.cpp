@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,5 +172,97 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+}  // namespace
+
+namespace {
+
+// Every tile of a room within its declared size, by its place: layers, whole-layer flags, door.
+struct RoomTiles {
+    int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+    std::map<std::pair<int, int>, Tile> tiles;
+};
+
+RoomTiles readRoomTiles(const std::string& path) {
+    RoomTiles room;
+    const nlohmann::json document = jsonRead::readFile(path);
+    std::string defaultTexture;
+    mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
+    std::vector<std::vector<Tile>> rows;
+    mapFile::readRows(
+        document, room.width,
+        [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
+            return mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
+        },
+        rows);
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) {
+            if (tile.column < room.width && tile.row < room.height) room.tiles.emplace(std::make_pair(tile.row, tile.column), tile);
+        }
+    }
+    return room;
+}
+
+std::vector<std::string> shippedRooms() {
+    std::vector<std::string> rooms;
+    for (const auto& entry : fs::recursive_directory_iterator("assets/mapData/maps")) {
+        if (entry.path().extension() != ".json" || entry.path().filename() == "config.json") continue;
+        rooms.push_back(entry.path().string());
+    }
+    std::sort(rooms.begin(), rooms.end());
+    return rooms;
+}
+
+void expectSameRoom(const std::string& name, const RoomTiles& original, const RoomTiles& back) {
+    ASSERT_EQ(back.width, original.width) << name;
+    ASSERT_EQ(back.height, original.height) << name;
+    ASSERT_EQ(back.tileWidth, original.tileWidth) << name;
+    ASSERT_EQ(back.tileHeight, original.tileHeight) << name;
+    for (const auto& [place, tile] : original.tiles) {
+        const auto found = back.tiles.find(place);
+        ASSERT_NE(found, back.tiles.end()) << name << ": no tile at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.sprites, tile.sprites) << name << " at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.rawFlags, tile.rawFlags) << name << " at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.exit, tile.exit) << name << " at row " << place.first << ", column " << place.second;
+    }
+}
+
+class TiledRoundTrip : public ::testing::TestWithParam<tiled::MapFormat> {};
+
+TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
+    const std::vector<std::string> rooms = shippedRooms();
+    ASSERT_GT(rooms.size(), 100u);
+    TempDir dir;
+    const char* extension = GetParam() == tiled::MapFormat::Tmx ? ".tmx" : ".tmj";
+    for (const std::string& roomPath : rooms) {
+        const std::string stem = fs::path(roomPath).stem().string();
+        const std::string mapPath = dir.path(stem + extension);
+        tiled::Warnings warnings;
+        tiled::writeFileAtomically(mapPath, tiled::exportRoom(roomPath, mapPath, GetParam(), warnings));
+        EXPECT_TRUE(warnings.list.empty()) << roomPath << ": " << warnings.list.front().message;
+        const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
+        const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);
+        const std::string backPath = dir.path(stem + ".json");
+        tiled::writeRoom(imported, backPath);
+        const RoomTiles original = readRoomTiles(roomPath);
+        expectSameRoom(roomPath, original, readRoomTiles(backPath));
+        EXPECT_TRUE(imported.sheets.empty()) << roomPath << ": the room's own sheets are used as they are";
+
+        const int width = original.width * original.tileWidth;
+        const int height = original.height * original.tileHeight;
+        const Pixels whole = rasterise(mapPath, dir.path(stem + ".png"));
+        ASSERT_EQ(whole.width, width) << roomPath;
+        ASSERT_EQ(whole.height, height) << roomPath;
+        const Difference difference = compare(whole, drawRoomFile(roomPath, width, height, true));
+        EXPECT_LE(difference.largest, 1) << roomPath << ": " << difference.pixels << " pixels differ, by up to "
+                                         << difference.largest << ", the first at (" << difference.firstX << ", "
+                                         << difference.firstY << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TiledRoundTrip, ::testing::Values(tiled::MapFormat::Tmx, tiled::MapFormat::Tmj),
+                         [](const ::testing::TestParamInfo<tiled::MapFormat>& info) {
+                             return std::string(info.param == tiled::MapFormat::Tmx ? "Tmx" : "Tmj");
+                         });
 
 }  // namespace
