@@ -695,6 +695,30 @@ private:
     std::vector<RoomTile> tiles;
 };
 
+// The room as the shipped room files are laid out: one tile entry a line.
+std::string roomText(const ordered_json& room) {
+    std::string text = "{\n";
+    for (const auto& item : room.items()) {
+        if (text.size() > 2) text += ",\n";
+        text += "  " + ordered_json(item.key()).dump() + ": ";
+        if (item.key() != "rows") {
+            text += item.value().dump();
+            continue;
+        }
+        text += "[";
+        for (std::size_t row = 0; row < item.value().size(); ++row) {
+            const ordered_json& entries = item.value()[row];
+            text += row == 0 ? "\n    [" : ",\n    [";
+            for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+                text += (entry == 0 ? "\n      " : ",\n      ") + entries[entry].dump();
+            }
+            text += entries.empty() ? "]" : "\n    ]";
+        }
+        text += item.value().empty() ? "]" : "\n  ]";
+    }
+    return text + "\n}\n";
+}
+
 }  // namespace
 
 std::string roomRelative(const std::string& path) {
@@ -720,7 +744,7 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
         std::error_code error;
         fs::create_directories(folder, error);
     }
-    writeFileAtomically(roomPath, imported.room.dump(2) + "\n");
+    writeFileAtomically(roomPath, roomText(imported.room));
 }
 
 std::vector<int> exitFlags(int exitMask) {

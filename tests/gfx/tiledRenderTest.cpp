@@ -254,6 +254,11 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
         ASSERT_EQ(whole.width, width) << roomPath;
         ASSERT_EQ(whole.height, height) << roomPath;
         const Difference difference = compare(whole, drawRoomFile(roomPath, width, height, true));
+        if (std::getenv("TILED_TEST_KEEP") != nullptr && GetParam() == tiled::MapFormat::Tmx) {
+            // For the README: Tiled's picture beside the game's drawing of the room imported back.
+            tiled::savePixels(whole, "/tmp/oracle-" + stem + "-tiled.png");
+            tiled::savePixels(drawRoomFile(backPath, width, height), "/tmp/oracle-" + stem + "-game.png");
+        }
         EXPECT_LE(difference.largest, 1) << roomPath << ": " << difference.pixels << " pixels differ, by up to "
                                          << difference.largest << ", the first at (" << difference.firstX << ", "
                                          << difference.firstY << ")";
