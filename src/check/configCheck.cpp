@@ -14,22 +14,18 @@
 #include "core/jsonRead.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
-#include "fixed/catalogue.h"
-#include "tilemap/map.h"
+#include "core/dataPaths.h"
+#include "dungeon/doors.h"
+#include "dungeon/roomSource.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kKindNames[] = {"start", "middle", "end"};
 constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
 using MaskTable = std::array<std::array<bool, 16>, 3>;
-
-std::array<bool, 4> exitsOf(int mask) {
-    return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
-}
 
 std::string doorsOf(int mask) {
     return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")";
@@ -99,7 +95,7 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
                 if (!std::isfinite(getTotalRaretyRooms(target))) {
                     target.pop_back();
                     addError(report.findings, name,
-                             "the weights of the " + std::string(kKindNames[kind]) + " rooms with doors " +
+                             "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
                                  doorsOf(mask) +
                                  " no longer sum to a finite number, so the dungeon is not built");
                     continue;
@@ -148,7 +144,7 @@ bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) 
         const std::string listName = std::string("\"") + kRoomListKeys[kind] + "\"";
         for (int mask = 0; mask < 16; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
-            const std::string rooms = std::string(kKindNames[kind]) + " room";
+            const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
                 fallsBack = true;
                 addError(report.findings, listName,
@@ -325,7 +321,7 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
     checkPixelSizes(report, order, rooms);
     checkSheets(report, order, rooms, sheets);
     // Every sheet that cannot be read shows this image instead.
-    const std::string missingImage = Map().missingTexturePath;
+    const std::string missingImage = kMissingTexturePath;
     if (!sheets.probe(missingImage).readable) {
         addError(report.findings, missingImage,
                  "the missing image cannot be read, so sheets that cannot be read show nothing");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "tilemap/mapFile.h"
 #include "tiled/pixels.h"
@@ -18,8 +19,6 @@ using nlohmann::ordered_json;
 
 namespace tiled {
 namespace {
-
-constexpr const char* kMissingSheet = "assets/mapData/assets/default/Missing.png";
 
 struct RoomData {
     int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
@@ -322,7 +321,7 @@ private:
         if (!image) {
             warnings.add(SourcePos{roomPath, 0, 0},
                          "sheet \"" + sheet + "\" cannot be read: exported as the missing image, as the game shows it");
-            imageFile = kMissingSheet;
+            imageFile = kMissingTexturePath;
             image = loadPixels(imageFile);
             if (!image) throw Refusal(SourcePos{roomPath, 0, 0}, "neither \"" + sheet + "\" nor the missing image can be read");
         }

@@ -1,5 +1,6 @@
 #include "tiled/importer.h"
 
+#include "core/dataPaths.h"
 #include "tiled/fileWrite.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ using nlohmann::ordered_json;
 
 namespace tiled {
 namespace {
-
-constexpr const char* kMissingSheet = "assets/mapData/assets/default/Missing.png";
 
 // --- Tile images ---
 
@@ -628,7 +627,7 @@ private:
             if (tile.layers.size() == 1 && !tile.layers[0].raw && !tile.exit) ++singleUses[tile.layers[0].sheet];
             if (firstSheet.empty() && !tile.layers.empty()) firstSheet = tile.layers[0].sheet;
         }
-        std::string defaultSheet = firstSheet.empty() ? std::string(kMissingSheet) : firstSheet;
+        std::string defaultSheet = firstSheet.empty() ? std::string(kMissingTexturePath) : firstSheet;
         int best = 0;
         for (const RoomTile& tile : tiles) {
             if (tile.layers.size() != 1 || tile.layers[0].raw || tile.exit) continue;

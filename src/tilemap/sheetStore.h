@@ -4,13 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include <raylib.h>
-
-#include "tilemap/textureCache.h"
 
 // Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
 // fails this shows the missing image instead.
@@ -32,11 +30,12 @@ public:
     // Frees every decoded image.
     void release();
 
-    // The texture of the cell (x, y), or of the whole sheet for raw, of the sheet of the latest
-    // request, as remembered for this cache; null when not remembered. Lets a repeated cell skip
-    // building and looking up its cache key. Nothing is remembered without keepDecoded.
-    const Texture* knownCell(const TextureCache& cache, int x, int y, bool raw) const;
-    void rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture);
+    // The slot of no sheet.
+    static constexpr std::size_t kNoSlot = SIZE_MAX;
+    // The slot of the sheet path of the latest request: a small number, the same for every request
+    // of that path until the next release, and different for every other path. kNoSlot before the
+    // first request and without keepDecoded. Lets users keep what they derive from a sheet by slot.
+    std::size_t latestSlot() const { return lastShown == nullptr ? kNoSlot : lastShown->slot; }
 
     // Switches between keeping and re-decoding; releases what is held.
     void setKeepDecoded(bool keep) {
@@ -57,25 +56,15 @@ private:
     std::size_t decodes = 0;
     // Every decoded file by its path, unreadable ones as an empty image.
     std::unordered_map<std::string, Image> files;
-    struct KnownCell {
-        int x;
-        int y;
-        bool raw;
-        Texture texture;
-    };
-    // What a requested sheet path shows (its own file's image, or the fallback's), and the textures
-    // found for its cells so far.
+    // What a requested sheet path shows (its own file's image, or the fallback's), and its slot.
     struct Shown {
         const Image* image = nullptr;
-        std::vector<KnownCell> cells;
+        std::size_t slot = 0;
     };
     std::unordered_map<std::string, Shown> shown;
     // The latest request, answered again without a lookup: neighbouring layers often share a sheet.
     std::string lastPath;
     Shown* lastShown = nullptr;
-    // The cache the remembered cells belong to, and how often it had been released then.
-    const TextureCache* cellCache = nullptr;
-    std::size_t cellCacheReleases = 0;
     Image latest{};
 };
 

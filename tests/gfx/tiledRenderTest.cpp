@@ -20,7 +20,7 @@
 #include "tiled/importer.h"
 #include "tiled/pixels.h"
 #include "tiled/tiledMap.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/sheetStore.h"
 

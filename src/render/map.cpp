@@ -1,4 +1,4 @@
-#include "tilemap/map.h"
+#include "render/map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "core/colorTerm.h"
 #include "core/random.h"
-#include "tilemap/drawView.h"
+#include "render/drawView.h"
 
 using nlohmann::json;
 
@@ -24,18 +24,6 @@ int randomCellOrigin(int sheetSize, int cellSize) {
     return randomInt(0, sheetSize / cellSize - 1) * cellSize;
 }
 
-// Points a map at the sheet store of the load in progress, and back at nothing when the load ends.
-class SheetsInUse {
-public:
-    SheetsInUse(SheetStore*& slot, SheetStore& sheets) : slot(slot) { slot = &sheets; }
-    ~SheetsInUse() { slot = nullptr; }
-    SheetsInUse(const SheetsInUse&) = delete;
-    SheetsInUse& operator=(const SheetsInUse&) = delete;
-
-private:
-    SheetStore*& slot;
-};
-
 }  // namespace
 
 // --- Construction ---
@@ -49,28 +37,22 @@ Map::Map(TextureCache& cache) : textureCache(&cache) {
 // --- Loading ---
 
 void Map::loadMap(const std::string& path) {
-    SheetStore sheets;
-    loadMap(path, sheets);
+    LoadContext context;
+    loadMap(path, context);
 }
 
-void Map::loadMap(const std::string& path, SheetStore& sheets) {
-    DocumentStore documents;
-    loadMap(path, sheets, documents);
-}
-
-void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents) {
-    const SheetsInUse inUse(loadingSheets, sheets);
+void Map::loadMap(const std::string& path, LoadContext& context) {
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     mapPath = path;
     tiles.clear();
     try {
         if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
-        const json& document = documents.document(path);
+        const json& document = context.documents.document(path);
         mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
         mapFile::readRows(
             document, width,
-            [this](const json& entry, bool isDefault, int column, int row) {
-                return initTile(entry, isDefault, column, row);
+            [this, &context](const json& entry, bool isDefault, int column, int row) {
+                return initTile(context, entry, isDefault, column, row);
             },
             tiles);
         logLine(ColorTerm::Green, "[LOAD MAP] Succes to load : " + mapPath);
@@ -80,30 +62,24 @@ void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& do
     measureDrawnExtent();
 }
 
-Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
+Tile Map::initTile(LoadContext& context, const json& entry, bool isDefault, int column, int row) {
     Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-    generateTextureTile(tile);
+    generateTextureTile(tile, context);
     return tile;
 }
 
 // --- Layer composition ---
 
 void Map::generateTextureTile(Tile& tile) {
-    if (loadingSheets != nullptr) {
-        composeLayers(tile);
-        return;
-    }
-    // Called on its own, outside a load: the tile's sheets are decoded for it alone.
-    SheetStore sheets;
-    const SheetsInUse inUse(loadingSheets, sheets);
-    composeLayers(tile);
+    LoadContext context;
+    generateTextureTile(tile, context);
 }
 
-void Map::composeLayers(Tile& tile) {
+void Map::generateTextureTile(Tile& tile, LoadContext& context) {
     tile.textures.reserve(tile.textures.size() + tile.sprites.size());
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
-            tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
+            tile.textures.push_back(composeLayer(context, tile.sprites[layer], tile.rawFlags[layer]));
         } catch (const std::exception& error) {
             logLine(ColorTerm::Red,
                     std::string("[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ") +
@@ -115,11 +91,12 @@ void Map::composeLayers(Tile& tile) {
 
 // The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
 // uploaded once per key and shared through the cache afterwards.
-Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
-    const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
+Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, bool raw) {
+    const Image& image = context.sheets.sheet(sheetPath, missingTexturePath);
+    const std::size_t sheetSlot = context.sheets.latestSlot();
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
-    if (const Texture* known = loadingSheets->knownCell(*textureCache, x, y, raw)) return *known;
+    if (const Texture* known = context.crops.find(*textureCache, sheetSlot, x, y, raw)) return *known;
     std::string& key = keyScratch;
     writeCacheKey(key, sheetPath, x, y, raw);
     Texture texture{};
@@ -134,7 +111,7 @@ Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
         UnloadImage(cell);
         textureCache->append(key, texture);
     }
-    loadingSheets->rememberCell(*textureCache, x, y, raw, texture);
+    context.crops.remember(*textureCache, sheetSlot, x, y, raw, texture);
     return texture;
 }
 
