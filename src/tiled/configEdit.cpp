@@ -33,9 +33,12 @@ std::optional<RoomKind> roomKindNamed(const std::string& name) {
 
 const char* roomListKey(RoomKind kind) {
     switch (kind) {
-        case RoomKind::Start: return "startRooms";
-        case RoomKind::Middle: return "middleRooms";
-        case RoomKind::End: return "endRooms";
+        case RoomKind::Start:
+            return "startRooms";
+        case RoomKind::Middle:
+            return "middleRooms";
+        case RoomKind::End:
+            return "endRooms";
     }
     return "middleRooms";
 }

@@ -11,8 +11,8 @@
 
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
-#include "tilemap/mapFile.h"
 #include "tiled/pixels.h"
+#include "tilemap/mapFile.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -85,9 +85,9 @@ public:
                 const std::size_t at = static_cast<std::size_t>(tile.row * room.width + tile.column);
                 if (!cells[at].empty() || exits[at] >= 0) {
                     if (!warnedTwice) {
-                        warnings.add(SourcePos{roomPath, 0, 0},
-                                     "a column is given twice in row " + std::to_string(tile.row) +
-                                         ": only its first tile is exported");
+                        warnings.add(SourcePos{roomPath, 0, 0}, "a column is given twice in row " +
+                                                                    std::to_string(tile.row) +
+                                                                    ": only its first tile is exported");
                         warnedTwice = true;
                     }
                     continue;
@@ -193,7 +193,9 @@ public:
         for (int layer = 0; layer < depth; ++layer) {
             ordered_json data = ordered_json::array();
             for (std::size_t at = 0; at < cells.size(); ++at) {
-                data.push_back(static_cast<std::size_t>(layer) < cells[at].size() ? cells[at][static_cast<std::size_t>(layer)] : 0);
+                data.push_back(static_cast<std::size_t>(layer) < cells[at].size()
+                                   ? cells[at][static_cast<std::size_t>(layer)]
+                                   : 0);
             }
             layers.push_back({{"data", data},
                               {"height", room.height},
@@ -209,16 +211,17 @@ public:
         ordered_json objects = ordered_json::array();
         int objectId = 1;
         forEachDoor([&](int column, int row, int exit) {
-            objects.push_back({{"height", room.tileHeight},
-                               {"id", objectId++},
-                               {"name", ""},
-                               {"properties", ordered_json::array({{{"name", "exit"}, {"type", "int"}, {"value", exit}}})},
-                               {"rotation", 0},
-                               {"type", ""},
-                               {"visible", true},
-                               {"width", room.tileWidth},
-                               {"x", column * room.tileWidth},
-                               {"y", row * room.tileHeight}});
+            objects.push_back(
+                {{"height", room.tileHeight},
+                 {"id", objectId++},
+                 {"name", ""},
+                 {"properties", ordered_json::array({{{"name", "exit"}, {"type", "int"}, {"value", exit}}})},
+                 {"rotation", 0},
+                 {"type", ""},
+                 {"visible", true},
+                 {"width", room.tileWidth},
+                 {"x", column * room.tileWidth},
+                 {"y", row * room.tileHeight}});
         });
         layers.push_back({{"draworder", "topdown"},
                           {"id", depth + 1},
@@ -296,7 +299,8 @@ private:
         for (int row = 0; row < room.height; ++row) {
             for (int column = 0; column < room.width; ++column) {
                 const std::vector<int>& stack = cells[static_cast<std::size_t>(row * room.width + column)];
-                text += std::to_string(static_cast<std::size_t>(layer) < stack.size() ? stack[static_cast<std::size_t>(layer)] : 0);
+                text += std::to_string(
+                    static_cast<std::size_t>(layer) < stack.size() ? stack[static_cast<std::size_t>(layer)] : 0);
                 if (row + 1 < room.height || column + 1 < room.width) text += ",";
             }
             text += "\n";
@@ -323,7 +327,8 @@ private:
                          "sheet \"" + sheet + "\" cannot be read: exported as the missing image, as the game shows it");
             imageFile = kMissingTexturePath;
             image = loadPixels(imageFile);
-            if (!image) throw Refusal(SourcePos{roomPath, 0, 0}, "neither \"" + sheet + "\" nor the missing image can be read");
+            if (!image)
+                throw Refusal(SourcePos{roomPath, 0, 0}, "neither \"" + sheet + "\" nor the missing image can be read");
         }
         tileset.imagePath = mapRelative(imageFile, mapPath);
         tileset.imageWidth = image->width;

@@ -19,16 +19,19 @@ using nlohmann::ordered_json;
 namespace tiled {
 namespace {
 
+// A written sheet larger than this a side could not be uploaded as one texture on common GPUs.
+constexpr int kMaxSheetSide = 16384;
+
 // --- Tile images ---
 
 // Decoded images by path and transparent colour, each read once per import.
 class ImageStore {
 public:
     const Pixels& get(const std::string& path, const std::optional<Rgba>& transparent, const SourcePos& namedAt) {
-        const std::string key = path + (transparent ? "#" + std::to_string(transparent->r) + "," +
-                                                          std::to_string(transparent->g) + "," +
-                                                          std::to_string(transparent->b)
-                                                    : "");
+        const std::string key =
+            path + (transparent ? "#" + std::to_string(transparent->r) + "," + std::to_string(transparent->g) + "," +
+                                      std::to_string(transparent->b)
+                                : "");
         auto found = images.find(key);
         if (found != images.end()) return *found->second;
         std::optional<Pixels> pixels = loadPixels(path);
@@ -82,8 +85,8 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
     }
     const auto tile = tileset.tiles.find(tileId);
     if (tile == tileset.tiles.end() || tile->second.imagePath.empty()) {
-        throw Refusal(usedAt, "tile " + std::to_string(tileId) + " of image collection \"" + tileset.name +
-                                  "\" has no image");
+        throw Refusal(usedAt,
+                      "tile " + std::to_string(tileId) + " of image collection \"" + tileset.name + "\" has no image");
     }
     source.image = &images.get(tile->second.imagePath, std::nullopt, tile->second.where);
     source.imagePath = tile->second.imagePath;
@@ -206,8 +209,7 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 if (placement.flipD) std::swap(width, height);
                 // Tiled draws a tile from its cell's bottom-left corner, moved by the offsets.
                 placement.drawn = Rect{column * map.tileWidth + offsetX + tileset->offsetX,
-                                       (row + 1) * map.tileHeight - height + offsetY + tileset->offsetY, width,
-                                       height};
+                                       (row + 1) * map.tileHeight - height + offsetY + tileset->offsetY, width, height};
                 placements.push_back(std::move(placement));
             }
         }
@@ -324,7 +326,9 @@ struct RoomTile {
 class RoomBuilder {
 public:
     RoomBuilder(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings)
-        : map(map), warnings(warnings), book(sheetsDir),
+        : map(map),
+          warnings(warnings),
+          book(sheetsDir),
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
@@ -351,7 +355,8 @@ public:
             RoomTile& tile = tileAt(cell);
             if (tile.covered) continue;  // drawn into its region's picture
             tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
-            if (placement->exit) setExit(cell, *placement->exit, map.layers[static_cast<std::size_t>(placement->layer)].where);
+            if (placement->exit)
+                setExit(cell, *placement->exit, map.layers[static_cast<std::size_t>(placement->layer)].where);
         }
         applyObjectDoors();
         return finish();
@@ -473,6 +478,13 @@ private:
             }
             return;
         }
+        if (area.width > kMaxSheetSide || area.height > kMaxSheetSide) {
+            throw Refusal(
+                where, "the tiles drawn over columns " + std::to_string(region.column) + " to " +
+                           std::to_string(region.column + region.columns - 1) + ", rows " + std::to_string(region.row) +
+                           " to " + std::to_string(region.row + region.rows - 1) +
+                           " would make one picture larger than " + std::to_string(kMaxSheetSide) + " pixels a side");
+        }
         std::vector<const Placement*> drawn = smallInside;
         drawn.insert(drawn.end(), region.members.begin(), region.members.end());
         std::stable_sort(drawn.begin(), drawn.end(),
@@ -482,8 +494,8 @@ private:
             blendOver(picture, render(placement->source, *placement), placement->drawn.x - area.x,
                       placement->drawn.y - area.y);
         }
-        const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) +
-                                 "-" + std::to_string(region.row);
+        const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) + "-" +
+                                 std::to_string(region.row);
         tile.layers.assign(1, RoomLayer{book.generated(stem, picture), true});
     }
 
@@ -492,7 +504,8 @@ private:
     std::string wholeSheet(const Placement& placement) {
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         const bool inside = placement.drawn.right() <= mapRect.right() && placement.drawn.bottom() <= mapRect.bottom();
-        if (placement.plain() && placement.source.wholeImage && inside) return book.existing(placement.source.imagePath);
+        if (placement.plain() && placement.source.wholeImage && inside)
+            return book.existing(placement.source.imagePath);
         Pixels pixels = render(placement.source, placement);
         if (!inside) {
             pixels = cut(pixels, 0, 0, std::min(pixels.width, mapRect.right() - placement.drawn.x),
@@ -510,7 +523,8 @@ private:
                                placement.drawn.height == map.tileHeight;
         const std::vector<int> group = variantGroup(*placement.tileset, placement.tileId, placement.source.image);
         if (!group.empty()) {
-            if (const std::optional<std::string> sheet = variantSheet(placement, group, insideX, insideY)) return *sheet;
+            if (const std::optional<std::string> sheet = variantSheet(placement, group, insideX, insideY))
+                return *sheet;
         }
         if (fillsCell && placement.plain() && placement.source.wholeImage) {
             return book.existing(placement.source.imagePath);
@@ -524,9 +538,9 @@ private:
                                             int insideY) {
         const Tileset& tileset = *placement.tileset;
         // The tileset image itself is the sheet where its grid is the room's and every tile is in.
-        if (!tileset.imagePath.empty() && placement.plain() && insideX == 0 && insideY == 0 &&
-            tileset.margin == 0 && tileset.spacing == 0 && tileset.tileWidth == map.tileWidth &&
-            tileset.tileHeight == map.tileHeight && !tileset.transparentColour) {
+        if (!tileset.imagePath.empty() && placement.plain() && insideX == 0 && insideY == 0 && tileset.margin == 0 &&
+            tileset.spacing == 0 && tileset.tileWidth == map.tileWidth && tileset.tileHeight == map.tileHeight &&
+            !tileset.transparentColour) {
             const Pixels& image = *placement.source.image;
             const int columns = image.width / map.tileWidth;
             const int rows = image.height / map.tileHeight;
@@ -534,6 +548,11 @@ private:
                 columnsOf(tileset, image) == columns && static_cast<int>(group.size()) == columns * rows) {
                 return book.existing(tileset.imagePath);
             }
+        }
+        if (static_cast<long long>(map.tileWidth) * static_cast<long long>(group.size()) > kMaxSheetSide) {
+            throw Refusal(tileset.where, "tileset \"" + tileset.name + "\" marks " + std::to_string(group.size()) +
+                                             " tiles as \"variants\": one sheet of them would be wider than " +
+                                             std::to_string(kMaxSheetSide) + " pixels");
         }
         Pixels sheet(map.tileWidth * static_cast<int>(group.size()), map.tileHeight);
         for (std::size_t index = 0; index < group.size(); ++index) {
@@ -546,8 +565,9 @@ private:
             const int x = insideX;
             const int y = insideY + placement.drawn.height - height;
             if (x + width > map.tileWidth || y < 0 || y + height > map.tileHeight) {
-                warnings.add(tileset.where, "tile " + std::to_string(group[index]) + " of tileset \"" + tileset.name +
-                                                "\" does not fit one cell: its \"variants\" are imported as exact tiles");
+                warnings.add(tileset.where,
+                             "tile " + std::to_string(group[index]) + " of tileset \"" + tileset.name +
+                                 "\" does not fit one cell: its \"variants\" are imported as exact tiles");
                 return std::nullopt;
             }
             place(sheet, render(variant.source, variant), static_cast<int>(index) * map.tileWidth + x, y);
@@ -607,7 +627,8 @@ private:
             const int column = static_cast<int>(std::floor((left + width / 2.0f) / static_cast<float>(map.tileWidth)));
             const int row = static_cast<int>(std::floor((top + height / 2.0f) / static_cast<float>(map.tileHeight)));
             if (column < 0 || row < 0 || column >= map.width || row >= map.height) {
-                warnings.add(object.where, "door object " + std::to_string(object.id) + " lies outside the map; left out");
+                warnings.add(object.where,
+                             "door object " + std::to_string(object.id) + " lies outside the map; left out");
                 continue;
             }
             setExit(Cell{column, row}, *exit, object.where);
@@ -737,7 +758,8 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
         if (!sheet.write) continue;
         std::error_code error;
         fs::create_directories(fs::path(sheet.path).parent_path(), error);
-        if (!savePixels(sheet.pixels, sheet.path)) throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
+        if (!savePixels(sheet.pixels, sheet.path))
+            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
     }
     if (const fs::path folder = fs::path(roomPath).parent_path(); !folder.empty()) {
         std::error_code error;

@@ -92,7 +92,8 @@ void applyOpacityAndTint(Pixels& pixels, float opacity, const Rgba& tint) {
             const float alpha = static_cast<float>(pixel[3]) / 255.0f;
             for (int channel = 0; channel < 3; ++channel) {
                 const float colour = static_cast<float>(pixel[channel]) / 255.0f;
-                const float value = static_cast<float>(tintChannels[channel]) / 255.0f * (colour * alpha + 1.0f - alpha);
+                const float value =
+                    static_cast<float>(tintChannels[channel]) / 255.0f * (colour * alpha + 1.0f - alpha);
                 pixel[channel] = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
             }
         }
@@ -108,43 +109,46 @@ void makeTransparent(Pixels& pixels, const Rgba& colour) {
     }
 }
 
-void place(Pixels& target, const Pixels& source, int x, int y) {
+namespace {
+
+// Calls visit(targetPixel, sourcePixel) for every pixel of `source` placed with its top-left at
+// (x, y) that lies inside `target`.
+template <typename Visit>
+void forEachOverlap(Pixels& target, const Pixels& source, int x, int y, Visit visit) {
     for (int row = 0; row < source.height; ++row) {
         const int targetY = y + row;
         if (targetY < 0 || targetY >= target.height) continue;
         for (int column = 0; column < source.width; ++column) {
             const int targetX = x + column;
             if (targetX < 0 || targetX >= target.width) continue;
-            std::memcpy(target.at(targetX, targetY), source.at(column, row), 4);
+            visit(target.at(targetX, targetY), source.at(column, row));
         }
     }
 }
 
+}  // namespace
+
+void place(Pixels& target, const Pixels& source, int x, int y) {
+    forEachOverlap(target, source, x, y, [](std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 4); });
+}
+
 void blendOver(Pixels& target, const Pixels& source, int x, int y) {
-    for (int row = 0; row < source.height; ++row) {
-        const int targetY = y + row;
-        if (targetY < 0 || targetY >= target.height) continue;
-        for (int column = 0; column < source.width; ++column) {
-            const int targetX = x + column;
-            if (targetX < 0 || targetX >= target.width) continue;
-            const std::uint8_t* from = source.at(column, row);
-            std::uint8_t* to = target.at(targetX, targetY);
-            const int sourceAlpha = from[3];
-            if (sourceAlpha == 0) continue;
-            if (sourceAlpha == 255 || to[3] == 0) {
-                std::memcpy(to, from, 4);
-                continue;
-            }
-            // Straight alpha over: the result's alpha and its colour weighted by both alphas.
-            const int keptAlpha = to[3] * (255 - sourceAlpha);  // in 255ths of 255ths
-            const int outAlpha255 = sourceAlpha * 255 + keptAlpha;
-            for (int channel = 0; channel < 3; ++channel) {
-                const int weighted = from[channel] * sourceAlpha * 255 + to[channel] * keptAlpha;
-                to[channel] = static_cast<std::uint8_t>((weighted + outAlpha255 / 2) / outAlpha255);
-            }
-            to[3] = static_cast<std::uint8_t>((outAlpha255 + 127) / 255);
+    forEachOverlap(target, source, x, y, [](std::uint8_t* to, const std::uint8_t* from) {
+        const int sourceAlpha = from[3];
+        if (sourceAlpha == 0) return;
+        if (sourceAlpha == 255 || to[3] == 0) {
+            std::memcpy(to, from, 4);
+            return;
         }
-    }
+        // Straight alpha over: the result's alpha and its colour weighted by both alphas.
+        const int keptAlpha = to[3] * (255 - sourceAlpha);  // in 255ths of 255ths
+        const int outAlpha255 = sourceAlpha * 255 + keptAlpha;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int weighted = from[channel] * sourceAlpha * 255 + to[channel] * keptAlpha;
+            to[channel] = static_cast<std::uint8_t>((weighted + outAlpha255 / 2) / outAlpha255);
+        }
+        to[3] = static_cast<std::uint8_t>((outAlpha255 + 127) / 255);
+    });
 }
 
 std::uint64_t pixelHash(const Pixels& pixels) {

@@ -17,11 +17,10 @@ struct Pixels {
     std::vector<std::uint8_t> rgba;  // width x height x 4, top row first
 
     Pixels() = default;
-    Pixels(int width, int height) : width(width), height(height), rgba(static_cast<std::size_t>(width) * height * 4, 0) {}
+    Pixels(int width, int height)
+        : width(width), height(height), rgba(static_cast<std::size_t>(width) * height * 4, 0) {}
     std::uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
-    const std::uint8_t* at(int x, int y) const {
-        return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-    }
+    const std::uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
     bool operator==(const Pixels&) const = default;
 };
 

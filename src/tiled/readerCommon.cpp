@@ -43,8 +43,9 @@ void checkHeader(const TiledMap& map) {
         throw Refusal(map.where, "orientation \"" + map.orientation + "\" is not supported: rooms are orthogonal maps");
     }
     if (map.infinite) {
-        throw Refusal(map.where, "infinite maps are not supported: a room has a fixed size (Map > Map Properties > "
-                                 "Infinite off)");
+        throw Refusal(map.where,
+                      "infinite maps are not supported: a room has a fixed size (Map > Map Properties > "
+                      "Infinite off)");
     }
     if (!map.renderOrder.empty() && map.renderOrder != "right-down") {
         throw Refusal(map.where, "render order \"" + map.renderOrder + "\" is not supported: use right-down");
@@ -100,7 +101,8 @@ void checkTileset(const Tileset& tileset) {
                                          std::to_string(tileset.tileHeight) + ", not from 1 to " +
                                          std::to_string(kMaxTileSide));
     }
-    if (tileset.margin < 0 || tileset.spacing < 0) throw Refusal(tileset.where, name + " has a negative margin or spacing");
+    if (tileset.margin < 0 || tileset.spacing < 0)
+        throw Refusal(tileset.where, name + " has a negative margin or spacing");
     if (tileset.firstGid < 1) throw Refusal(tileset.where, name + " has a first tile id below 1");
 }
 

@@ -24,6 +24,16 @@ void checkHeader(const TiledMap& map);
 // A group's or layer's parallax factors must be 1: a room does not scroll its layers apart.
 void checkParallax(const SourcePos& where, const std::string& kind, const std::string& name, float x, float y);
 
+// What a group hands down to the layers inside it: opacity and tint multiply, offsets add, and a
+// hidden group hides everything in it.
+struct GroupState {
+    float opacity = 1.0f;
+    Rgba tint;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    bool visible = true;
+};
+
 // Multiplies the colours as Tiled combines a group's tint with its children's.
 Rgba multiply(const Rgba& a, const Rgba& b);
 

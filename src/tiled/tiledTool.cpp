@@ -142,8 +142,8 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         out << "doors: " << describeDoors(imported.exitMask) << "\n";
         if (options.config) {
             const RoomKind kind = *roomKindNamed(*options.kind);
-            const ConfigChange change = addRoomToFile(*options.config, kind, roomRelative(roomPath),
-                                                      exitFlags(imported.exitMask), weight);
+            const ConfigChange change =
+                addRoomToFile(*options.config, kind, roomRelative(roomPath), exitFlags(imported.exitMask), weight);
             out << (change.added ? "added to " : "updated in ") << *options.config << " (" << roomListKey(kind)
                 << ")\n";
         }
@@ -187,7 +187,8 @@ int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     try {
         const Options options = parseArguments(arguments);
-        return options.command == "import" ? runImport(options, out, err, colour) : runExport(options, out, err, colour);
+        return options.command == "import" ? runImport(options, out, err, colour)
+                                           : runExport(options, out, err, colour);
     } catch (const UsageError& error) {
         err << "cairnholt_tiled: " << error.what() << "\n" << kUsage;
         return kUsageError;

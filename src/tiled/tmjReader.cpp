@@ -86,7 +86,8 @@ TileProperties readProperties(const JsonFile& file, const json& owner, const std
         const json* value = find(property, "value");
         if (name == "exit") {
             if (type != "int" || value == nullptr || !value->is_number_integer()) {
-                throw Refusal(file.at(), context + ": property \"exit\" must be of type int (0 up, 1 right, 2 down, 3 left)");
+                throw Refusal(file.at(),
+                              context + ": property \"exit\" must be of type int (0 up, 1 right, 2 down, 3 left)");
             }
             const long long exit = value->get<long long>();
             if (exit < 0 || exit > 3) {
@@ -141,8 +142,8 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
                 info.imageWidth = intMember(file, tile, "imagewidth", 0, tileContext);
                 info.imageHeight = intMember(file, tile, "imageheight", 0, tileContext);
             }
-            if (const json* animation = find(tile, "animation"); animation != nullptr && animation->is_array() &&
-                                                                  !animation->empty()) {
+            if (const json* animation = find(tile, "animation");
+                animation != nullptr && animation->is_array() && !animation->empty()) {
                 info.firstFrame = intMember(file, animation->front(), "tileid", 0, tileContext);
             }
             tileset.tiles[id] = info;
@@ -185,21 +186,15 @@ std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std
     }
 }
 
-struct GroupState {
-    float opacity = 1.0f;
-    Rgba tint;
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
-    bool visible = true;
-};
-
 void readLayers(const JsonFile& file, const json& list, const GroupState& group, TiledMap& map, Warnings& warnings) {
     if (!list.is_array()) throw Refusal(file.at(), "\"layers\" is not a list");
     for (const json& node : list) {
         const std::string kind = stringMember(file, node, "type", "layer");
         const std::string name = stringMember(file, node, "name", "layer");
-        const std::string what = kind == "group" ? "group layer" : kind == "tilelayer" ? "layer"
-                                 : kind == "imagelayer" ? "image layer" : "object layer";
+        const std::string what = kind == "group"        ? "group layer"
+                                 : kind == "tilelayer"  ? "layer"
+                                 : kind == "imagelayer" ? "image layer"
+                                                        : "object layer";
         const std::string context = what + " \"" + name + "\"";
         GroupState state = group;
         state.opacity *= floatMember(file, node, "opacity", 1.0f, context);
@@ -213,8 +208,9 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
         }
         if (kind == "imagelayer") {
             if (!state.visible) continue;
-            throw Refusal(file.at(), "image layer \"" + name +
-                                         "\" is not supported: place the image as a tile of an image-collection tileset");
+            throw Refusal(file.at(),
+                          "image layer \"" + name +
+                              "\" is not supported: place the image as a tile of an image-collection tileset");
         }
         if (kind == "group") {
             const json* children = find(node, "layers");
@@ -238,12 +234,18 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
                 object.gid = gid != nullptr && gid->is_number_unsigned() ? gid->get<std::uint32_t>() : 0;
                 object.layerVisible = state.visible && boolMember(file, objectNode, "visible", true, objectContext);
                 object.properties = readProperties(file, objectNode, objectContext);
-                if (object.gid != 0) object.shape = ObjectShape::Tile;
-                else if (boolMember(file, objectNode, "ellipse", false, objectContext)) object.shape = ObjectShape::Ellipse;
-                else if (boolMember(file, objectNode, "point", false, objectContext)) object.shape = ObjectShape::Point;
-                else if (find(objectNode, "polygon")) object.shape = ObjectShape::Polygon;
-                else if (find(objectNode, "polyline")) object.shape = ObjectShape::Polyline;
-                else if (find(objectNode, "text")) object.shape = ObjectShape::Text;
+                if (object.gid != 0)
+                    object.shape = ObjectShape::Tile;
+                else if (boolMember(file, objectNode, "ellipse", false, objectContext))
+                    object.shape = ObjectShape::Ellipse;
+                else if (boolMember(file, objectNode, "point", false, objectContext))
+                    object.shape = ObjectShape::Point;
+                else if (find(objectNode, "polygon"))
+                    object.shape = ObjectShape::Polygon;
+                else if (find(objectNode, "polyline"))
+                    object.shape = ObjectShape::Polyline;
+                else if (find(objectNode, "text"))
+                    object.shape = ObjectShape::Text;
                 map.objects.push_back(object);
             }
             continue;
@@ -264,8 +266,8 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
         layer.tint = state.tint;
         layer.offsetX = state.offsetX;
         layer.offsetY = state.offsetY;
-        layer.gids = readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height),
-                              context);
+        layer.gids =
+            readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height), context);
         map.layers.push_back(std::move(layer));
     }
 }

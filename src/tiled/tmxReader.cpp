@@ -78,11 +78,13 @@ TileProperties readProperties(const XmlFile& file, const pugi::xml_node& owner) 
         const std::string value = property.attribute("value").value();
         if (name == "exit") {
             if (type != "int") {
-                throw Refusal(file.at(property), "property \"exit\" must be of type int (0 up, 1 right, 2 down, 3 left)");
+                throw Refusal(file.at(property),
+                              "property \"exit\" must be of type int (0 up, 1 right, 2 down, 3 left)");
             }
             const int exit = intAttribute(file, property, "value", -1);
             if (exit < 0 || exit > 3) {
-                throw Refusal(file.at(property), "property \"exit\" is " + value + ", not 0 up, 1 right, 2 down or 3 left");
+                throw Refusal(file.at(property),
+                              "property \"exit\" is " + value + ", not 0 up, 1 right, 2 down or 3 left");
             }
             properties.exit = exit;
         } else if (name == "variants") {
@@ -91,6 +93,16 @@ TileProperties readProperties(const XmlFile& file, const pugi::xml_node& owner) 
         }
     }
     return properties;
+}
+
+// An <image> element: the file it names, resolved, and its declared size (0 where not given).
+void readImage(const XmlFile& file, const pugi::xml_node& image, std::string& path, int& width, int& height) {
+    if (!image.attribute("source")) {
+        throw Refusal(file.at(image), "embedded image data is not supported: use an image file");
+    }
+    path = resolve(file.path, image.attribute("source").value());
+    width = intAttribute(file, image, "width", 0);
+    height = intAttribute(file, image, "height", 0);
 }
 
 void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& tileset, Warnings& warnings) {
@@ -107,12 +119,7 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
         tileset.offsetY = intAttribute(file, offset, "y", 0);
     }
     if (const pugi::xml_node image = node.child("image")) {
-        if (!image.attribute("source")) {
-            throw Refusal(file.at(image), "embedded image data in a tileset is not supported: use an image file");
-        }
-        tileset.imagePath = resolve(file.path, image.attribute("source").value());
-        tileset.imageWidth = intAttribute(file, image, "width", 0);
-        tileset.imageHeight = intAttribute(file, image, "height", 0);
+        readImage(file, image, tileset.imagePath, tileset.imageWidth, tileset.imageHeight);
         if (image.attribute("trans")) tileset.transparentColour = colourAttribute(file, image, "trans");
     }
     tileset.properties = readProperties(file, node);
@@ -121,12 +128,7 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
         info.where = file.at(tileNode);
         info.properties = readProperties(file, tileNode);
         if (const pugi::xml_node image = tileNode.child("image")) {
-            if (!image.attribute("source")) {
-                throw Refusal(file.at(image), "embedded image data in a tile is not supported: use an image file");
-            }
-            info.imagePath = resolve(file.path, image.attribute("source").value());
-            info.imageWidth = intAttribute(file, image, "width", 0);
-            info.imageHeight = intAttribute(file, image, "height", 0);
+            readImage(file, image, info.imagePath, info.imageWidth, info.imageHeight);
         }
         if (const pugi::xml_node frame = tileNode.child("animation").child("frame")) {
             info.firstFrame = intAttribute(file, frame, "tileid", 0);
@@ -161,14 +163,6 @@ std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& l
     }
 }
 
-struct GroupState {
-    float opacity = 1.0f;
-    Rgba tint;
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
-    bool visible = true;
-};
-
 void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupState& group, TiledMap& map,
                 Warnings& warnings) {
     for (const pugi::xml_node& node : parent.children()) {
@@ -182,7 +176,10 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
         state.offsetX += floatAttribute(file, node, "offsetx", 0.0f);
         state.offsetY += floatAttribute(file, node, "offsety", 0.0f);
         state.visible = group.visible && intAttribute(file, node, "visible", 1) != 0;
-        const std::string what = kind == "group" ? "group layer" : kind == "layer" ? "layer" : kind == "imagelayer" ? "image layer" : "object layer";
+        const std::string what = kind == "group"        ? "group layer"
+                                 : kind == "layer"      ? "layer"
+                                 : kind == "imagelayer" ? "image layer"
+                                                        : "object layer";
         if (kind != "objectgroup") {
             checkParallax(where, what, name, floatAttribute(file, node, "parallaxx", 1.0f),
                           floatAttribute(file, node, "parallaxy", 1.0f));
@@ -208,12 +205,18 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
                 object.gid = static_cast<std::uint32_t>(std::stoull(objectNode.attribute("gid").as_string("0")));
                 object.layerVisible = state.visible && intAttribute(file, objectNode, "visible", 1) != 0;
                 object.properties = readProperties(file, objectNode);
-                if (object.gid != 0) object.shape = ObjectShape::Tile;
-                else if (objectNode.child("ellipse")) object.shape = ObjectShape::Ellipse;
-                else if (objectNode.child("point")) object.shape = ObjectShape::Point;
-                else if (objectNode.child("polygon")) object.shape = ObjectShape::Polygon;
-                else if (objectNode.child("polyline")) object.shape = ObjectShape::Polyline;
-                else if (objectNode.child("text")) object.shape = ObjectShape::Text;
+                if (object.gid != 0)
+                    object.shape = ObjectShape::Tile;
+                else if (objectNode.child("ellipse"))
+                    object.shape = ObjectShape::Ellipse;
+                else if (objectNode.child("point"))
+                    object.shape = ObjectShape::Point;
+                else if (objectNode.child("polygon"))
+                    object.shape = ObjectShape::Polygon;
+                else if (objectNode.child("polyline"))
+                    object.shape = ObjectShape::Polyline;
+                else if (objectNode.child("text"))
+                    object.shape = ObjectShape::Text;
                 map.objects.push_back(object);
             }
             continue;

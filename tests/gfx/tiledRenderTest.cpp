@@ -3,9 +3,9 @@
 // and imported again is the same room, drawn by Tiled as the game draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,13 +14,13 @@
 #include <raylib.h>
 
 #include "core/jsonRead.h"
+#include "render/map.h"
 #include "support/testSupport.h"
 #include "tiled/exporter.h"
 #include "tiled/fileWrite.h"
 #include "tiled/importer.h"
 #include "tiled/pixels.h"
 #include "tiled/tiledMap.h"
-#include "render/map.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/sheetStore.h"
 
@@ -42,7 +42,8 @@ Pixels rasterise(const std::string& mapPath, const std::string& outPath, const s
     if (!picture) return Pixels{};
     for (std::size_t at = 0; at < picture->rgba.size(); at += 4) {
         std::uint8_t* pixel = picture->rgba.data() + at;
-        for (int channel = 0; channel < 3; ++channel) pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * pixel[3] + 127) / 255);
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * pixel[3] + 127) / 255);
         pixel[3] = 255;
     }
     return *picture;
@@ -128,6 +129,9 @@ struct OracleCase {
     std::vector<std::string> hiddenLayers;  // object layers: Tiled draws objects, rooms do not
 };
 
+// Names the case in test listings by its map.
+void PrintTo(const OracleCase& c, std::ostream* out) { *out << c.map; }
+
 class TiledOracle : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
@@ -154,24 +158,24 @@ TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
     // Translucent pixels are blended by Qt in premultiplied bytes and by the GPU in floats, so
     // they may differ by one unit; every opaque pixel is the same.
     EXPECT_LE(difference.largest, 1) << c.map << ": " << difference.pixels << " pixels differ, by up to "
-                                    << difference.largest << ", the first at (" << difference.firstX << ", "
-                                    << difference.firstY << ")";
+                                     << difference.largest << ", the first at (" << difference.firstX << ", "
+                                     << difference.firstY << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, TiledOracle,
-    ::testing::Values(OracleCase{"enc-csv.tmx", {}}, OracleCase{"enc-base64.tmx", {}}, OracleCase{"enc-zlib.tmx", {}},
-                      OracleCase{"enc-gzip.tmx", {}}, OracleCase{"enc-zstd.tmx", {}}, OracleCase{"enc-csv.tmj", {}},
-                      OracleCase{"enc-zstd.tmj", {}}, OracleCase{"groups.tmj", {}},
-                      OracleCase{"collection.tmx", {}}, OracleCase{"rug-alone.tmx", {}},
-                      OracleCase{"doors.tmx", {"doors"}}, OracleCase{"animated.tmx", {}}),
-    [](const ::testing::TestParamInfo<OracleCase>& info) {
-        std::string name = info.param.map;
-        for (char& character : name) {
-            if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiledOracle,
+                         ::testing::Values(OracleCase{"enc-csv.tmx", {}}, OracleCase{"enc-base64.tmx", {}},
+                                           OracleCase{"enc-zlib.tmx", {}}, OracleCase{"enc-gzip.tmx", {}},
+                                           OracleCase{"enc-zstd.tmx", {}}, OracleCase{"enc-csv.tmj", {}},
+                                           OracleCase{"enc-zstd.tmj", {}}, OracleCase{"groups.tmj", {}},
+                                           OracleCase{"collection.tmx", {}}, OracleCase{"rug-alone.tmx", {}},
+                                           OracleCase{"doors.tmx", {"doors"}}, OracleCase{"animated.tmx", {}}),
+                         [](const ::testing::TestParamInfo<OracleCase>& info) {
+                             std::string name = info.param.map;
+                             for (char& character : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 
@@ -197,7 +201,8 @@ RoomTiles readRoomTiles(const std::string& path) {
         rows);
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
-            if (tile.column < room.width && tile.row < room.height) room.tiles.emplace(std::make_pair(tile.row, tile.column), tile);
+            if (tile.column < room.width && tile.row < room.height)
+                room.tiles.emplace(std::make_pair(tile.row, tile.column), tile);
         }
     }
     return room;
@@ -221,13 +226,24 @@ void expectSameRoom(const std::string& name, const RoomTiles& original, const Ro
     for (const auto& [place, tile] : original.tiles) {
         const auto found = back.tiles.find(place);
         ASSERT_NE(found, back.tiles.end()) << name << ": no tile at row " << place.first << ", column " << place.second;
-        EXPECT_EQ(found->second.sprites, tile.sprites) << name << " at row " << place.first << ", column " << place.second;
-        EXPECT_EQ(found->second.rawFlags, tile.rawFlags) << name << " at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.sprites, tile.sprites)
+            << name << " at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.rawFlags, tile.rawFlags)
+            << name << " at row " << place.first << ", column " << place.second;
         EXPECT_EQ(found->second.exit, tile.exit) << name << " at row " << place.first << ", column " << place.second;
     }
 }
 
 class TiledRoundTrip : public ::testing::TestWithParam<tiled::MapFormat> {};
+
+}  // namespace
+
+namespace tiled {
+// Names the format in test listings; found by argument-dependent lookup, so it lives beside the type.
+void PrintTo(MapFormat format, std::ostream* out) { *out << (format == MapFormat::Tmx ? "TMX" : "TMJ"); }
+}  // namespace tiled
+
+namespace {
 
 TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
     const std::vector<std::string> rooms = shippedRooms();

@@ -120,11 +120,11 @@ TEST(TiledImportRefuses, TheTsxOfAnExternalTilesetIsNamedWhereItsFaultLies) {
     TempDir dir;
     fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
     dir.write("broken.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"x\" tilewidth=\"16\" tileheight=\"zero\"/>\n");
-    const std::string map = dir.write(
-        "map.tmx",
-        "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">\n"
-        " <tileset firstgid=\"1\" source=\"broken.tsx\"/>\n <layer name=\"a\" width=\"1\" height=\"1\"><data "
-        "encoding=\"csv\">1</data></layer>\n</map>\n");
+    const std::string map =
+        dir.write("map.tmx",
+                  "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">\n"
+                  " <tileset firstgid=\"1\" source=\"broken.tsx\"/>\n <layer name=\"a\" width=\"1\" height=\"1\"><data "
+                  "encoding=\"csv\">1</data></layer>\n</map>\n");
     const ToolRun run = runTool({"import", map, "--out", dir.path("room.json")});
     EXPECT_EQ(run.status, tiled::kRefused);
     EXPECT_NE(run.err.find("broken.tsx:2:1: error: attribute tileheight=\"zero\" is not a whole number"),
@@ -218,14 +218,16 @@ TEST(TiledImport, SaysWhatItChangesOnTheWay) {
 TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
     TempDir dir;
     const std::string sheets = dir.path("sheets");
-    const ToolRun first = runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("a.json"), "--sheets", sheets});
+    const ToolRun first =
+        runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("a.json"), "--sheets", sheets});
     ASSERT_EQ(first.status, 0) << first.err;
     std::vector<fs::path> names;
     for (const auto& entry : fs::directory_iterator(sheets)) names.push_back(entry.path());
     ASSERT_FALSE(names.empty());
 
     // The same map again: the same room, and no sheet written anew.
-    const ToolRun second = runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("b.json"), "--sheets", sheets});
+    const ToolRun second =
+        runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("b.json"), "--sheets", sheets});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.out.find("(0 new sheets)"), std::string::npos) << second.out;
     EXPECT_EQ(readText(dir.path("a.json")), readText(dir.path("b.json")));
@@ -234,7 +236,8 @@ TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
     std::sort(names.begin(), names.end());
     const tiled::Pixels stranger(4, 4);
     ASSERT_TRUE(tiled::savePixels(stranger, names[0].string()));
-    const ToolRun third = runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("c.json"), "--sheets", sheets});
+    const ToolRun third =
+        runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("c.json"), "--sheets", sheets});
     ASSERT_EQ(third.status, 0) << third.err;
     EXPECT_EQ(*tiled::loadPixels(names[0].string()), stranger);
     EXPECT_NE(readText(dir.path("c.json")).find(names[0].stem().string() + "-2.png"), std::string::npos);
@@ -252,8 +255,11 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
   "comment": "kept too"
 })");
     const std::string roomPath = dir.path("door.json");
-    const std::vector<std::string> import = {"import", kFixtures + "doors.tmx", "--out", roomPath, "--sheets",
-                                             dir.path("sheets"), "--config", config, "--kind", "middle"};
+    const std::vector<std::string> import = {"import",   kFixtures + "doors.tmx",
+                                             "--out",    roomPath,
+                                             "--sheets", dir.path("sheets"),
+                                             "--config", config,
+                                             "--kind",   "middle"};
     ToolRun run = runTool(import);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("doors: up right left (mask 11)"), std::string::npos) << run.out;
@@ -286,7 +292,8 @@ TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {
         {"path": "rooms/./x.json", "exits": [0, 0, 0, 0], "rarety": 5},
         {"path": "rooms/y.json", "exits": [1, 0, 0, 0], "rarety": 1},
         {"path": "rooms/x.json", "exits": [0, 0, 0, 0], "rarety": 1}]})");
-    const tiled::ConfigChange change = tiled::addRoom(config, tiled::RoomKind::End, "rooms/x.json", {0, 0, 1, 0}, std::nullopt);
+    const tiled::ConfigChange change =
+        tiled::addRoom(config, tiled::RoomKind::End, "rooms/x.json", {0, 0, 1, 0}, std::nullopt);
     EXPECT_FALSE(change.added);
     ASSERT_EQ(config["endRooms"].size(), 2u);
     EXPECT_EQ(config["endRooms"][0]["exits"], ordered_json({0, 0, 1, 0}));
@@ -337,7 +344,8 @@ TEST(TiledCommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
 
 TEST(TiledCommandLine, ExportRefusesARoomTheGameCannotLoad) {
     TempDir dir;
-    const std::string room = dir.write("room.json", R"({"size": [2, 2], "sizeTile": [0, 16], "defaultTexture": "x.png"})");
+    const std::string room =
+        dir.write("room.json", R"({"size": [2, 2], "sizeTile": [0, 16], "defaultTexture": "x.png"})");
     const ToolRun run = runTool({"export", room});
     EXPECT_EQ(run.status, tiled::kRefused);
     EXPECT_NE(run.err.find("room.json: error: the game cannot load this room"), std::string::npos) << run.err;
