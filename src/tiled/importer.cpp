@@ -108,10 +108,14 @@ struct Rect {
 };
 
 struct Placement {
-    // Tiled's drawing order: layer by layer, right-down within a layer.
-    int layer = 0;
+    // Tiled's drawing order: layer by layer (tile layer k in slot 2k + 1, an object layer that
+    // follows k tile layers in slot 2k), right-down within a tile layer, in drawing order within
+    // an object layer (sourceRow).
+    int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
+    SourcePos where;       // the layer or object, for messages
+    std::string what;      // "a tile of layer \"floor\" at column 2, row 3", for messages
     Rect drawn;  // map pixels
     const Tileset* tileset = nullptr;
     int tileId = 0;
@@ -121,7 +125,7 @@ struct Placement {
     TileSource source;
     std::optional<int> exit;
     bool plain() const { return !flipH && !flipV && !flipD && opacity >= 1.0f && tint == Rgba{}; }
-    auto order() const { return std::tie(layer, sourceRow, sourceColumn); }
+    auto order() const { return std::tie(slot, sourceRow, sourceColumn); }
 };
 
 // The tile's own pixels with its flips, opacity and tint baked in.
@@ -160,6 +164,57 @@ std::optional<int> tileExit(const Tileset& tileset, int tileId) {
     return tileset.properties.exit;
 }
 
+// Where a tile object's position lies on its image, as fractions of its width and height.
+std::pair<float, float> alignmentOf(const Tileset& tileset, const SourcePos& where) {
+    const std::string& alignment = tileset.objectAlignment;
+    if (alignment.empty() || alignment == "unspecified" || alignment == "bottomleft") return {0.0f, 1.0f};
+    const std::pair<const char*, std::pair<float, float>> known[] = {
+        {"topleft", {0.0f, 0.0f}}, {"top", {0.5f, 0.0f}},    {"topright", {1.0f, 0.0f}},
+        {"left", {0.0f, 0.5f}},    {"center", {0.5f, 0.5f}}, {"right", {1.0f, 0.5f}},
+        {"bottom", {0.5f, 1.0f}},  {"bottomright", {1.0f, 1.0f}}};
+    for (const auto& [name, fractions] : known) {
+        if (alignment == name) return fractions;
+    }
+    throw Refusal(where, "tileset \"" + tileset.name + "\" has object alignment \"" + alignment + "\"");
+}
+
+// A tile object of a visible object layer, drawn as Tiled draws it: its image at its own size,
+// placed by the tileset's object alignment.
+Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, ImageStore& images,
+                              std::set<const TileInfo*>& animationsWarned, Warnings& warnings) {
+    const std::string name = "tile object " + std::to_string(object.id);
+    const Tileset* tileset = tilesetOf(map, object.gid);
+    if (tileset == nullptr) throw Refusal(object.where, name + " uses a tile id that no tileset holds");
+    Placement placement;
+    placement.slot = 2 * object.tileLayersBefore;
+    placement.sourceRow = object.orderInLayer;
+    placement.where = object.where;
+    placement.what = name;
+    placement.tileset = tileset;
+    placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+    placement.flipH = (object.gid & kFlipHorizontal) != 0;
+    placement.flipV = (object.gid & kFlipVertical) != 0;
+    placement.opacity = object.opacity;
+    placement.tint = object.tint;
+    placement.exit = object.properties.exit ? object.properties.exit : tileExit(*tileset, placement.tileId);
+    const int shown = shownTileId(*tileset, placement.tileId, object.where, animationsWarned, warnings);
+    placement.source = sourceOf(*tileset, shown, images, object.where);
+    const float width = object.width > 0.0f ? object.width : static_cast<float>(placement.source.width);
+    const float height = object.height > 0.0f ? object.height : static_cast<float>(placement.source.height);
+    if (object.rotation != 0.0f) throw Refusal(object.where, name + " is rotated, which a room cannot draw");
+    if (width != static_cast<float>(placement.source.width) || height != static_cast<float>(placement.source.height)) {
+        throw Refusal(object.where, name + " is drawn at another size than its image's, which a room cannot draw");
+    }
+    const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
+    const float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
+    const float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
+    if (left != std::floor(left) || top != std::floor(top)) {
+        throw Refusal(object.where, name + " lies at a fraction of a pixel, which a room cannot hold");
+    }
+    placement.drawn = Rect{static_cast<int>(left), static_cast<int>(top), placement.source.width, placement.source.height};
+    return placement;
+}
+
 std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, Warnings& warnings) {
     std::vector<Placement> placements;
     std::set<const TileInfo*> animationsWarned;
@@ -181,9 +236,12 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                     throw Refusal(layer.where, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
                 }
                 Placement placement;
-                placement.layer = layerIndex;
+                placement.slot = 2 * layerIndex + 1;
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
+                placement.where = layer.where;
+                placement.what = "a tile of layer \"" + layer.name + "\" at column " + std::to_string(column) +
+                                 ", row " + std::to_string(row);
                 placement.tileset = tileset;
                 placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
                 placement.flipH = (gid & kFlipHorizontal) != 0;
@@ -212,6 +270,11 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                                        (row + 1) * map.tileHeight - height + offsetY + tileset->offsetY, width, height};
                 placements.push_back(std::move(placement));
             }
+        }
+    }
+    for (const MapObject& object : map.objects) {
+        if (object.shape == ObjectShape::Tile && object.layerVisible) {
+            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, warnings));
         }
     }
     return placements;
@@ -340,10 +403,7 @@ public:
         std::vector<const Placement*> large;
         for (const Placement& placement : placements) {
             if (!placement.drawn.intersects(mapRect)) {
-                warnings.add(map.layers[static_cast<std::size_t>(placement.layer)].where,
-                             "a tile of layer \"" + map.layers[static_cast<std::size_t>(placement.layer)].name +
-                                 "\" at column " + std::to_string(placement.sourceColumn) + ", row " +
-                                 std::to_string(placement.sourceRow) + " is drawn wholly outside the map; left out");
+                warnings.add(placement.where, placement.what + " is drawn wholly outside the map; left out");
                 continue;
             }
             (fitsOneCell(placement.drawn) ? inCell : large).push_back(&placement);
@@ -355,8 +415,7 @@ public:
             RoomTile& tile = tileAt(cell);
             if (tile.covered) continue;  // drawn into its region's picture
             tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
-            if (placement->exit)
-                setExit(cell, *placement->exit, map.layers[static_cast<std::size_t>(placement->layer)].where);
+            if (placement->exit) setExit(cell, *placement->exit, placement->where);
         }
         applyObjectDoors();
         return finish();
@@ -453,7 +512,7 @@ private:
             }
         }
         RoomTile& tile = tileAt(anchor);
-        const SourcePos& where = map.layers[static_cast<std::size_t>(region.members.front()->layer)].where;
+        const SourcePos& where = region.members.front()->where;
         for (const Placement* member : region.members) {
             if (member->exit) setExit(anchor, *member->exit, where);
         }
@@ -590,6 +649,8 @@ private:
         int undrawn = 0;
         const MapObject* firstUndrawn = nullptr;
         for (const MapObject& object : map.objects) {
+            // A visible tile object is drawn, and its door goes with its picture.
+            if (object.shape == ObjectShape::Tile && object.layerVisible) continue;
             if (object.layerVisible && object.shape != ObjectShape::Point && !object.properties.exit) {
                 if (firstUndrawn == nullptr) firstUndrawn = &object;
                 ++undrawn;
@@ -636,7 +697,7 @@ private:
         if (undrawn > 0) {
             warnings.add(firstUndrawn->where, std::to_string(undrawn) +
                                                   " visible object(s) without \"exit\" are not drawn: in a room, "
-                                                  "objects only mark doors");
+                                                  "objects other than tiles only mark doors");
         }
     }
 

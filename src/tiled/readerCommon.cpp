@@ -1,5 +1,6 @@
 #include "tiled/readerCommon.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,13 @@ void checkParallax(const SourcePos& where, const std::string& kind, const std::s
     if (x != 1.0f || y != 1.0f) {
         throw Refusal(where, kind + " \"" + name + "\" has a parallax factor other than 1, which a room cannot hold");
     }
+}
+
+void sortTopDown(std::vector<MapObject>& objects, std::size_t first) {
+    std::vector<MapObject*> layer;
+    for (std::size_t index = first; index < objects.size(); ++index) layer.push_back(&objects[index]);
+    std::stable_sort(layer.begin(), layer.end(), [](const MapObject* a, const MapObject* b) { return a->y < b->y; });
+    for (std::size_t order = 0; order < layer.size(); ++order) layer[order]->orderInLayer = static_cast<int>(order);
 }
 
 Rgba multiply(const Rgba& a, const Rgba& b) {

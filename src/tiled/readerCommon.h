@@ -34,6 +34,10 @@ struct GroupState {
     bool visible = true;
 };
 
+// Tiled draws an object layer "topdown" by default: by y, ties in file order. Renumbers the
+// drawing order of the objects from `first` on accordingly.
+void sortTopDown(std::vector<MapObject>& objects, std::size_t first);
+
 // Multiplies the colours as Tiled combines a group's tint with its children's.
 Rgba multiply(const Rgba& a, const Rgba& b);
 

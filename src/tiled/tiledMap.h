@@ -57,6 +57,7 @@ struct Tileset {
     std::optional<Rgba> transparentColour;
     int offsetX = 0;
     int offsetY = 0;
+    std::string objectAlignment;  // where a tile object's position lies on its image; empty: bottom-left
     TileProperties properties;
     std::map<int, TileInfo> tiles;
 };
@@ -81,9 +82,16 @@ struct MapObject {
     float y = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
+    float rotation = 0.0f;  // degrees
     std::uint32_t gid = 0;
     TileProperties properties;
     bool layerVisible = true;
+    // How a visible tile object is drawn: between the tile layers before and after its layer, in
+    // its layer's drawing order, with its layer's opacity and tint.
+    int tileLayersBefore = 0;
+    int orderInLayer = 0;
+    float opacity = 1.0f;
+    Rgba tint;
 };
 
 struct TiledMap {

@@ -115,6 +115,7 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
     tileset.spacing = intMember(file, node, "spacing", 0, context);
     tileset.columns = intMember(file, node, "columns", 0, context);
     tileset.tileCount = intMember(file, node, "tilecount", 0, context);
+    tileset.objectAlignment = stringMember(file, node, "objectalignment", context);
     if (const json* offset = find(node, "tileoffset")) {
         tileset.offsetX = intMember(file, *offset, "x", 0, context);
         tileset.offsetY = intMember(file, *offset, "y", 0, context);
@@ -221,6 +222,9 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
             const json* objects = find(node, "objects");
             if (objects == nullptr) continue;
             if (!objects->is_array()) throw Refusal(file.at(), context + ": \"objects\" is not a list");
+            const bool byIndex = stringMember(file, node, "draworder", context) == "index";
+            const std::size_t firstObject = map.objects.size();
+            int order = 0;
             for (const json& objectNode : *objects) {
                 MapObject object;
                 object.where = file.at();
@@ -230,9 +234,14 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
                 object.y = floatMember(file, objectNode, "y", 0.0f, objectContext) + state.offsetY;
                 object.width = floatMember(file, objectNode, "width", 0.0f, objectContext);
                 object.height = floatMember(file, objectNode, "height", 0.0f, objectContext);
+                object.rotation = floatMember(file, objectNode, "rotation", 0.0f, objectContext);
                 const json* gid = find(objectNode, "gid");
                 object.gid = gid != nullptr && gid->is_number_unsigned() ? gid->get<std::uint32_t>() : 0;
                 object.layerVisible = state.visible && boolMember(file, objectNode, "visible", true, objectContext);
+                object.tileLayersBefore = static_cast<int>(map.layers.size());
+                object.orderInLayer = order++;
+                object.opacity = state.opacity;
+                object.tint = state.tint;
                 object.properties = readProperties(file, objectNode, objectContext);
                 if (object.gid != 0)
                     object.shape = ObjectShape::Tile;
@@ -248,6 +257,7 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
                     object.shape = ObjectShape::Text;
                 map.objects.push_back(object);
             }
+            if (!byIndex) sortTopDown(map.objects, firstObject);
             continue;
         }
         if (kind != "tilelayer") throw Refusal(file.at(), "layer \"" + name + "\" has unknown type \"" + kind + "\"");

@@ -114,6 +114,7 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
     tileset.spacing = intAttribute(file, node, "spacing", 0);
     tileset.columns = intAttribute(file, node, "columns", 0);
     tileset.tileCount = intAttribute(file, node, "tilecount", 0);
+    tileset.objectAlignment = node.attribute("objectalignment").value();
     if (const pugi::xml_node offset = node.child("tileoffset")) {
         tileset.offsetX = intAttribute(file, offset, "x", 0);
         tileset.offsetY = intAttribute(file, offset, "y", 0);
@@ -194,6 +195,9 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
             continue;
         }
         if (kind == "objectgroup") {
+            const bool byIndex = std::string(node.attribute("draworder").value()) == "index";
+            const std::size_t firstObject = map.objects.size();
+            int order = 0;
             for (const pugi::xml_node& objectNode : node.children("object")) {
                 MapObject object;
                 object.where = file.at(objectNode);
@@ -202,8 +206,13 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
                 object.y = floatAttribute(file, objectNode, "y", 0.0f) + state.offsetY;
                 object.width = floatAttribute(file, objectNode, "width", 0.0f);
                 object.height = floatAttribute(file, objectNode, "height", 0.0f);
+                object.rotation = floatAttribute(file, objectNode, "rotation", 0.0f);
                 object.gid = static_cast<std::uint32_t>(std::stoull(objectNode.attribute("gid").as_string("0")));
                 object.layerVisible = state.visible && intAttribute(file, objectNode, "visible", 1) != 0;
+                object.tileLayersBefore = static_cast<int>(map.layers.size());
+                object.orderInLayer = order++;
+                object.opacity = state.opacity;
+                object.tint = state.tint;
                 object.properties = readProperties(file, objectNode);
                 if (object.gid != 0)
                     object.shape = ObjectShape::Tile;
@@ -219,6 +228,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
                     object.shape = ObjectShape::Text;
                 map.objects.push_back(object);
             }
+            if (!byIndex) sortTopDown(map.objects, firstObject);
             continue;
         }
         if (!state.visible) {
