@@ -134,10 +134,9 @@ void PrintTo(const OracleCase& c, std::ostream* out) { *out << c.map; }
 
 class TiledOracle : public ::testing::TestWithParam<OracleCase> {};
 
-TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
-    const OracleCase& c = GetParam();
+// Imports the map, draws the room as the game does and compares it with tmxrasterizer's picture.
+void expectDrawnAsTiledDrawsIt(const std::string& mapPath, const std::vector<std::string>& hiddenLayers) {
     TempDir dir;
-    const std::string mapPath = kFixtures + c.map;
     tiled::Warnings warnings;
     const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
     const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);
@@ -145,21 +144,43 @@ TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
     tiled::writeRoom(imported, roomPath);
     // Layer offsets widen tmxrasterizer's picture beyond the map; the fixtures' offsets are not
     // negative, so the map is its top-left part.
-    const Pixels whole = rasterise(mapPath, dir.path("tiled.png"), c.hiddenLayers);
+    const Pixels whole = rasterise(mapPath, dir.path("tiled.png"), hiddenLayers);
     ASSERT_GE(whole.width, map.width * map.tileWidth);
     ASSERT_GE(whole.height, map.height * map.tileHeight);
     const Pixels expected = tiled::cut(whole, 0, 0, map.width * map.tileWidth, map.height * map.tileHeight);
     const Pixels actual = drawRoomFile(roomPath, expected.width, expected.height);
     const Difference difference = compare(expected, actual);
+    const std::string name = fs::path(mapPath).filename().string();
     if (std::getenv("TILED_TEST_KEEP") != nullptr) {
-        tiled::savePixels(expected, std::string("/tmp/oracle-") + c.map + "-tiled.png");
-        tiled::savePixels(actual, std::string("/tmp/oracle-") + c.map + "-game.png");
+        tiled::savePixels(expected, "/tmp/oracle-" + name + "-tiled.png");
+        tiled::savePixels(actual, "/tmp/oracle-" + name + "-game.png");
     }
     // Translucent pixels are blended by Qt in premultiplied bytes and by the GPU in floats, so
     // they may differ by one unit; every opaque pixel is the same.
-    EXPECT_LE(difference.largest, 1) << c.map << ": " << difference.pixels << " pixels differ, by up to "
+    EXPECT_LE(difference.largest, 1) << name << ": " << difference.pixels << " pixels differ, by up to "
                                      << difference.largest << ", the first at (" << difference.firstX << ", "
                                      << difference.firstY << ")";
+}
+
+TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
+    expectDrawnAsTiledDrawsIt(kFixtures + GetParam().map, GetParam().hiddenLayers);
+}
+
+// The same maps as Tiled itself writes them, in both its formats, with its tilesets embedded.
+TEST_P(TiledOracle, TheSameMapSavedByTiledItselfToo) {
+    TempDir dir;
+    for (const char* format : {"tmx", "json"}) {
+        SCOPED_TRACE(format);
+        // Tiled 1.8 writes wrong image paths for a JSON map named by a relative path, so it is
+        // given absolute ones.
+        const std::string saved = dir.path(std::string("saved-") + GetParam().map +
+                                           (std::string(format) == "tmx" ? ".tmx" : ".tmj"));
+        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map " +
+                                    std::string(format) + " '" + fs::absolute(kFixtures + GetParam().map).string() +
+                                    "' '" + fs::absolute(saved).string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        expectDrawnAsTiledDrawsIt(saved, GetParam().hiddenLayers);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TiledOracle,
