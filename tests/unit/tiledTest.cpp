@@ -92,6 +92,8 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
         {"refuse-truncated-zlib.tmx", "zlib data is damaged or cut short", true},
         {"refuse-bad-base64.tmx", "base64", true},
         {"refuse-not-xml.tmx", "not well-formed XML", true},
+        {"refuse-rotated-object.tmx", "tile object 1 is rotated", true},
+        {"refuse-resized-object.tmx", "tile object 1 is drawn at another size than its image's", true},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.map);
