@@ -6,8 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/jsonRead.h"
 #include "tiled/diagnostics.h"
 #include "tiled/fileWrite.h"
+#include "tilemap/mapFile.h"
 
 using nlohmann::ordered_json;
 
@@ -84,6 +86,29 @@ ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roo
         change.added = true;
     }
     return change;
+}
+
+std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& configPath) {
+    try {
+        const nlohmann::json config = jsonRead::readFile(configPath);
+        for (const char* key : {"startRooms", "middleRooms", "endRooms"}) {
+            if (!config.is_object() || !config.contains(key) || !config[key].is_array()) continue;
+            for (const nlohmann::json& entry : config[key]) {
+                if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string()) continue;
+                try {
+                    int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+                    std::string defaultTexture;
+                    mapFile::readHeader(jsonRead::readFile(entry["path"].get<std::string>()), width, height, tileWidth,
+                                        tileHeight, defaultTexture);
+                    return std::make_pair(width * tileWidth, height * tileHeight);
+                } catch (const std::exception&) {
+                    continue;  // an unreadable room: the checker's business, not this one's
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,

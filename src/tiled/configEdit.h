@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,11 @@ struct ConfigChange {
 // the document or its list is not what a configuration holds.
 ConfigChange addRoom(nlohmann::ordered_json& config, RoomKind kind, const std::string& roomPath,
                      const std::vector<int>& exits, std::optional<double> weight);
+
+// The pixel size (width x tile width, height x tile height) of the first room file the
+// configuration lists that can be read; nullopt when there is none. Every room of a dungeon must
+// have the same pixel size, or rooms overlap or leave gaps.
+std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& configPath);
 
 // Reads the file, applies addRoom and writes it back through a temporary file and a rename.
 // Raises tiled::Refusal naming the file.

@@ -114,9 +114,9 @@ struct Placement {
     int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
-    SourcePos where;       // the layer or object, for messages
-    std::string what;      // "a tile of layer \"floor\" at column 2, row 3", for messages
-    Rect drawn;  // map pixels
+    SourcePos where;   // the layer or object, for messages
+    std::string what;  // "a tile of layer \"floor\" at column 2, row 3", for messages
+    Rect drawn;        // map pixels
     const Tileset* tileset = nullptr;
     int tileId = 0;
     bool flipH = false, flipV = false, flipD = false;
@@ -169,9 +169,8 @@ std::pair<float, float> alignmentOf(const Tileset& tileset, const SourcePos& whe
     const std::string& alignment = tileset.objectAlignment;
     if (alignment.empty() || alignment == "unspecified" || alignment == "bottomleft") return {0.0f, 1.0f};
     const std::pair<const char*, std::pair<float, float>> known[] = {
-        {"topleft", {0.0f, 0.0f}}, {"top", {0.5f, 0.0f}},    {"topright", {1.0f, 0.0f}},
-        {"left", {0.0f, 0.5f}},    {"center", {0.5f, 0.5f}}, {"right", {1.0f, 0.5f}},
-        {"bottom", {0.5f, 1.0f}},  {"bottomright", {1.0f, 1.0f}}};
+        {"topleft", {0.0f, 0.0f}}, {"top", {0.5f, 0.0f}},   {"topright", {1.0f, 0.0f}}, {"left", {0.0f, 0.5f}},
+        {"center", {0.5f, 0.5f}},  {"right", {1.0f, 0.5f}}, {"bottom", {0.5f, 1.0f}},   {"bottomright", {1.0f, 1.0f}}};
     for (const auto& [name, fractions] : known) {
         if (alignment == name) return fractions;
     }
@@ -211,7 +210,8 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
     if (left != std::floor(left) || top != std::floor(top)) {
         throw Refusal(object.where, name + " lies at a fraction of a pixel, which a room cannot hold");
     }
-    placement.drawn = Rect{static_cast<int>(left), static_cast<int>(top), placement.source.width, placement.source.height};
+    placement.drawn =
+        Rect{static_cast<int>(left), static_cast<int>(top), placement.source.width, placement.source.height};
     return placement;
 }
 

@@ -133,6 +133,17 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     try {
         const TiledMap map = readMap(options.input, warnings);
         const ImportedRoom imported = buildRoom(map, sheetsDir, warnings);
+        if (options.config) {
+            const std::pair<int, int> size{map.width * map.tileWidth, map.height * map.tileHeight};
+            const std::optional<std::pair<int, int>> listed = listedRoomPixelSize(*options.config);
+            if (listed && *listed != size) {
+                warnings.add(map.where, "this room is " + std::to_string(size.first) + " x " +
+                                            std::to_string(size.second) + " pixels, the rooms of " + *options.config +
+                                            " are " + std::to_string(listed->first) + " x " +
+                                            std::to_string(listed->second) +
+                                            ": in one dungeon they overlap or leave gaps");
+            }
+        }
         flushWarnings();
         writeRoom(imported, roomPath);
         int written = 0;

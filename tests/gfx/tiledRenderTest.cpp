@@ -173,8 +173,8 @@ TEST_P(TiledOracle, TheSameMapSavedByTiledItselfToo) {
         SCOPED_TRACE(format);
         // Tiled 1.8 writes wrong image paths for a JSON map named by a relative path, so it is
         // given absolute ones.
-        const std::string saved = dir.path(std::string("saved-") + GetParam().map +
-                                           (std::string(format) == "tmx" ? ".tmx" : ".tmj"));
+        const std::string saved =
+            dir.path(std::string("saved-") + GetParam().map + (std::string(format) == "tmx" ? ".tmx" : ".tmj"));
         const std::string command = "QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map " +
                                     std::string(format) + " '" + fs::absolute(kFixtures + GetParam().map).string() +
                                     "' '" + fs::absolute(saved).string() + "' >/dev/null 2>&1";

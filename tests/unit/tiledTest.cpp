@@ -264,6 +264,7 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
                                              "--kind",   "middle"};
     ToolRun run = runTool(import);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "rooms/a.json cannot be read, so there is no size to compare with";
     EXPECT_NE(run.out.find("doors: up right left (mask 11)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("added to"), std::string::npos) << run.out;
     ordered_json written = ordered_json::parse(readText(config));
@@ -287,6 +288,22 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
     ASSERT_EQ(written["middleRooms"].size(), 1u);
     EXPECT_EQ(written["middleRooms"][0]["rarety"], 3);
     EXPECT_EQ(written["comment"], "kept too");
+}
+
+TEST(TiledConfigEdit, WarnsWhenTheRoomIsNotThePixelSizeOfTheListedRooms) {
+    TempDir dir;
+    const ordered_json config = {
+        {"minSize", 2},
+        {"maxSize", 3},
+        {"middleRooms",
+         {{{"path", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json"}, {"exits", {0, 1, 0, 1}}, {"rarety", 1}}}}};
+    const std::string configPath = dir.write("config.json", config.dump(2));
+    const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
+                                 dir.path("sheets"), "--config", configPath, "--kind", "middle"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: this room is 96 x 80 pixels, the rooms of " + configPath + " are 640 x 480"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {
