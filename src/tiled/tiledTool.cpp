@@ -63,13 +63,34 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         throw UsageError("unknown command \"" + options.command + "\"");
     }
     const bool importing = options.command == "import";
+    bool optionsEnded = false;  // after "--" every argument is an input
     for (std::size_t index = 1; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
+        std::string argument = arguments[index];
+        // "--out=FILE" is "--out FILE".
+        std::optional<std::string> attached;
+        if (!optionsEnded && argument.rfind("--", 0) == 0 && argument.find('=') != std::string::npos) {
+            attached = argument.substr(argument.find('=') + 1);
+            argument = argument.substr(0, argument.find('='));
+        }
         const auto value = [&](std::optional<std::string>& slot) {
-            if (index + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
             if (slot) throw UsageError(argument + " is given twice");
+            if (attached) {
+                slot = *attached;
+                return;
+            }
+            if (index + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
             slot = arguments[++index];
         };
+        if (optionsEnded) {
+            if (!options.input.empty()) throw UsageError("more than one input file given");
+            options.input = argument;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (attached && argument == "--tmj") throw UsageError("--tmj takes no value");
         if (argument == "--out") {
             value(options.out);
         } else if (importing && argument == "--sheets") {

@@ -357,8 +357,21 @@ TEST(TiledCommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
         EXPECT_EQ(run.out, "");
     }
     const ToolRun help = runTool({"--help"});
+    EXPECT_EQ(runTool({"export", "room.json", "--tmj=yes"}).status, tiled::kUsageError);
+    EXPECT_EQ(runTool({"import", "--", "a.tmx", "b.tmx"}).status, tiled::kUsageError);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("\"variants\""), std::string::npos);
+}
+
+TEST(TiledCommandLine, TakesOptionValuesAttachedAndInputsAfterDoubleDash) {
+    TempDir dir;
+    const std::string room = dir.path("room.json");
+    const ToolRun imported =
+        runTool({"import", "--out=" + room, "--sheets=" + dir.path("sheets"), "--", kFixtures + "doors.tmx"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const ToolRun exported = runTool({"export", room, "--out=" + dir.path("map.tmj")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(ordered_json::parse(readText(dir.path("map.tmj")))["type"], "map");
 }
 
 TEST(TiledCommandLine, ExportRefusesARoomTheGameCannotLoad) {
