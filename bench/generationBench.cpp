@@ -97,14 +97,12 @@ FloorWork floorWork(const DungeonSize& size) {
     return work;
 }
 
-// keepDecoded false decodes the sheet again for every layer and parses the room file again for every
-// room: the way generation went before.
-void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
+// oncePerGeneration false loads every room on its own, parsing its room file and decoding its sheets
+// afresh: the way generation went before.
+void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneration) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
-    manager.loadStores.sheets.setKeepDecoded(keepDecoded);
-    manager.loadStores.documents.setKeepParsed(keepDecoded);
     loadDungeon(manager, grid, kSeed);
     const std::size_t textures = manager.textureCache.size();
     for (auto _ : state) {
@@ -115,7 +113,11 @@ void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
         manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
         reseedRandomEngines(kSeed);
         state.ResumeTiming();
-        manager.instantiateRooms();
+        if (oncePerGeneration) {
+            manager.instantiateRooms();
+        } else {
+            manager.placeRooms();
+        }
     }
     state.counters["textures"] = static_cast<double>(textures);
     state.counters["rooms"] = size.rooms;
@@ -171,7 +173,7 @@ void generationFloor(benchmark::State& state, DungeonSize size, bool distinctFil
 int main(int argc, char** argv) {
     openBenchWindow();
     std::vector<Goal> goals;
-    std::vector<Goal> figures = {{"generation-per-layer-100", "generationPerLayer/100", "generationFloor/100"}};
+    std::vector<Goal> figures = {{"generation-room-by-room-100", "generationRoomByRoom/100", "generationFloor/100"}};
     for (const DungeonSize& size : kSizes) {
         const std::string rooms = std::to_string(size.rooms);
         benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
         figures.push_back(
             {"generation-" + rooms + "-vs-distinct-files", "generation/" + rooms, "generationFloorDistinct/" + rooms});
     }
-    benchmark::RegisterBenchmark("generationPerLayer/100", generation, kSizes[1], false)
+    benchmark::RegisterBenchmark("generationRoomByRoom/100", generation, kSizes[1], false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     const int status = runBenchmarks(argc, argv, figures, goals);

@@ -5,19 +5,12 @@
 #include "core/jsonRead.h"
 
 const nlohmann::json& DocumentStore::document(const std::string& path) {
-    if (keepParsed) {
-        if (const auto known = documents.find(path); known != documents.end()) return known->second;
-    }
+    if (const auto known = documents.find(path); known != documents.end()) return known->second;
     ++parses;
     nlohmann::json parsed = jsonRead::readFile(path);
-    if (!keepParsed) {
-        latest = std::move(parsed);
-        return latest;
-    }
     return documents.emplace(path, std::move(parsed)).first->second;
 }
 
 void DocumentStore::release() {
     documents.clear();
-    latest = nullptr;
 }

@@ -6,15 +6,6 @@ Image SheetStore::decode(const std::string& path) {
 }
 
 const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& fallbackPath) {
-    if (!keepDecoded) {
-        UnloadImage(latest);
-        latest = decode(sheetPath);
-        if (!holdsPixels(latest)) {
-            UnloadImage(latest);
-            latest = decode(fallbackPath);
-        }
-        return latest;
-    }
     if (lastShown != nullptr && sheetPath == lastPath) return *lastShown->image;
     auto known = shown.find(sheetPath);
     if (known == shown.end()) {
@@ -49,8 +40,6 @@ void SheetStore::release() {
     shown.clear();
     lastPath.clear();
     lastShown = nullptr;
-    UnloadImage(latest);
-    latest = Image{};
 }
 
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) {
