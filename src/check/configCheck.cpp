@@ -27,13 +27,9 @@ constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "midd
 
 using MaskTable = std::array<std::array<bool, 16>, 3>;
 
-std::array<bool, 4> exitsOf(int mask) {
-    return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
-}
+std::array<bool, 4> exitsOf(int mask) { return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0}; }
 
-std::string doorsOf(int mask) {
-    return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")";
-}
+std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
 
 // One room file as some room of the dungeon would get it.
 struct RoomUse {
@@ -82,11 +78,11 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
         try {
             list = roomList(document, listKey);
         } catch (const std::exception& error) {
-            addError(report.findings, report.path,
-                     std::string(error.what()) + ", so the dungeon is not built");
+            addError(report.findings, report.path, std::string(error.what()) + ", so the dungeon is not built");
         }
         if (list == nullptr) continue;
         KeyTally entryKeys(kRoomEntryKeys);
+        RoomTableFill fill(tables[kind]);
         int position = 0;
         for (const json& element : *list) {
             const std::string name = roomEntryName(listKey, position++);
@@ -94,19 +90,15 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
             try {
                 int mask = 0;
                 RoomEntry entry = readRoomEntry(element, name, mask);
-                RoomList& target = tables[kind][mask];
-                target.push_back(entry);
-                if (!std::isfinite(getTotalRaretyRooms(target))) {
-                    target.pop_back();
+                if (!fill.append(mask, entry)) {
                     addError(report.findings, name,
                              "the weights of the " + std::string(kKindNames[kind]) + " rooms with doors " +
-                                 doorsOf(mask) +
-                                 " no longer sum to a finite number, so the dungeon is not built");
+                                 doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
-                cell.weight = getTotalRaretyRooms(target);
+                cell.weight = fill.total(mask);
                 uses.push_back(RoomUse{kind, mask, name, entry.first});
             } catch (const std::exception& error) {
                 std::string missing;
@@ -151,20 +143,18 @@ bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) 
             const std::string rooms = std::string(kKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
                 fallsBack = true;
-                addError(report.findings, listName,
-                         "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" +
-                             kErrorRoomPath + "\"");
+                addError(
+                    report.findings, listName,
+                    "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
-                const auto first = std::find_if(uses.begin(), uses.end(), [&](const RoomUse& use) {
-                    return use.kind == kind && use.mask == mask;
-                });
+                const auto first = std::find_if(
+                    uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
                 addError(report.findings, listName,
                          "the weights of the " + rooms + "s with doors " + doorsOf(mask) +
                              " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
             } else if (!cell.asked && cell.entries > 0) {
-                const std::string why =
-                    mask == 0 ? "every room has at least one door"
-                              : "no " + rooms + " of a grid within the size bounds has these doors";
+                const std::string why = mask == 0 ? "every room has at least one door"
+                                                  : "no " + rooms + " of a grid within the size bounds has these doors";
                 addWarning(report.findings, listName,
                            std::to_string(cell.entries) + " " + rooms + (cell.entries == 1 ? "" : "s") +
                                " with doors " + doorsOf(mask) + " never chosen: " + why);
@@ -202,8 +192,7 @@ void checkDoors(ConfigReport& report, const std::vector<RoomUse>& uses,
         if (served[path] != 0 && room.loaded && room.doors != exitsOf(served[path])) {
             addError(report.findings, path,
                      "its door tiles open " + describeDoors(room.doors) +
-                         ", but the catalogue gives it to rooms with doors " +
-                         describeDoors(exitsOf(served[path])));
+                         ", but the catalogue gives it to rooms with doors " + describeDoors(exitsOf(served[path])));
         }
     }
 }
@@ -260,9 +249,8 @@ void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
         for (const auto& [tileSize, users] : sheet.roomsByTileSize) {
             if (size.width % tileSize.first == 0 && size.height % tileSize.second == 0) continue;
             addError(report.findings, path,
-                     "sprite sheet is " + pixels(size.width, size.height) +
-                         " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) +
-                         " tiles of " + roomCount(users));
+                     "sprite sheet is " + pixels(size.width, size.height) + " pixels, not a whole number of the " +
+                         pixels(tileSize.first, tileSize.second) + " tiles of " + roomCount(users));
         }
     }
 }
@@ -275,8 +263,7 @@ void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order
         const RoomFileReport& room = rooms.at(path);
         if (!room.hasPixelSize) continue;
         const std::pair<int, int> size{room.pixelWidth, room.pixelHeight};
-        auto known =
-            std::find_if(sizes.begin(), sizes.end(), [&](const auto& item) { return item.first == size; });
+        auto known = std::find_if(sizes.begin(), sizes.end(), [&](const auto& item) { return item.first == size; });
         if (known == sizes.end()) {
             sizes.emplace_back(size, 1);
         } else {
@@ -284,8 +271,8 @@ void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order
         }
     }
     if (sizes.size() < 2) return;
-    const auto common = std::max_element(sizes.begin(), sizes.end(),
-                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto common =
+        std::max_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     const auto [width, height] = common->first;
     for (const std::string& path : order) {
         const RoomFileReport& room = rooms.at(path);
@@ -313,8 +300,7 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
         rooms.emplace(path, std::move(room));
     }
     std::array<std::array<bool, 16>, 3> loads{};
-    for (const RoomUse& use : uses)
-        loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
+    for (const RoomUse& use : uses) loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
     for (int kind = 0; kind < 3; ++kind) {
         for (int mask = 0; mask < 16; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];
@@ -337,9 +323,8 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
 }  // namespace
 
 int ConfigReport::count(Severity severity) const {
-    return static_cast<int>(std::count_if(findings.begin(), findings.end(), [&](const Finding& finding) {
-        return finding.severity == severity;
-    }));
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                          [&](const Finding& finding) { return finding.severity == severity; }));
 }
 
 int ConfigReport::exitStatus() const {
@@ -393,9 +378,8 @@ ConfigReport checkConfiguration(const std::string& path) {
         return report;
     }
     report.readable = true;
-    const bool hasLists =
-        std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
-                    [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
+    const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
+                                      [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
     report.mode = hasLists ? ReadMode::Tables : ReadMode::Catalogue;
 
     KeyTally keys(kConfigKeys);
