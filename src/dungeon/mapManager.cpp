@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/jsonRead.h"
+#include "core/printable.h"
 #include "fixed/catalogue.h"
 #include "tilemap/drawView.h"
 
@@ -26,12 +27,12 @@ void MapManager::generateDungeon(std::string path) {
     try {
         buildDungeon(path);
     } catch (const std::exception& error) {
-        std::cout << error.what() << std::endl;
+        std::cout << printable(error.what()) << std::endl;
     }
 }
 
 void MapManager::buildDungeon(const std::string& path) {
-    const json document = jsonRead::readFile(path);
+    const json document = jsonRead::readFile(path, kMaxConfigurationBytes, "a configuration");
     const SizeBounds bounds = readSizeBounds(document);
     int width = 0;
     int height = 0;

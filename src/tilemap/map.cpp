@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/colorTerm.h"
+#include "core/printable.h"
 #include "core/random.h"
 #include "tilemap/drawView.h"
 
@@ -14,9 +15,13 @@ using nlohmann::json;
 
 namespace {
 
+// Paths and error texts come from data files: their control characters are printed escaped.
 void logLine(const char* color, const std::string& message) {
-    std::cout << color << message << ColorTerm::Reset << std::endl;
+    std::cout << color << printable(message) << ColorTerm::Reset << std::endl;
 }
+
+constexpr const char* kImageFailure =
+    "[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ";
 
 // The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
 int randomCellOrigin(int sheetSize, int cellSize) {
@@ -42,7 +47,12 @@ private:
 
 Map::Map(TextureCache& cache) : textureCache(&cache) {
     if (cache.empty() || cache.entries().front().first != TextureCache::kMissingKey) {
-        cache.append(TextureCache::kMissingKey, LoadTexture(missingTexturePath.c_str()));
+        // Read like a sheet, so that no kind of file can block here; an unreadable one draws nothing.
+        std::string refusal;
+        Image missing = loadSheetImage(missingTexturePath, refusal);
+        if (!refusal.empty()) logLine(ColorTerm::Red, kImageFailure + refusal);
+        cache.append(TextureCache::kMissingKey, holdsPixels(missing) ? LoadTextureFromImage(missing) : Texture{});
+        UnloadImage(missing);
     }
 }
 
@@ -105,9 +115,7 @@ void Map::composeLayers(Tile& tile) {
         try {
             tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
         } catch (const std::exception& error) {
-            logLine(ColorTerm::Red,
-                    std::string("[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ") +
-                        error.what());
+            logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
             tile.textures.push_back(missingTexture());
         }
     }
@@ -117,6 +125,10 @@ void Map::composeLayers(Tile& tile) {
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
     const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
+    if (loadingSheets->hasRefusals()) {
+        for (const std::string& refusal : loadingSheets->takeRefusals())
+            logLine(ColorTerm::Red, kImageFailure + refusal);
+    }
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
     if (const Texture* known = loadingSheets->knownCell(*textureCache, x, y, raw)) return *known;

@@ -3,6 +3,7 @@
 // textures on top of this; the room-data checker uses it as it is.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ namespace mapFile {
 // pixels per tile side.
 inline constexpr int kMaxMapSide = 256;
 inline constexpr int kMaxTileSide = 4096;
+// Bytes of one room file (its parsed document takes some ten times as much).
+inline constexpr std::size_t kMaxRoomFileBytes = 4u << 20;
 
 // The keys each object of a room file may hold; every other key is ignored.
 inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows"};

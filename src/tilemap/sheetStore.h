@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <raylib.h>
@@ -15,6 +17,21 @@
 // Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
 // fails this shows the missing image instead.
 inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
+
+// Budgets that keep a hostile sheet from exhausting memory or time: bytes of one sheet file,
+// pixels of one decoded sheet (4096 x 4096), and pixels decoded for one generation (two such sheets).
+inline constexpr std::size_t kMaxSheetFileBytes = 64u << 20;
+inline constexpr std::uint64_t kMaxSheetPixels = 4096u * 4096u;
+inline constexpr std::uint64_t kMaxDecodedSheetPixels = 2 * kMaxSheetPixels;
+
+// The image in the file at path, decoded as raylib's LoadImage decodes it (by the file's
+// extension), but only from a regular file and only up to the budgets above: an empty image
+// otherwise. `refusal` receives why a file was refused, when it is one that a loader reports
+// (a FIFO, a directory, a sheet past a budget); a missing or undecodable file gives no reason.
+// `pixelsLeft` is the decoding budget left, lowered by what this decode uses.
+Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft);
+// The same with only the per-file budgets.
+Image loadSheetImage(const std::string& path, std::string& refusal);
 
 class SheetStore {
 public:
@@ -44,6 +61,11 @@ public:
         keepDecoded = keep;
     }
 
+    // Why sheets asked for since the last takeRefusals were refused, one line per sheet file (see
+    // loadSheetImage); a loader reports them.
+    bool hasRefusals() const { return !refusals.empty(); }
+    std::vector<std::string> takeRefusals() { return std::move(refusals); }
+
     // Image decodes since construction, fallbacks included.
     std::size_t decodeCount() const { return decodes; }
     // Decoded images held now.
@@ -55,19 +77,20 @@ private:
 
     bool keepDecoded;
     std::size_t decodes = 0;
+    // Pixels that may still be decoded until the next release.
+    std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;
+    std::vector<std::string> refusals;
     // Every decoded file by its path, unreadable ones as an empty image.
     std::unordered_map<std::string, Image> files;
-    struct KnownCell {
-        int x;
-        int y;
-        bool raw;
-        Texture texture;
-    };
+    // A cell origin and whether the layer is raw, in one number: x and y are below 2^31.
+    static std::uint64_t cellKey(int x, int y, bool raw) {
+        return raw ? UINT64_MAX : (static_cast<std::uint64_t>(x) << 32) | static_cast<std::uint32_t>(y);
+    }
     // What a requested sheet path shows (its own file's image, or the fallback's), and the textures
     // found for its cells so far.
     struct Shown {
         const Image* image = nullptr;
-        std::vector<KnownCell> cells;
+        std::unordered_map<std::uint64_t, Texture> cells;
     };
     std::unordered_map<std::string, Shown> shown;
     // The latest request, answered again without a lookup: neighbouring layers often share a sheet.
