@@ -59,6 +59,10 @@ json readFile(const std::string& path, std::size_t maxBytes, std::string_view ho
     if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, text, maxBytes, holder)) {
         throw std::runtime_error(dataFile::cannotOpen(path, *problem));
     }
+    return parseText(text);
+}
+
+json parseText(std::string& text) {
     // The stream reader stops after the first value, as it would on the file itself.
     TextBuffer buffer(text);
     std::istream stream(&buffer);

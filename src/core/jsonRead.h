@@ -19,6 +19,9 @@ namespace jsonRead {
 // its length ("a room file"); text that is not JSON raises the library's parse error.
 nlohmann::json readFile(const std::string& path, std::size_t maxBytes = dataFile::kNoLimit,
                         std::string_view holder = "such a file");
+// The text of a file read with dataFile::readAll, parsed as readFile parses the file (the text
+// may be changed in place while it is read).
+nlohmann::json parseText(std::string& text);
 
 // The value under key in object; a missing key reads as null (so converting it raises the
 // library's "type must be ..., but is null"). A non-object raises the library's type error.

@@ -121,7 +121,7 @@ Map* MapManager::loadMap(const std::string& path, int index) {
 
     ++roomsVersion;
     Map room(textureCache);
-    room.loadMap(path, sheetStore, roomDocuments);
+    room.loadMap(path, sheetStore, roomDocuments, buildBudget);
     if (!generating) releaseLoadStores();
     if (!singleMap) {
         maps[index] = std::move(room);
@@ -153,6 +153,7 @@ void MapManager::unloadDungeon() {
 void MapManager::releaseLoadStores() {
     sheetStore.release();
     roomDocuments.release();
+    buildBudget.reset();
 }
 
 bool MapManager::unloadMap(Map& room) {

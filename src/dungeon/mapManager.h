@@ -79,6 +79,8 @@ public:
     SheetStore sheetStore;
     // Parsed room files of the generation in progress; empty between generations.
     DocumentStore roomDocuments;
+    // Tiles and layers the generation in progress may still build.
+    BuildBudget buildBudget;
 
 private:
     void buildDungeon(const std::string& path);

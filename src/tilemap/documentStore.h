@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tilemap/mapFile.h"
+
 class DocumentStore {
 public:
     // keepParsed false parses the file again for every request: the file-per-room way, kept to
@@ -17,11 +19,19 @@ public:
 
     // The document in the file at path, parsed as the loader parses a room file. A file that cannot
     // be parsed raises the parse error and is not kept, so every later request reads it again and
-    // fails the same way. Valid until the next release, and without keepParsed until the next request.
+    // fails the same way. Reads past kMaxRoomBytesPerGeneration since the last release raise
+    // std::length_error naming that budget. Valid until the next release, and without keepParsed until the next
+    // request.
     const nlohmann::json& document(const std::string& path);
     // Frees every kept document.
     void release();
 
+    // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
+    // releases what is held.
+    void setByteBudget(std::size_t bytes) {
+        byteBudget = bytes;
+        release();
+    }
     // Switches between keeping and re-parsing; releases what is held.
     void setKeepParsed(bool keep) {
         release();
@@ -36,6 +46,9 @@ public:
 private:
     bool keepParsed;
     std::size_t parses = 0;
+    std::size_t byteBudget = mapFile::kMaxRoomBytesPerGeneration;
+    // Bytes of room files that may still be read until the next release.
+    std::size_t bytesLeft = mapFile::kMaxRoomBytesPerGeneration;
     std::unordered_map<std::string, nlohmann::json> documents;
     nlohmann::json latest;
 };

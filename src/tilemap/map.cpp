@@ -29,16 +29,17 @@ int randomCellOrigin(int sheetSize, int cellSize) {
     return randomInt(0, sheetSize / cellSize - 1) * cellSize;
 }
 
-// Points a map at the sheet store of the load in progress, and back at nothing when the load ends.
-class SheetsInUse {
+// Points a map at a store of the load in progress, and back at nothing when the load ends.
+template <typename Store>
+class InUse {
 public:
-    SheetsInUse(SheetStore*& slot, SheetStore& sheets) : slot(slot) { slot = &sheets; }
-    ~SheetsInUse() { slot = nullptr; }
-    SheetsInUse(const SheetsInUse&) = delete;
-    SheetsInUse& operator=(const SheetsInUse&) = delete;
+    InUse(Store*& slot, Store& store) : slot(slot) { slot = &store; }
+    ~InUse() { slot = nullptr; }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
 
 private:
-    SheetStore*& slot;
+    Store*& slot;
 };
 
 }  // namespace
@@ -69,7 +70,14 @@ void Map::loadMap(const std::string& path, SheetStore& sheets) {
 }
 
 void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents) {
-    const SheetsInUse inUse(loadingSheets, sheets);
+    BuildBudget budget;
+    loadMap(path, sheets, documents, budget);
+}
+
+void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents, BuildBudget& budget) {
+    const InUse<SheetStore> sheetsInUse(loadingSheets, sheets);
+    const InUse<BuildBudget> budgetInUse(loadingBudget, budget);
+    budget.startRoom();
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     mapPath = path;
     tiles.clear();
@@ -92,6 +100,7 @@ void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& do
 
 Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
     Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+    if (loadingBudget != nullptr) loadingBudget->charge(tile);
     generateTextureTile(tile);
     return tile;
 }
@@ -105,7 +114,7 @@ void Map::generateTextureTile(Tile& tile) {
     }
     // Called on its own, outside a load: the tile's sheets are decoded for it alone.
     SheetStore sheets;
-    const SheetsInUse inUse(loadingSheets, sheets);
+    const InUse<SheetStore> inUse(loadingSheets, sheets);
     composeLayers(tile);
 }
 
@@ -114,6 +123,8 @@ void Map::composeLayers(Tile& tile) {
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
             tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
+        } catch (const BudgetExceeded&) {
+            throw;  // fails the room, not only the layer
         } catch (const std::exception& error) {
             logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
             tile.textures.push_back(missingTexture());
@@ -137,7 +148,11 @@ Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
     Texture texture{};
     if (const Texture* cached = textureCache->find(key)) {
         texture = *cached;
-    } else if (raw) {
+        loadingSheets->rememberCell(*textureCache, x, y, raw, texture);
+        return texture;
+    }
+    if (loadingBudget != nullptr) loadingBudget->chargeTexture();
+    if (raw) {
         texture = LoadTextureFromImage(image);
         textureCache->append(key, texture);
     } else {

@@ -8,6 +8,7 @@
 #include <raylib.h>
 #include <nlohmann/json.hpp>
 
+#include "tilemap/buildBudget.h"
 #include "tilemap/documentStore.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/sheetStore.h"
@@ -34,6 +35,9 @@ public:
     void loadMap(const std::string& path, SheetStore& sheets);
     // The same, taking the parsed file from (and leaving it in) a store shared with other loads too.
     void loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents);
+    // The same, counting the tiles built against a budget shared with the other rooms of a dungeon.
+    // A room that would pass it fails with the budget named, keeping the rows it completed.
+    void loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents, BuildBudget& budget);
     Tile initTile(const nlohmann::json& entry, bool isDefault, int column, int row);
     void generateTextureTile(Tile& tile);
 
@@ -88,6 +92,8 @@ private:
     void forEachLayer(DrawLayer drawLayer) const;
     // The store of the load in progress; null outside loadMap.
     SheetStore* loadingSheets = nullptr;
+    // The budget of the load in progress; null outside loadMap.
+    BuildBudget* loadingBudget = nullptr;
     // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
     std::string keyScratch;
 

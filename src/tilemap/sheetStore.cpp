@@ -76,8 +76,8 @@ Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_
         return Image{};
     }
     if (pixels && *pixels > pixelsLeft) {
-        refusal = path + " is not decoded: its " + std::to_string(*pixels) + " pixels would pass the budget of " +
-                  std::to_string(kMaxDecodedSheetPixels) + " sheet pixels decoded per dungeon";
+        refusal = path + " is not decoded: its " + std::to_string(*pixels) +
+                  " pixels would pass the dungeon's budget of decoded sheet pixels";
         return Image{};
     }
     Image image = LoadImageFromMemory(fileExtension(path).c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -155,7 +155,7 @@ void SheetStore::release() {
     cellCache = nullptr;
     UnloadImage(latest);
     latest = Image{};
-    pixelsLeft = kMaxDecodedSheetPixels;
+    pixelsLeft = decodeBudget;
     refusals.clear();
 }
 

@@ -55,6 +55,11 @@ public:
     const Texture* knownCell(const TextureCache& cache, int x, int y, bool raw) const;
     void rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture);
 
+    // The pixels one generation may decode (kMaxDecodedSheetPixels unless set); releases what is held.
+    void setDecodeBudget(std::uint64_t pixels) {
+        decodeBudget = pixels;
+        release();
+    }
     // Switches between keeping and re-decoding; releases what is held.
     void setKeepDecoded(bool keep) {
         release();
@@ -77,6 +82,7 @@ private:
 
     bool keepDecoded;
     std::size_t decodes = 0;
+    std::uint64_t decodeBudget = kMaxDecodedSheetPixels;
     // Pixels that may still be decoded until the next release.
     std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;
     std::vector<std::string> refusals;
