@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <raylib.h>
 
+#include "camera/camManager.h"
 #include "core/random.h"
 #include "dungeon/layout.h"
 #include "dungeon/roomTables.h"
 
 void openBenchWindow() {
     SetTraceLogLevel(LOG_NONE);
-    InitWindow(1080, 720, "Cairnholt benchmark");
+    InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, "Cairnholt benchmark");
 }
 
 // --- Dungeons ---
@@ -32,7 +33,7 @@ Grid snakeGrid(int width, int height, int rooms) {
         if (i + 1 == path.size()) break;
         const auto [nextX, nextY] = path[i + 1];
         const int side = nextX > x ? Side::Right : nextX < x ? Side::Left : Side::Down;
-        const int opposite = side == Side::Right ? Side::Left : side == Side::Left ? Side::Right : Side::Up;
+        const int opposite = oppositeSide(side);
         grid[x][y].exits[side] = true;
         grid[nextX][nextY].exits[opposite] = true;
     }
@@ -44,12 +45,7 @@ void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed) {
     manager.unloadDungeon();
     std::ifstream file(kShippedConfig);
     const nlohmann::json document = nlohmann::json::parse(file);
-    manager.startRooms = {};
-    manager.middleRooms = {};
-    manager.endRooms = {};
-    fillRoomTable(document, "startRooms", manager.startRooms);
-    fillRoomTable(document, "middleRooms", manager.middleRooms);
-    fillRoomTable(document, "endRooms", manager.endRooms);
+    manager.roomSource.readTables(document);
     manager.matrix = grid;
     manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
     reseedRandomEngines(seed);

@@ -8,10 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dungeon/mapManager.h"
+#include "core/dataPaths.h"
+#include "render/mapManager.h"
 #include "support/testSupport.h"
 
-inline constexpr const char* kShippedConfig = "assets/mapData/maps/basicDungeon/config.json";
+inline constexpr const char* kShippedConfig = kMainConfigPath;
 
 // Opens the 1080 x 720 window the programs use, with the graphics library's log off.
 void openBenchWindow();

@@ -9,7 +9,7 @@
 
 #include "benchSupport.h"
 #include "camera/camManager.h"
-#include "tilemap/textureAtlas.h"
+#include "render/textureAtlas.h"
 
 namespace {
 

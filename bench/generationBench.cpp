@@ -103,8 +103,8 @@ void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
-    manager.sheetStore.setKeepDecoded(keepDecoded);
-    manager.roomDocuments.setKeepParsed(keepDecoded);
+    manager.loadStores.sheets.setKeepDecoded(keepDecoded);
+    manager.loadStores.documents.setKeepParsed(keepDecoded);
     loadDungeon(manager, grid, kSeed);
     const std::size_t textures = manager.textureCache.size();
     for (auto _ : state) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fixed/catalogue.h"
+#include "core/dataPaths.h"
 #include "fuzzWorld.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -12,9 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/colorTerm.h"
-#include "dungeon/mapManager.h"
+#include "core/dataPaths.h"
+#include "dungeon/roomSource.h"
+#include "render/mapManager.h"
 #include "support/testSupport.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace fuzzWorld {
 namespace {
@@ -52,7 +54,7 @@ std::string roomFile(int side, const std::string& sheet) {
 // Sheets of several shapes, a few broken files, small rooms for the configurations, the fallback
 // room and the fixed program's catalogue, all under the relative paths the programs use.
 void writeWorld() {
-    writeSheet(scratchRoot / "assets/mapData/assets/default/Missing.png", kTileSize, kTileSize, MAGENTA);
+    writeSheet(scratchRoot / kMissingTexturePath, kTileSize, kTileSize, MAGENTA);
     writeSheet(scratchRoot / "sheets/floor.png", 4 * kTileSize, 2 * kTileSize, GRAY);
     writeSheet(scratchRoot / "sheets/wall.png", kTileSize, kTileSize, DARKGRAY);
     writeSheet(scratchRoot / "sheets/strip.png", 40, 8, BROWN);
@@ -63,14 +65,11 @@ void writeWorld() {
     writeText(scratchRoot / "rooms/small.json", roomFile(2, "sheets/floor.png"));
     writeText(scratchRoot / "rooms/tiny.json", roomFile(1, "sheets/wall.png"));
     writeText(scratchRoot / "rooms/broken.json", "{\"size\": [2, 2], \"sizeTile\": [16, 16], \"rows\": [[");
-    writeText(scratchRoot / "assets/mapData/maps/Error.json", roomFile(1, "sheets/strip.png"));
+    writeText(scratchRoot / kErrorRoomPath, roomFile(1, "sheets/strip.png"));
 
-    const std::string catalogue = "assets/mapData/maps/basicDongeon/";
-    writeText(scratchRoot / (catalogue + "startRoom/StartLeft.json"), roomFile(2, "sheets/floor.png"));
-    for (const char* name :
-         {"ClassicRoom", "InterLUR", "InterDLU", "InterRDL", "InterURD", "VerticalCorridor",
-          "HorizontalCorridor", "CornerDL", "CornerDR", "CornerUL", "CornerUR", "HoleCross"}) {
-        writeText(scratchRoot / (catalogue + "middleRoom/" + name + ".json"), roomFile(2, "sheets/wall.png"));
+    const std::string startFile = cataloguePath(RoomType::Start, Exits{});
+    for (const std::string& file : catalogueFiles()) {
+        writeText(scratchRoot / file, roomFile(2, file == startFile ? "sheets/floor.png" : "sheets/wall.png"));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dungeon/mapManager.h"
+#include "render/mapManager.h"
 
 namespace fuzzWorld {
 

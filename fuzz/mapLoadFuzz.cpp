@@ -6,7 +6,7 @@
 
 #include "fuzzWorld.h"
 #include "support/testSupport.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "fixed/catalogue.h"
+#include "core/dataPaths.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include "app/inputFrame.h"
 #include "camera/camManager.h"
-#include "dungeon/mapManager.h"
+#include "core/dataPaths.h"
+#include "render/mapManager.h"
 
 // How the window comes up, which also decides when the graphics library's log goes silent.
 enum class WindowStart {
@@ -19,7 +20,7 @@ enum class WindowStart {
 
 // What differs between cairnholt and cairnholt_fixed.
 struct GameOptions {
-    std::string configPath = "assets/mapData/maps/basicDungeon/config.json";
+    std::string configPath = kMainConfigPath;
     RoomSource roomSource = RoomSource::Tables;
     float wheelZoomFactor = 0.2f;
     WindowStart windowStart = WindowStart::ByCameraManager;

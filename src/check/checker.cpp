@@ -9,7 +9,8 @@
 #include <raylib.h>
 
 #include "core/colorTerm.h"
-#include "fixed/catalogue.h"
+#include "dungeon/doors.h"
+#include "dungeon/matrixCase.h"
 
 namespace {
 
@@ -20,19 +21,8 @@ constexpr const char* kUsage =
     "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it.\n"
     "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read.\n";
 
-constexpr const char* kKindHeadings[] = {"start", "middle", "end"};
 constexpr int kDoorsColumn = 7;
 constexpr int kMaskColumn = 4;
-
-// Doors as four letters, a dot for a closed side: "U.D." for up and down.
-std::string doorLetters(int mask) {
-    std::string letters = "....";
-    const char sides[] = {'U', 'R', 'D', 'L'};
-    for (int side = 0; side < 4; ++side) {
-        if ((mask & (1 << side)) != 0) letters[side] = sides[side];
-    }
-    return letters;
-}
 
 std::string weightText(float weight) {
     std::ostringstream text;
@@ -72,12 +62,12 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 void printCoverage(const ConfigReport& report, std::ostream& out) {
     const std::size_t cellWidth = report.mode == ReadMode::Catalogue ? 20 : 12;
     out << "  " << padded("doors", kDoorsColumn) << rightAligned("mask", kMaskColumn) << "  ";
-    for (const char* heading : kKindHeadings) out << padded(heading, cellWidth);
+    for (const char* heading : kRoomKindNames) out << padded(heading, cellWidth);
     out << (report.mode == ReadMode::Catalogue ? "(room file)" : "(entries / sum of weights)") << "\n";
-    for (int mask = 1; mask < 16; ++mask) {
-        out << "  " << padded(doorLetters(mask), kDoorsColumn)
+    for (int mask = 1; mask < kMaskCount; ++mask) {
+        out << "  " << padded(doorColumns(mask), kDoorsColumn)
             << rightAligned(std::to_string(mask), kMaskColumn) << "  ";
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < kRoomKindCount; ++kind) {
             const auto [text, colour] = cellText(report, report.coverage[kind][mask]);
             const std::string shown = kind < 2 ? padded(text, cellWidth) : text;
             if (colour != nullptr) {

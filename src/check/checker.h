@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "check/configCheck.h"
-
-// Checked when no configuration is named: the two shipped ones.
-inline constexpr const char* kMainConfigPath = "assets/mapData/maps/basicDungeon/config.json";
+#include "core/dataPaths.h"
 
 // The coverage table, one line per finding and a summary line, in the project's colours.
 void printReport(const ConfigReport& report, std::ostream& out);

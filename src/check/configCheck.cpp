@@ -14,22 +14,22 @@
 #include "core/jsonRead.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
-#include "fixed/catalogue.h"
-#include "tilemap/map.h"
+#include "core/dataPaths.h"
+#include "dungeon/doors.h"
+#include "dungeon/roomSource.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kKindNames[] = {"start", "middle", "end"};
 constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
 using MaskTable = std::array<std::array<bool, 16>, 3>;
 
-std::array<bool, 4> exitsOf(int mask) { return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0}; }
-
-std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
+std::string doorsOf(int mask) {
+    return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")";
+}
 
 // One room file as some room of the dungeon would get it.
 struct RoomUse {
@@ -78,7 +78,8 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
         try {
             list = roomList(document, listKey);
         } catch (const std::exception& error) {
-            addError(report.findings, report.path, std::string(error.what()) + ", so the dungeon is not built");
+            addError(report.findings, report.path,
+                     std::string(error.what()) + ", so the dungeon is not built");
         }
         if (list == nullptr) continue;
         KeyTally entryKeys(kRoomEntryKeys);
@@ -92,8 +93,9 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
                 RoomEntry entry = readRoomEntry(element, name, mask);
                 if (!fill.append(mask, entry)) {
                     addError(report.findings, name,
-                             "the weights of the " + std::string(kKindNames[kind]) + " rooms with doors " +
-                                 doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
+                             "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
+                                 doorsOf(mask) +
+                                 " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
                 CoverageCell& cell = report.coverage[kind][mask];
@@ -140,21 +142,23 @@ bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) 
         const std::string listName = std::string("\"") + kRoomListKeys[kind] + "\"";
         for (int mask = 0; mask < 16; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
-            const std::string rooms = std::string(kKindNames[kind]) + " room";
+            const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
                 fallsBack = true;
-                addError(
-                    report.findings, listName,
-                    "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
+                addError(report.findings, listName,
+                         "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" +
+                             kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
-                const auto first = std::find_if(
-                    uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
+                const auto first = std::find_if(uses.begin(), uses.end(), [&](const RoomUse& use) {
+                    return use.kind == kind && use.mask == mask;
+                });
                 addError(report.findings, listName,
                          "the weights of the " + rooms + "s with doors " + doorsOf(mask) +
                              " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
             } else if (!cell.asked && cell.entries > 0) {
-                const std::string why = mask == 0 ? "every room has at least one door"
-                                                  : "no " + rooms + " of a grid within the size bounds has these doors";
+                const std::string why =
+                    mask == 0 ? "every room has at least one door"
+                              : "no " + rooms + " of a grid within the size bounds has these doors";
                 addWarning(report.findings, listName,
                            std::to_string(cell.entries) + " " + rooms + (cell.entries == 1 ? "" : "s") +
                                " with doors " + doorsOf(mask) + " never chosen: " + why);
@@ -192,7 +196,8 @@ void checkDoors(ConfigReport& report, const std::vector<RoomUse>& uses,
         if (served[path] != 0 && room.loaded && room.doors != exitsOf(served[path])) {
             addError(report.findings, path,
                      "its door tiles open " + describeDoors(room.doors) +
-                         ", but the catalogue gives it to rooms with doors " + describeDoors(exitsOf(served[path])));
+                         ", but the catalogue gives it to rooms with doors " +
+                         describeDoors(exitsOf(served[path])));
         }
     }
 }
@@ -249,8 +254,9 @@ void checkSheets(ConfigReport& report, const std::vector<std::string>& order,
         for (const auto& [tileSize, users] : sheet.roomsByTileSize) {
             if (size.width % tileSize.first == 0 && size.height % tileSize.second == 0) continue;
             addError(report.findings, path,
-                     "sprite sheet is " + pixels(size.width, size.height) + " pixels, not a whole number of the " +
-                         pixels(tileSize.first, tileSize.second) + " tiles of " + roomCount(users));
+                     "sprite sheet is " + pixels(size.width, size.height) +
+                         " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) +
+                         " tiles of " + roomCount(users));
         }
     }
 }
@@ -263,7 +269,8 @@ void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order
         const RoomFileReport& room = rooms.at(path);
         if (!room.hasPixelSize) continue;
         const std::pair<int, int> size{room.pixelWidth, room.pixelHeight};
-        auto known = std::find_if(sizes.begin(), sizes.end(), [&](const auto& item) { return item.first == size; });
+        auto known =
+            std::find_if(sizes.begin(), sizes.end(), [&](const auto& item) { return item.first == size; });
         if (known == sizes.end()) {
             sizes.emplace_back(size, 1);
         } else {
@@ -271,8 +278,8 @@ void checkPixelSizes(ConfigReport& report, const std::vector<std::string>& order
         }
     }
     if (sizes.size() < 2) return;
-    const auto common =
-        std::max_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto common = std::max_element(sizes.begin(), sizes.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
     const auto [width, height] = common->first;
     for (const std::string& path : order) {
         const RoomFileReport& room = rooms.at(path);
@@ -300,7 +307,8 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
         rooms.emplace(path, std::move(room));
     }
     std::array<std::array<bool, 16>, 3> loads{};
-    for (const RoomUse& use : uses) loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
+    for (const RoomUse& use : uses)
+        loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
     for (int kind = 0; kind < 3; ++kind) {
         for (int mask = 0; mask < 16; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];
@@ -311,7 +319,7 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
     checkPixelSizes(report, order, rooms);
     checkSheets(report, order, rooms, sheets);
     // Every sheet that cannot be read shows this image instead.
-    const std::string missingImage = Map().missingTexturePath;
+    const std::string missingImage = kMissingTexturePath;
     if (!sheets.probe(missingImage).readable) {
         addError(report.findings, missingImage,
                  "the missing image cannot be read, so sheets that cannot be read show nothing");
@@ -323,8 +331,9 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
 }  // namespace
 
 int ConfigReport::count(Severity severity) const {
-    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
-                                          [&](const Finding& finding) { return finding.severity == severity; }));
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(), [&](const Finding& finding) {
+        return finding.severity == severity;
+    }));
 }
 
 int ConfigReport::exitStatus() const {
@@ -378,8 +387,9 @@ ConfigReport checkConfiguration(const std::string& path) {
         return report;
     }
     report.readable = true;
-    const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
-                                      [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
+    const bool hasLists =
+        std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
+                    [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
     report.mode = hasLists ? ReadMode::Tables : ReadMode::Catalogue;
 
     KeyTally keys(kConfigKeys);

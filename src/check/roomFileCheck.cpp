@@ -82,20 +82,20 @@ struct EntryNotes {
     std::set<const json*> placed;  // entries the loader reads; the others lie past the width
     Places rawBeyondLayers;
     Places exitOutOfRange;
-    std::array<Places, 4> doorsOffEdge;  // by side
+    std::array<Places, kSideCount> doorsOffEdge;  // by side
 };
 
 // Whether a door tile for `side` lies on that edge of a room of width × height tiles.
 bool onEdge(int side, int column, int row, int width, int height) {
-    if (side == 0) return row == 0;
-    if (side == 1) return column == width - 1;
-    if (side == 2) return row == height - 1;
+    if (side == Side::Up) return row == 0;
+    if (side == Side::Right) return column == width - 1;
+    if (side == Side::Down) return row == height - 1;
     return column == 0;
 }
 
 void checkDoorEdges(const EntryNotes& notes, const std::string& path, Findings& findings) {
     static const char* const kEdges[] = {"top", "right", "bottom", "left"};
-    for (int side = 0; side < 4; ++side) {
+    for (int side : kSides) {
         const Places& places = notes.doorsOffEdge[side];
         if (places.empty()) continue;
         addWarning(findings, path,
@@ -248,18 +248,6 @@ std::string failurePlace(const json& document, int row, const json* entry) {
 }
 
 }  // namespace
-
-std::string describeDoors(const std::array<bool, 4>& doors) {
-    static const char* const kSides[] = {"up", "right", "down", "left"};
-    std::vector<std::string> open;
-    for (std::size_t side = 0; side < doors.size(); ++side) {
-        if (doors[side]) open.push_back(kSides[side]);
-    }
-    if (open.empty()) return "no side";
-    std::string text = open.front();
-    for (std::size_t i = 1; i < open.size(); ++i) text += (i + 1 == open.size() ? " and " : ", ") + open[i];
-    return text;
-}
 
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;

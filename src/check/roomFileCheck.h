@@ -9,6 +9,7 @@
 
 #include "check/finding.h"
 #include "check/sheetProbe.h"
+#include "dungeon/doors.h"
 
 // A sprite sheet as the layers of one room use it.
 struct SheetUse {
@@ -23,7 +24,7 @@ struct RoomFileReport {
     bool hasPixelSize = false;
     int pixelWidth = 0;  // width × tile width, the room's extent when it is placed
     int pixelHeight = 0;
-    std::array<bool, 4> doors{};   // up, right, down, left: a tile of the loaded room has that "exit"
+    Exits doors{};                 // up, right, down, left: a tile of the loaded room has that "exit"
     std::vector<SheetUse> sheets;  // in the order the room's layers first name them
     Findings findings;             // about the file itself, with the file's path as subject
 };
@@ -31,6 +32,3 @@ struct RoomFileReport {
 // Sheets are only listed here and read for the extent of whole-sheet layers; the configuration
 // reports their faults once for all its rooms.
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets);
-
-// "up, right and left"; "no side" for none.
-std::string describeDoors(const std::array<bool, 4>& doors);

@@ -1,8 +1,9 @@
 // One cell of the dungeon grid: its doors and what kind of room, if any, it holds.
 #pragma once
 
-#include <array>
 #include <vector>
+
+#include "dungeon/doors.h"
 
 namespace RoomType {
 inline constexpr int None = -1;
@@ -10,17 +11,12 @@ inline constexpr int Start = 0;
 inline constexpr int Middle = 1;
 inline constexpr int End = 2;
 }  // namespace RoomType
-
-// Door sides, in the order of MatrixCase::exits.
-namespace Side {
-inline constexpr int Up = 0;
-inline constexpr int Right = 1;
-inline constexpr int Down = 2;
-inline constexpr int Left = 3;
-}  // namespace Side
+inline constexpr int kRoomKindCount = 3;
+// The room kinds in words, indexed by room type: how messages and file names call them.
+inline constexpr const char* kRoomKindNames[kRoomKindCount] = {"start", "middle", "end"};
 
 struct MatrixCase {
-    std::array<bool, 4> exits{false, false, false, false};  // up, right, down, left
+    Exits exits{false, false, false, false};  // up, right, down, left
     int roomType = RoomType::None;
 };
 

@@ -8,11 +8,6 @@
 
 using nlohmann::json;
 
-int exitMask(const std::array<bool, 4>& exits) {
-    return (exits[Side::Up] ? 1 : 0) + (exits[Side::Right] ? 2 : 0) + (exits[Side::Down] ? 4 : 0) +
-           (exits[Side::Left] ? 8 : 0);
-}
-
 std::string roomEntryName(const char* listKey, int position) {
     return std::string("\"") + listKey + "\"[" + std::to_string(position) + "]";
 }
@@ -20,7 +15,7 @@ std::string roomEntryName(const char* listKey, int position) {
 RoomEntry readRoomEntry(const json& entry, const std::string& name, int& mask) {
     std::string path = jsonRead::member(entry, "path").get<std::string>();
     const json& exits = jsonRead::member(entry, "exits");
-    std::array<bool, 4> doors{};
+    Exits doors{};
     for (std::size_t side = 0; side < doors.size(); ++side) {
         doors[side] = jsonRead::toInt(exits.at(side), name + " \"exits\"") != 0;
     }

@@ -9,18 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/dataPaths.h"
 #include "dungeon/matrixCase.h"
 
 // A room file path and its weight (the entry's "rarety").
 using RoomEntry = std::pair<std::string, float>;
 using RoomList = std::vector<RoomEntry>;
 // Indexed by exit mask, 0 to 15.
-using RoomTable = std::array<RoomList, 16>;
+using RoomTable = std::array<RoomList, kMaskCount>;
 
-inline constexpr const char* kErrorRoomPath = "assets/mapData/maps/Error.json";
-
-// Doors as a 4-bit number: 1 up, 2 right, 4 down, 8 left.
-int exitMask(const std::array<bool, 4>& exits);
 
 // Appends the entries of one configuration list ("startRooms", say) to the table, each under its
 // exact mask, in document order. A missing or null list adds nothing. Malformed entries raise the

@@ -124,7 +124,7 @@ const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& 
         bool readable = false;
         const Image* image = &decodedFile(sheetPath, readable);
         if (!readable) image = &decodedFile(fallbackPath, readable);
-        known = shown.emplace(sheetPath, Shown{image, {}}).first;
+        known = shown.emplace(sheetPath, Shown{image, shown.size()}).first;
     }
     lastPath = sheetPath;
     lastShown = &known->second;
@@ -152,27 +152,10 @@ void SheetStore::release() {
     shown.clear();
     lastPath.clear();
     lastShown = nullptr;
-    cellCache = nullptr;
     UnloadImage(latest);
     latest = Image{};
     pixelsLeft = decodeBudget;
     refusals.clear();
-}
-
-const Texture* SheetStore::knownCell(const TextureCache& cache, int x, int y, bool raw) const {
-    if (lastShown == nullptr || &cache != cellCache || cache.releaseCount() != cellCacheReleases) return nullptr;
-    const auto known = lastShown->cells.find(cellKey(x, y, raw));
-    return known == lastShown->cells.end() ? nullptr : &known->second;
-}
-
-void SheetStore::rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture) {
-    if (!keepDecoded || lastShown == nullptr) return;
-    if (&cache != cellCache || cache.releaseCount() != cellCacheReleases) {
-        for (auto& [path, sheetShown] : shown) sheetShown.cells.clear();
-        cellCache = &cache;
-        cellCacheReleases = cache.releaseCount();
-    }
-    lastShown->cells.emplace(cellKey(x, y, raw), texture);
 }
 
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) {

@@ -12,8 +12,6 @@
 
 #include <raylib.h>
 
-#include "tilemap/textureCache.h"
-
 // Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
 // fails this shows the missing image instead.
 inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
@@ -25,10 +23,10 @@ inline constexpr std::uint64_t kMaxSheetPixels = 4096u * 4096u;
 inline constexpr std::uint64_t kMaxDecodedSheetPixels = 2 * kMaxSheetPixels;
 
 // The image in the file at path, decoded as raylib's LoadImage decodes it (by the file's
-// extension), but only from a regular file and only up to the budgets above: an empty image
+// extension), but only from a regular file and only within the budgets above: an empty image
 // otherwise. `refusal` receives why a file was refused, when it is one that a loader reports
-// (a FIFO, a directory, a sheet past a budget); a missing or undecodable file gives no reason.
-// `pixelsLeft` is the decoding budget left, lowered by what this decode uses.
+// (a FIFO, a device, a sheet past a budget); a missing, unreadable or undecodable file, or a
+// directory, gives no reason. `pixelsLeft` is the decoding budget left, lowered by this decode.
 Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft);
 // The same with only the per-file budgets.
 Image loadSheetImage(const std::string& path, std::string& refusal);
@@ -49,11 +47,17 @@ public:
     // Frees every decoded image.
     void release();
 
-    // The texture of the cell (x, y), or of the whole sheet for raw, of the sheet of the latest
-    // request, as remembered for this cache; null when not remembered. Lets a repeated cell skip
-    // building and looking up its cache key. Nothing is remembered without keepDecoded.
-    const Texture* knownCell(const TextureCache& cache, int x, int y, bool raw) const;
-    void rememberCell(const TextureCache& cache, int x, int y, bool raw, Texture texture);
+    // The slot of no sheet.
+    static constexpr std::size_t kNoSlot = SIZE_MAX;
+    // The slot of the sheet path of the latest request: a small number, the same for every request
+    // of that path until the next release, and different for every other path. kNoSlot before the
+    // first request and without keepDecoded. Lets users keep what they derive from a sheet by slot.
+    std::size_t latestSlot() const { return lastShown == nullptr ? kNoSlot : lastShown->slot; }
+
+    // Why sheets asked for since the last takeRefusals were refused, one line per sheet file (see
+    // loadSheetImage); a loader reports them.
+    bool hasRefusals() const { return !refusals.empty(); }
+    std::vector<std::string> takeRefusals() { return std::move(refusals); }
 
     // The pixels one generation may decode (kMaxDecodedSheetPixels unless set); releases what is held.
     void setDecodeBudget(std::uint64_t pixels) {
@@ -65,11 +69,6 @@ public:
         release();
         keepDecoded = keep;
     }
-
-    // Why sheets asked for since the last takeRefusals were refused, one line per sheet file (see
-    // loadSheetImage); a loader reports them.
-    bool hasRefusals() const { return !refusals.empty(); }
-    std::vector<std::string> takeRefusals() { return std::move(refusals); }
 
     // Image decodes since construction, fallbacks included.
     std::size_t decodeCount() const { return decodes; }
@@ -88,23 +87,15 @@ private:
     std::vector<std::string> refusals;
     // Every decoded file by its path, unreadable ones as an empty image.
     std::unordered_map<std::string, Image> files;
-    // A cell origin and whether the layer is raw, in one number: x and y are below 2^31.
-    static std::uint64_t cellKey(int x, int y, bool raw) {
-        return raw ? UINT64_MAX : (static_cast<std::uint64_t>(x) << 32) | static_cast<std::uint32_t>(y);
-    }
-    // What a requested sheet path shows (its own file's image, or the fallback's), and the textures
-    // found for its cells so far.
+    // What a requested sheet path shows (its own file's image, or the fallback's), and its slot.
     struct Shown {
         const Image* image = nullptr;
-        std::unordered_map<std::uint64_t, Texture> cells;
+        std::size_t slot = 0;
     };
     std::unordered_map<std::string, Shown> shown;
     // The latest request, answered again without a lookup: neighbouring layers often share a sheet.
     std::string lastPath;
     Shown* lastShown = nullptr;
-    // The cache the remembered cells belong to, and how often it had been released then.
-    const TextureCache* cellCache = nullptr;
-    std::size_t cellCacheReleases = 0;
     Image latest{};
 };
 

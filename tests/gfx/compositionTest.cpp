@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/testSupport.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/random.h"
-#include "dungeon/mapManager.h"
+#include "render/mapManager.h"
 #include "support/testSupport.h"
 
 namespace {
 
-const std::string kShippedConfig = "assets/mapData/maps/basicDungeon/config.json";
+const std::string kShippedConfig = kMainConfigPath;
 
 // The distinct room files of the loaded rooms, and the number of rooms.
 std::set<std::string> roomFiles(const MapManager& manager, std::size_t& rooms) {
@@ -53,8 +53,8 @@ struct GenerationRecord {
 // keepDecoded false is the plain way: every layer decodes its sheet and every room parses its file.
 GenerationRecord generate(const std::string& config, unsigned seed, bool keepDecoded) {
     MapManager manager;
-    manager.sheetStore.setKeepDecoded(keepDecoded);
-    manager.roomDocuments.setKeepParsed(keepDecoded);
+    manager.loadStores.sheets.setKeepDecoded(keepDecoded);
+    manager.loadStores.documents.setKeepParsed(keepDecoded);
     GenerationRecord record;
     reseedRandomEngines(seed);
     {
@@ -74,10 +74,10 @@ GenerationRecord generate(const std::string& config, unsigned seed, bool keepDec
             }
         }
     }
-    record.decodes = manager.sheetStore.decodeCount();
-    record.parses = manager.roomDocuments.parseCount();
-    EXPECT_EQ(manager.sheetStore.heldImages(), 0u) << "decoded sheets outlived their generation";
-    EXPECT_EQ(manager.roomDocuments.heldDocuments(), 0u) << "parsed room files outlived their generation";
+    record.decodes = manager.loadStores.sheets.decodeCount();
+    record.parses = manager.loadStores.documents.parseCount();
+    EXPECT_EQ(manager.loadStores.sheets.heldImages(), 0u) << "decoded sheets outlived their generation";
+    EXPECT_EQ(manager.loadStores.documents.heldDocuments(), 0u) << "parsed room files outlived their generation";
     CaptureStdout quiet;
     manager.unloadDungeon();
     return record;
@@ -92,13 +92,13 @@ TEST(DecodeOnce, SheetDecodesPerGenerationEqualTheDistinctSheetFiles) {
     std::size_t layers = 0;
     const std::set<std::string> sheets = namedSheets(manager, layers);
     ASSERT_GT(layers, 10 * sheets.size()) << "the shipped rooms name each sheet many times";
-    EXPECT_EQ(manager.sheetStore.decodeCount(), sheets.size());
-    EXPECT_EQ(manager.sheetStore.heldImages(), 0u);
+    EXPECT_EQ(manager.loadStores.sheets.decodeCount(), sheets.size());
+    EXPECT_EQ(manager.loadStores.sheets.heldImages(), 0u);
 
     // The next generation decodes its sheets afresh, once each again.
-    const std::size_t before = manager.sheetStore.decodeCount();
+    const std::size_t before = manager.loadStores.sheets.decodeCount();
     manager.generateDungeon(kShippedConfig);
-    EXPECT_EQ(manager.sheetStore.decodeCount() - before, namedSheets(manager, layers).size());
+    EXPECT_EQ(manager.loadStores.sheets.decodeCount() - before, namedSheets(manager, layers).size());
 }
 
 TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
@@ -109,12 +109,12 @@ TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
     // Seeds until a dungeon uses some room file for more than one room (the first seeds do).
     for (unsigned seed = 1; seed < 50 && files == rooms; ++seed) {
         reseedRandomEngines(seed);
-        const std::size_t before = manager.roomDocuments.parseCount();
+        const std::size_t before = manager.loadStores.documents.parseCount();
         manager.generateDungeon(kShippedConfig);
         files = roomFiles(manager, rooms).size();
         ASSERT_GT(files, 0u);
-        EXPECT_EQ(manager.roomDocuments.parseCount() - before, files) << "seed " << seed;
-        EXPECT_EQ(manager.roomDocuments.heldDocuments(), 0u);
+        EXPECT_EQ(manager.loadStores.documents.parseCount() - before, files) << "seed " << seed;
+        EXPECT_EQ(manager.loadStores.documents.heldDocuments(), 0u);
     }
     EXPECT_LT(files, rooms) << "no dungeon repeated a room file";
 }
@@ -139,19 +139,19 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
     for (const Case& c : cases) {
         TextureCache cache;
         Map map(cache);
-        SheetStore sheets;
-        DocumentStore documents;
+        LoadContext context;
+        DocumentStore& documents = context.documents;
         std::string first;
         std::string second;
         {
             CaptureStdout out;
-            map.loadMap(c.path, sheets, documents);
+            map.loadMap(c.path, context);
             first = out.text();
         }
         const std::vector<std::vector<Tile>> firstTiles = map.tiles;
         {
             CaptureStdout out;
-            map.loadMap(c.path, sheets, documents);
+            map.loadMap(c.path, context);
             second = out.text();
         }
         EXPECT_EQ(documents.parseCount(), c.parses) << c.path;
@@ -185,10 +185,11 @@ TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
     Map map(cache);
     const std::string missing = dir.sheet("missing.png", 16, 16);
     map.missingTexturePath = missing;
-    SheetStore sheets;
+    LoadContext context;
+    SheetStore& sheets = context.sheets;
     CaptureStdout out;
-    map.loadMap(room, sheets);
-    map.loadMap(room, sheets);
+    map.loadMap(room, context);
+    map.loadMap(room, context);
     // good, absent, text and the missing image: each read once over 2 loads of 14 tiles each.
     EXPECT_EQ(sheets.decodeCount(), 4u);
     EXPECT_EQ(map.tiles[0][1].textures[1].width, 16);  // the missing image stands in

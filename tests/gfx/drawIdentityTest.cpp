@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/random.h"
-#include "dungeon/mapManager.h"
+#include "render/mapManager.h"
 #include "support/testSupport.h"
-#include "tilemap/drawView.h"
+#include "render/drawView.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ class DrawIdentity : public ::testing::Test {
 protected:
     void SetUp() override {
         reseedRandomEngines(31);
-        manager.generateDungeon("assets/mapData/maps/basicDungeon/config.json");
+        manager.generateDungeon(kMainConfigPath);
         ASSERT_FALSE(manager.maps.empty());
         start = &manager.maps[manager.startIndex];
         // Rooms caught at different points of their fades, so that several tints meet in view.

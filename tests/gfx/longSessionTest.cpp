@@ -46,8 +46,8 @@ long residentKiB() {
 
 std::size_t tableEntries(const MapManager& manager) {
     std::size_t count = 0;
-    for (const RoomTable* table : {&manager.startRooms, &manager.middleRooms, &manager.endRooms}) {
-        for (const RoomList& list : *table) count += list.size();
+    for (const RoomTable& table : manager.roomSource.tables) {
+        for (const RoomList& list : table) count += list.size();
     }
     return count;
 }

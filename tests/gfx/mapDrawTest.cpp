@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "support/testSupport.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/colorTerm.h"
 #include "support/testSupport.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace {
 

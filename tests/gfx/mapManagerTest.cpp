@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "dungeon/mapManager.h"
-#include "fixed/catalogue.h"
+#include "render/mapManager.h"
+#include "dungeon/roomSource.h"
 #include "support/dungeonFixture.h"
 
 namespace {
@@ -40,8 +40,8 @@ bool printedGeneratorMessage(const std::string& console) {
 
 std::size_t tableEntries(const MapManager& manager) {
     std::size_t count = 0;
-    for (const RoomTable* table : {&manager.startRooms, &manager.middleRooms, &manager.endRooms}) {
-        for (const RoomList& list : *table) count += list.size();
+    for (const RoomTable& table : manager.roomSource.tables) {
+        for (const RoomList& list : table) count += list.size();
     }
     return count;
 }

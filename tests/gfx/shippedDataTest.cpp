@@ -8,13 +8,13 @@
 
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
-#include "fixed/catalogue.h"
+#include "dungeon/roomSource.h"
 #include "support/testSupport.h"
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace {
 
-constexpr const char* kMainConfig = "assets/mapData/maps/basicDungeon/config.json";
+constexpr const char* kMainConfig = kMainConfigPath;
 
 struct LoadedRoom {
     std::string output;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dungeon/matrixCase.h"
+#include "dungeon/roomTables.h"
 #include "support/testSupport.h"
 
 struct DungeonFixture {
@@ -13,26 +15,23 @@ struct DungeonFixture {
 
     // Room files of `tiles` x `tiles` tiles; grid sides drawn from minSize to maxSize.
     DungeonFixture(const TempDir& dir, int minSize, int maxSize, int tiles = 2) : folder(dir) {
-        const char* kinds[] = {"start", "middle", "end"};
-        const char* lists[] = {"startRooms", "middleRooms", "endRooms"};
         config = {{"minSize", minSize}, {"maxSize", maxSize}};
-        for (int kind = 0; kind < 3; ++kind) {
-            const std::string sheet = dir.sheet(std::string(kinds[kind]) + ".png", kTileSize, kTileSize);
-            config[lists[kind]] = nlohmann::json::array();
-            for (int mask = 1; mask < 16; ++mask) {
+        for (int kind = 0; kind < kRoomKindCount; ++kind) {
+            const std::string sheet = dir.sheet(std::string(kRoomKindNames[kind]) + ".png", kTileSize, kTileSize);
+            const char* list = kRoomListKeys[kind];
+            config[list] = nlohmann::json::array();
+            for (int mask = 1; mask < kMaskCount; ++mask) {
                 writeRoom(kind, mask, roomFile(tiles, sheet));
-                config[lists[kind]].push_back(
-                    {{"path", roomPath(kind, mask)},
-                     {"exits", {mask & 1 ? 1 : 0, mask & 2 ? 1 : 0, mask & 4 ? 1 : 0, mask & 8 ? 1 : 0}},
-                     {"rarety", 1}});
+                nlohmann::json exits = nlohmann::json::array();
+                for (int side : kSides) exits.push_back(hasDoor(mask, side) ? 1 : 0);
+                config[list].push_back({{"path", roomPath(kind, mask)}, {"exits", exits}, {"rarety", 1}});
             }
         }
         writeConfig();
     }
 
     std::string roomPath(int kind, int mask) const {
-        const char* kinds[] = {"start", "middle", "end"};
-        return folder.path(std::string("rooms/") + kinds[kind] + "_" + std::to_string(mask) + ".json");
+        return folder.path(std::string("rooms/") + kRoomKindNames[kind] + "_" + std::to_string(mask) + ".json");
     }
 
     // Writes the room file of this kind and door mask, replacing the one there.
@@ -41,8 +40,8 @@ struct DungeonFixture {
     }
     // Writes the same content into the room file of every kind and door mask.
     void writeEveryRoom(const std::string& content) const {
-        for (int kind = 0; kind < 3; ++kind) {
-            for (int mask = 1; mask < 16; ++mask) writeRoom(kind, mask, content);
+        for (int kind = 0; kind < kRoomKindCount; ++kind) {
+            for (int mask = 1; mask < kMaskCount; ++mask) writeRoom(kind, mask, content);
         }
     }
 

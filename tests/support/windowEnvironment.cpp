@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <raylib.h>
 
+#include "camera/camManager.h"
+
 namespace {
 
 class WindowEnvironment : public ::testing::Environment {
@@ -9,7 +11,7 @@ public:
     void SetUp() override {
         SetTraceLogLevel(LOG_WARNING);
         SetConfigFlags(FLAG_WINDOW_HIDDEN);
-        InitWindow(1080, 720, "Cairnholt tests");
+        InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, "Cairnholt tests");
         ASSERT_TRUE(IsWindowReady()) << "no window: these tests need a display (run them under xvfb-run)";
     }
     void TearDown() override { CloseWindow(); }

@@ -4,7 +4,7 @@
 
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
-#include "fixed/catalogue.h"
+#include "dungeon/roomSource.h"
 
 TEST(FixedCatalogue, MiddleAndEndRoomsGetTheFileOfTheirExactDoors) {
     const std::string folder = "assets/mapData/maps/basicDongeon/middleRoom/";

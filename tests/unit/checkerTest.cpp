@@ -535,7 +535,7 @@ TEST(RoomDataChecker, TakesNearMissesOfKnownKeysForMisspellings) {
 TEST(RoomDataChecker, ShippedDataGivesNoFinding) {
     std::ostringstream out;
     EXPECT_EQ(runChecker({}, out), 0) << out.str();
-    for (const char* path : {kMainConfigPath, "assets/mapData/maps/basicDongeon/config.json"}) {
+    for (const char* path : {kMainConfigPath, kFixedConfigPath}) {
         const ConfigReport report = checkConfiguration(path);
         EXPECT_TRUE(report.findings.empty()) << path << "\n" << listFindings(report);
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tilemap/map.h"
+#include "render/map.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "dungeon/doors.h"
 #include "sheets.h"
 
 namespace {
@@ -25,9 +26,6 @@ constexpr int kRoomColumns = 20;
 constexpr int kRoomRows = 15;
 constexpr std::string_view kDataPrefix = "assets/mapData/";
 
-// Door sides in the order of the "exit" property and of the exit mask bits.
-enum Side { kUp = 0, kRight = 1, kDown = 2, kLeft = 3 };
-constexpr std::array<Side, 4> kSides{kUp, kRight, kDown, kLeft};
 
 // The openings sit in the middle of each side: two tiles wide in the top and bottom walls,
 // three tiles high in the side walls.
@@ -35,16 +33,6 @@ constexpr int kDoorFirstColumn = 9;
 constexpr int kDoorLastColumn = 10;
 constexpr int kDoorFirstRow = 6;
 constexpr int kDoorLastRow = 8;
-
-bool hasDoor(int exitMask, Side side) { return (exitMask >> side) & 1; }
-
-std::string doorLetters(int exitMask) {
-    std::string letters;
-    constexpr std::string_view kLetters = "URDL";
-    for (Side side : kSides)
-        if (hasDoor(exitMask, side)) letters += kLetters[static_cast<std::size_t>(side)];
-    return letters;
-}
 
 std::string dataPath(std::string_view sheetPath) { return std::string(kDataPrefix) + std::string(sheetPath); }
 
@@ -108,11 +96,11 @@ void carveRectangle(RoomPlan& plan, int left, int top, int right, int bottom) {
 void carvePassages(RoomPlan& plan) {
     constexpr int kHubLeft = 7, kHubTop = 4, kHubRight = 12, kHubBottom = 10;
     carveRectangle(plan, kHubLeft, kHubTop, kHubRight, kHubBottom);
-    if (hasDoor(plan.exitMask, kUp)) carveRectangle(plan, kDoorFirstColumn - 1, 1, kDoorLastColumn + 1, kHubTop);
-    if (hasDoor(plan.exitMask, kDown))
+    if (hasDoor(plan.exitMask, Side::Up)) carveRectangle(plan, kDoorFirstColumn - 1, 1, kDoorLastColumn + 1, kHubTop);
+    if (hasDoor(plan.exitMask, Side::Down))
         carveRectangle(plan, kDoorFirstColumn - 1, kHubBottom, kDoorLastColumn + 1, kRoomRows - 2);
-    if (hasDoor(plan.exitMask, kLeft)) carveRectangle(plan, 1, kDoorFirstRow - 1, kHubLeft, kDoorLastRow + 1);
-    if (hasDoor(plan.exitMask, kRight))
+    if (hasDoor(plan.exitMask, Side::Left)) carveRectangle(plan, 1, kDoorFirstRow - 1, kHubLeft, kDoorLastRow + 1);
+    if (hasDoor(plan.exitMask, Side::Right))
         carveRectangle(plan, kHubRight, kDoorFirstRow - 1, kRoomColumns - 2, kDoorLastRow + 1);
 }
 
@@ -123,26 +111,26 @@ void markLanes(RoomPlan& plan) {
                 plan.lane[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = true;
     };
     constexpr int kMiddleRow = 7;
-    if (hasDoor(plan.exitMask, kUp)) markRectangle(kDoorFirstColumn, 0, kDoorLastColumn, kMiddleRow);
-    if (hasDoor(plan.exitMask, kDown)) markRectangle(kDoorFirstColumn, kMiddleRow, kDoorLastColumn, kRoomRows - 1);
-    if (hasDoor(plan.exitMask, kLeft)) markRectangle(0, kDoorFirstRow, kDoorLastColumn, kDoorLastRow);
-    if (hasDoor(plan.exitMask, kRight)) markRectangle(kDoorFirstColumn, kDoorFirstRow, kRoomColumns - 1, kDoorLastRow);
+    if (hasDoor(plan.exitMask, Side::Up)) markRectangle(kDoorFirstColumn, 0, kDoorLastColumn, kMiddleRow);
+    if (hasDoor(plan.exitMask, Side::Down)) markRectangle(kDoorFirstColumn, kMiddleRow, kDoorLastColumn, kRoomRows - 1);
+    if (hasDoor(plan.exitMask, Side::Left)) markRectangle(0, kDoorFirstRow, kDoorLastColumn, kDoorLastRow);
+    if (hasDoor(plan.exitMask, Side::Right)) markRectangle(kDoorFirstColumn, kDoorFirstRow, kRoomColumns - 1, kDoorLastRow);
 }
 
 // Door cells along one side, in increasing order.
-std::vector<std::array<int, 2>> doorCells(Side side) {
+std::vector<std::array<int, 2>> doorCells(int side) {
     std::vector<std::array<int, 2>> cells;
-    if (side == kUp || side == kDown)
+    if (side == Side::Up || side == Side::Down)
         for (int column = kDoorFirstColumn; column <= kDoorLastColumn; ++column)
-            cells.push_back({column, side == kUp ? 0 : kRoomRows - 1});
+            cells.push_back({column, side == Side::Up ? 0 : kRoomRows - 1});
     else
         for (int row = kDoorFirstRow; row <= kDoorLastRow; ++row)
-            cells.push_back({side == kLeft ? 0 : kRoomColumns - 1, row});
+            cells.push_back({side == Side::Left ? 0 : kRoomColumns - 1, row});
     return cells;
 }
 
 void cutDoors(RoomPlan& plan) {
-    for (Side side : kSides) {
+    for (int side : kSides) {
         if (!hasDoor(plan.exitMask, side)) continue;
         for (const auto& cell : doorCells(side)) plan.setGround(cell[0], cell[1], Ground::Door);
     }
@@ -150,11 +138,11 @@ void cutDoors(RoomPlan& plan) {
 
 // --- Base layer ---
 
-std::string_view doorSheet(Side side) {
+std::string_view doorSheet(int side) {
     switch (side) {
-        case kUp: return sheet::kDoorTop;
-        case kRight: return sheet::kDoorRight;
-        case kDown: return sheet::kDoorBottom;
+        case Side::Up: return sheet::kDoorTop;
+        case Side::Right: return sheet::kDoorRight;
+        case Side::Down: return sheet::kDoorBottom;
         default: return sheet::kDoorLeft;
     }
 }
@@ -179,7 +167,7 @@ void layBase(RoomPlan& plan) {
             if (plan.isFloor(column, row)) plan.tile(column, row).sprites.push_back(plan.floorSheet);
             else if (plan.isSolid(column, row)) plan.addLayer(column, row, wallSheet(plan, column, row));
         }
-    for (Side side : kSides) {
+    for (int side : kSides) {
         if (!hasDoor(plan.exitMask, side)) continue;
         for (const auto& cell : doorCells(side)) {
             plan.addLayer(cell[0], cell[1], doorSheet(side));
@@ -190,12 +178,12 @@ void layBase(RoomPlan& plan) {
 
 // Stone posts frame each opening, on the wall tiles at both of its ends.
 void addDoorPosts(RoomPlan& plan) {
-    for (Side side : kSides) {
+    for (int side : kSides) {
         if (!hasDoor(plan.exitMask, side)) continue;
         const auto cells = doorCells(side);
         const auto& first = cells.front();
         const auto& last = cells.back();
-        if (side == kUp || side == kDown) {
+        if (side == Side::Up || side == Side::Down) {
             plan.addLayer(first[0] - 1, first[1], sheet::kPostRightEdge);
             plan.addLayer(last[0] + 1, last[1], sheet::kPostLeftEdge);
         } else {
@@ -525,9 +513,9 @@ struct RoomKind {
     std::vector<WeightedTheme> themes;
 };
 
-json exitsOf(int exitMask) {
+json exitsArray(int exitMask) {
     json exits = json::array();
-    for (Side side : kSides) exits.push_back(hasDoor(exitMask, side) ? 1 : 0);
+    for (int side : kSides) exits.push_back(hasDoor(exitMask, side) ? 1 : 0);
     return exits;
 }
 
@@ -549,7 +537,7 @@ void writeBasicDungeon(RoomWriter& writer) {
                                                  std::string(weighted.theme->name) + "_" + doorLetters(exitMask) + ".json";
                 writer.write(*weighted.theme, exitMask, relativePath);
                 entries.push_back({{"path", std::string(kDataPrefix) + relativePath},
-                                   {"exits", exitsOf(exitMask)},
+                                   {"exits", exitsArray(exitMask)},
                                    {"rarety", weighted.rarety}});
             }
         config[std::string(kind.key)] = entries;

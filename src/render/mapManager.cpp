@@ -1,4 +1,4 @@
-#include "dungeon/mapManager.h"
+#include "render/mapManager.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,8 +7,7 @@
 
 #include "core/jsonRead.h"
 #include "core/printable.h"
-#include "fixed/catalogue.h"
-#include "tilemap/drawView.h"
+#include "render/drawView.h"
 
 using nlohmann::json;
 
@@ -21,9 +20,7 @@ MapManager::~MapManager() { unloadDungeon(); }
 void MapManager::generateDungeon(std::string path) {
     unloadDungeon();
     // Each generation reads its tables from the configuration as it is now, and from nothing else.
-    startRooms = {};
-    middleRooms = {};
-    endRooms = {};
+    roomSource.tables = {};
     try {
         buildDungeon(path);
     } catch (const std::exception& error) {
@@ -39,7 +36,7 @@ void MapManager::buildDungeon(const std::string& path) {
     drawGridSize(bounds, width, height);
     matrix.assign(width, std::vector<MatrixCase>(height));
     maps.assign(static_cast<std::size_t>(width) * height, Map());
-    if (roomSource == RoomSource::Tables) fillRoomTables(document);
+    roomSource.readTables(document);
 
     const Vector2 start = chooseStartCell(matrix);
     startX = static_cast<int>(start.x);
@@ -49,12 +46,6 @@ void MapManager::buildDungeon(const std::string& path) {
     rectifyAllExits(matrix);
     instantiateRooms();
     printLayout(matrix, std::cout);
-}
-
-void MapManager::fillRoomTables(const json& document) {
-    fillRoomTable(document, "startRooms", startRooms);
-    fillRoomTable(document, "middleRooms", middleRooms);
-    fillRoomTable(document, "endRooms", endRooms);
 }
 
 // Column by column, and down each column: this order fixes the load log and the cache order.
@@ -101,27 +92,18 @@ std::string MapManager::getRandomRoomPath(RoomList& list) { return ::getRandomRo
 
 Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, Vector2& p) {
     const int index = static_cast<int>(p.x + p.y * static_cast<float>(grid.size()));
-    std::string path;
-    if (roomSource == RoomSource::Catalogue) {
-        path = cataloguePath(cell.roomType, cell.exits);
-    } else {
-        RoomTable& table = cell.roomType == RoomType::Start    ? startRooms
-                           : cell.roomType == RoomType::Middle ? middleRooms
-                                                               : endRooms;
-        path = getRandomRoomPath(table[exitMask(cell.exits)]);
-    }
-    return loadMap(path, index);
+    return loadMap(roomSource.pathFor(cell), index);
 }
 
 Map* MapManager::loadMap(const std::string& path, int index) {
     const bool singleMap = index < 0;
-    if (singleMap && roomSource == RoomSource::Catalogue) return nullptr;
+    if (singleMap && roomSource.kind() == RoomSource::Catalogue) return nullptr;
     if (!singleMap && !hasSlot(index)) return nullptr;
     if (singleMap) unloadDungeon();
 
     ++roomsVersion;
     Map room(textureCache);
-    room.loadMap(path, sheetStore, roomDocuments, buildBudget);
+    room.loadMap(path, loadStores);
     if (!generating) releaseLoadStores();
     if (!singleMap) {
         maps[index] = std::move(room);
@@ -150,11 +132,7 @@ void MapManager::unloadDungeon() {
 }
 
 // The decoded sheets and parsed room files serve one generation, or one single-room load.
-void MapManager::releaseLoadStores() {
-    sheetStore.release();
-    roomDocuments.release();
-    buildBudget.reset();
-}
+void MapManager::releaseLoadStores() { loadStores.release(); }
 
 bool MapManager::unloadMap(Map& room) {
     room.unloadMap();

@@ -11,14 +11,12 @@
 
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
-#include "dungeon/overviewSnapshot.h"
+#include "dungeon/roomSource.h"
 #include "dungeon/roomTables.h"
-#include "tilemap/map.h"
-#include "tilemap/textureCache.h"
-
-// Where room files come from: the configuration's weighted tables (cairnholt), or the built-in
-// catalogue by room kind and doors (cairnholt_fixed, whose configuration holds only size bounds).
-enum class RoomSource { Tables, Catalogue };
+#include "render/loadContext.h"
+#include "render/map.h"
+#include "render/overviewSnapshot.h"
+#include "render/textureCache.h"
 
 class MapManager {
 public:
@@ -72,24 +70,17 @@ public:
     int startIndex = 0;
     float animationSpeed = 1.0f;
     TextureCache textureCache;
-    RoomTable startRooms;
-    RoomTable middleRooms;
-    RoomTable endRooms;
-    // Decoded sheets of the generation in progress; empty between generations.
-    SheetStore sheetStore;
-    // Parsed room files of the generation in progress; empty between generations.
-    DocumentStore roomDocuments;
-    // Tiles and layers the generation in progress may still build.
-    BuildBudget buildBudget;
+    // Where the room files come from; the tables are those of the latest generation.
+    RoomSource roomSource;
+    // Decoded sheets and parsed room files of the generation in progress; empty between generations.
+    LoadContext loadStores;
 
 private:
     void buildDungeon(const std::string& path);
-    void fillRoomTables(const nlohmann::json& document);
     bool hasSlot(int index) const;
     void releaseLoadStores();
     void fillRoomsStamp();
 
-    RoomSource roomSource;
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     // Changes whenever rooms are loaded or released, so that no picture outlives what it shows.
     std::uint64_t roomsVersion = 0;

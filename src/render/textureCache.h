@@ -13,7 +13,7 @@
 
 #include <raylib.h>
 
-#include "tilemap/textureAtlas.h"
+#include "render/textureAtlas.h"
 
 class TextureCache {
 public:

@@ -1,4 +1,4 @@
-#include "tilemap/drawView.h"
+#include "render/drawView.h"
 
 #include <algorithm>
 #include <cmath>

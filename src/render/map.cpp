@@ -1,4 +1,4 @@
-#include "tilemap/map.h"
+#include "render/map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "core/colorTerm.h"
 #include "core/printable.h"
 #include "core/random.h"
-#include "tilemap/drawView.h"
+#include "render/drawView.h"
 
 using nlohmann::json;
 
@@ -29,19 +29,6 @@ int randomCellOrigin(int sheetSize, int cellSize) {
     return randomInt(0, sheetSize / cellSize - 1) * cellSize;
 }
 
-// Points a map at a store of the load in progress, and back at nothing when the load ends.
-template <typename Store>
-class InUse {
-public:
-    InUse(Store*& slot, Store& store) : slot(slot) { slot = &store; }
-    ~InUse() { slot = nullptr; }
-    InUse(const InUse&) = delete;
-    InUse& operator=(const InUse&) = delete;
-
-private:
-    Store*& slot;
-};
-
 }  // namespace
 
 // --- Construction ---
@@ -60,35 +47,23 @@ Map::Map(TextureCache& cache) : textureCache(&cache) {
 // --- Loading ---
 
 void Map::loadMap(const std::string& path) {
-    SheetStore sheets;
-    loadMap(path, sheets);
+    LoadContext context;
+    loadMap(path, context);
 }
 
-void Map::loadMap(const std::string& path, SheetStore& sheets) {
-    DocumentStore documents;
-    loadMap(path, sheets, documents);
-}
-
-void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents) {
-    BuildBudget budget;
-    loadMap(path, sheets, documents, budget);
-}
-
-void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents, BuildBudget& budget) {
-    const InUse<SheetStore> sheetsInUse(loadingSheets, sheets);
-    const InUse<BuildBudget> budgetInUse(loadingBudget, budget);
-    budget.startRoom();
+void Map::loadMap(const std::string& path, LoadContext& context) {
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
+    context.budget.startRoom();
     mapPath = path;
     tiles.clear();
     try {
         if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
-        const json& document = documents.document(path);
+        const json& document = context.documents.document(path);
         mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
         mapFile::readRows(
             document, width,
-            [this](const json& entry, bool isDefault, int column, int row) {
-                return initTile(entry, isDefault, column, row);
+            [this, &context](const json& entry, bool isDefault, int column, int row) {
+                return initTile(context, entry, isDefault, column, row);
             },
             tiles);
         logLine(ColorTerm::Green, "[LOAD MAP] Succes to load : " + mapPath);
@@ -98,31 +73,25 @@ void Map::loadMap(const std::string& path, SheetStore& sheets, DocumentStore& do
     measureDrawnExtent();
 }
 
-Tile Map::initTile(const json& entry, bool isDefault, int column, int row) {
+Tile Map::initTile(LoadContext& context, const json& entry, bool isDefault, int column, int row) {
     Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-    if (loadingBudget != nullptr) loadingBudget->charge(tile);
-    generateTextureTile(tile);
+    context.budget.charge(tile);
+    generateTextureTile(tile, context);
     return tile;
 }
 
 // --- Layer composition ---
 
 void Map::generateTextureTile(Tile& tile) {
-    if (loadingSheets != nullptr) {
-        composeLayers(tile);
-        return;
-    }
-    // Called on its own, outside a load: the tile's sheets are decoded for it alone.
-    SheetStore sheets;
-    const InUse<SheetStore> inUse(loadingSheets, sheets);
-    composeLayers(tile);
+    LoadContext context;
+    generateTextureTile(tile, context);
 }
 
-void Map::composeLayers(Tile& tile) {
+void Map::generateTextureTile(Tile& tile, LoadContext& context) {
     tile.textures.reserve(tile.textures.size() + tile.sprites.size());
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
-            tile.textures.push_back(composeLayer(tile.sprites[layer], tile.rawFlags[layer]));
+            tile.textures.push_back(composeLayer(context, tile.sprites[layer], tile.rawFlags[layer]));
         } catch (const BudgetExceeded&) {
             throw;  // fails the room, not only the layer
         } catch (const std::exception& error) {
@@ -134,24 +103,24 @@ void Map::composeLayers(Tile& tile) {
 
 // The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
 // uploaded once per key and shared through the cache afterwards.
-Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
-    const Image& image = loadingSheets->sheet(sheetPath, missingTexturePath);
-    if (loadingSheets->hasRefusals()) {
-        for (const std::string& refusal : loadingSheets->takeRefusals())
-            logLine(ColorTerm::Red, kImageFailure + refusal);
+Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, bool raw) {
+    const Image& image = context.sheets.sheet(sheetPath, missingTexturePath);
+    if (context.sheets.hasRefusals()) {
+        for (const std::string& refusal : context.sheets.takeRefusals()) logLine(ColorTerm::Red, kImageFailure + refusal);
     }
+    const std::size_t sheetSlot = context.sheets.latestSlot();
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
-    if (const Texture* known = loadingSheets->knownCell(*textureCache, x, y, raw)) return *known;
+    if (const Texture* known = context.crops.find(*textureCache, sheetSlot, x, y, raw)) return *known;
     std::string& key = keyScratch;
     writeCacheKey(key, sheetPath, x, y, raw);
     Texture texture{};
     if (const Texture* cached = textureCache->find(key)) {
         texture = *cached;
-        loadingSheets->rememberCell(*textureCache, x, y, raw, texture);
+        context.crops.remember(*textureCache, sheetSlot, x, y, raw, texture);
         return texture;
     }
-    if (loadingBudget != nullptr) loadingBudget->chargeTexture();
+    context.budget.chargeTexture();
     if (raw) {
         texture = LoadTextureFromImage(image);
         textureCache->append(key, texture);
@@ -161,7 +130,7 @@ Texture Map::composeLayer(const std::string& sheetPath, bool raw) {
         UnloadImage(cell);
         textureCache->append(key, texture);
     }
-    loadingSheets->rememberCell(*textureCache, x, y, raw, texture);
+    context.crops.remember(*textureCache, sheetSlot, x, y, raw, texture);
     return texture;
 }
 

@@ -1,16 +1,13 @@
-#include "fixed/catalogue.h"
-
-#include "dungeon/matrixCase.h"
+#include "dungeon/roomSource.h"
 
 namespace {
 
-constexpr const char* kCatalogueFolder = "assets/mapData/maps/basicDongeon/";
 constexpr const char* kStartRoomFile = "startRoom/StartLeft.json";
 // Rooms with a single door (dead ends) get this file.
 constexpr const char* kDeadEndFile = "middleRoom/HoleCross.json";
 
 struct CatalogueRow {
-    std::array<bool, 4> exits;  // up, right, down, left
+    Exits exits;  // up, right, down, left
     const char* file;
 };
 
@@ -29,13 +26,40 @@ constexpr CatalogueRow kCatalogue[] = {
     {{true, true, false, false}, "middleRoom/CornerUR.json"},
 };
 
+// The table index of a room kind: start and middle rooms their own, every other kind the end rooms'.
+std::size_t tableOf(int roomType) {
+    if (roomType == RoomType::Start) return RoomType::Start;
+    if (roomType == RoomType::Middle) return RoomType::Middle;
+    return RoomType::End;
+}
+
 }  // namespace
 
-std::string cataloguePath(int roomType, const std::array<bool, 4>& exits) {
+void RoomSource::readTables(const nlohmann::json& document) {
+    // Each generation reads its tables from the configuration as it is now, and from nothing else.
+    tables = {};
+    if (sourceKind != Tables) return;
+    for (int kind = 0; kind < kRoomKindCount; ++kind) fillRoomTable(document, kRoomListKeys[kind], tables[kind]);
+}
+
+std::string RoomSource::pathFor(const MatrixCase& cell) const {
+    if (sourceKind == Catalogue) return cataloguePath(cell.roomType, cell.exits);
+    return getRandomRoomPath(tables[tableOf(cell.roomType)][exitMask(cell.exits)]);
+}
+
+std::string cataloguePath(int roomType, const Exits& exits) {
     const std::string folder = kCatalogueFolder;
     if (roomType == RoomType::Start) return folder + kStartRoomFile;
     for (const CatalogueRow& row : kCatalogue) {
         if (row.exits == exits) return folder + row.file;
     }
     return folder + kDeadEndFile;
+}
+
+std::vector<std::string> catalogueFiles() {
+    const std::string folder = kCatalogueFolder;
+    std::vector<std::string> files{folder + kStartRoomFile};
+    for (const CatalogueRow& row : kCatalogue) files.push_back(folder + row.file);
+    files.push_back(folder + kDeadEndFile);
+    return files;
 }

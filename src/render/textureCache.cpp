@@ -1,4 +1,4 @@
-#include "tilemap/textureCache.h"
+#include "render/textureCache.h"
 
 const Texture* TextureCache::find(std::string_view key) const {
     const auto found = firstIndex.find(key);

@@ -1,9 +1,9 @@
-#include "tilemap/textureAtlas.h"
+#include "render/textureAtlas.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tilemap/textureCache.h"
+#include "render/textureCache.h"
 
 namespace {
 

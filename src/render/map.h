@@ -8,11 +8,10 @@
 #include <raylib.h>
 #include <nlohmann/json.hpp>
 
-#include "tilemap/buildBudget.h"
-#include "tilemap/documentStore.h"
+#include "core/dataPaths.h"
+#include "render/loadContext.h"
+#include "render/textureCache.h"
 #include "tilemap/mapFile.h"
-#include "tilemap/sheetStore.h"
-#include "tilemap/textureCache.h"
 #include "tilemap/tile.h"
 
 class Map {
@@ -31,15 +30,14 @@ public:
 
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
-    // The same, taking decoded sheets from (and leaving them in) a store shared with other loads.
-    void loadMap(const std::string& path, SheetStore& sheets);
-    // The same, taking the parsed file from (and leaving it in) a store shared with other loads too.
-    void loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents);
-    // The same, counting the tiles built against a budget shared with the other rooms of a dungeon.
-    // A room that would pass it fails with the budget named, keeping the rows it completed.
-    void loadMap(const std::string& path, SheetStore& sheets, DocumentStore& documents, BuildBudget& budget);
-    Tile initTile(const nlohmann::json& entry, bool isDefault, int column, int row);
+    // The same, taking the parsed file and decoded sheets from (and leaving them in) a context
+    // shared with the other loads of a generation.
+    void loadMap(const std::string& path, LoadContext& context);
+    // One tile of the file being loaded, its layers composed.
+    Tile initTile(LoadContext& context, const nlohmann::json& entry, bool isDefault, int column, int row);
+    // Composes the tile's layer textures; without a context, from sheets decoded for this tile alone.
     void generateTextureTile(Tile& tile);
+    void generateTextureTile(Tile& tile, LoadContext& context);
 
     // Opacity step by GetFrameTime(), then the tiles.
     void draw(float speed);
@@ -76,7 +74,7 @@ public:
 
     TextureCache* textureCache = nullptr;  // shared, not owned
     float alpha = 0.0f;
-    std::string missingTexturePath = "assets/mapData/assets/default/Missing.png";
+    std::string missingTexturePath = kMissingTexturePath;
     std::string mapPath;
     int width = 0;
     int height = 0;
@@ -90,14 +88,9 @@ public:
 private:
     template <typename DrawLayer>
     void forEachLayer(DrawLayer drawLayer) const;
-    // The store of the load in progress; null outside loadMap.
-    SheetStore* loadingSheets = nullptr;
-    // The budget of the load in progress; null outside loadMap.
-    BuildBudget* loadingBudget = nullptr;
     // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
     std::string keyScratch;
 
-    void composeLayers(Tile& tile);
-    Texture composeLayer(const std::string& sheetPath, bool raw);
+    Texture composeLayer(LoadContext& context, const std::string& sheetPath, bool raw);
     Texture missingTexture() const;
 };

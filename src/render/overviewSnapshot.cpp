@@ -1,4 +1,4 @@
-#include "dungeon/overviewSnapshot.h"
+#include "render/overviewSnapshot.h"
 
 #include <GL/gl.h>
 #include <raymath.h>
