@@ -13,8 +13,7 @@ const Texture* CellCrops::find(const TextureCache& cache, std::size_t sheetSlot,
     return known == cells.end() ? nullptr : &known->second;
 }
 
-void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw,
-                         Texture texture) {
+void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw, Texture texture) {
     if (sheetSlot == SheetStore::kNoSlot) return;
     if (!remembersFor(cache)) {
         for (auto& cells : cellsBySlot) cells.clear();
