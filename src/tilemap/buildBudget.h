@@ -16,8 +16,8 @@ inline constexpr std::size_t kMaxDungeonLayers = 2u << 20;
 // every frame.
 inline constexpr std::size_t kMaxRoomLayers = 1u << 16;
 // Distinct layer textures (sheet cells) of one dungeon: each costs the graphics driver a few
-// kilobytes however small it is. The shipped dungeons use a few hundred.
-inline constexpr std::size_t kMaxDungeonTextures = 1u << 16;
+// kilobytes however small it is. The shipped dungeons use a few hundred at most.
+inline constexpr std::size_t kMaxDungeonTextures = 1u << 14;
 
 // Raised when a budget is used up: the room being loaded fails as a whole.
 class BudgetExceeded : public std::length_error {

@@ -100,10 +100,10 @@ Image loadSheetImage(const std::string& path, std::string& refusal) {
     return loadSheetImage(path, refusal, unlimited);
 }
 
-Image SheetStore::decode(const std::string& path) {
+Image SheetStore::decode(const std::string& path, bool budgeted) {
     ++decodes;
     std::string refusal;
-    Image image = keepDecoded ? loadSheetImage(path, refusal, pixelsLeft) : loadSheetImage(path, refusal);
+    Image image = keepDecoded && budgeted ? loadSheetImage(path, refusal, pixelsLeft) : loadSheetImage(path, refusal);
     if (!refusal.empty()) refusals.push_back(std::move(refusal));
     return image;
 }
@@ -111,10 +111,10 @@ Image SheetStore::decode(const std::string& path) {
 const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& fallbackPath) {
     if (!keepDecoded) {
         UnloadImage(latest);
-        latest = decode(sheetPath);
+        latest = decode(sheetPath, true);
         if (!holdsPixels(latest)) {
             UnloadImage(latest);
-            latest = decode(fallbackPath);
+            latest = decode(fallbackPath, false);
         }
         return latest;
     }
@@ -122,8 +122,8 @@ const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& 
     auto known = shown.find(sheetPath);
     if (known == shown.end()) {
         bool readable = false;
-        const Image* image = &decodedFile(sheetPath, readable);
-        if (!readable) image = &decodedFile(fallbackPath, readable);
+        const Image* image = &decodedFile(sheetPath, readable, true);
+        if (!readable) image = &decodedFile(fallbackPath, readable, false);
         known = shown.emplace(sheetPath, Shown{image, shown.size()}).first;
     }
     lastPath = sheetPath;
@@ -132,10 +132,10 @@ const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& 
 }
 
 // A file is decoded at most once, whether it is asked for as a sheet or as the fallback.
-const Image& SheetStore::decodedFile(const std::string& path, bool& readable) {
+const Image& SheetStore::decodedFile(const std::string& path, bool& readable, bool budgeted) {
     auto found = files.find(path);
     if (found == files.end()) {
-        Image image = decode(path);
+        Image image = decode(path, budgeted);
         if (!holdsPixels(image)) {
             UnloadImage(image);
             image = Image{};

@@ -17,10 +17,11 @@
 inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
 
 // Budgets that keep a hostile sheet from exhausting memory or time: bytes of one sheet file,
-// pixels of one decoded sheet (4096 x 4096), and pixels decoded for one generation (two such sheets).
+// pixels of one decoded sheet (4096 x 4096), and pixels decoded for one generation (one and a half
+// such sheets; the shipped sheets have some 200,000 pixels in all).
 inline constexpr std::size_t kMaxSheetFileBytes = 64u << 20;
 inline constexpr std::uint64_t kMaxSheetPixels = 4096u * 4096u;
-inline constexpr std::uint64_t kMaxDecodedSheetPixels = 2 * kMaxSheetPixels;
+inline constexpr std::uint64_t kMaxDecodedSheetPixels = kMaxSheetPixels + kMaxSheetPixels / 2;
 
 // The image in the file at path, decoded as raylib's LoadImage decodes it (by the file's
 // extension), but only from a regular file and only within the budgets above: an empty image
@@ -76,8 +77,10 @@ public:
     std::size_t heldImages() const { return files.size() + (latest.data != nullptr ? 1 : 0); }
 
 private:
-    Image decode(const std::string& path);
-    const Image& decodedFile(const std::string& path, bool& readable);
+    // budgeted counts the decode against the generation's pixels; the fallback image is exempt, so
+    // that it still stands in for the sheets refused once those pixels are used up.
+    Image decode(const std::string& path, bool budgeted);
+    const Image& decodedFile(const std::string& path, bool& readable, bool budgeted);
 
     bool keepDecoded;
     std::size_t decodes = 0;

@@ -42,6 +42,17 @@ roomWithRows() {
 }
 # A room file with one tile entry in its first row.
 roomWithEntry() { roomWithRows "[[$1]]"; }
+# A JSON list of the given text repeated a number of times.
+repeated() {
+  local count=$1 item=$2 list="" i
+  for ((i = 0; i < count; i++)); do list+="${list:+,}$item"; done
+  printf '[%s]' "$list"
+}
+# A room of 256 x 256 tiles of one pixel, all defaults on the given sheet: a few hundred bytes that
+# ask for 65,536 tiles, and for as many textures when the sheet has that many cells.
+pixelRoom() {
+  printf '{"size": [256, 256], "sizeTile": [1, 1], "defaultTexture": "%s", "rows": %s}' "$1" "$(repeated 256 '[]')"
+}
 # The same with the given header values in place of the usual ones.
 roomWithHeader() {
   printf '{"size": %s, "sizeTile": %s, "defaultTexture": %s, "rows": [[]]}' "$1" "$2" "$3"
@@ -132,6 +143,9 @@ cases=(
   "room sprite a number|fixed|$startLeft|text|$(roomWithEntry '{"tile": 2, "sprites": [7]}')|${failLine}[json.exception.type_error.302] type must be string, but is number|"
   "room exit a string|fixed|$startLeft|text|$(roomWithEntry "{\"tile\": 2, \"sprites\": [\"$floorSheet\"], \"properties\": {\"exit\": \"up\"}}")|${failLine}[json.exception.type_error.302] type must be number, but is string|"
   "room loadRawImage negative|fixed|$startLeft|text|$(roomWithEntry "{\"tile\": 2, \"sprites\": [\"$floorSheet\"], \"properties\": {\"loadRawImage\": -1}}")|${failLine}\"loadRawImage\" -1 must be a whole number from 0 to 4294967295|"
+  "room tile of 17 layers|fixed|$startLeft|text|$(roomWithEntry "{\"tile\": 2, \"sprites\": $(repeated 17 "\"$floorSheet\"")}")|${failLine}the tile at column 2 has 17 layers, more than the 16 a tile may have|"
+  "room row repeating a column|fixed|$startLeft|text|$(roomWithRows "[$(repeated 300 "{\"tile\": 0, \"sprites\": [\"$floorSheet\"]}")]")|${failLine}row 0 holds more than 256 tile entries|"
+  "room of 65536 one-pixel cells|fixed|$startLeft|text|$(pixelRoom assets/mapData/assets/decor/ErrorSign.png)|${failLine}the dungeon's budget of 16384 layer textures is used up|"
   "main start rooms not JSON|main|$mainStartRooms|text|<room/>|${failLine}[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing value - invalid literal|"
   "main start rooms sizeTile zero|main|$mainStartRooms|text|$(roomWithHeader '[20, 15]' '[0, 0]' "\"$floorSheet\"")|${failLine}\"sizeTile\"[0] is 0, not from 1 to 4096|"
 
