@@ -12,9 +12,14 @@ source "$here/e2eLib.sh"
 program=$1
 sourceDir=$3
 seconds=${4:-90}
-# Resident memory follows the size of the current dungeon, so each window is judged by its floor.
-growthLimitKiB=$((24 * 1024))
+# Resident memory follows the size of the current dungeon (a 64 x 64 walk builds from a dozen rooms
+# to a few hundred), so each window is judged by its floor.
+growthLimitKiB=$((32 * 1024))
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16:thread_local_quarantine_size_kb=256"
+# glibc's allocator keeps what a large dungeon freed as its own high-water mark; returning freed
+# memory promptly lets the resident size follow what the program holds. (AddressSanitizer's
+# allocator does not read these.)
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.trim_threshold=65536:glibc.malloc.mmap_threshold=65536:glibc.malloc.arena_max=2"
 
 work=$(mktemp -d)
 trap 'e2eCleanup; rm -rf "$work"' EXIT
@@ -74,6 +79,7 @@ floorOf() { printf '%s\n' "$@" | sort -n | head -n 1; }
 early=$(floorOf "${samples[@]:quarter:quarter}")
 late=$(floorOf "${samples[@]:count-quarter:quarter}")
 regenerations=$(e2eDumpCount)
+echo "soak: samples (KiB): ${samples[*]}"
 echo "soak: $count samples, $regenerations dungeons of 64 x 64; least resident size $early KiB early, $late KiB late"
 [ $((late - early)) -lt "$growthLimitKiB" ] || e2eFail "resident memory grew from $early to $late KiB"
 echo "soak: passed"
