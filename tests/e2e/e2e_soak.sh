@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # A storm of input against the largest dungeon the programs accept: cairnholt on a 64 x 64 grid,
 # driven for a while with arrow keys, the wheel, drags, Space and R, must keep running, end on
-# Escape with status 0, and keep its resident memory flat: the least resident size over the first
-# sampling window and over the last may differ by little. Under AddressSanitizer the quarantine of
-# freed memory is kept small, so that it fills early and what is left to grow is the program's own.
+# Escape with status 0, and keep its resident memory flat: the least resident size over the last
+# quarter of the run may stand only a little above the most over the first half. (Resident size
+# climbs to a high-water mark set by the largest dungeon seen so far, a 64 x 64 walk building from a
+# dozen rooms to a few hundred, since allocators keep freed memory for reuse; what leaks keeps
+# climbing past it.) Under AddressSanitizer the quarantine of freed memory is kept small, so that
+# it fills early and what is left to grow is the program's own.
 # Usage: e2e_soak.sh <cairnholt> <cairnholt_fixed> <source directory holding assets/> [seconds]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,8 +15,6 @@ source "$here/e2eLib.sh"
 program=$1
 sourceDir=$3
 seconds=${4:-90}
-# Resident memory follows the size of the current dungeon (a 64 x 64 walk builds from a dozen rooms
-# to a few hundred), so each window is judged by its floor.
 growthLimitKiB=$((32 * 1024))
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16:thread_local_quarantine_size_kb=256"
 # glibc's allocator keeps what a large dungeon freed as its own high-water mark; returning freed
@@ -70,16 +71,14 @@ done
 e2eStop
 [ "$e2eExitStatus" -eq 0 ] || e2eFail "exit status $e2eExitStatus after Escape"
 
-# The first quarter of the run warms up (caches, the quarantine); then the second quarter is
-# compared with the last.
 count=${#samples[@]}
 [ "$count" -ge 8 ] || e2eFail "only $count memory samples"
 quarter=$((count / 4))
-floorOf() { printf '%s\n' "$@" | sort -n | head -n 1; }
-early=$(floorOf "${samples[@]:quarter:quarter}")
-late=$(floorOf "${samples[@]:count-quarter:quarter}")
+early=$(printf '%s\n' "${samples[@]:0:count/2}" | sort -n | tail -n 1)
+late=$(printf '%s\n' "${samples[@]:count-quarter:quarter}" | sort -n | head -n 1)
 regenerations=$(e2eDumpCount)
 echo "soak: samples (KiB): ${samples[*]}"
-echo "soak: $count samples, $regenerations dungeons of 64 x 64; least resident size $early KiB early, $late KiB late"
+echo "soak: $count samples, $regenerations dungeons of 64 x 64; most resident over the first half $early KiB," \
+  "least over the last quarter $late KiB"
 [ $((late - early)) -lt "$growthLimitKiB" ] || e2eFail "resident memory grew from $early to $late KiB"
 echo "soak: passed"
