@@ -9,6 +9,7 @@
 
 #include "benchSupport.h"
 #include "camera/camManager.h"
+#include "render/drawView.h"
 #include "render/textureAtlas.h"
 
 namespace {
@@ -27,12 +28,16 @@ struct Scene {
     float zoomFactor = 1.0f;
 };
 
-// One frame as the game draws it: clear, the world through the camera, the read-out.
-void drawFrame(MapManager* manager, const Camera2D& camera) {
+// One frame as the game draws it: clear, the world through the camera, the read-out. The frame view
+// is computed again only when the camera moved, as the game does.
+void drawFrame(MapManager* manager, const Camera2D& camera, FrameView& view) {
+    if (!sameFrame(view, camera, GetRenderWidth(), GetRenderHeight())) {
+        view = frameViewOf(camera, GetRenderWidth(), GetRenderHeight());
+    }
     BeginDrawing();
     ClearBackground(BLACK);
     BeginMode2D(camera);
-    if (manager != nullptr) manager->drawMaps(kFrameTime);
+    if (manager != nullptr) manager->drawMaps(kFrameTime, view);
     EndMode2D();
     DrawText(TextFormat("FPS: %d", 60), 10, 10, 30, RED);
     EndDrawing();
@@ -59,14 +64,15 @@ void frames(benchmark::State& state, Scene scene) {
     }
     const Vector2 target = cameraManager.getCurrentTarget();
     // The first frame builds the atlas and the overview picture; the frames after it are measured.
-    drawFrame(&manager, cameraManager.getCamera());
+    FrameView view;
+    drawFrame(&manager, cameraManager.getCamera(), view);
     float shift = 0.0f;
     for (auto _ : state) {
         if (scene.moving) {
             shift = shift == 0.0f ? 0.5f : 0.0f;
             cameraManager.setTarget(Vector2{target.x + shift, target.y});
         }
-        drawFrame(&manager, cameraManager.getCamera());
+        drawFrame(&manager, cameraManager.getCamera(), view);
     }
     state.counters["rooms"] = scene.rooms;
     state.counters["extraGpuMiB"] = static_cast<double>(manager.extraGpuBytes()) / (1024.0 * 1024.0);
@@ -90,7 +96,8 @@ void atlasBuild(benchmark::State& state) {
 
 void emptyFrames(benchmark::State& state) {
     CamManager cameraManager(WindowOpening::UseOpenWindow);
-    for (auto _ : state) drawFrame(nullptr, cameraManager.getCamera());
+    FrameView view;
+    for (auto _ : state) drawFrame(nullptr, cameraManager.getCamera(), view);
 }
 
 }  // namespace

@@ -98,14 +98,12 @@ FloorWork floorWork(const DungeonSize& size) {
     return work;
 }
 
-// keepDecoded false decodes the sheet again for every layer and parses the room file again for every
-// room: the way generation went before.
-void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
+// oncePerGeneration false loads every room on its own, parsing its room file and decoding its sheets
+// afresh: the way generation went before.
+void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneration) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
-    manager.loadStores.sheets.setKeepDecoded(keepDecoded);
-    manager.loadStores.documents.setKeepParsed(keepDecoded);
     loadDungeon(manager, grid, kSeed);
     const std::size_t textures = manager.textureCache.size();
     for (auto _ : state) {
@@ -116,7 +114,11 @@ void generation(benchmark::State& state, DungeonSize size, bool keepDecoded) {
         manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
         reseedRandomEngines(kSeed);
         state.ResumeTiming();
-        manager.instantiateRooms();
+        if (oncePerGeneration) {
+            manager.instantiateRooms();
+        } else {
+            manager.placeRooms();
+        }
     }
     state.counters["textures"] = static_cast<double>(textures);
     state.counters["rooms"] = size.rooms;
@@ -187,7 +189,7 @@ void tableFill(benchmark::State& state, int entries) {
 int main(int argc, char** argv) {
     openBenchWindow();
     std::vector<Goal> goals;
-    std::vector<Goal> figures = {{"generation-per-layer-100", "generationPerLayer/100", "generationFloor/100"}};
+    std::vector<Goal> figures = {{"generation-room-by-room-100", "generationRoomByRoom/100", "generationFloor/100"}};
     for (const DungeonSize& size : kSizes) {
         const std::string rooms = std::to_string(size.rooms);
         benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
@@ -206,7 +208,7 @@ int main(int argc, char** argv) {
     }
     // Four times the entries take four times as long when filling is linear (it was sixteen).
     figures.push_back({"table-fill-320000-vs-80000", "tableFill/320000", "tableFill/80000"});
-    benchmark::RegisterBenchmark("generationPerLayer/100", generation, kSizes[1], false)
+    benchmark::RegisterBenchmark("generationRoomByRoom/100", generation, kSizes[1], false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     const int status = runBenchmarks(argc, argv, figures, goals);

@@ -148,7 +148,7 @@ void generateFrom(RoomSource source, const std::string& configPath, const uint8_
     MapManager manager(source);
     manager.generateDungeon(configPath);
     checkDungeon(manager);
-    manager.drawMaps(1.0f / 60.0f);
+    manager.drawMaps(1.0f / 60.0f, frameViewOf(kIdentityCamera, GetRenderWidth(), GetRenderHeight()));
 }
 
 void checkDungeon(const MapManager& manager) {

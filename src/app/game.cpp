@@ -160,17 +160,31 @@ void Game::regenerate() {
 }
 
 void Game::draw() {
+    const float frameTime = GetFrameTime();
     BeginDrawing();
-    ClearBackground(BLACK);
-    // The glide step of this frame is made inside the world layer, so it shows from the next frame.
-    BeginMode2D(cameraManager.getCamera());
-    drawWorld(GetFrameTime());
-    EndMode2D();
-    DrawText(TextFormat("FPS: %d", fpsReadout(GetFrameTime())), kReadoutX, kReadoutY, kReadoutFontSize, RED);
+    drawFrame(frameTime, frameView());
     EndDrawing();
 }
 
-void Game::drawWorld(float frameTime) {
+void Game::drawFrame(float frameTime, const FrameView& view) {
+    ClearBackground(BLACK);
+    // The glide step of this frame is made inside the world layer, so it shows from the next frame:
+    // the view is the camera's before it.
+    BeginMode2D(view.camera);
+    drawWorld(frameTime, view);
+    EndMode2D();
+    DrawText(TextFormat("FPS: %d", fpsReadout(frameTime)), kReadoutX, kReadoutY, kReadoutFontSize, RED);
+}
+
+const FrameView& Game::frameView() {
+    const Camera2D& camera = cameraManager.getCamera();
+    const int width = GetRenderWidth();
+    const int height = GetRenderHeight();
+    if (!sameFrame(lastFrameView, camera, width, height)) lastFrameView = frameViewOf(camera, width, height);
+    return lastFrameView;
+}
+
+void Game::drawWorld(float frameTime, const FrameView& view) {
     if (hasDungeon()) {
         const int width = gridWidth(dungeonManager.matrix);
         const int height = gridHeight(dungeonManager.matrix);
@@ -196,5 +210,5 @@ void Game::drawWorld(float frameTime) {
         }
     }
     if (!overview) cameraManager.glideStep(cameraTarget, 1.0f, frameTime);
-    dungeonManager.drawMaps(frameTime);
+    dungeonManager.drawMaps(frameTime, view);
 }

@@ -9,6 +9,7 @@
 #include "app/inputFrame.h"
 #include "camera/camManager.h"
 #include "core/dataPaths.h"
+#include "render/drawView.h"
 #include "render/mapManager.h"
 
 // How the window comes up, which also decides when the graphics library's log goes silent.
@@ -49,8 +50,15 @@ public:
     void processInput();
     void processInput(const InputFrame& input);
     void draw();
-    // The world layer: cursor clamp, room change, camera glide and the rooms, for one frame time.
-    void drawWorld(float frameTime);
+    // The drawing step inside the current target: clear, the world layer through the view's camera,
+    // then the read-out over it in target pixels.
+    void drawFrame(float frameTime, const FrameView& view);
+    // The world layer: cursor clamp, room change, camera glide and the rooms, for one frame time,
+    // drawn through the frame view of the camera as the frame's 2D mode uses it.
+    void drawWorld(float frameTime, const FrameView& view);
+    // The frame view of the camera as it is now, into the window; computed again only when the
+    // camera or the window's size changed since the last frame.
+    const FrameView& frameView();
 
     // The centre of a grid cell, taking every room to be the start room's size.
     Vector2 cellCentre(int x, int y) const;
@@ -75,4 +83,5 @@ private:
     void resetNavigation();
 
     GameOptions options;
+    FrameView lastFrameView;
 };

@@ -38,21 +38,9 @@ const json* roomList(const json& document, const char* listKey) {
     return &list;
 }
 
-void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
-    const json* list = roomList(document, listKey);
-    if (list == nullptr) return;
-    RoomTableFill fill(table);
-    int position = 0;
-    // An object is read as the list of its values, in the order of their keys.
-    for (const json& element : *list) {
-        const std::string name = roomEntryName(listKey, position);
-        int mask = 0;
-        RoomEntry entry = readRoomEntry(element, name, mask);
-        if (!fill.append(mask, std::move(entry))) {
-            throw std::invalid_argument(name + ": the weights of its door mask no longer sum to a finite number");
-        }
-        ++position;
-    }
+bool addRoomEntry(const json& element, const std::string& name, RoomTableFill& fill, int& mask) {
+    RoomEntry entry = readRoomEntry(element, name, mask);
+    return fill.append(mask, std::move(entry));
 }
 
 RoomTableFill::RoomTableFill(RoomTable& table) : table(table) {
@@ -66,6 +54,22 @@ bool RoomTableFill::append(int mask, RoomEntry entry) {
     totals[list] = total;
     table[list].push_back(std::move(entry));
     return true;
+}
+
+void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
+    const json* list = roomList(document, listKey);
+    if (list == nullptr) return;
+    RoomTableFill fill(table);
+    int position = 0;
+    // An object is read as the list of its values, in the order of their keys.
+    for (const json& element : *list) {
+        const std::string name = roomEntryName(listKey, position);
+        int mask = 0;
+        if (!addRoomEntry(element, name, fill, mask)) {
+            throw std::invalid_argument(name + ": the weights of its door mask no longer sum to a finite number");
+        }
+        ++position;
+    }
 }
 
 float getTotalRaretyRooms(const RoomList& list) {

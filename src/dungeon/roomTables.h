@@ -55,6 +55,10 @@ private:
     std::array<float, 16> totals{};
 };
 
+// One entry read as above and appended to the list of its mask, as fillRoomTable does with each;
+// false, leaving the table as it was, when that list's weights would no longer sum to a finite number.
+bool addRoomEntry(const nlohmann::json& entry, const std::string& name, RoomTableFill& fill, int& mask);
+
 float getTotalRaretyRooms(const RoomList& list);
 // A path drawn by weight; kErrorRoomPath for an empty list.
 std::string getRandomRoomPath(const RoomList& list);

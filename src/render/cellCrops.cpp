@@ -2,9 +2,29 @@
 
 #include "tilemap/sheetStore.h"
 
-bool CellCrops::remembersFor(const TextureCache& cache) const {
-    return &cache == cellCache && cache.releaseCount() == cellCacheReleases;
+Texture CellCrops::texture(TextureCache& cache, const std::string& sheetPath, std::size_t sheetSlot, const Image& sheet,
+                           int x, int y, bool raw, int cellWidth, int cellHeight, BuildBudget& budget) {
+    if (const Texture* known = find(cache, sheetSlot, x, y, raw)) return *known;
+    writeCacheKey(keyScratch, sheetPath, x, y, raw);
+    Texture texture{};
+    if (const Texture* cached = cache.find(keyScratch)) {
+        texture = *cached;
+    } else {
+        budget.chargeTexture();
+        if (raw) {
+            texture = LoadTextureFromImage(sheet);
+        } else {
+            Image cell = copyCell(sheet, x, y, cellWidth, cellHeight);
+            texture = LoadTextureFromImage(cell);
+            UnloadImage(cell);
+        }
+        cache.append(keyScratch, texture);
+    }
+    remember(cache, sheetSlot, x, y, raw, texture);
+    return texture;
 }
+
+bool CellCrops::remembersFor(const TextureCache& cache) const { return &cache == cellCache; }
 
 const Texture* CellCrops::find(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw) const {
     if (sheetSlot >= cellsBySlot.size() || !remembersFor(cache)) return nullptr;
@@ -18,7 +38,6 @@ void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x
     if (!remembersFor(cache)) {
         for (auto& cells : cellsBySlot) cells.clear();
         cellCache = &cache;
-        cellCacheReleases = cache.releaseCount();
     }
     if (sheetSlot >= cellsBySlot.size()) cellsBySlot.resize(sheetSlot + 1);
     cellsBySlot[sheetSlot].emplace(cellKey(x, y, raw), texture);
@@ -27,5 +46,4 @@ void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x
 void CellCrops::release() {
     cellsBySlot.clear();
     cellCache = nullptr;
-    cellCacheReleases = 0;
 }

@@ -9,7 +9,6 @@
 #include "core/colorTerm.h"
 #include "core/printable.h"
 #include "core/random.h"
-#include "render/drawView.h"
 
 using nlohmann::json;
 
@@ -106,32 +105,13 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
 Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, bool raw) {
     const Image& image = context.sheets.sheet(sheetPath, missingTexturePath);
     if (context.sheets.hasRefusals()) {
-        for (const std::string& refusal : context.sheets.takeRefusals()) logLine(ColorTerm::Red, kImageFailure + refusal);
+        for (const std::string& refusal : context.sheets.takeRefusals())
+            logLine(ColorTerm::Red, kImageFailure + refusal);
     }
-    const std::size_t sheetSlot = context.sheets.latestSlot();
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
-    if (const Texture* known = context.crops.find(*textureCache, sheetSlot, x, y, raw)) return *known;
-    std::string& key = keyScratch;
-    writeCacheKey(key, sheetPath, x, y, raw);
-    Texture texture{};
-    if (const Texture* cached = textureCache->find(key)) {
-        texture = *cached;
-        context.crops.remember(*textureCache, sheetSlot, x, y, raw, texture);
-        return texture;
-    }
-    context.budget.chargeTexture();
-    if (raw) {
-        texture = LoadTextureFromImage(image);
-        textureCache->append(key, texture);
-    } else {
-        Image cell = copyCell(image, x, y, tileWidth, tileHeight);
-        texture = LoadTextureFromImage(cell);
-        UnloadImage(cell);
-        textureCache->append(key, texture);
-    }
-    context.crops.remember(*textureCache, sheetSlot, x, y, raw, texture);
-    return texture;
+    return context.crops.texture(*textureCache, sheetPath, context.sheets.latestSlot(), image, x, y, raw, tileWidth,
+                                 tileHeight, context.budget);
 }
 
 Texture Map::missingTexture() const {
@@ -144,19 +124,8 @@ Texture Map::missingTexture() const {
 void Map::draw(float speed) { draw(speed, GetFrameTime()); }
 
 void Map::draw(float speed, float frameTime) {
-    draw(speed, frameTime, currentWorldView(), currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare);
-}
-
-void Map::draw(float speed, float frameTime, const Rectangle& view, bool batched) {
     stepAlpha(speed, frameTime);
-    if (!showsTiles()) return;
-    // A world unit of slack keeps a map whose edge meets the view's edge within rounding.
-    if (!overlaps(drawnBounds(), view, 1.0f)) return;
-    if (batched) {
-        drawTiles();
-    } else {
-        drawTilesOneByOne();
-    }
+    if (showsTiles()) drawTilesOneByOne();
 }
 
 void Map::stepAlpha(float speed, float frameTime) {
@@ -188,12 +157,7 @@ void Map::drawTilesOneByOne() const {
 
 // The same quads as DrawTexture gives, with texture coordinates into the atlas, so that successive
 // layers stay in one batch. Textures the atlas lacks are drawn from their own texture.
-void Map::drawTiles() const {
-    if (textureCache == nullptr) {
-        drawTilesOneByOne();
-        return;
-    }
-    const TextureAtlas& atlas = textureCache->currentAtlas();
+void Map::drawTiles(const TextureAtlas& atlas) const {
     forEachLayer([&atlas](const Texture& texture, int x, int y, Color tint) {
         const TextureAtlas::Cell* cell = atlas.find(texture.id);
         const float width = static_cast<float>(texture.width);

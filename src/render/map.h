@@ -10,6 +10,7 @@
 
 #include "core/dataPaths.h"
 #include "render/loadContext.h"
+#include "render/textureAtlas.h"
 #include "render/textureCache.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/tile.h"
@@ -39,18 +40,15 @@ public:
     void generateTextureTile(Tile& tile);
     void generateTextureTile(Tile& tile, LoadContext& context);
 
-    // Opacity step by GetFrameTime(), then the tiles.
+    // Opacity step by GetFrameTime(), then every layer from its own texture.
     void draw(float speed);
     // The same with an explicit frame time.
     void draw(float speed, float frameTime);
-    // The same, skipping the tiles when the map lies wholly outside `view` (world units); the
-    // opacity step is made in any case. `batched` draws from the atlas, else layer by layer.
-    void draw(float speed, float frameTime, const Rectangle& view, bool batched);
     void stepAlpha(float speed, float frameTime);
     // True when drawing would show the tiles: opacity above 0, or the overview.
     bool showsTiles() const { return alpha > 0.0f || showAll; }
-    // Every layer, from the cache's atlas where it holds the layer's texture.
-    void drawTiles() const;
+    // Every layer, from the atlas where it holds the layer's texture, else from its own.
+    void drawTiles(const TextureAtlas& atlas) const;
     // Every layer from its own texture: the plain way, one draw call per layer.
     void drawTilesOneByOne() const;
 
@@ -88,8 +86,6 @@ public:
 private:
     template <typename DrawLayer>
     void forEachLayer(DrawLayer drawLayer) const;
-    // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
-    std::string keyScratch;
 
     Texture composeLayer(LoadContext& context, const std::string& sheetPath, bool raw);
     Texture missingTexture() const;

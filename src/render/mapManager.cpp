@@ -7,7 +7,6 @@
 
 #include "core/jsonRead.h"
 #include "core/printable.h"
-#include "render/drawView.h"
 
 using nlohmann::json;
 
@@ -22,14 +21,16 @@ void MapManager::generateDungeon(std::string path) {
     // Each generation reads its tables from the configuration as it is now, and from nothing else.
     roomSource.tables = {};
     try {
-        buildDungeon(path);
+        const json document = jsonRead::readFile(path, kMaxConfigurationBytes, "a configuration");
+        layOutDungeon(document);
+        instantiateRooms();
+        printLayout(matrix, std::cout);
     } catch (const std::exception& error) {
         std::cout << printable(error.what()) << std::endl;
     }
 }
 
-void MapManager::buildDungeon(const std::string& path) {
-    const json document = jsonRead::readFile(path, kMaxConfigurationBytes, "a configuration");
+void MapManager::layOutDungeon(const json& document) {
     const SizeBounds bounds = readSizeBounds(document);
     int width = 0;
     int height = 0;
@@ -44,11 +45,8 @@ void MapManager::buildDungeon(const std::string& path) {
     startIndex = width * startY + startX;
     walkFromStart(matrix, start);
     rectifyAllExits(matrix);
-    instantiateRooms();
-    printLayout(matrix, std::cout);
 }
 
-// Column by column, and down each column: this order fixes the load log and the cache order.
 void MapManager::instantiateRooms() {
     // The decoded sheets are released when the rooms are in place, whatever happens on the way.
     struct Generation {
@@ -61,6 +59,11 @@ void MapManager::instantiateRooms() {
         Generation(const Generation&) = delete;
         Generation& operator=(const Generation&) = delete;
     } generation(*this);
+    placeRooms();
+}
+
+// Column by column, and down each column: this order fixes the load log and the cache order.
+void MapManager::placeRooms() {
     const int height = gridHeight(matrix);
     for (int x = 0; x < gridWidth(matrix); ++x) {
         const int columnHeight = std::min(height, static_cast<int>(matrix[x].size()));
@@ -101,7 +104,7 @@ Map* MapManager::loadMap(const std::string& path, int index) {
     if (!singleMap && !hasSlot(index)) return nullptr;
     if (singleMap) unloadDungeon();
 
-    ++roomsVersion;
+    ++revision;
     Map room(textureCache);
     room.loadMap(path, loadStores);
     if (!generating) releaseLoadStores();
@@ -122,9 +125,11 @@ bool MapManager::hasSlot(int index) const { return index >= 0 && static_cast<std
 // --- Release ---
 
 void MapManager::unloadDungeon() {
-    ++roomsVersion;
+    ++revision;
     overviewSnapshot.release();
     for (Map& room : maps) unloadMap(room);
+    atlas.release();
+    atlasRevision = 0;
     textureCache.releaseAll();
     releaseLoadStores();
     maps.clear();
@@ -143,50 +148,37 @@ bool MapManager::unloadMap(Map& room) {
 
 void MapManager::drawMap(Map& room) { room.draw(1.0f); }
 
-void MapManager::drawMaps() { drawMaps(GetFrameTime()); }
-
-// Every room makes its opacity step; then the rooms that show and lie in view are drawn. In the
-// overview the picture of all rooms is shown instead, redrawn only when something it shows changed.
-void MapManager::drawMaps(float frameTime) {
+void MapManager::drawMaps(float frameTime, const FrameView& view) {
     bool overview = !maps.empty();
     for (Map& room : maps) {
         room.stepAlpha(animationSpeed, frameTime);
         overview = overview && room.showAll;
     }
-    const Rectangle view = currentWorldView();
-    const bool batched = currentTexelBorderShare(kTexelBorderMargin) < kBatchedBorderShare;
-    const auto drawRooms = [this, &view, batched] {
+    const TextureAtlas* roomAtlas = view.batched ? &currentAtlas() : nullptr;
+    const auto drawRooms = [this, &view, roomAtlas] {
         for (const Map& room : maps) {
             // A world unit of slack keeps a room whose edge meets the view's edge within rounding.
-            if (!room.showsTiles() || !overlaps(room.drawnBounds(), view, 1.0f)) continue;
-            if (batched) {
-                room.drawTiles();
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), view.world, 1.0f)) continue;
+            if (roomAtlas != nullptr) {
+                room.drawTiles(*roomAtlas);
             } else {
                 room.drawTilesOneByOne();
             }
         }
     };
-    if (overview) {
-        fillRoomsStamp();
-        if (overviewSnapshot.show(roomsStamp, drawRooms)) return;
-    }
+    if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
     drawRooms();
 }
 
-// Refilled in place every frame of the overview, so that the frame allocates nothing.
-void MapManager::fillRoomsStamp() {
-    roomsStamp.clear();
-    roomsStamp.push_back(static_cast<double>(roomsVersion));
-    roomsStamp.push_back(static_cast<double>(textureCache.size()));
-    roomsStamp.push_back(static_cast<double>(textureCache.releaseCount()));
-    for (const Map& room : maps) {
-        const Rectangle bounds = room.drawnBounds();
-        roomsStamp.insert(roomsStamp.end(),
-                          {bounds.x, bounds.y, bounds.width, bounds.height, static_cast<double>(room.tiles.size())});
+const TextureAtlas& MapManager::currentAtlas() {
+    if (atlasRevision != revision) {
+        atlas.rebuild(textureCache);
+        atlasRevision = revision;
     }
+    return atlas;
 }
 
-std::size_t MapManager::extraGpuBytes() const { return textureCache.atlasGpuBytes() + overviewSnapshot.gpuBytes(); }
+std::size_t MapManager::extraGpuBytes() const { return atlas.gpuBytes() + overviewSnapshot.gpuBytes(); }
 
 void MapManager::drawAllMaps(bool overview) {
     for (Map& room : maps) {

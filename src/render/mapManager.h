@@ -13,9 +13,11 @@
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
 #include "dungeon/roomTables.h"
+#include "render/drawView.h"
 #include "render/loadContext.h"
 #include "render/map.h"
 #include "render/overviewSnapshot.h"
+#include "render/textureAtlas.h"
 #include "render/textureCache.h"
 
 class MapManager {
@@ -33,9 +35,17 @@ public:
     void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
     void unloadDongeon() { unloadDungeon(); }
 
+    // The layout of a new dungeon from its configuration, in place of the grid: its size drawn, a slot
+    // for every cell, the room tables read, the start cell, the walk and the end room, every door
+    // rectified. Raises what reading the configuration raises.
+    void layOutDungeon(const nlohmann::json& document);
     // Loads and places a room for every room cell of `matrix` into `maps`, which has a slot for every
-    // cell; the start room becomes current and opaque. Each sheet file is decoded once for all rooms.
+    // cell; the start room becomes current and opaque. Each room file is parsed and each sheet file
+    // decoded once for all rooms.
     void instantiateRooms();
+    // The same rooms loaded and placed one by one, column by column: outside instantiateRooms each
+    // load reads its files afresh and releases them when its room is in place.
+    void placeRooms();
 
     Vector2 generateRooms(Grid& grid, Vector2 p);
     void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p);
@@ -50,8 +60,10 @@ public:
 
     bool unloadMap(Map& room);
     void drawMap(Map& room);
-    void drawMaps();
-    void drawMaps(float frameTime);
+    // Every room makes its opacity step by the frame time; then the rooms that show and lie in the
+    // frame view are drawn, from the atlas where the view is batched. In the overview the picture of
+    // all rooms is shown instead, redrawn only when the view or the rooms changed.
+    void drawMaps(float frameTime, const FrameView& view);
     void drawAllMaps(bool overview);
     // Makes the room in slot `to` current instead of the one in slot `from`; absent slots are skipped.
     void changeMap(int from, int to);
@@ -62,6 +74,13 @@ public:
     void changeAnimationSpeed(float speed);
     // GPU memory held beyond the cache's own textures (the atlas and the overview picture), bytes.
     std::size_t extraGpuBytes() const;
+
+    // Changes whenever rooms or textures are loaded or released: what is derived from them (the
+    // atlas, the overview picture) is stale once it differs from the value it was made for.
+    std::uint64_t roomsRevision() const { return revision; }
+    // For whoever changes rooms in place (their tiles, their positions): makes what was derived
+    // from them stale.
+    void markRoomsChanged() { ++revision; }
 
     Grid matrix;
     std::vector<Map> maps;  // slot of cell (x, y) at y * width + x
@@ -76,14 +95,14 @@ public:
     LoadContext loadStores;
 
 private:
-    void buildDungeon(const std::string& path);
     bool hasSlot(int index) const;
     void releaseLoadStores();
-    void fillRoomsStamp();
+    // The atlas of every cached texture, rebuilt first when the revision moved on since.
+    const TextureAtlas& currentAtlas();
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
-    // Changes whenever rooms are loaded or released, so that no picture outlives what it shows.
-    std::uint64_t roomsVersion = 0;
+    std::uint64_t revision = 1;
+    TextureAtlas atlas;
+    std::uint64_t atlasRevision = 0;  // the revision the atlas was built for; 0 for none
     OverviewSnapshot overviewSnapshot;
-    OverviewSnapshot::RoomsStamp roomsStamp;
 };

@@ -1,38 +1,22 @@
 #include "render/overviewSnapshot.h"
 
-#include <GL/gl.h>
 #include <raymath.h>
 #include <rlgl.h>
 
-namespace {
-
-std::array<float, 16> toArray(const Matrix& matrix) {
-    const float16 values = MatrixToFloatV(matrix);
-    std::array<float, 16> array{};
-    for (int i = 0; i < 16; ++i) array[i] = values.v[i];
-    return array;
-}
-
-}  // namespace
-
-bool OverviewSnapshot::show(const RoomsStamp& stamp, const std::function<void()>& drawRooms) {
+bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision,
+                            const std::function<void()>& drawRooms) {
     // Whatever was drawn before belongs to the target underneath, not to the picture.
     rlDrawRenderBatchActive();
-    Key key;
-    key.framebuffer = rlGetActiveFramebuffer();
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    key.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
-    key.modelview = toArray(rlGetMatrixModelview());
-    key.projection = toArray(rlGetMatrixProjection());
-    if (!valid || !(key == drawnFor) || stamp != drawnStamp) {
-        const bool ready = ensureTarget(viewport[2], viewport[3]);
+    const bool current = valid && roomsRevision == drawnRevision &&
+                         sameFrame(drawnFor, view.camera, view.targetWidth, view.targetHeight, view.framebuffer);
+    if (!current) {
+        const bool ready = ensureTarget(view.targetWidth, view.targetHeight);
         // Making and releasing framebuffers unbinds the target: bind it again.
-        rlEnableFramebuffer(key.framebuffer);
+        rlEnableFramebuffer(view.framebuffer);
         if (!ready) return false;
-        redraw(key, stamp, drawRooms);
+        redraw(view, roomsRevision, drawRooms);
     }
-    present(key);
+    present(view);
     return true;
 }
 
@@ -55,11 +39,12 @@ bool OverviewSnapshot::ensureTarget(int width, int height) {
     return complete;
 }
 
-// Draws the rooms into the picture through the same transform and viewport size as the target, so
-// that each pixel of the picture is the pixel the target would get at the same place.
-void OverviewSnapshot::redraw(const Key& key, const RoomsStamp& stamp, const std::function<void()>& drawRooms) {
-    const Matrix modelview = rlGetMatrixModelview();
-    const Matrix projection = rlGetMatrixProjection();
+// Draws the rooms into the picture through the frame's transform and a viewport of the target's
+// size, so that each pixel of the picture is the pixel the target would get at the same place.
+void OverviewSnapshot::redraw(const FrameView& view, std::uint64_t roomsRevision,
+                              const std::function<void()>& drawRooms) {
+    const Matrix modelview = view.modelview();
+    const Matrix projection = view.projection();
     rlEnableFramebuffer(framebuffer);
     rlViewport(0, 0, picture.width, picture.height);
     rlClearColor(0, 0, 0, 0);
@@ -73,21 +58,19 @@ void OverviewSnapshot::redraw(const Key& key, const RoomsStamp& stamp, const std
     drawRooms();
     rlDrawRenderBatchActive();
     rlSetBlendMode(RL_BLEND_ALPHA);
-    rlEnableFramebuffer(key.framebuffer);
-    rlViewport(key.viewport[0], key.viewport[1], key.viewport[2], key.viewport[3]);
+    rlEnableFramebuffer(view.framebuffer);
+    rlViewport(0, 0, view.targetWidth, view.targetHeight);
     rlSetMatrixProjection(projection);
     rlSetMatrixModelview(modelview);
-    drawnFor = key;
-    drawnStamp = stamp;
+    drawnFor = view;
+    drawnRevision = roomsRevision;
     valid = true;
 }
 
-// One quad over the whole viewport, texel for pixel, composited as premultiplied alpha.
-void OverviewSnapshot::present(const Key& key) {
-    const Matrix modelview = rlGetMatrixModelview();
-    const Matrix projection = rlGetMatrixProjection();
-    const float width = static_cast<float>(key.viewport[2]);
-    const float height = static_cast<float>(key.viewport[3]);
+// One quad over the whole target, texel for pixel, composited as premultiplied alpha.
+void OverviewSnapshot::present(const FrameView& view) {
+    const float width = static_cast<float>(view.targetWidth);
+    const float height = static_cast<float>(view.targetHeight);
     rlSetMatrixModelview(MatrixIdentity());
     rlSetMatrixProjection(MatrixOrtho(0.0, width, height, 0.0, 0.0, 1.0));
     rlSetBlendMode(RL_BLEND_ALPHA_PREMULTIPLY);
@@ -96,8 +79,8 @@ void OverviewSnapshot::present(const Key& key) {
                    Vector2{0.0f, 0.0f}, 0.0f, WHITE);
     rlDrawRenderBatchActive();
     rlSetBlendMode(RL_BLEND_ALPHA);
-    rlSetMatrixProjection(projection);
-    rlSetMatrixModelview(modelview);
+    rlSetMatrixProjection(view.projection());
+    rlSetMatrixModelview(view.modelview());
 }
 
 void OverviewSnapshot::release() {

@@ -76,15 +76,8 @@ void copyFramed(Image& page, const Image& texels, int x, int y) {
 
 }  // namespace
 
-bool TextureAtlas::covers(const TextureCache& cache) const {
-    return built && coveredEntries == cache.size() && coveredReleases == cache.releaseCount();
-}
-
 void TextureAtlas::rebuild(const TextureCache& cache) {
     release();
-    built = true;
-    coveredEntries = cache.size();
-    coveredReleases = cache.releaseCount();
     std::vector<const Texture*> textures;
     for (const auto& entry : cache.entries()) {
         if (copiable(*entry.second)) textures.push_back(entry.second.get());
@@ -117,9 +110,6 @@ void TextureAtlas::release() {
     if (atlas.id != 0) UnloadTexture(atlas);
     atlas = Texture{};
     cellsById.clear();
-    coveredEntries = 0;
-    coveredReleases = 0;
-    built = false;
 }
 
 std::size_t TextureAtlas::gpuBytes() const {

@@ -23,10 +23,9 @@ public:
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;
 
-    // True when the atlas holds every entry the cache has now.
-    bool covers(const TextureCache& cache) const;
     // Copies every texture of the cache that fits in (8-bit formats without mipmaps) into a new atlas.
-    // Needs the graphics context; reads the cached textures back from the GPU.
+    // Its owner decides when it is stale. Needs the graphics context; reads the cached textures back
+    // from the GPU.
     void rebuild(const TextureCache& cache);
     // Releases the atlas texture. Needs the graphics context.
     void release();
@@ -42,7 +41,4 @@ public:
 private:
     Texture atlas{};
     std::vector<Cell> cellsById;
-    std::size_t coveredEntries = 0;
-    std::size_t coveredReleases = 0;
-    bool built = false;
 };

@@ -11,11 +11,9 @@ void TextureCache::append(std::string key, Texture texture) {
 }
 
 void TextureCache::releaseAll() {
-    drawingAtlas.release();
     for (const Entry& entry : entryList) UnloadTexture(*entry.second);
     entryList.clear();
     firstIndex.clear();
-    ++releases;
 }
 
 std::string cacheKey(std::string_view sheetPath, int x, int y, bool raw) {

@@ -13,8 +13,6 @@
 
 #include <raylib.h>
 
-#include "render/textureAtlas.h"
-
 class TextureCache {
 public:
     using Entry = std::pair<std::string, std::unique_ptr<Texture>>;
@@ -34,22 +32,12 @@ public:
     const Texture* find(std::string_view key) const;
     // Appends at the end; the cache takes ownership of the GPU texture.
     void append(std::string key, Texture texture);
-    // UnloadTexture on every entry in list order, then empties the list. Needs the graphics context.
+    // UnloadTexture on every entry in list order, then empties the list: handles taken before are no
+    // longer valid. Needs the graphics context.
     void releaseAll();
-    // How many times releaseAll has run: handles taken before a release are no longer valid.
-    std::size_t releaseCount() const { return releases; }
-    // The atlas of every entry, rebuilt first when entries were added since it was made. It is
-    // released with the entries. Needs the graphics context.
-    const TextureAtlas& currentAtlas() {
-        if (!drawingAtlas.covers(*this)) drawingAtlas.rebuild(*this);
-        return drawingAtlas;
-    }
-    std::size_t atlasGpuBytes() const { return drawingAtlas.gpuBytes(); }
 
 private:
     std::vector<Entry> entryList;
-    std::size_t releases = 0;
-    TextureAtlas drawingAtlas;
     // Looks keys up by view, so that a lookup builds no string.
     struct KeyHash {
         using is_transparent = void;

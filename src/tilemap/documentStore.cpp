@@ -8,9 +8,7 @@
 #include "tilemap/mapFile.h"
 
 const nlohmann::json& DocumentStore::document(const std::string& path) {
-    if (keepParsed) {
-        if (const auto known = documents.find(path); known != documents.end()) return known->second;
-    }
+    if (const auto known = documents.find(path); known != documents.end()) return known->second;
     ++parses;
     std::string text;
     if (const std::optional<dataFile::Problem> problem =
@@ -24,15 +22,10 @@ const nlohmann::json& DocumentStore::document(const std::string& path) {
     }
     bytesLeft -= text.size();
     nlohmann::json parsed = jsonRead::parseText(text);
-    if (!keepParsed) {
-        latest = std::move(parsed);
-        return latest;
-    }
     return documents.emplace(path, std::move(parsed)).first->second;
 }
 
 void DocumentStore::release() {
     bytesLeft = byteBudget;
     documents.clear();
-    latest = nullptr;
 }

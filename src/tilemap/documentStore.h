@@ -13,17 +13,12 @@
 
 class DocumentStore {
 public:
-    // keepParsed false parses the file again for every request: the file-per-room way, kept to
-    // compare against.
-    explicit DocumentStore(bool keepParsed = true) : keepParsed(keepParsed) {}
-
     // The document in the file at path, parsed as the loader parses a room file. A file that cannot
     // be parsed raises the parse error and is not kept, so every later request reads it again and
-    // fails the same way. Reads past kMaxRoomBytesPerGeneration since the last release raise
-    // std::length_error naming that budget. Valid until the next release, and without keepParsed until the next
-    // request.
+    // fails the same way. Reads past the byte budget of a generation (kMaxRoomBytesPerGeneration)
+    // since the last release raise std::length_error naming it. Valid until the next release.
     const nlohmann::json& document(const std::string& path);
-    // Frees every kept document.
+    // Frees every kept document, and gives the byte budget back.
     void release();
 
     // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
@@ -32,11 +27,6 @@ public:
         byteBudget = bytes;
         release();
     }
-    // Switches between keeping and re-parsing; releases what is held.
-    void setKeepParsed(bool keep) {
-        release();
-        keepParsed = keep;
-    }
 
     // File parses since construction, failed ones included.
     std::size_t parseCount() const { return parses; }
@@ -44,11 +34,9 @@ public:
     std::size_t heldDocuments() const { return documents.size(); }
 
 private:
-    bool keepParsed;
     std::size_t parses = 0;
     std::size_t byteBudget = mapFile::kMaxRoomBytesPerGeneration;
     // Bytes of room files that may still be read until the next release.
     std::size_t bytesLeft = mapFile::kMaxRoomBytesPerGeneration;
     std::unordered_map<std::string, nlohmann::json> documents;
-    nlohmann::json latest;
 };

@@ -103,21 +103,12 @@ Image loadSheetImage(const std::string& path, std::string& refusal) {
 Image SheetStore::decode(const std::string& path, bool budgeted) {
     ++decodes;
     std::string refusal;
-    Image image = keepDecoded && budgeted ? loadSheetImage(path, refusal, pixelsLeft) : loadSheetImage(path, refusal);
+    Image image = budgeted ? loadSheetImage(path, refusal, pixelsLeft) : loadSheetImage(path, refusal);
     if (!refusal.empty()) refusals.push_back(std::move(refusal));
     return image;
 }
 
 const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& fallbackPath) {
-    if (!keepDecoded) {
-        UnloadImage(latest);
-        latest = decode(sheetPath, true);
-        if (!holdsPixels(latest)) {
-            UnloadImage(latest);
-            latest = decode(fallbackPath, false);
-        }
-        return latest;
-    }
     if (lastShown != nullptr && sheetPath == lastPath) return *lastShown->image;
     auto known = shown.find(sheetPath);
     if (known == shown.end()) {
@@ -152,8 +143,6 @@ void SheetStore::release() {
     shown.clear();
     lastPath.clear();
     lastShown = nullptr;
-    UnloadImage(latest);
-    latest = Image{};
     pixelsLeft = decodeBudget;
     refusals.clear();
 }

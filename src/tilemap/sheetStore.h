@@ -34,16 +34,13 @@ Image loadSheetImage(const std::string& path, std::string& refusal);
 
 class SheetStore {
 public:
-    // keepDecoded false decodes the sheet again for every request and keeps only the latest image:
-    // the file-per-layer way, kept to compare against.
-    explicit SheetStore(bool keepDecoded = true) : keepDecoded(keepDecoded) {}
+    SheetStore() = default;
     ~SheetStore() { release(); }
     SheetStore(const SheetStore&) = delete;
     SheetStore& operator=(const SheetStore&) = delete;
 
     // The decoded sheet at sheetPath. Where that file cannot be read or holds no pixels, the image at
-    // fallbackPath stands in (an empty image when neither can be read). Valid until the next release,
-    // and without keepDecoded until the next request.
+    // fallbackPath stands in (an empty image when neither can be read). Valid until the next release.
     const Image& sheet(const std::string& sheetPath, const std::string& fallbackPath);
     // Frees every decoded image.
     void release();
@@ -51,8 +48,8 @@ public:
     // The slot of no sheet.
     static constexpr std::size_t kNoSlot = SIZE_MAX;
     // The slot of the sheet path of the latest request: a small number, the same for every request
-    // of that path until the next release, and different for every other path. kNoSlot before the
-    // first request and without keepDecoded. Lets users keep what they derive from a sheet by slot.
+    // of that path until the next release, and different for every other path; kNoSlot before the
+    // first request. Lets users keep what they derive from a sheet by slot.
     std::size_t latestSlot() const { return lastShown == nullptr ? kNoSlot : lastShown->slot; }
 
     // Why sheets asked for since the last takeRefusals were refused, one line per sheet file (see
@@ -65,16 +62,11 @@ public:
         decodeBudget = pixels;
         release();
     }
-    // Switches between keeping and re-decoding; releases what is held.
-    void setKeepDecoded(bool keep) {
-        release();
-        keepDecoded = keep;
-    }
 
     // Image decodes since construction, fallbacks included.
     std::size_t decodeCount() const { return decodes; }
     // Decoded images held now.
-    std::size_t heldImages() const { return files.size() + (latest.data != nullptr ? 1 : 0); }
+    std::size_t heldImages() const { return files.size(); }
 
 private:
     // budgeted counts the decode against the generation's pixels; the fallback image is exempt, so
@@ -82,7 +74,6 @@ private:
     Image decode(const std::string& path, bool budgeted);
     const Image& decodedFile(const std::string& path, bool& readable, bool budgeted);
 
-    bool keepDecoded;
     std::size_t decodes = 0;
     std::uint64_t decodeBudget = kMaxDecodedSheetPixels;
     // Pixels that may still be decoded until the next release.
@@ -99,7 +90,6 @@ private:
     // The latest request, answered again without a lookup: neighbouring layers often share a sheet.
     std::string lastPath;
     Shown* lastShown = nullptr;
-    Image latest{};
 };
 
 // The cell of a sheet at (x, y) and of cellWidth x cellHeight pixels, clipped to the sheet as

@@ -17,12 +17,15 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 720;
 
+using Drawing = std::function<void(const FrameView& view)>;
+
 // Renders through a camera into `target`, cleared to black, and reads the pixels back, top row first.
-Image renderInto(const RenderTexture2D& target, const Camera2D& camera, const std::function<void()>& drawing) {
+Image renderInto(const RenderTexture2D& target, const Camera2D& camera, const Drawing& drawing) {
+    const FrameView view = frameViewOf(camera, target.texture.width, target.texture.height, target.id);
     BeginTextureMode(target);
     ClearBackground(BLACK);
     BeginMode2D(camera);
-    drawing();
+    drawing(view);
     EndMode2D();
     EndTextureMode();
     Image pixels = LoadImageFromTexture(target.texture);
@@ -31,7 +34,7 @@ Image renderInto(const RenderTexture2D& target, const Camera2D& camera, const st
 }
 
 // The same into a target of the window's size of its own.
-Image render(const Camera2D& camera, const std::function<void()>& drawing) {
+Image render(const Camera2D& camera, const Drawing& drawing) {
     const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
     Image pixels = renderInto(target, camera, drawing);
     UnloadRenderTexture(target);
@@ -98,8 +101,8 @@ protected:
     }
     // Pixels of the plain way and of drawMaps for one camera, with no time passing.
     Difference bothWays(const Camera2D& camera) {
-        Image plain = render(camera, [&] { drawOneByOne(manager, 0.0f); });
-        Image fast = render(camera, [&] { manager.drawMaps(0.0f); });
+        Image plain = render(camera, [&](const FrameView&) { drawOneByOne(manager, 0.0f); });
+        Image fast = render(camera, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
         const Difference difference = compare(plain, fast);
         UnloadImage(plain);
         UnloadImage(fast);
@@ -187,7 +190,7 @@ TEST_F(DrawIdentity, RoomsOutOfViewDrawNothingButStillFade) {
     std::vector<float> before;
     for (const Map& room : manager.maps) before.push_back(room.alpha);
     const float step = 0.25f * manager.animationSpeed * Map::kFadeRate;
-    Image pixels = render(cameraAt(Vector2{-100000.0f, -100000.0f}, 1.0f), [&] { manager.drawMaps(0.25f); });
+    Image pixels = render(cameraAt(Vector2{-100000.0f, -100000.0f}, 1.0f), [&](const FrameView& view) { manager.drawMaps(0.25f, view); });
     for (std::size_t slot = 0; slot < manager.maps.size(); ++slot) {
         const Map& room = manager.maps[slot];
         const float expected =
@@ -218,23 +221,26 @@ TEST(DrawCulling, WhatReachesBeyondTheDeclaredSizeKeepsTheRoomInView) {
          {-20.0f, 0.0f}},
         {"tile beyond the width", R"([[{"tile": 3, "sprites": [")" + sheet + R"("]}]])", {-56.0f, 0.0f}},
     };
-    TextureCache cache;
     CaptureStdout quiet;
     for (const Case& c : cases) {
-        Map map(cache);
-        map.loadMap(dir.write(
-            "room.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": )" + c.rows + "}"));
-        map.alpha = 255.0f;
-        map.position = c.position;
-        const Camera2D identity{{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
-        Image plain = render(identity, [&] { map.drawTilesOneByOne(); });
-        Image culled = render(identity, [&] { map.draw(1.0f, 0.0f); });
+        MapManager manager;
+        Map* map = manager.loadMap(
+            dir.write("room.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": )" +
+                                       c.rows + "}"),
+            -1);
+        ASSERT_NE(map, nullptr);
+        map->position = c.position;
+        map->active = false;
+        map->alpha = 255.0f;
+        map->animated = false;
+        manager.markRoomsChanged();
+        Image plain = render(kIdentityCamera, [&](const FrameView&) { map->drawTilesOneByOne(); });
+        Image culled = render(kIdentityCamera, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
         EXPECT_EQ(compare(plain, culled).pixels, 0) << c.name;
         EXPECT_NE(GetImageColor(culled, 0, 0).b, 0) << c.name << ": the overhang is not drawn";
         UnloadImage(plain);
         UnloadImage(culled);
     }
-    cache.releaseAll();
 }
 
 TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
@@ -248,18 +254,11 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
         {{{540.0f, 360.0f}, {1000.0f, 500.0f}, 0.0f, 2.0f}, {730.0f, 320.0f, 540.0f, 360.0f}},
         {{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.1f}, {-5400.0f, -3600.0f, 10800.0f, 7200.0f}},
     };
-    {
-        // A zoom of 0 has no inverse: the view then holds everything rather than nothing.
-        Rectangle view{};
-        Image ignored =
-            render(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, [&] { view = currentWorldView(); });
-        UnloadImage(ignored);
-        EXPECT_TRUE(overlaps(view, Rectangle{1.0e6f, -1.0e6f, 1.0f, 1.0f}, 0.0f));
-    }
+    // A zoom of 0 has no inverse: the view then holds everything rather than nothing.
+    const Rectangle everything = frameViewOf(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, kWidth, kHeight).world;
+    EXPECT_TRUE(overlaps(everything, Rectangle{1.0e6f, -1.0e6f, 1.0f, 1.0f}, 0.0f));
     for (const Case& c : cases) {
-        Rectangle view{};
-        Image ignored = render(c.camera, [&] { view = currentWorldView(); });
-        UnloadImage(ignored);
+        const Rectangle view = frameViewOf(c.camera, kWidth, kHeight).world;
         EXPECT_NEAR(view.x, c.expected.x, 0.01f * c.expected.width);
         EXPECT_NEAR(view.y, c.expected.y, 0.01f * c.expected.height);
         EXPECT_NEAR(view.width, c.expected.width, 0.01f * c.expected.width);
@@ -269,7 +268,8 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
 
 TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
     manager.drawAllMaps(true);
-    Image ignored = render(cameraAt(start->position, 0.5f), [&] { manager.drawMaps(0.0f); });
+    Image ignored =
+        render(cameraAt(start->position, 0.5f), [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
     UnloadImage(ignored);
     // The atlas does not grow with the rooms and the picture is one target's size.
     EXPECT_GT(manager.extraGpuBytes(), 0u);
@@ -283,12 +283,12 @@ TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
 TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     manager.drawAllMaps(true);
     const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
-    const auto frame = [&](const Camera2D& camera, const std::function<void()>& drawing) {
+    const auto frame = [&](const Camera2D& camera, const Drawing& drawing) {
         return renderInto(target, camera, drawing);
     };
     const Camera2D first = cameraAt(start->position, 1.0f);
     const Camera2D moved = cameraAt(Vector2{start->position.x + 37.5f, start->position.y - 11.0f}, 1.0f);
-    Image ignored = frame(first, [&] { manager.drawMaps(0.0f); });
+    Image ignored = frame(first, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
     UnloadImage(ignored);
     const std::function<void()> changes[] = {
         [] {},                                // the camera moves (below)
@@ -298,8 +298,9 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     for (const auto& change : changes) {
         change();
         start->measureDrawnExtent();
-        Image fast = frame(moved, [&] { manager.drawMaps(0.0f); });
-        Image plain = frame(moved, [&] { drawOneByOne(manager, 0.0f); });
+        manager.markRoomsChanged();
+        Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+        Image plain = frame(moved, [&](const FrameView&) { drawOneByOne(manager, 0.0f); });
         EXPECT_EQ(compare(plain, fast).pixels, 0);
         UnloadImage(fast);
         UnloadImage(plain);

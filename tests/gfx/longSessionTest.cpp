@@ -117,7 +117,8 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
                 game.processInput(input);
                 BeginDrawing();
                 BeginTextureMode(target);
-                game.drawWorld(kFrame);
+                game.drawWorld(kFrame, frameViewOf(kIdentityCamera, target.texture.width, target.texture.height,
+                                                   target.id));
                 EndTextureMode();
                 EndDrawing();
             }
