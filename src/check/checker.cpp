@@ -18,6 +18,7 @@
 #include "check/sourceMap.h"
 #include "check/wording.h"
 #include "core/colorTerm.h"
+#include "core/printable.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 

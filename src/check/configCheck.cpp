@@ -137,6 +137,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
         }
         if (list == nullptr) continue;
         KeyTally entryKeys(kRoomEntryKeys);
+        RoomTableFill fill(tables[kind]);
         int position = 0;
         // An object is read as the list of its values, in the order of their keys.
         for (const auto& item : list->items()) {
@@ -146,7 +147,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
             entryKeys.add(element, at);
             try {
                 int mask = 0;
-                const bool added = addRoomEntry(element, name, tables[kind], mask);
+                const bool added = addRoomEntry(element, name, fill, mask);
                 // Whole numbers read with their fraction dropped.
                 if (const json& exits = element["exits"]; exits.is_array()) {
                     for (std::size_t side = 0; side < 4; ++side) {
@@ -166,7 +167,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 const RoomList& target = tables[kind][mask];
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
-                cell.weight = getTotalRaretyRooms(target);
+                cell.weight = fill.total(mask);
                 uses.push_back(RoomUse{kind, mask, target.back().first, at});
                 report.rooms.push_back(ListedRoom{kind, mask, target.back().first, target.back().second});
             } catch (const std::exception& error) {

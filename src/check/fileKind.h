@@ -1,5 +1,5 @@
-// Reading a data file only when it is a regular file: a FIFO, a device or a directory is named for
-// what it is instead of being opened, so that nothing can block the checker.
+// The checker's reading of data files, through the programs' own dataFile: only a regular file is
+// read, anything else is named for what it is, in the words of the checker's findings.
 #pragma once
 
 #include <cstddef>

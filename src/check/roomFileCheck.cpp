@@ -141,6 +141,11 @@ std::optional<std::pair<JsonPath, std::string>> entryFault(const json& entry, co
             return std::pair{at / "sprites",
                              "\"sprites\" must be an array of sheet paths, not " + describeValue(sprites)};
         }
+        if (sprites.size() > static_cast<std::size_t>(mapFile::kMaxTileLayers)) {
+            return std::pair{at / "sprites", "\"sprites\" has " + std::to_string(sprites.size()) +
+                                                 " layers, more than the " + std::to_string(mapFile::kMaxTileLayers) +
+                                                 " a tile may have"};
+        }
         for (std::size_t layer = 0; layer < sprites.size(); ++layer) {
             if (!sprites[layer].is_string()) {
                 return std::pair{at / "sprites" / layer, "\"sprites\"[" + std::to_string(layer) +
@@ -539,6 +544,19 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
         report.loaded = true;
     } catch (const std::exception& error) {
         std::optional<std::pair<JsonPath, std::string>> fault = headerFault(document);
+        // A row whose entries pass the bound fails before the entry after the last one allowed.
+        const json& rowList = jsonRead::member(document, "rows");
+        if (!fault && rowList.is_array() && currentRow >= 0 && static_cast<std::size_t>(currentRow) < rowList.size()) {
+            const json& row = rowList[static_cast<std::size_t>(currentRow)];
+            if (row.is_array() && row.size() > static_cast<std::size_t>(mapFile::kMaxRowEntries) &&
+                std::string(error.what()).find("tile entries") != std::string::npos) {
+                fault = std::pair{
+                    kRows / static_cast<std::size_t>(currentRow) / static_cast<std::size_t>(mapFile::kMaxRowEntries),
+                    "row " + std::to_string(currentRow) + " holds " + std::to_string(row.size()) +
+                        " tile entries, more than the " + std::to_string(mapFile::kMaxRowEntries) +
+                        " a row may have (entries that repeat a column each add a tile)"};
+            }
+        }
         if (!fault && currentEntry != nullptr) {
             const JsonPath at = pathOfEntry(document, currentRow, currentEntry);
             // A row that is no array is read as a row of its one value.

@@ -10,14 +10,18 @@
 const SheetSize& SheetProbe::probe(const std::string& path) {
     if (const auto known = sizes.find(path); known != sizes.end()) return known->second;
     SheetSize size;
-    // Only a regular file is handed to the image loader, which would block on a FIFO.
+    // Only a regular file is handed to the image decoder, which would block on a FIFO.
     if (std::optional<std::string> problem = unreadableFileReason(path)) {
         size.problem = *problem;
         return sizes.emplace(path, size).first->second;
     }
-    Image image = LoadImage(path.c_str());
+    // Read as the loader reads sheets, within its budgets.
+    std::string refusal;
+    Image image = loadSheetImage(path, refusal);
     size.readable = holdsPixels(image);
-    if (!size.readable) size.problem = "is no image the loader can decode";
+    // A refusal names the path first; the finding names it already.
+    if (refusal.rfind(path + " ", 0) == 0) refusal.erase(0, path.size() + 1);
+    if (!size.readable) size.problem = refusal.empty() ? "is no image the loader can decode" : refusal;
     if (size.readable) {
         size.width = image.width;
         size.height = image.height;

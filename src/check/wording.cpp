@@ -1,7 +1,6 @@
 #include "check/wording.h"
 
 #include <cmath>
-#include <cstdio>
 
 using nlohmann::json;
 
@@ -37,22 +36,6 @@ std::string describeValue(const json& value) {
         default:
             return value.type_name();
     }
-}
-
-std::string printable(const std::string& text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
 }
 
 bool isFractional(const json& value) {

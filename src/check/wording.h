@@ -1,5 +1,5 @@
-// How the checker words what it found for people: JSON values by type and content, and text that
-// came from the data with its control characters escaped.
+// How the checker words what it found for people: JSON values by type and content, and what a
+// number must be.
 #pragma once
 
 #include <optional>
@@ -9,10 +9,6 @@
 
 // "the string \"3\"", "the number 2.5", "an array of 3 values", "an object", "null", "true".
 std::string describeValue(const nlohmann::json& value);
-
-// The text with every control character (and DEL) written as \u00XX, so that a path or message
-// from a data file cannot move the cursor or change colours on a terminal.
-std::string printable(const std::string& text);
 
 // A number with a fractional part where the programs take a whole number (and drop the fraction).
 bool isFractional(const nlohmann::json& value);

@@ -363,6 +363,20 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          Severity::Error, "[\"rows\"]", "\"rows\" must be an array of rows, not an object", -1},
         {"weight that is null", [](TablesFixture& d) { d.entry(1, 5)["rarety"] = nullptr; }, Severity::Error,
          "[\"middleRooms\"[4].rarety]", "\"rarety\" must be a number (the entry's weight), not null", -1},
+        {"tile of more layers than a tile may have",
+         [](TablesFixture& d) {
+             d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}, {"sprites", json::array()}}});
+             for (int i = 0; i < 17; ++i) d.room(1, 5)["rows"][1][0]["sprites"].push_back(d.sheet);
+         },
+         Severity::Error, "[\"rows\"[1][0].sprites]", "\"sprites\" has 17 layers, more than the 16 a tile may have",
+         -1},
+        {"row of more entries than a row may have",
+         [](TablesFixture& d) {
+             json& row = d.room(1, 5)["rows"][1];
+             row = json::array();
+             for (int i = 0; i < 300; ++i) row.push_back(tileAt(d, 0));
+         },
+         Severity::Error, "[\"rows\"[1][256]]", "row 1 holds 300 tile entries, more than the 256 a row may have", -1},
         // What the programs read without a word.
         {"key written twice",
          [](TablesFixture& d) {
@@ -745,7 +759,8 @@ TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
     TempDir dir;
     const std::string huge = dir.write("huge.json", "[]");
     std::filesystem::resize_file(huge, kMaxDataFileBytes + 1);  // sparse: takes no room on the disk
-    EXPECT_EQ(SourceDocument::read(huge).openProblem, "is larger than 64 MiB, more than any data file may be");
+    EXPECT_EQ(SourceDocument::read(huge).openProblem,
+              "is 67108865 bytes long, more than the 67108864 bytes a data file may hold");
 }
 
 TEST(CheckerCommandLine, TakesOptionsAndTellsUsageErrorsOnStandardError) {
