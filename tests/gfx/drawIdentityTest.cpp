@@ -85,6 +85,12 @@ void drawOneByOne(MapManager& manager, float frameTime) {
     }
 }
 
+// Whether pixel `first` of a and pixel `second` of b have the same colour.
+bool sameColour(const Image& a, const Image& b, int first, int second) {
+    return std::memcmp(static_cast<const unsigned char*>(a.data) + first * 4,
+                       static_cast<const unsigned char*>(b.data) + second * 4, 3) == 0;
+}
+
 // Distance from v to the nearest whole number.
 double offWhole(double v) { return std::fabs(v - std::round(v)); }
 
@@ -481,6 +487,52 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
         Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
         EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0);
         UnloadImage(fast);
+    }
+    UnloadRenderTexture(target);
+}
+
+// A steady drag by an odd number of pixels leaves the camera on half units and at fractions of a
+// pixel at zooms below 1. From frame to frame the overview must move as one piece by whole pixels:
+// every pixel still in view shows what the previous frame showed where it was, so no column or row
+// appears twice or vanishes. The picture's grid stays within half a pixel of the camera, and what
+// entered the view keeps the pixel rule.
+TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
+    manager.drawAllMaps(true);
+    const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
+    const Drawing drawMaps = [&](const FrameView& view) { manager.drawMaps(0.0f, view); };
+    for (const float zoom : {1.0f, 0.4f, 0.2f}) {
+        Camera2D camera = cameraAt(Vector2{start->position.x + 0.5f, start->position.y + 0.5f}, zoom);
+        Image previous = renderInto(target, camera, drawMaps);
+        long long travelled = 0;
+        for (int frame = 0; frame < 12; ++frame) {
+            PictureCorner before = pictureCorner(camera);
+            // The game moves the target by half the mouse delta: (3, -1) pixels here.
+            camera.target.x -= 1.5f;
+            camera.target.y += 0.5f;
+            const PictureCorner after = pictureCorner(camera);
+            const Camera2D onGrid = pictureCamera(camera);
+            EXPECT_LE(std::fabs(onGrid.target.x - camera.target.x) * zoom, 0.5f + 1e-3f) << "zoom " << zoom;
+            EXPECT_LE(std::fabs(onGrid.target.y - camera.target.y) * zoom, 0.5f + 1e-3f) << "zoom " << zoom;
+            Image current = renderInto(target, camera, drawMaps);
+            const long long shiftX = after.left - before.left;
+            const long long shiftY = after.top - before.top;
+            travelled += std::llabs(shiftX) + std::llabs(shiftY);
+            int moved = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const long long fromX = x + shiftX;
+                    const long long fromY = y + shiftY;
+                    if (fromX < 0 || fromY < 0 || fromX >= kWidth || fromY >= kHeight) continue;
+                    moved += !sameColour(current, previous, y * kWidth + x, static_cast<int>(fromY * kWidth + fromX));
+                }
+            }
+            EXPECT_EQ(moved, 0) << "zoom " << zoom << ", frame " << frame << ": the picture did not move as one piece";
+            UnloadImage(previous);
+            previous = current;
+        }
+        EXPECT_GT(travelled, 0) << "zoom " << zoom;
+        EXPECT_EQ(PixelRule(manager).check(previous, pictureCamera(camera)).breaks, 0) << "zoom " << zoom;
+        UnloadImage(previous);
     }
     UnloadRenderTexture(target);
 }
