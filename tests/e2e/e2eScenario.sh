@@ -58,6 +58,17 @@ shownWithBox() { # <name> <w> <h> <x> <y>
 
 dumpsPrinted() { [ "$(e2eDumpCount)" -ge "$1" ]; }
 
+# The box "<w> <h> <x> <y>" of the part of the neighbouring room in direction <arrow key> that the
+# window shows while the camera stands on the centre of the room beside it.
+neighbourStrip() {
+  case $1 in
+    Right) echo $((1080 - centredX - roomW)) "$roomH" $((centredX + roomW)) "$centredY" ;;
+    Left) echo "$centredX" "$roomH" 0 "$centredY" ;;
+    Down) echo "$roomW" $((660 - centredY - roomH)) "$centredX" $((centredY + roomH)) ;;
+    Up) echo "$roomW" "$centredY" "$centredX" 0 ;;
+  esac
+}
+
 runScenario() {
   e2eStart "$program" "$workDir"
   e2eWaitFor 30 dumpsPrinted 1 || e2eFail "no layout dump was printed"
@@ -88,21 +99,32 @@ runScenario() {
   # A new room is never in overview, so the new start room shows alone whether or not R ends it.
   e2eWaitFor 20 shownAlone regenerated || e2eFail "after R the new start room is not shown alone"
   if [ "$regenerationEndsOverview" = no ]; then
-    echo "step: the overview stayed on: the camera does not follow a room change until Space"
     read -r arrow rooms cells < <(neighbourOfStart)
     [ "$arrow" != none ] || e2eFail "the new start room has no neighbouring room in the dump"
+    echo "step: the overview stayed on: the camera does not follow a room change ($arrow) until Space"
     e2eKey "$arrow"
-    sleep 1.5
-    ! shownAlone stayed || e2eFail "the camera followed the room change in overview"
+    # Longer than any glide (a room's width at 300 px/s): a camera that followed has left by then.
+    sleep 2.5
+    read -r stripW stripH stripX stripY < <(neighbourStrip "$arrow")
+    e2eWaitFor 10 shownWithBox stayed "$stripW" "$stripH" "$stripX" "$stripY" ||
+      e2eFail "the camera followed the room change in overview: box $(e2eDrawnBox "$e2eShots/stayed.png")"
     e2eKey space
     e2eWaitFor 20 shownAloneAndNew followed "$e2eShots/regenerated.png" ||
       e2eFail "after Space the camera did not glide to the room under the cursor"
+
+    # Back to a start room for the wheel: the centre of another room may lie under a dark pit.
+    echo "step: R in normal mode builds a new dungeon and shows its start room alone, centred"
+    e2eKey r
+    e2eWaitFor 30 dumpsPrinted 3 || e2eFail "R printed no third layout dump"
+    e2eWaitFor 20 shownAloneAndNew regeneratedAgain "$e2eShots/followed.png" ||
+      e2eFail "after R in normal mode the new start room is not shown alone"
   fi
 
   echo "step: the wheel zooms"
   e2eWheel up
   if [ "$silentFromStart" = yes ]; then
-    # 55.2 per notch: the room grows far beyond the window.
+    # 55.2 per notch: the window shows about 19 x 13 pixels of the start room's floor around its
+    # centre, enlarged to fill it.
     e2eWaitFor 20 shownWithBox zoomedIn 1080 660 0 0 || e2eFail "the wheel did not zoom in: box $(e2eDrawnBox "$e2eShots/zoomedIn.png")"
     e2eWheel down
     # 56.2 - 55.2 would come within one more notch of zero: the guard stops at 0.01.
