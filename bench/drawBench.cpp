@@ -96,25 +96,26 @@ void frames(benchmark::State& state, Scene scene) {
     int notchDirection = 1;
     for (auto _ : state) {
         switch (scene.motion) {
-        case Motion::Still:
-            break;
-        case Motion::Drag:
-            travel += 1.5f * direction;
-            if (std::abs(travel) >= 300.0f) direction = -direction;
-            cameraManager.setTarget(Vector2{target.x + travel, target.y + travel / 3.0f});
-            break;
-        case Motion::Glide: {
-            const Vector2 toward{direction > 0.0f ? roomWidth * 1.5f : roomWidth * 0.5f, target.y};
-            const Vector2 now = cameraManager.glideStep(toward, 1.0f, kFrameTime);
-            if (now.x == toward.x) direction = -direction;
-            catchMidFade();
-            break;
-        }
-        case Motion::ZoomSteps:
-            if (notch + notchDirection < 0 || notch + notchDirection >= kWheelZoomCount) notchDirection = -notchDirection;
-            notch += notchDirection;
-            cameraManager.setZoom(kWheelZooms[notch]);
-            break;
+            case Motion::Still:
+                break;
+            case Motion::Drag:
+                travel += 1.5f * direction;
+                if (std::abs(travel) >= 300.0f) direction = -direction;
+                cameraManager.setTarget(Vector2{target.x + travel, target.y + travel / 3.0f});
+                break;
+            case Motion::Glide: {
+                const Vector2 toward{direction > 0.0f ? roomWidth * 1.5f : roomWidth * 0.5f, target.y};
+                const Vector2 now = cameraManager.glideStep(toward, 1.0f, kFrameTime);
+                if (now.x == toward.x) direction = -direction;
+                catchMidFade();
+                break;
+            }
+            case Motion::ZoomSteps:
+                if (notch + notchDirection < 0 || notch + notchDirection >= kWheelZoomCount)
+                    notchDirection = -notchDirection;
+                notch += notchDirection;
+                cameraManager.setZoom(kWheelZooms[notch]);
+                break;
         }
         drawFrame(&manager, cameraManager.getCamera(), view);
     }

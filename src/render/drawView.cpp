@@ -9,9 +9,7 @@
 namespace {
 
 // From clip space back into the world: the inverse of model-view, then projection.
-Matrix clipToWorld(const FrameView& view) {
-    return MatrixInvert(MatrixMultiply(view.modelview(), view.projection()));
-}
+Matrix clipToWorld(const FrameView& view) { return MatrixInvert(MatrixMultiply(view.modelview(), view.projection())); }
 
 Rectangle worldInView(const FrameView& view) {
     const Matrix toWorld = clipToWorld(view);
@@ -75,8 +73,8 @@ DrawClip clipOf(const FrameView& view) {
     clip.world = view.world;
     clip.zoom = camera.zoom;
     // Pixel corner n of the target lies at screen n, which the camera maps to target + (n - offset) / zoom.
-    clip.gridOrigin = Vector2{camera.target.x - camera.offset.x / camera.zoom,
-                              camera.target.y - camera.offset.y / camera.zoom};
+    clip.gridOrigin =
+        Vector2{camera.target.x - camera.offset.x / camera.zoom, camera.target.y - camera.offset.y / camera.zoom};
     return clip;
 }
 

@@ -72,9 +72,11 @@ bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision, 
             drawRegion(corner.left, corner.top, width, height, drawRooms);
         } else {
             // The columns, then the rows that enter the view; the rest of the picture is kept.
-            if (shiftX > 0) drawRegion(drawnCorner.left + width, corner.top, static_cast<int>(shiftX), height, drawRooms);
+            if (shiftX > 0)
+                drawRegion(drawnCorner.left + width, corner.top, static_cast<int>(shiftX), height, drawRooms);
             if (shiftX < 0) drawRegion(corner.left, corner.top, static_cast<int>(-shiftX), height, drawRooms);
-            if (shiftY > 0) drawRegion(corner.left, drawnCorner.top + height, width, static_cast<int>(shiftY), drawRooms);
+            if (shiftY > 0)
+                drawRegion(corner.left, drawnCorner.top + height, width, static_cast<int>(shiftY), drawRooms);
             if (shiftY < 0) drawRegion(corner.left, corner.top, width, static_cast<int>(-shiftY), drawRooms);
         }
         rlDisableScissorTest();
@@ -112,8 +114,7 @@ bool OverviewSnapshot::ensureTarget(int width, int height) {
 // Grid pixel (column, row) lives at the picture's column `column mod width` and at its row
 // `row mod height` counted from the top as raylib draws into a target: a region that wraps around is
 // drawn as up to four pieces.
-void OverviewSnapshot::drawRegion(long long left, long long top, int width, int height,
-                                  const DrawRooms& drawRooms) {
+void OverviewSnapshot::drawRegion(long long left, long long top, int width, int height, const DrawRooms& drawRooms) {
     for (long long column = left; column < left + width;) {
         const int columns = static_cast<int>(
             std::min<long long>(picture.width - wrapped(column, picture.width), left + width - column));
@@ -138,8 +139,7 @@ void OverviewSnapshot::drawPiece(long long left, long long top, int columns, int
     rlScissor(x, y, columns, rows);
     rlClearColor(0, 0, 0, 0);
     rlClearScreenBuffers();
-    rlSetMatrixProjection(
-        MatrixOrtho(0.0, static_cast<double>(columns), static_cast<double>(rows), 0.0, 0.0, 1.0));
+    rlSetMatrixProjection(MatrixOrtho(0.0, static_cast<double>(columns), static_cast<double>(rows), 0.0, 0.0, 1.0));
     // World units to the grid's pixels, then the piece's first grid pixel to its corner.
     rlSetMatrixModelview(MatrixMultiply(MatrixScale(zoom, zoom, 1.0f),
                                         MatrixTranslate(-static_cast<float>(left), -static_cast<float>(top), 0.0f)));

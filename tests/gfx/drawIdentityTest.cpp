@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/random.h"
+#include "render/drawView.h"
 #include "render/mapManager.h"
 #include "support/testSupport.h"
-#include "render/drawView.h"
 
 namespace {
 
@@ -152,8 +152,7 @@ public:
             nearRows += candidates(camera.target.y + (y + 0.5 - camera.offset.y) / camera.zoom, margin, rows[y]);
         }
         RuleCheck result;
-        result.borderShare =
-            std::max(static_cast<float>(nearColumns) / kWidth, static_cast<float>(nearRows) / kHeight);
+        result.borderShare = std::max(static_cast<float>(nearColumns) / kWidth, static_cast<float>(nearRows) / kHeight);
         const auto* bytes = static_cast<const unsigned char*>(drawn.data);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
@@ -375,7 +374,8 @@ TEST_F(DrawIdentity, RoomsOutOfViewDrawNothingButStillFade) {
     std::vector<float> before;
     for (const Map& room : manager.maps) before.push_back(room.alpha);
     const float step = 0.25f * manager.animationSpeed * Map::kFadeRate;
-    Image pixels = render(cameraAt(Vector2{-100000.0f, -100000.0f}, 1.0f), [&](const FrameView& view) { manager.drawMaps(0.25f, view); });
+    Image pixels = render(cameraAt(Vector2{-100000.0f, -100000.0f}, 1.0f),
+                          [&](const FrameView& view) { manager.drawMaps(0.25f, view); });
     for (std::size_t slot = 0; slot < manager.maps.size(); ++slot) {
         const Map& room = manager.maps[slot];
         const float expected =
@@ -410,8 +410,8 @@ TEST(DrawCulling, WhatReachesBeyondTheDeclaredSizeKeepsTheRoomInView) {
     for (const Case& c : cases) {
         MapManager manager;
         Map* map = manager.loadMap(
-            dir.write("room.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": )" +
-                                       c.rows + "}"),
+            dir.write("room.json",
+                      R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": )" + c.rows + "}"),
             -1);
         ASSERT_NE(map, nullptr);
         map->position = c.position;
@@ -440,7 +440,8 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
         {{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.1f}, {-5400.0f, -3600.0f, 10800.0f, 7200.0f}},
     };
     // A zoom of 0 has no inverse: the view then holds everything rather than nothing.
-    const Rectangle everything = frameViewOf(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, kWidth, kHeight).world;
+    const Rectangle everything =
+        frameViewOf(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, kWidth, kHeight).world;
     EXPECT_TRUE(overlaps(everything, Rectangle{1.0e6f, -1.0e6f, 1.0f, 1.0f}, 0.0f));
     for (const Case& c : cases) {
         const Rectangle view = frameViewOf(c.camera, kWidth, kHeight).world;
