@@ -1,0 +1,94 @@
+# Installs Cairnholt the way Linux desktop programs are installed: the programs in
+# libexec/cairnholt, the data in share/cairnholt/assets/mapData, a launcher per program in bin that
+# runs it from the data folder, menu entries and icons, and the licence. The launchers find the
+# programs and the data relative to their own location, so the tree works under any prefix and any
+# DESTDIR. Included at the end of the top-level CMakeLists.txt.
+include(GNUInstallDirs)
+
+set(CAIRNHOLT_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/cairnholt)
+set(CAIRNHOLT_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/cairnholt)
+foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR CAIRNHOLT_INSTALL_LIBEXECDIR CAIRNHOLT_INSTALL_DATADIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} (${${dir}}) must be relative to the prefix: the launchers find "
+      "the programs and the data relative to their own location")
+  endif()
+endforeach()
+# Any root will do: only the way from the launchers' folder to the others matters.
+file(RELATIVE_PATH CAIRNHOLT_BIN_TO_LIBEXEC /root/${CMAKE_INSTALL_BINDIR}
+  /root/${CAIRNHOLT_INSTALL_LIBEXECDIR})
+file(RELATIVE_PATH CAIRNHOLT_BIN_TO_DATA /root/${CMAKE_INSTALL_BINDIR}
+  /root/${CAIRNHOLT_INSTALL_DATADIR})
+
+set(CAIRNHOLT_LAUNCHER_DIR ${CMAKE_BINARY_DIR}/launchers)
+
+# cairnholt_install_program(<target> <launcher> [PATH_OPTIONS ...] [VALUE_OPTIONS ...]
+#                           [SUBCOMMANDS ...] [NO_PATH_ARGUMENTS])
+# Installs the target's program and writes its launcher. The option lists tell the launcher which
+# arguments are paths to make absolute (see packaging/launcher.in); NO_PATH_ARGUMENTS passes every
+# argument unchanged.
+function(cairnholt_install_program target launcher)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "NO_PATH_ARGUMENTS" "" "PATH_OPTIONS;VALUE_OPTIONS;SUBCOMMANDS")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CAIRNHOLT_INSTALL_LIBEXECDIR})
+  set(LAUNCHER ${launcher})
+  set(PROGRAM ${target})
+  set(BIN_TO_PROGRAM ${CAIRNHOLT_BIN_TO_LIBEXEC}/$<TARGET_FILE_NAME:${target}>)
+  set(BIN_TO_DATA ${CAIRNHOLT_BIN_TO_DATA})
+  list(JOIN arg_PATH_OPTIONS " " PATH_OPTIONS)
+  list(JOIN arg_VALUE_OPTIONS " " VALUE_OPTIONS)
+  list(JOIN arg_SUBCOMMANDS " " SUBCOMMANDS)
+  if(arg_NO_PATH_ARGUMENTS)
+    set(REWRITE_PATHS no)
+  else()
+    set(REWRITE_PATHS yes)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/launcher.in ${CAIRNHOLT_LAUNCHER_DIR}/${launcher}.in
+    @ONLY)
+  file(GENERATE OUTPUT ${CAIRNHOLT_LAUNCHER_DIR}/${launcher} INPUT ${CAIRNHOLT_LAUNCHER_DIR}/${launcher}.in
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  install(PROGRAMS ${CAIRNHOLT_LAUNCHER_DIR}/${launcher} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# The games take no arguments; the tools take paths among their arguments.
+cairnholt_install_program(cairnholt cairnholt NO_PATH_ARGUMENTS)
+cairnholt_install_program(cairnholt_fixed cairnholt-fixed NO_PATH_ARGUMENTS)
+cairnholt_install_program(cairnholt_check cairnholt-check
+  PATH_OPTIONS --render
+  VALUE_OPTIONS --seed --sample --format)
+# The Tiled tool, where this build has it: looked for once the whole project is read, so that the
+# place of this file's include among the project's targets does not matter.
+function(cairnholt_install_tiled_tool)
+  if(TARGET cairnholt_tiled)
+    cairnholt_install_program(cairnholt_tiled cairnholt-tiled
+      PATH_OPTIONS --out --sheets --config
+      VALUE_OPTIONS --kind --weight
+      SUBCOMMANDS import export)
+    cairnholt_install_gzipped(man/cairnholt-tiled.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
+cmake_language(DEFER CALL cairnholt_install_tiled_tool)
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets)
+
+# --- Menu entries, icons, licence, manuals ---
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/cairnholt.desktop
+  ${PROJECT_SOURCE_DIR}/packaging/cairnholt-fixed.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# cairnholt_install_gzipped(<file in packaging/> <destination>): installs the file compressed at
+# gzip's highest level, without a name or a time stamp, as Debian wants change logs and manuals.
+function(cairnholt_install_gzipped file destination)
+  get_filename_component(name ${file} NAME)
+  set(packed ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+  execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${file} OUTPUT_FILE ${packed}
+    COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${file})
+  install(FILES ${packed} DESTINATION ${destination})
+endfunction()
+cairnholt_install_gzipped(changelog ${CMAKE_INSTALL_DOCDIR})
+cairnholt_install_gzipped(man/cairnholt.6 ${CMAKE_INSTALL_MANDIR}/man6)
+cairnholt_install_gzipped(man/cairnholt-fixed.6 ${CMAKE_INSTALL_MANDIR}/man6)
+cairnholt_install_gzipped(man/cairnholt-check.1 ${CMAKE_INSTALL_MANDIR}/man1)
+
+include(${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)

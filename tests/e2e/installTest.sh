@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The installed tree as a user gets it: `cmake --install` into a DESTDIR, then, from a folder that
+# holds no data, the menu entries validated, the installed checker run on the installed data and on
+# a configuration given by a relative path, and the installed games started by their menu entries'
+# commands (each shows its start room; Escape ends it with status 0). Needs an X server (DISPLAY).
+# Usage: installTest.sh <build folder>
+set -uo pipefail
+here=$(dirname "$0")
+source "$here/e2eLib.sh"
+source "$here/e2eScenario.sh"
+buildDir=$1
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; e2eCleanup' EXIT
+# Spaces in both folders: the launchers must quote every path they build.
+destDir="$scratch/dest dir"
+caller="$scratch/a user's folder"
+mkdir -p "$caller"
+unset CAIRNHOLT_DATA_ROOT
+
+DESTDIR="$destDir" cmake --install "$buildDir" --prefix /usr >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; e2eFail "cmake --install failed"; }
+root="$destDir/usr"
+
+echo "step: the installed layout"
+for path in libexec/cairnholt/cairnholt libexec/cairnholt/cairnholt_fixed libexec/cairnholt/cairnholt_check \
+  bin/cairnholt bin/cairnholt-fixed bin/cairnholt-check; do
+  [ -x "$root/$path" ] || e2eFail "$path is not installed as a program"
+done
+# The Tiled tool where this build has it.
+if [ -e "$root/libexec/cairnholt/cairnholt_tiled" ]; then
+  (cd "$caller" && "$root/bin/cairnholt-tiled" --help) >/dev/null 2>&1 || e2eFail "cairnholt-tiled --help failed"
+fi
+[ -f "$root/share/cairnholt/assets/mapData/maps/basicDungeon/config.json" ] ||
+  e2eFail "the data is not installed under share/cairnholt/assets/mapData"
+[ -f "$root/share/doc/cairnholt/copyright" ] || e2eFail "the licence is not installed"
+
+echo "step: the menu entries are valid and name installed launchers and icons"
+for entry in cairnholt cairnholt-fixed; do
+  desktopFile="$root/share/applications/$entry.desktop"
+  desktop-file-validate "$desktopFile" || e2eFail "$entry.desktop does not validate"
+  command=$(sed -n 's/^Exec=//p' "$desktopFile")
+  [ -x "$root/bin/$command" ] || e2eFail "$entry.desktop runs '$command', which is not in bin"
+  icon=$(sed -n 's/^Icon=//p' "$desktopFile")
+  for size in 32 48 96 192; do
+    [ "$(identify -format '%wx%h' "$root/share/icons/hicolor/${size}x$size/apps/$icon.png" 2>/dev/null)" = "${size}x$size" ] ||
+      e2eFail "no ${size}x$size icon $icon.png"
+  done
+done
+
+echo "step: the installed checker on the installed data, from another folder"
+(cd "$caller" && "$root/bin/cairnholt-check") >"$scratch/check.log" 2>&1 ||
+  { cat "$scratch/check.log"; e2eFail "the installed checker found errors in the installed data"; }
+grep -q basicDungeon/config.json "$scratch/check.log" && grep -q basicDongeon/config.json "$scratch/check.log" ||
+  { cat "$scratch/check.log"; e2eFail "the installed checker did not check both shipped configurations"; }
+
+echo "step: a configuration of the user's, given relative to the calling folder"
+# Its room paths are read in the data folder, as the game reads them.
+cp "$root/share/cairnholt/assets/mapData/maps/basicDungeon/config.json" "$caller/mine.json"
+(cd "$caller" && "$root/bin/cairnholt-check" mine.json) >"$scratch/mine.log" 2>&1 ||
+  { cat "$scratch/mine.log"; e2eFail "the checker did not accept ./mine.json"; }
+grep -q -F "$caller/mine.json" "$scratch/mine.log" ||
+  { cat "$scratch/mine.log"; e2eFail "the checker did not check $caller/mine.json"; }
+sed -i 's|"maxSize": [0-9]*|"maxSize": 65|' "$caller/mine.json"
+(cd "$caller" && "$root/bin/cairnholt-check" mine.json) >"$scratch/bad.log" 2>&1
+[ $? -ne 0 ] || { cat "$scratch/bad.log"; e2eFail "the checker passed a configuration with maxSize 65"; }
+
+for entry in cairnholt cairnholt-fixed; do
+  echo "step: $entry started by its menu entry's command from another folder shows its start room"
+  command=$(sed -n 's/^Exec=//p' "$root/share/applications/$entry.desktop")
+  e2eStart "$root/bin/$command" "$caller"
+  e2eWaitFor 30 shownAlone start || e2eFail "$entry shows no start room: box $(e2eDrawnBox "$e2eShots/start.png")"
+  e2eStop
+  [ "$e2eExitStatus" -eq 0 ] || e2eFail "$entry ended with status $e2eExitStatus after Escape"
+  [ -z "$(ls -A "$caller" | grep -v '^mine.json$')" ] || e2eFail "$entry wrote into the calling folder"
+  e2eCleanup
+done
+echo "the installed tree works"
