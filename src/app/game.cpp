@@ -159,15 +159,18 @@ void Game::regenerate() {
 void Game::draw() {
     const float frameTime = GetFrameTime();
     BeginDrawing();
+    drawFrame(frameTime, frameView());
+    EndDrawing();
+}
+
+void Game::drawFrame(float frameTime, const FrameView& view) {
     ClearBackground(BLACK);
     // The glide step of this frame is made inside the world layer, so it shows from the next frame:
     // the view is the camera's before it.
-    const FrameView& view = frameView();
     BeginMode2D(view.camera);
     drawWorld(frameTime, view);
     EndMode2D();
     DrawText(TextFormat("FPS: %d", fpsReadout(frameTime)), kReadoutX, kReadoutY, kReadoutFontSize, RED);
-    EndDrawing();
 }
 
 const FrameView& Game::frameView() {

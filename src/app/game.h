@@ -50,6 +50,9 @@ public:
     void processInput();
     void processInput(const InputFrame& input);
     void draw();
+    // The drawing step inside the current target: clear, the world layer through the view's camera,
+    // then the read-out over it in target pixels.
+    void drawFrame(float frameTime, const FrameView& view);
     // The world layer: cursor clamp, room change, camera glide and the rooms, for one frame time,
     // drawn through the frame view of the camera as the frame's 2D mode uses it.
     void drawWorld(float frameTime, const FrameView& view);

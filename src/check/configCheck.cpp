@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
-using MaskTable = std::array<std::array<bool, 16>, 3>;
+using MaskTable = std::array<std::array<bool, kMaskCount>, kRoomKindCount>;
 
 std::string doorsOf(int mask) {
     return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")";
@@ -67,12 +67,12 @@ void checkSizeKeys(const json& document, ConfigReport& report) {
     }
 }
 
-// Reads the three room lists entry by entry as the program fills its tables, so that every faulty
-// entry is named rather than only the first.
-std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
+// Reads the three room lists entry by entry with the program's own table filling, so that every
+// faulty entry is named rather than only the first.
+std::vector<RoomUse> tableUses(const json& document, ConfigReport& report) {
     std::vector<RoomUse> uses;
-    std::array<RoomTable, 3> tables;
-    for (int kind = 0; kind < 3; ++kind) {
+    std::array<RoomTable, kRoomKindCount> tables;
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
         const char* listKey = kRoomListKeys[kind];
         const json* list = nullptr;
         try {
@@ -89,21 +89,18 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
             entryKeys.add(element);
             try {
                 int mask = 0;
-                RoomEntry entry = readRoomEntry(element, name, mask);
-                RoomList& target = tables[kind][mask];
-                target.push_back(entry);
-                if (!std::isfinite(getTotalRaretyRooms(target))) {
-                    target.pop_back();
+                if (!addRoomEntry(element, name, tables[kind], mask)) {
                     addError(report.findings, name,
                              "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
                                  doorsOf(mask) +
                                  " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
+                const RoomList& target = tables[kind][mask];
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
                 cell.weight = getTotalRaretyRooms(target);
-                uses.push_back(RoomUse{kind, mask, name, entry.first});
+                uses.push_back(RoomUse{kind, mask, name, target.back().first});
             } catch (const std::exception& error) {
                 std::string missing;
                 for (const char* key : kRoomEntryKeys) {
@@ -124,8 +121,8 @@ std::vector<RoomUse> readTables(const json& document, ConfigReport& report) {
 // Every room kind and door mask gets the catalogue's one file; mask 0 is never asked for.
 std::vector<RoomUse> catalogueUses(ConfigReport& report) {
     std::vector<RoomUse> uses;
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 1; mask < 16; ++mask) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 1; mask < kMaskCount; ++mask) {
             const std::string path = cataloguePath(kind, exitsOf(mask));
             CoverageCell& cell = report.coverage[kind][mask];
             cell.entries = 1;
@@ -140,9 +137,9 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
 // room ever asks for.
 bool checkTableCoverage(ConfigReport& report, const std::vector<RoomUse>& uses) {
     bool fallsBack = false;
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
         const std::string listName = std::string("\"") + kRoomListKeys[kind] + "\"";
-        for (int mask = 0; mask < 16; ++mask) {
+        for (int mask = 0; mask < kMaskCount; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
             const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
@@ -308,11 +305,11 @@ void checkRoomFiles(ConfigReport& report, const std::vector<RoomUse>& uses, bool
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
         rooms.emplace(path, std::move(room));
     }
-    std::array<std::array<bool, 16>, 3> loads{};
+    std::array<std::array<bool, kMaskCount>, kRoomKindCount> loads{};
     for (const RoomUse& use : uses)
         loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 0; mask < 16; ++mask) {
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 0; mask < kMaskCount; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];
             cell.broken = cell.entries > 0 && !loads[kind][mask];
         }
@@ -352,9 +349,9 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
             if (width * height < 2) continue;
             for (const auto& [left, right] : neighbourClasses(width)) {
                 for (const auto& [up, down] : neighbourClasses(height)) {
-                    const int neighbours = (up ? 1 : 0) + (right ? 2 : 0) + (down ? 4 : 0) + (left ? 8 : 0);
+                    const int neighbours = exitMask(Exits{up, right, down, left});
                     const bool onBorder = neighbours != 15;
-                    for (int mask = 1; mask < 16; ++mask) {
+                    for (int mask = 1; mask < kMaskCount; ++mask) {
                         if ((mask & ~neighbours) != 0) continue;
                         if (onBorder) asked[RoomType::Start][mask] = true;
                         // Two cells make only a start and an end room.
@@ -399,12 +396,12 @@ ConfigReport checkConfiguration(const std::string& path) {
     keys.report(report.findings, path, "the top level", "objects");
     checkSizeKeys(document, report);
     const MaskTable asked = askedMasks(report.bounds);
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int mask = 0; mask < 16; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
+    for (int kind = 0; kind < kRoomKindCount; ++kind) {
+        for (int mask = 0; mask < kMaskCount; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
     }
 
     if (report.mode == ReadMode::Tables) {
-        const std::vector<RoomUse> uses = readTables(document, report);
+        const std::vector<RoomUse> uses = tableUses(document, report);
         const bool fallsBack = checkTableCoverage(report, uses);
         checkRoomFiles(report, uses, fallsBack);
     } else {

@@ -8,6 +8,7 @@
 
 #include "check/finding.h"
 #include "dungeon/layout.h"
+#include "dungeon/matrixCase.h"
 
 enum class ReadMode { Tables, Catalogue };
 
@@ -21,7 +22,7 @@ struct CoverageCell {
 };
 
 // Indexed by room type (start, middle, end), then door mask.
-using Coverage = std::array<std::array<CoverageCell, 16>, 3>;
+using Coverage = std::array<std::array<CoverageCell, kMaskCount>, kRoomKindCount>;
 
 struct ConfigReport {
     std::string path;
@@ -42,4 +43,4 @@ ConfigReport checkConfiguration(const std::string& path);
 
 // For each room type, the door masks some grid within the bounds can give a room of that type: a
 // start room lies on the border. Without bounds, every mask a room of that type could have at all.
-std::array<std::array<bool, 16>, 3> askedMasks(const std::optional<SizeBounds>& bounds);
+std::array<std::array<bool, kMaskCount>, kRoomKindCount> askedMasks(const std::optional<SizeBounds>& bounds);

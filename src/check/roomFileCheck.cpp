@@ -280,10 +280,10 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             [&](const json& entry, bool isDefault, int column, int row) {
                 currentRow = row;
                 currentEntry = isDefault ? nullptr : &entry;
-                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+                mapFile::TileProperties properties;
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture, &properties);
                 if (!isDefault) {
                     notes.placed.insert(&entry);
-                    const mapFile::TileProperties properties = mapFile::readProperties(entry);
                     if (properties.rawLayer && *properties.rawLayer >= tile.sprites.size()) {
                         notes.rawBeyondLayers.add(row, tile.column);
                     }

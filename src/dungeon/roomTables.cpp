@@ -38,6 +38,15 @@ const json* roomList(const json& document, const char* listKey) {
     return &list;
 }
 
+bool addRoomEntry(const json& element, const std::string& name, RoomTable& table, int& mask) {
+    RoomEntry entry = readRoomEntry(element, name, mask);
+    RoomList& target = table[mask];
+    target.push_back(std::move(entry));
+    if (std::isfinite(getTotalRaretyRooms(target))) return true;
+    target.pop_back();
+    return false;
+}
+
 void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
     const json* list = roomList(document, listKey);
     if (list == nullptr) return;
@@ -46,11 +55,7 @@ void fillRoomTable(const json& document, const char* listKey, RoomTable& table) 
     for (const json& element : *list) {
         const std::string name = roomEntryName(listKey, position);
         int mask = 0;
-        RoomEntry entry = readRoomEntry(element, name, mask);
-        RoomList& target = table[mask];
-        target.push_back(std::move(entry));
-        if (!std::isfinite(getTotalRaretyRooms(target))) {
-            target.pop_back();
+        if (!addRoomEntry(element, name, table, mask)) {
             throw std::invalid_argument(name + ": the weights of its door mask no longer sum to a finite number");
         }
         ++position;

@@ -37,6 +37,9 @@ const nlohmann::json* roomList(const nlohmann::json& document, const char* listK
 std::string roomEntryName(const char* listKey, int position);
 // One entry read as fillRoomTable reads it, raising the same errors; `mask` receives its door mask.
 RoomEntry readRoomEntry(const nlohmann::json& entry, const std::string& name, int& mask);
+// One entry read as above and appended to the list of its mask, as fillRoomTable does with each;
+// false, leaving the table as it was, when that list's weights would no longer sum to a finite number.
+bool addRoomEntry(const nlohmann::json& entry, const std::string& name, RoomTable& table, int& mask);
 
 float getTotalRaretyRooms(const RoomList& list);
 // A path drawn by weight; kErrorRoomPath for an empty list.

@@ -2,6 +2,26 @@
 
 #include "tilemap/sheetStore.h"
 
+Texture CellCrops::texture(TextureCache& cache, const std::string& sheetPath, std::size_t sheetSlot, const Image& sheet,
+                           int x, int y, bool raw, int cellWidth, int cellHeight) {
+    if (const Texture* known = find(cache, sheetSlot, x, y, raw)) return *known;
+    writeCacheKey(keyScratch, sheetPath, x, y, raw);
+    Texture texture{};
+    if (const Texture* cached = cache.find(keyScratch)) {
+        texture = *cached;
+    } else if (raw) {
+        texture = LoadTextureFromImage(sheet);
+        cache.append(keyScratch, texture);
+    } else {
+        Image cell = copyCell(sheet, x, y, cellWidth, cellHeight);
+        texture = LoadTextureFromImage(cell);
+        UnloadImage(cell);
+        cache.append(keyScratch, texture);
+    }
+    remember(cache, sheetSlot, x, y, raw, texture);
+    return texture;
+}
+
 bool CellCrops::remembersFor(const TextureCache& cache) const { return &cache == cellCache; }
 
 const Texture* CellCrops::find(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw) const {
@@ -12,8 +32,7 @@ const Texture* CellCrops::find(const TextureCache& cache, std::size_t sheetSlot,
     return nullptr;
 }
 
-void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw,
-                         Texture texture) {
+void CellCrops::remember(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw, Texture texture) {
     if (sheetSlot == SheetStore::kNoSlot) return;
     if (!remembersFor(cache)) {
         for (std::vector<KnownCell>& cells : cellsBySlot) cells.clear();

@@ -1,10 +1,12 @@
-// The layer textures already found for the cells of each sheet during one load or generation, so
-// that a repeated cell skips building and looking up its cache key. Sheets are named by their slot
-// in the load's sheet store. The textures belong to one cache: they are forgotten when loads use
-// another, and the owner releases them whenever it releases that cache.
+// The layer textures of sheet cells: each cut from its decoded sheet and uploaded once per cache
+// key, and remembered for the rest of one load or generation, so that a repeated cell skips
+// building and looking up its key. Sheets are named by their slot in the load's sheet store. The
+// textures belong to one cache: they are forgotten when loads use another, and the owner releases
+// them whenever it releases that cache.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <raylib.h>
@@ -13,6 +15,12 @@
 
 class CellCrops {
 public:
+    // The texture of the cell (x, y) of `sheet`, of cellWidth x cellHeight pixels clipped to the
+    // sheet, or of the whole sheet for raw: remembered, else found in the cache under its key, else
+    // cut, uploaded and appended to the cache. `sheet` is the image the sheet store gave for
+    // sheetPath, in the slot sheetSlot.
+    Texture texture(TextureCache& cache, const std::string& sheetPath, std::size_t sheetSlot, const Image& sheet, int x,
+                    int y, bool raw, int cellWidth, int cellHeight);
     // The texture of the cell (x, y) of the sheet in that slot, or of the whole sheet for raw, as
     // remembered for this cache; null when not remembered or when the slot is SheetStore::kNoSlot.
     const Texture* find(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw) const;
@@ -32,6 +40,8 @@ private:
     bool remembersFor(const TextureCache& cache) const;
 
     std::vector<std::vector<KnownCell>> cellsBySlot;
+    // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
+    std::string keyScratch;
     // The cache the remembered cells belong to.
     const TextureCache* cellCache = nullptr;
 };

@@ -92,26 +92,10 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, bool raw) {
     const Image& image = context.sheets.sheet(sheetPath, missingTexturePath);
-    const std::size_t sheetSlot = context.sheets.latestSlot();
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
-    if (const Texture* known = context.crops.find(*textureCache, sheetSlot, x, y, raw)) return *known;
-    std::string& key = keyScratch;
-    writeCacheKey(key, sheetPath, x, y, raw);
-    Texture texture{};
-    if (const Texture* cached = textureCache->find(key)) {
-        texture = *cached;
-    } else if (raw) {
-        texture = LoadTextureFromImage(image);
-        textureCache->append(key, texture);
-    } else {
-        Image cell = copyCell(image, x, y, tileWidth, tileHeight);
-        texture = LoadTextureFromImage(cell);
-        UnloadImage(cell);
-        textureCache->append(key, texture);
-    }
-    context.crops.remember(*textureCache, sheetSlot, x, y, raw, texture);
-    return texture;
+    return context.crops.texture(*textureCache, sheetPath, context.sheets.latestSlot(), image, x, y, raw, tileWidth,
+                                 tileHeight);
 }
 
 Texture Map::missingTexture() const {

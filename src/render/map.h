@@ -88,8 +88,6 @@ public:
 private:
     template <typename DrawLayer>
     void forEachLayer(DrawLayer drawLayer) const;
-    // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
-    std::string keyScratch;
 
     Texture composeLayer(LoadContext& context, const std::string& sheetPath, bool raw);
     Texture missingTexture() const;

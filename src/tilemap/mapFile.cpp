@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/jsonRead.h"
+#include "dungeon/doors.h"
 
 using nlohmann::json;
 
@@ -68,7 +69,8 @@ TileProperties readProperties(const json& entry) {
     return properties;
 }
 
-Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture) {
+Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture,
+              TileProperties* written) {
     Tile tile;
     if (column < 0) {
         column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
@@ -87,9 +89,10 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     }
     tile.rawFlags.assign(tile.sprites.size(), false);
     const TileProperties properties = readProperties(entry);
-    // Out-of-range values are ignored: an exit other than 0 to 3, a layer index beyond the sprites.
-    if (properties.exit && *properties.exit >= 0 && *properties.exit <= 3) tile.exit = *properties.exit;
+    // Out-of-range values are ignored: an exit that names no side, a layer index beyond the sprites.
+    if (properties.exit && *properties.exit >= 0 && *properties.exit < kSideCount) tile.exit = *properties.exit;
     if (properties.rawLayer && *properties.rawLayer < tile.sprites.size()) tile.rawFlags[*properties.rawLayer] = true;
+    if (written != nullptr) *written = properties;
     return tile;
 }
 

@@ -37,9 +37,10 @@ struct TileProperties {
 TileProperties readProperties(const nlohmann::json& entry);
 
 // One tile without its textures: its place, its layers and its properties. A column below 0 is
-// taken from the entry's "tile"; a default tile has the one layer defaultTexture.
+// taken from the entry's "tile"; a default tile has the one layer defaultTexture. Where `written` is
+// given, it receives the entry's properties as written, read once for both.
 Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, int mapWidth,
-              const std::string& defaultTexture);
+              const std::string& defaultTexture, TileProperties* written = nullptr);
 
 // Builds a tile: (entry, isDefault, column, row) as for readTile.
 using TileBuilder = std::function<Tile(const nlohmann::json& entry, bool isDefault, int column, int row)>;

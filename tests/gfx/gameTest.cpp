@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "app/game.h"
@@ -146,15 +148,82 @@ TEST_F(GameNavigation, WheelZoomsInSteps) {
 
 TEST_F(GameNavigation, DragMovesTheTargetHalfAWorldUnitPerPixelAndStopsTheGlide) {
     Game game(testOptions(fixture->configPath));
-    const Vector2 start = game.cameraManager.getCurrentTarget();
+    // Zoomed in, and halfway into a glide toward the next room: the drag still moves the target by
+    // half a world unit per pixel, whatever the zoom, and ends the glide where it put the target.
+    game.cameraManager.setZoom(2.5f);
+    const bool roomToTheRight = game.cursorX < 2;
+    frame(game, keys(false, false, !roomToTheRight, roomToTheRight));
+    for (int i = 0; i < 10; ++i) frame(game);
+    const Vector2 gliding = game.cameraManager.getCurrentTarget();
+    ASSERT_NE(gliding.x, game.cameraTarget.x) << "the glide has not started or already ended";
     InputFrame drag;
     drag.leftButtonDown = true;
     drag.mouseDelta = {100.0f, -40.0f};
     frame(game, drag);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, start.x - 50.0f);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, start.y + 20.0f);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, gliding.x - 50.0f);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, gliding.y + 20.0f);
+    EXPECT_EQ(game.cameraManager.getZoom(), 2.5f);
     for (int i = 0; i < 30; ++i) frame(game);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, start.x - 50.0f);  // stays where it was dragged
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, gliding.x - 50.0f);  // stays where it was dragged
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, gliding.y + 20.0f);
+}
+
+// The read-out is drawn after the 2D mode: in target pixels, wherever the camera looks and however
+// far it zooms, as the text "FPS: <frames per second>" at (10, 10), 30 pixels high, in red.
+TEST_F(GameNavigation, ReadoutIsTheRedFpsTextAtTheTopLeftOverTheWorld) {
+    Game game(testOptions(fixture->configPath));
+    const int width = GetScreenWidth();
+    const int height = GetScreenHeight();
+    const RenderTexture2D target = LoadRenderTexture(width, height);
+    const auto picture = [&](const std::function<void()>& drawing) {
+        BeginTextureMode(target);
+        drawing();
+        EndTextureMode();
+        Image pixels = LoadImageFromTexture(target.texture);
+        ImageFlipVertical(&pixels);
+        return pixels;
+    };
+    // Far from every room, zoomed in and turned: only the read-out can show.
+    game.cameraManager.setZoom(3.0f);
+    game.cameraManager.setRotation(30.0f);
+    game.cameraManager.setTarget(Vector2{-100000.0f, -100000.0f});
+    game.cameraTarget = game.cameraManager.getCurrentTarget();
+    Image frame = picture(
+        [&] { game.drawFrame(0.02f, frameViewOf(game.cameraManager.getCamera(), width, height, target.id)); });
+    Image expected = picture([] {
+        ClearBackground(BLACK);
+        DrawText("FPS: 50", 10, 10, 30, RED);
+    });
+    const auto* drawn = static_cast<const unsigned char*>(frame.data);
+    const auto* wanted = static_cast<const unsigned char*>(expected.data);
+    int red = 0;
+    int differing = 0;
+    for (int pixel = 0; pixel < width * height; ++pixel) {
+        differing += std::memcmp(drawn + pixel * 4, wanted + pixel * 4, 3) != 0;
+        red += drawn[pixel * 4] == RED.r && drawn[pixel * 4 + 1] == RED.g && drawn[pixel * 4 + 2] == RED.b;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(red, 100) << "no read-out drawn";
+    // What is lit lies on the text's line: from (10, 10), 30 pixels high.
+    int left = width;
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (drawn[(y * width + x) * 4] == 0) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_GE(left, 10);
+    EXPECT_LE(left, 14);
+    EXPECT_GE(top, 10);
+    EXPECT_LT(bottom, 40);
+    EXPECT_GT(bottom, 25) << "the text is not 30 pixels high";
+    UnloadImage(frame);
+    UnloadImage(expected);
+    UnloadRenderTexture(target);
 }
 
 TEST_F(GameNavigation, OverviewShowsEveryRoomAndTheCameraFollowsOnlyAfterIt) {

@@ -95,13 +95,19 @@ TEST_F(MapDraw, PlacesTilesAtTheRoundedPositionPlusTheirCell) {
 }
 
 TEST_F(MapDraw, TintCarriesTheRoundedOpacity) {
+    struct Case {
+        float alpha;
+        unsigned char red;  // white at that alpha byte over black
+    };
+    // Halves round away from zero, as C's round does: 126.5 gives 127, where rounding half to even
+    // would give 126.
+    const Case cases[] = {{126.5f, 127}, {126.4f, 126}, {127.5f, 128}, {0.5f, 1}};
     Map map = singleTileMap(white);
-    map.alpha = 127.5f;  // alpha byte 128
-    canvas.render([&] { map.draw(1.0f, 0.0f); });
-    EXPECT_EQ(canvas.at(40, 20).r, 128);
-    map.alpha = 127.4f;
-    canvas.render([&] { map.draw(1.0f, 0.0f); });
-    EXPECT_EQ(canvas.at(40, 20).r, 127);
+    for (const Case& c : cases) {
+        map.alpha = c.alpha;
+        canvas.render([&] { map.draw(1.0f, 0.0f); });
+        EXPECT_EQ(canvas.at(40, 20).r, c.red) << "alpha " << c.alpha;
+    }
 }
 
 TEST_F(MapDraw, NothingAtOpacityZeroUnlessInTheOverview) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/colorTerm.h"
 #include "render/mapManager.h"
 #include "dungeon/roomSource.h"
 #include "support/dungeonFixture.h"
@@ -240,8 +241,15 @@ TEST(MapManagerRelease, UnloadWritesTwoLinesPerSlotAndReleasesTheCacheOnce) {
         manager.generateDungeon(fixture.configPath);
     }
     ASSERT_GT(manager.textureCache.size(), 1u);
+    // Slot by slot: the blue start line, then the green success line, each naming the slot's file.
+    std::string expected;
+    for (const Map& room : manager.maps) {
+        expected += std::string(ColorTerm::Blue) + "[UNLOAD MAP] Start unload map : " + room.mapPath + ColorTerm::Reset + "\n";
+        expected += std::string(ColorTerm::Green) + "[UNLOAD MAP] succes to unload : " + room.mapPath + ColorTerm::Reset + "\n";
+    }
     CaptureStdout out;
     manager.unloadDungeon();
+    EXPECT_EQ(out.text(), expected);
     EXPECT_EQ(countOf(out.text(), "[UNLOAD MAP] Start unload map : "), 9u);
     EXPECT_EQ(countOf(out.text(), "[UNLOAD MAP] succes to unload : "), 9u);
     EXPECT_TRUE(manager.textureCache.empty());

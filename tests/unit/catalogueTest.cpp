@@ -18,7 +18,7 @@ TEST(FixedCatalogue, MiddleAndEndRoomsGetTheFileOfTheirExactDoors) {
         {15, "ClassicRoom.json"},
     };
     for (int mask = 0; mask < 16; ++mask) {
-        const std::array<bool, 4> exits{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
+        const Exits exits = exitsOf(mask);
         ASSERT_EQ(exitMask(exits), mask);
         for (int roomType : {RoomType::Middle, RoomType::End}) {
             EXPECT_EQ(cataloguePath(roomType, exits), folder + expected.at(mask)) << "mask " << mask;
@@ -28,7 +28,6 @@ TEST(FixedCatalogue, MiddleAndEndRoomsGetTheFileOfTheirExactDoors) {
 
 TEST(FixedCatalogue, StartRoomGetsTheStartFileWhateverItsDoors) {
     for (int mask = 0; mask < 16; ++mask) {
-        const std::array<bool, 4> exits{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
-        EXPECT_EQ(cataloguePath(RoomType::Start, exits), "assets/mapData/maps/basicDongeon/startRoom/StartLeft.json");
+        EXPECT_EQ(cataloguePath(RoomType::Start, exitsOf(mask)), "assets/mapData/maps/basicDongeon/startRoom/StartLeft.json");
     }
 }

@@ -75,8 +75,7 @@ TEST(MapFileRead, DocumentsGiveTheirTiles) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"empty rows are filled with default tiles", room("[3, 2]", "[[], []]"),
-         {"0{d} 1{d} 2{d}", "0{d} 1{d} 2{d}"}},
+        {"empty rows are filled with default tiles", room("[3, 2]", "[[], []]"), {"0{d} 1{d} 2{d}", "0{d} 1{d} 2{d}"}},
         {"an entry fills the gap before it with default tiles carrying its properties",
          room("[4, 1]", R"([[{"tile": 2, "sprites": ["a", "b"], "properties": {"exit": 1}}]])"),
          {"0{d}>1 1{d}>1 2{a,b}>1 3{d}"}},
@@ -90,10 +89,12 @@ TEST(MapFileRead, DocumentsGiveTheirTiles) {
         {"numbers convert like the loader's: booleans and fractions",
          room("[2.9, 1]", R"([[{"tile": 1.7, "sprites": ["a"], "properties": {"exit": true}}]])"),
          {"0{d}>1 1{a}>1"}},
-        {"entries past the width are ignored", room("[2, 1]", R"([[{"tile": 1, "sprites": ["a"]},
+        {"entries past the width are ignored",
+         room("[2, 1]", R"([[{"tile": 1, "sprites": ["a"]},
                                                                  {"tile": 5, "sprites": ["b"]}]])"),
          {"0{d} 1{a}"}},
-        {"a tile beyond the width is kept where it says", room("[2, 1]", R"([[{"tile": 4, "sprites": ["a"]}]])"),
+        {"a tile beyond the width is kept where it says",
+         room("[2, 1]", R"([[{"tile": 4, "sprites": ["a"]}]])"),
          {"0{d} 1{d} 2{d} 3{d} 4{a}"}},
         {"an entry at a column already passed comes after it",
          room("[3, 1]", R"([[{"tile": 1, "sprites": ["a"]}, {"tile": 0, "sprites": ["b"]}]])"),
@@ -101,7 +102,8 @@ TEST(MapFileRead, DocumentsGiveTheirTiles) {
         {"rows follow the file, not the declared height", room("[1, 1]", "[[], [], []]"), {"0{d}", "0{d}", "0{d}"}},
         {"no rows, no tiles", room("[2, 2]", "[]"), {}},
         {"keys other than the known ones are ignored",
-         R"({"size": [1, 1], "sizeTile": [8, 8], "defaultTexture": "d", "rows": [[]], "theme": "cave"})", {"0{d}"}},
+         R"({"size": [1, 1], "sizeTile": [8, 8], "defaultTexture": "d", "rows": [[]], "theme": "cave"})",
+         {"0{d}"}},
     };
     for (const Case& c : cases) {
         const Reading reading = read(c.document);
@@ -114,7 +116,7 @@ TEST(MapFileRead, FaultyDocumentsStopAtTheirFirstFaultKeepingWhatWasRead) {
     struct Case {
         const char* name;
         std::string document;
-        std::string error;               // a part of the message
+        std::string error;              // a part of the message
         std::vector<std::string> rows;  // the rows completed before the fault
     };
     const Case cases[] = {
@@ -124,17 +126,23 @@ TEST(MapFileRead, FaultyDocumentsStopAtTheirFirstFaultKeepingWhatWasRead) {
         {"a size that does not fit an int", room("[1e300, 1]", "[]"), "does not fit in an int", {}},
         {"a tile side beyond the bound",
          R"({"size": [1, 1], "sizeTile": [4097, 16], "defaultTexture": "d", "rows": []})",
-         "\"sizeTile\"[0] is 4097, not from 1 to 4096", {}},
+         "\"sizeTile\"[0] is 4097, not from 1 to 4096",
+         {}},
         {"no default texture", R"({"size": [1, 1], "sizeTile": [16, 16], "rows": []})", "null", {}},
-        {"a negative tile", room("[2, 2]", R"([[], [{"tile": -1, "sprites": ["a"]}]])"),
-         "\"tile\" is -1, not from 0 to 255", {"0{d} 1{d}"}},
+        {"a negative tile",
+         room("[2, 2]", R"([[], [{"tile": -1, "sprites": ["a"]}]])"),
+         "\"tile\" is -1, not from 0 to 255",
+         {"0{d} 1{d}"}},
         {"sprites that are not a list", room("[1, 1]", R"([[{"tile": 0, "sprites": "a"}]])"), "array", {}},
         {"an entry without a tile", room("[1, 1]", R"([[{"sprites": ["a"]}]])"), "null", {}},
-        {"an exit that is no number", room("[1, 1]", R"([[{"tile": 0, "sprites": ["a"], "properties": {"exit": "up"}}]])"),
-         "string", {}},
+        {"an exit that is no number",
+         room("[1, 1]", R"([[{"tile": 0, "sprites": ["a"], "properties": {"exit": "up"}}]])"),
+         "string",
+         {}},
         {"a negative loadRawImage",
          room("[1, 1]", R"([[{"tile": 0, "sprites": ["a"], "properties": {"loadRawImage": -1}}]])"),
-         "must be a whole number from 0 to 4294967295", {}},
+         "must be a whole number from 0 to 4294967295",
+         {}},
         {"rows that are no list", room("[1, 1]", "7"), "", {}},
     };
     for (const Case& c : cases) {

@@ -139,4 +139,8 @@ TEST(WeightedChoice, AlwaysReturnsAPathForWeightsOutsideTheFormat) {
 TEST(WeightedChoice, TotalIsTheFloatSumInListOrder) {
     EXPECT_FLOAT_EQ(getTotalRaretyRooms({{"a", 0.5f}, {"b", 0.25f}, {"c", 2.0f}}), 2.75f);
     EXPECT_EQ(getTotalRaretyRooms({}), 0.0f);
+    // 2^24 + 1 is no float: added one at a time after 2^24 each 1 is lost, added together first they
+    // are not. Only the sum in list order gives these.
+    EXPECT_EQ(getTotalRaretyRooms({{"big", 16777216.0f}, {"a", 1.0f}, {"b", 1.0f}}), 16777216.0f);
+    EXPECT_EQ(getTotalRaretyRooms({{"a", 1.0f}, {"b", 1.0f}, {"big", 16777216.0f}}), 16777218.0f);
 }
