@@ -16,6 +16,7 @@
 
 #include "benchSupport.h"
 #include "core/random.h"
+#include "dungeon/roomTables.h"
 #include "tilemap/sheetStore.h"
 
 namespace {
@@ -168,6 +169,21 @@ void generationFloor(benchmark::State& state, DungeonSize size, bool distinctFil
     state.counters["rooms"] = static_cast<double>(work.roomFiles.size());
 }
 
+// A configuration whose room list puts every entry under one door mask: filling the table must
+// stay linear in the entries (it once summed the list again after every entry).
+void tableFill(benchmark::State& state, int entries) {
+    nlohmann::json document = {{"middleRooms", nlohmann::json::array()}};
+    for (int entry = 0; entry < entries; ++entry) {
+        document["middleRooms"].push_back({{"path", "room.json"}, {"exits", {1, 0, 1, 0}}, {"rarety", 1 + entry % 7}});
+    }
+    for (auto _ : state) {
+        RoomTable table;
+        fillRoomTable(document, "middleRooms", table);
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["entries"] = entries;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +202,12 @@ int main(int argc, char** argv) {
         goals.push_back(
             {"generation-" + rooms + "-vs-distinct-files", "generation/" + rooms, "generationFloorDistinct/" + rooms});
     }
+    for (const int entries : {80000, 320000}) {
+        benchmark::RegisterBenchmark(("tableFill/" + std::to_string(entries)).c_str(), tableFill, entries)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // Four times the entries take four times as long when filling is linear (it was sixteen).
+    figures.push_back({"table-fill-320000-vs-80000", "tableFill/320000", "tableFill/80000"});
     benchmark::RegisterBenchmark("generationRoomByRoom/100", generation, kSizes[1], false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

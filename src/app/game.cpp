@@ -102,10 +102,13 @@ void Game::resetNavigation() {
     previousCursorY = cursorY;
     roomIndex = startValid ? dungeonManager.startIndex : 0;
     previousRoomIndex = roomIndex;
-    // The room size is read once, from the first start room that has one, and kept afterwards.
-    if (roomWidth == 0 && roomHeight == 0) {
-        roomWidth = dungeonManager.maps[roomIndex].getWidth();
-        roomHeight = dungeonManager.maps[roomIndex].getHeight();
+    // The room size is read from every new start room, so that rooms edited to another size place
+    // the camera right after R; a start room that failed to load keeps the size before it.
+    const int startWidth = dungeonManager.maps[roomIndex].getWidth();
+    const int startHeight = dungeonManager.maps[roomIndex].getHeight();
+    if (startWidth > 0 && startHeight > 0) {
+        roomWidth = startWidth;
+        roomHeight = startHeight;
     }
 }
 

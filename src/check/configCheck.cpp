@@ -83,13 +83,14 @@ std::vector<RoomUse> tableUses(const json& document, ConfigReport& report) {
         }
         if (list == nullptr) continue;
         KeyTally entryKeys(kRoomEntryKeys);
+        RoomTableFill fill(tables[kind]);
         int position = 0;
         for (const json& element : *list) {
             const std::string name = roomEntryName(listKey, position++);
             entryKeys.add(element);
             try {
                 int mask = 0;
-                if (!addRoomEntry(element, name, tables[kind], mask)) {
+                if (!addRoomEntry(element, name, fill, mask)) {
                     addError(report.findings, name,
                              "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
                                  doorsOf(mask) +
@@ -99,7 +100,7 @@ std::vector<RoomUse> tableUses(const json& document, ConfigReport& report) {
                 const RoomList& target = tables[kind][mask];
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
-                cell.weight = getTotalRaretyRooms(target);
+                cell.weight = fill.total(mask);
                 uses.push_back(RoomUse{kind, mask, name, target.back().first});
             } catch (const std::exception& error) {
                 std::string missing;

@@ -6,7 +6,9 @@
 
 const SheetSize& SheetProbe::probe(const std::string& path) {
     if (const auto known = sizes.find(path); known != sizes.end()) return known->second;
-    Image image = LoadImage(path.c_str());
+    // Read as the loader reads sheets: never from a FIFO or device, which could block.
+    std::string refusal;
+    Image image = loadSheetImage(path, refusal);
     SheetSize size;
     size.readable = holdsPixels(image);
     if (size.readable) {

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <istream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 
 using nlohmann::json;
@@ -17,8 +19,7 @@ namespace {
 }
 
 // The value as a whole number in [low, high]: fractions are truncated toward zero.
-int64_t toBoundedInteger(const json& value, std::string_view what, int64_t low, int64_t high,
-                         std::string_view range) {
+int64_t toBoundedInteger(const json& value, std::string_view what, int64_t low, int64_t high, std::string_view range) {
     if (value.is_number_float()) {
         const double number = value.get<double>();
         // Compare before converting: a double outside int64's range has no integer value.
@@ -42,12 +43,31 @@ int64_t toBoundedInteger(const json& value, std::string_view what, int64_t low, 
     return value.get<int>();
 }
 
+// Lets a stream read text already in memory without copying it.
+class TextBuffer : public std::streambuf {
+public:
+    explicit TextBuffer(std::string& text) {
+        char* begin = text.data();
+        setg(begin, begin, begin + text.size());
+    }
+};
+
 }  // namespace
 
-json readFile(const std::string& path) {
-    std::ifstream file(path);
+json readFile(const std::string& path, std::size_t maxBytes, std::string_view holder) {
+    std::string text;
+    if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, text, maxBytes, holder)) {
+        throw std::runtime_error(dataFile::cannotOpen(path, *problem));
+    }
+    return parseText(text);
+}
+
+json parseText(std::string& text) {
+    // The stream reader stops after the first value, as it would on the file itself.
+    TextBuffer buffer(text);
+    std::istream stream(&buffer);
     json document;
-    file >> document;
+    stream >> document;
     return document;
 }
 

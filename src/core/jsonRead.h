@@ -3,16 +3,25 @@
 // type (1e300 as an int, say) raises std::out_of_range instead of being undefined behaviour.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/dataFile.h"
+
 namespace jsonRead {
 
-// Parses one JSON value from the start of the file; whatever follows it is not read. A file that
-// cannot be opened fails like empty text, with the library's parse error.
-nlohmann::json readFile(const std::string& path);
+// Parses one JSON value from the start of the file; whatever follows it is not read. A path that
+// is no regular file, cannot be opened or is longer than maxBytes raises std::runtime_error
+// "cannot open PATH: reason" (see dataFile), `holder` naming the kind of file in the reason for
+// its length ("a room file"); text that is not JSON raises the library's parse error.
+nlohmann::json readFile(const std::string& path, std::size_t maxBytes = dataFile::kNoLimit,
+                        std::string_view holder = "such a file");
+// The text of a file read with dataFile::readAll, parsed as readFile parses the file (the text
+// may be changed in place while it is read).
+nlohmann::json parseText(std::string& text);
 
 // The value under key in object; a missing key reads as null (so converting it raises the
 // library's "type must be ..., but is null"). A non-object raises the library's type error.

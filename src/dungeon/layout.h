@@ -2,10 +2,11 @@
 // carves doors, the end room, door rectification and the console dump of the grid.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 
-#include <nlohmann/json.hpp>
 #include <raylib.h>
+#include <nlohmann/json.hpp>
 
 #include "dungeon/matrixCase.h"
 
@@ -18,6 +19,8 @@ struct SizeBounds {
     int maxSize = 0;
 };
 inline constexpr int kMaxGridSide = 64;
+// Bytes of one dungeon configuration file.
+inline constexpr std::size_t kMaxConfigurationBytes = 32u << 20;
 
 // Refuses (std::invalid_argument) bounds that cannot give a grid of at least two cells, or whose
 // side would exceed kMaxGridSide.

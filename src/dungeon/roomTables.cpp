@@ -38,24 +38,34 @@ const json* roomList(const json& document, const char* listKey) {
     return &list;
 }
 
-bool addRoomEntry(const json& element, const std::string& name, RoomTable& table, int& mask) {
+bool addRoomEntry(const json& element, const std::string& name, RoomTableFill& fill, int& mask) {
     RoomEntry entry = readRoomEntry(element, name, mask);
-    RoomList& target = table[mask];
-    target.push_back(std::move(entry));
-    if (std::isfinite(getTotalRaretyRooms(target))) return true;
-    target.pop_back();
-    return false;
+    return fill.append(mask, std::move(entry));
+}
+
+RoomTableFill::RoomTableFill(RoomTable& table) : table(table) {
+    for (std::size_t mask = 0; mask < table.size(); ++mask) totals[mask] = getTotalRaretyRooms(table[mask]);
+}
+
+bool RoomTableFill::append(int mask, RoomEntry entry) {
+    const auto list = static_cast<std::size_t>(mask);
+    const float total = totals[list] + entry.second;
+    if (!std::isfinite(total)) return false;
+    totals[list] = total;
+    table[list].push_back(std::move(entry));
+    return true;
 }
 
 void fillRoomTable(const json& document, const char* listKey, RoomTable& table) {
     const json* list = roomList(document, listKey);
     if (list == nullptr) return;
+    RoomTableFill fill(table);
     int position = 0;
     // An object is read as the list of its values, in the order of their keys.
     for (const json& element : *list) {
         const std::string name = roomEntryName(listKey, position);
         int mask = 0;
-        if (!addRoomEntry(element, name, table, mask)) {
+        if (!addRoomEntry(element, name, fill, mask)) {
             throw std::invalid_argument(name + ": the weights of its door mask no longer sum to a finite number");
         }
         ++position;

@@ -37,9 +37,27 @@ const nlohmann::json* roomList(const nlohmann::json& document, const char* listK
 std::string roomEntryName(const char* listKey, int position);
 // One entry read as fillRoomTable reads it, raising the same errors; `mask` receives its door mask.
 RoomEntry readRoomEntry(const nlohmann::json& entry, const std::string& name, int& mask);
+
+// A room table being filled, with the running weight sum of each of its lists, so that appending
+// an entry does not sum the list again. Each running sum is formed by the same float additions in
+// list order as getTotalRaretyRooms, so it equals that total exactly.
+class RoomTableFill {
+public:
+    // Starts from the sums of the lists already in the table.
+    explicit RoomTableFill(RoomTable& table);
+    // Appends the entry to the list of `mask`, unless that list's sum would no longer be finite:
+    // then nothing is appended and the result is false.
+    bool append(int mask, RoomEntry entry);
+    float total(int mask) const { return totals[static_cast<std::size_t>(mask)]; }
+
+private:
+    RoomTable& table;
+    std::array<float, 16> totals{};
+};
+
 // One entry read as above and appended to the list of its mask, as fillRoomTable does with each;
 // false, leaving the table as it was, when that list's weights would no longer sum to a finite number.
-bool addRoomEntry(const nlohmann::json& entry, const std::string& name, RoomTable& table, int& mask);
+bool addRoomEntry(const nlohmann::json& entry, const std::string& name, RoomTableFill& fill, int& mask);
 
 float getTotalRaretyRooms(const RoomList& list);
 // A path drawn by weight; kErrorRoomPath for an empty list.

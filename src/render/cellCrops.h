@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <raylib.h>
 
 #include "render/textureCache.h"
+#include "tilemap/buildBudget.h"
 
 class CellCrops {
 public:
@@ -19,8 +22,9 @@ public:
     // sheet, or of the whole sheet for raw: remembered, else found in the cache under its key, else
     // cut, uploaded and appended to the cache. `sheet` is the image the sheet store gave for
     // sheetPath, in the slot sheetSlot.
+    // A texture that has to be made is charged to `budget` first (BudgetExceeded when none is left).
     Texture texture(TextureCache& cache, const std::string& sheetPath, std::size_t sheetSlot, const Image& sheet, int x,
-                    int y, bool raw, int cellWidth, int cellHeight);
+                    int y, bool raw, int cellWidth, int cellHeight, BuildBudget& budget);
     // The texture of the cell (x, y) of the sheet in that slot, or of the whole sheet for raw, as
     // remembered for this cache; null when not remembered or when the slot is SheetStore::kNoSlot.
     const Texture* find(const TextureCache& cache, std::size_t sheetSlot, int x, int y, bool raw) const;
@@ -31,15 +35,14 @@ public:
     void release();
 
 private:
-    struct KnownCell {
-        int x;
-        int y;
-        bool raw;
-        Texture texture;
-    };
+    // A cell origin and whether the layer is raw, in one number: x and y are not negative.
+    static std::uint64_t cellKey(int x, int y, bool raw) {
+        return raw ? UINT64_MAX : (static_cast<std::uint64_t>(x) << 32) | static_cast<std::uint32_t>(y);
+    }
     bool remembersFor(const TextureCache& cache) const;
 
-    std::vector<std::vector<KnownCell>> cellsBySlot;
+    // Looked up by hash: a sheet of many small cells may have a texture for each of thousands.
+    std::vector<std::unordered_map<std::uint64_t, Texture>> cellsBySlot;
     // Storage reused for the cache key of every layer, so that looking a key up allocates nothing.
     std::string keyScratch;
     // The cache the remembered cells belong to.

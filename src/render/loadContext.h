@@ -1,8 +1,10 @@
 // What the room loads of one generation share, handed to each load explicitly: the decoded sheets,
-// the parsed room files and the textures already found for sheet cells. Released all together.
+// the parsed room files, the textures already found for sheet cells and the budget of what the
+// rooms may build. Released all together.
 #pragma once
 
 #include "render/cellCrops.h"
+#include "tilemap/buildBudget.h"
 #include "tilemap/documentStore.h"
 #include "tilemap/sheetStore.h"
 
@@ -10,11 +12,14 @@ struct LoadContext {
     SheetStore sheets;
     DocumentStore documents;
     CellCrops crops;
+    // What the rooms of the generation may still build.
+    BuildBudget budget;
 
     // Frees every decoded sheet and parsed file and forgets every cell.
     void release() {
         sheets.release();
         documents.release();
         crops.release();
+        budget.reset();
     }
 };

@@ -7,15 +7,20 @@
 #include <stdexcept>
 
 #include "core/colorTerm.h"
+#include "core/printable.h"
 #include "core/random.h"
 
 using nlohmann::json;
 
 namespace {
 
+// Paths and error texts come from data files: their control characters are printed escaped.
 void logLine(const char* color, const std::string& message) {
-    std::cout << color << message << ColorTerm::Reset << std::endl;
+    std::cout << color << printable(message) << ColorTerm::Reset << std::endl;
 }
+
+constexpr const char* kImageFailure =
+    "[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ";
 
 // The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
 int randomCellOrigin(int sheetSize, int cellSize) {
@@ -29,7 +34,12 @@ int randomCellOrigin(int sheetSize, int cellSize) {
 
 Map::Map(TextureCache& cache) : textureCache(&cache) {
     if (cache.empty() || cache.entries().front().first != TextureCache::kMissingKey) {
-        cache.append(TextureCache::kMissingKey, LoadTexture(missingTexturePath.c_str()));
+        // Read like a sheet, so that no kind of file can block here; an unreadable one draws nothing.
+        std::string refusal;
+        Image missing = loadSheetImage(missingTexturePath, refusal);
+        if (!refusal.empty()) logLine(ColorTerm::Red, kImageFailure + refusal);
+        cache.append(TextureCache::kMissingKey, holdsPixels(missing) ? LoadTextureFromImage(missing) : Texture{});
+        UnloadImage(missing);
     }
 }
 
@@ -42,6 +52,7 @@ void Map::loadMap(const std::string& path) {
 
 void Map::loadMap(const std::string& path, LoadContext& context) {
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
+    context.budget.startRoom();
     mapPath = path;
     tiles.clear();
     try {
@@ -63,6 +74,7 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
 
 Tile Map::initTile(LoadContext& context, const json& entry, bool isDefault, int column, int row) {
     Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+    context.budget.charge(tile);
     generateTextureTile(tile, context);
     return tile;
 }
@@ -79,10 +91,10 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
             tile.textures.push_back(composeLayer(context, tile.sprites[layer], tile.rawFlags[layer]));
+        } catch (const BudgetExceeded&) {
+            throw;  // fails the room, not only the layer
         } catch (const std::exception& error) {
-            logLine(ColorTerm::Red,
-                    std::string("[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ") +
-                        error.what());
+            logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
             tile.textures.push_back(missingTexture());
         }
     }
@@ -92,10 +104,14 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, bool raw) {
     const Image& image = context.sheets.sheet(sheetPath, missingTexturePath);
+    if (context.sheets.hasRefusals()) {
+        for (const std::string& refusal : context.sheets.takeRefusals())
+            logLine(ColorTerm::Red, kImageFailure + refusal);
+    }
     const int x = raw ? 0 : randomCellOrigin(image.width, tileWidth);
     const int y = raw ? 0 : randomCellOrigin(image.height, tileHeight);
     return context.crops.texture(*textureCache, sheetPath, context.sheets.latestSlot(), image, x, y, raw, tileWidth,
-                                 tileHeight);
+                                 tileHeight, context.budget);
 }
 
 Texture Map::missingTexture() const {

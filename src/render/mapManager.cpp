@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/jsonRead.h"
+#include "core/printable.h"
 
 using nlohmann::json;
 
@@ -20,12 +21,12 @@ void MapManager::generateDungeon(std::string path) {
     // Each generation reads its tables from the configuration as it is now, and from nothing else.
     roomSource.tables = {};
     try {
-        const json document = jsonRead::readFile(path);
+        const json document = jsonRead::readFile(path, kMaxConfigurationBytes, "a configuration");
         layOutDungeon(document);
         instantiateRooms();
         printLayout(matrix, std::cout);
     } catch (const std::exception& error) {
-        std::cout << error.what() << std::endl;
+        std::cout << printable(error.what()) << std::endl;
     }
 }
 

@@ -9,14 +9,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tilemap/mapFile.h"
+
 class DocumentStore {
 public:
     // The document in the file at path, parsed as the loader parses a room file. A file that cannot
     // be parsed raises the parse error and is not kept, so every later request reads it again and
-    // fails the same way. Valid until the next release.
+    // fails the same way. Reads past the byte budget of a generation (kMaxRoomBytesPerGeneration)
+    // since the last release raise std::length_error naming it. Valid until the next release.
     const nlohmann::json& document(const std::string& path);
-    // Frees every kept document.
+    // Frees every kept document, and gives the byte budget back.
     void release();
+
+    // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
+    // releases what is held.
+    void setByteBudget(std::size_t bytes) {
+        byteBudget = bytes;
+        release();
+    }
 
     // File parses since construction, failed ones included.
     std::size_t parseCount() const { return parses; }
@@ -25,5 +35,8 @@ public:
 
 private:
     std::size_t parses = 0;
+    std::size_t byteBudget = mapFile::kMaxRoomBytesPerGeneration;
+    // Bytes of room files that may still be read until the next release.
+    std::size_t bytesLeft = mapFile::kMaxRoomBytesPerGeneration;
     std::unordered_map<std::string, nlohmann::json> documents;
 };

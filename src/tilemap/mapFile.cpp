@@ -26,8 +26,13 @@ std::vector<Tile> readRow(const json& document, const json& row, int rowNumber, 
     std::vector<Tile> rowTiles;
     rowTiles.reserve(static_cast<std::size_t>(width));
     int last = -1;
+    int entries = 0;
     for (const json& entry : row) {
         if (last + 1 >= width) break;
+        if (++entries > kMaxRowEntries) {
+            throw std::out_of_range("row " + std::to_string(rowNumber) + " holds more than " +
+                                    std::to_string(kMaxRowEntries) + " tile entries");
+        }
         Tile tile = buildTile(entry, false, -1, rowNumber);
         for (int column = last + 1; column < tile.column; ++column) {
             rowTiles.push_back(buildTile(entry, true, column, rowNumber));
@@ -85,7 +90,13 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     if (isDefault) {
         tile.sprites.assign(1, defaultTexture);
     } else {
-        tile.sprites = jsonRead::member(entry, "sprites").get<std::vector<std::string>>();
+        const json& sprites = jsonRead::member(entry, "sprites");
+        if (sprites.is_array() && sprites.size() > static_cast<std::size_t>(kMaxTileLayers)) {
+            throw std::out_of_range("the tile at column " + std::to_string(column) + " has " +
+                                    std::to_string(sprites.size()) + " layers, more than the " +
+                                    std::to_string(kMaxTileLayers) + " a tile may have");
+        }
+        tile.sprites = sprites.get<std::vector<std::string>>();
     }
     tile.rawFlags.assign(tile.sprites.size(), false);
     const TileProperties properties = readProperties(entry);

@@ -3,6 +3,7 @@
 // textures on top of this; the room-data checker uses it as it is.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ namespace mapFile {
 // pixels per tile side.
 inline constexpr int kMaxMapSide = 256;
 inline constexpr int kMaxTileSide = 4096;
+// Layers of one tile, and tile entries read from one row (entries that repeat a column each add a
+// tile, so a row is not bounded by the map's width alone).
+inline constexpr int kMaxTileLayers = 16;
+inline constexpr int kMaxRowEntries = kMaxMapSide;
+// Bytes of one room file, and of all the room files one generation reads (a parsed document takes
+// up to some 25 times the bytes of its file).
+inline constexpr std::size_t kMaxRoomFileBytes = 4u << 20;
+inline constexpr std::size_t kMaxRoomBytesPerGeneration = 16u << 20;
 
 // The keys each object of a room file may hold; every other key is ignored.
 inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows"};

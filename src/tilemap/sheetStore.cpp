@@ -1,8 +1,111 @@
 #include "tilemap/sheetStore.h"
 
-Image SheetStore::decode(const std::string& path) {
+#include <algorithm>
+#include <optional>
+
+#include "core/dataFile.h"
+
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+           (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+}
+
+std::uint32_t littleEndian32(const unsigned char* bytes) {
+    return (static_cast<std::uint32_t>(bytes[3]) << 24) | (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[1]) << 8) | bytes[0];
+}
+
+std::uint32_t littleEndian16(const unsigned char* bytes) {
+    return (static_cast<std::uint32_t>(bytes[1]) << 8) | bytes[0];
+}
+
+bool startsWith(const std::string& bytes, std::string_view signature) {
+    return bytes.size() >= signature.size() && std::string_view(bytes).substr(0, signature.size()) == signature;
+}
+
+// The size an image file declares in its header, for the formats raylib decodes (PNG, BMP, GIF,
+// QOI, DDS), so that a huge sheet is refused before any pixel is decoded. Nothing for text that no
+// such header starts: the decoder then refuses it by itself.
+std::optional<std::uint64_t> declaredPixels(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto area = [](std::uint64_t width, std::uint64_t height) { return width * height; };
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n") && bytes.size() >= 24) {
+        return area(bigEndian32(data + 16), bigEndian32(data + 20));
+    }
+    if ((startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) && bytes.size() >= 10) {
+        return area(littleEndian16(data + 6), littleEndian16(data + 8));
+    }
+    if (startsWith(bytes, "BM") && bytes.size() >= 26) {
+        if (littleEndian32(data + 14) == 12) return area(littleEndian16(data + 18), littleEndian16(data + 20));
+        // A negative height means rows stored top to bottom.
+        const std::int64_t height = static_cast<std::int32_t>(littleEndian32(data + 22));
+        return area(littleEndian32(data + 18), static_cast<std::uint64_t>(height < 0 ? -height : height));
+    }
+    if (startsWith(bytes, "qoif") && bytes.size() >= 12) return area(bigEndian32(data + 4), bigEndian32(data + 8));
+    if (startsWith(bytes, "DDS ") && bytes.size() >= 20)
+        return area(littleEndian32(data + 16), littleEndian32(data + 12));
+    return std::nullopt;
+}
+
+std::string fileExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return path.substr(dot);
+}
+
+}  // namespace
+
+Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft) {
+    refusal.clear();
+    std::string bytes;
+    if (const std::optional<dataFile::Problem> problem =
+            dataFile::readAll(path, bytes, kMaxSheetFileBytes, "a sheet")) {
+        // A missing or unreadable sheet, a directory included, shows the missing image without a
+        // word; a FIFO, device or socket (which reading could block on) or an overlong file is said.
+        using Kind = dataFile::Problem::Kind;
+        if (problem->kind == Kind::NotRegular || problem->kind == Kind::TooLong) refusal = path + " " + problem->reason;
+        return Image{};
+    }
+    const std::optional<std::uint64_t> pixels = declaredPixels(bytes);
+    if (pixels && *pixels > kMaxSheetPixels) {
+        refusal = path + " declares " + std::to_string(*pixels) + " pixels, more than the " +
+                  std::to_string(kMaxSheetPixels) + " a sheet may hold";
+        return Image{};
+    }
+    if (pixels && *pixels > pixelsLeft) {
+        refusal = path + " is not decoded: its " + std::to_string(*pixels) +
+                  " pixels would pass the dungeon's budget of decoded sheet pixels";
+        return Image{};
+    }
+    Image image = LoadImageFromMemory(fileExtension(path).c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()));
+    if (!holdsPixels(image)) return image;
+    const std::uint64_t decoded = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+    // A header the look above does not know still cannot pass the budgets.
+    if (decoded > kMaxSheetPixels || decoded > pixelsLeft) {
+        UnloadImage(image);
+        refusal = path + " decodes to " + std::to_string(decoded) + " pixels, past the budget of " +
+                  std::to_string(std::min<std::uint64_t>(kMaxSheetPixels, pixelsLeft)) + " it had left";
+        return Image{};
+    }
+    pixelsLeft -= decoded;
+    return image;
+}
+
+Image loadSheetImage(const std::string& path, std::string& refusal) {
+    std::uint64_t unlimited = UINT64_MAX;
+    return loadSheetImage(path, refusal, unlimited);
+}
+
+Image SheetStore::decode(const std::string& path, bool budgeted) {
     ++decodes;
-    return LoadImage(path.c_str());
+    std::string refusal;
+    Image image = budgeted ? loadSheetImage(path, refusal, pixelsLeft) : loadSheetImage(path, refusal);
+    if (!refusal.empty()) refusals.push_back(std::move(refusal));
+    return image;
 }
 
 const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& fallbackPath) {
@@ -10,8 +113,8 @@ const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& 
     auto known = shown.find(sheetPath);
     if (known == shown.end()) {
         bool readable = false;
-        const Image* image = &decodedFile(sheetPath, readable);
-        if (!readable) image = &decodedFile(fallbackPath, readable);
+        const Image* image = &decodedFile(sheetPath, readable, true);
+        if (!readable) image = &decodedFile(fallbackPath, readable, false);
         known = shown.emplace(sheetPath, Shown{image, shown.size()}).first;
     }
     lastPath = sheetPath;
@@ -20,10 +123,10 @@ const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& 
 }
 
 // A file is decoded at most once, whether it is asked for as a sheet or as the fallback.
-const Image& SheetStore::decodedFile(const std::string& path, bool& readable) {
+const Image& SheetStore::decodedFile(const std::string& path, bool& readable, bool budgeted) {
     auto found = files.find(path);
     if (found == files.end()) {
-        Image image = decode(path);
+        Image image = decode(path, budgeted);
         if (!holdsPixels(image)) {
             UnloadImage(image);
             image = Image{};
@@ -40,6 +143,8 @@ void SheetStore::release() {
     shown.clear();
     lastPath.clear();
     lastShown = nullptr;
+    pixelsLeft = decodeBudget;
+    refusals.clear();
 }
 
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) {

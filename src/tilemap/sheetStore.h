@@ -7,12 +7,30 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <raylib.h>
 
 // Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
 // fails this shows the missing image instead.
 inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
+
+// Budgets that keep a hostile sheet from exhausting memory or time: bytes of one sheet file,
+// pixels of one decoded sheet (4096 x 4096), and pixels decoded for one generation (one and a half
+// such sheets; the shipped sheets have some 200,000 pixels in all).
+inline constexpr std::size_t kMaxSheetFileBytes = 64u << 20;
+inline constexpr std::uint64_t kMaxSheetPixels = 4096u * 4096u;
+inline constexpr std::uint64_t kMaxDecodedSheetPixels = kMaxSheetPixels + kMaxSheetPixels / 2;
+
+// The image in the file at path, decoded as raylib's LoadImage decodes it (by the file's
+// extension), but only from a regular file and only within the budgets above: an empty image
+// otherwise. `refusal` receives why a file was refused, when it is one that a loader reports
+// (a FIFO, a device, a sheet past a budget); a missing, unreadable or undecodable file, or a
+// directory, gives no reason. `pixelsLeft` is the decoding budget left, lowered by this decode.
+Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft);
+// The same with only the per-file budgets.
+Image loadSheetImage(const std::string& path, std::string& refusal);
 
 class SheetStore {
 public:
@@ -34,16 +52,33 @@ public:
     // first request. Lets users keep what they derive from a sheet by slot.
     std::size_t latestSlot() const { return lastShown == nullptr ? kNoSlot : lastShown->slot; }
 
+    // Why sheets asked for since the last takeRefusals were refused, one line per sheet file (see
+    // loadSheetImage); a loader reports them.
+    bool hasRefusals() const { return !refusals.empty(); }
+    std::vector<std::string> takeRefusals() { return std::move(refusals); }
+
+    // The pixels one generation may decode (kMaxDecodedSheetPixels unless set); releases what is held.
+    void setDecodeBudget(std::uint64_t pixels) {
+        decodeBudget = pixels;
+        release();
+    }
+
     // Image decodes since construction, fallbacks included.
     std::size_t decodeCount() const { return decodes; }
     // Decoded images held now.
     std::size_t heldImages() const { return files.size(); }
 
 private:
-    Image decode(const std::string& path);
-    const Image& decodedFile(const std::string& path, bool& readable);
+    // budgeted counts the decode against the generation's pixels; the fallback image is exempt, so
+    // that it still stands in for the sheets refused once those pixels are used up.
+    Image decode(const std::string& path, bool budgeted);
+    const Image& decodedFile(const std::string& path, bool& readable, bool budgeted);
 
     std::size_t decodes = 0;
+    std::uint64_t decodeBudget = kMaxDecodedSheetPixels;
+    // Pixels that may still be decoded until the next release.
+    std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;
+    std::vector<std::string> refusals;
     // Every decoded file by its path, unreadable ones as an empty image.
     std::unordered_map<std::string, Image> files;
     // What a requested sheet path shows (its own file's image, or the fallback's), and its slot.

@@ -344,5 +344,22 @@ TEST_F(GameNavigation, GenerationFailedPartWayResetsTheCursorOntoTheNewGrid) {
         EXPECT_LT(game.roomIndex, 4);
         EXPECT_LT(game.previousRoomIndex, 4);
     }
-    EXPECT_EQ(game.roomWidth, 320);  // kept from the first dungeon
+    EXPECT_EQ(game.roomWidth, 320);  // kept: the new start room has no size
+}
+
+// The edit-then-R loop with rooms of another pixel size: the camera lands on the new start room.
+TEST_F(GameNavigation, RegenerationReadsTheRoomSizeFromTheNewStartRoom) {
+    DungeonFixture rooms(dir, 3, 3, 20);
+    Game game(testOptions(rooms.configPath));
+    ASSERT_EQ(game.roomWidth, 320);
+    rooms.writeEveryRoom(DungeonFixture::roomFile(10, dir.path("start.png")));
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    frame(game, regenerate);
+    EXPECT_EQ(game.roomWidth, 160);
+    EXPECT_EQ(game.roomHeight, 160);
+    const Vector2 centre = game.cellCentre(game.cursorX, game.cursorY);
+    EXPECT_EQ(centre.x, static_cast<float>(game.dungeonManager.startX * 160 + 80));
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, centre.x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, centre.y);
 }

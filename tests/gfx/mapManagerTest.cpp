@@ -171,7 +171,7 @@ TEST(MapManagerGeneration, FailuresPrintTheMessageAndLeaveTheSpecifiedState) {
     MapManager manager;
     CaptureStdout out;
     manager.generateDungeon(dir.path("absent.json"));
-    EXPECT_NE(out.text().find("parse_error"), std::string::npos);
+    EXPECT_EQ(out.text(), "cannot open " + dir.path("absent.json") + ": No such file or directory\n");
     EXPECT_TRUE(manager.matrix.empty());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -84,12 +85,14 @@ TEST(RoomTableFill, MalformedEntriesStopWithTheReasonAndKeepEarlierEntries) {
         {R"("x.json")", "type_error"},
         // Weights must be finite and not negative; the message names the entry.
         {R"({"path": "x.json", "exits": [1, 0, 0, 0], "rarety": -1})", "\"middleRooms\"[1] (\"x.json\")"},
-        {R"({"path": "x.json", "exits": [1, 0, 0, 0], "rarety": 1e39})", "\"middleRooms\"[1] \"rarety\" 1e+39 is not a finite"},
+        {R"({"path": "x.json", "exits": [1, 0, 0, 0], "rarety": 1e39})",
+         "\"middleRooms\"[1] \"rarety\" 1e+39 is not a finite"},
         {R"({"path": "x.json", "exits": [1, 0, 0, 0], "rarety": 3e38})", "no longer sum to a finite number"},
     };
     for (const Case& c : cases) {
         const std::string document = std::string(R"({"middleRooms": [
-            {"path": "good.json", "exits": [1, 0, 0, 0], "rarety": 3e38}, )") + c.badEntry + "]}";
+            {"path": "good.json", "exits": [1, 0, 0, 0], "rarety": 3e38}, )") +
+                                     c.badEntry + "]}";
         const FillResult result = fill(document);
         EXPECT_NE(result.error.find(c.messagePart), std::string::npos) << c.badEntry << " gave: " << result.error;
         EXPECT_EQ(result.table[1].size(), 1u) << c.badEntry;
@@ -143,4 +146,31 @@ TEST(WeightedChoice, TotalIsTheFloatSumInListOrder) {
     // are not. Only the sum in list order gives these.
     EXPECT_EQ(getTotalRaretyRooms({{"big", 16777216.0f}, {"a", 1.0f}, {"b", 1.0f}}), 16777216.0f);
     EXPECT_EQ(getTotalRaretyRooms({{"a", 1.0f}, {"b", 1.0f}, {"big", 16777216.0f}}), 16777218.0f);
+}
+
+// The running sums stand for the sums of the lists exactly, rounding included, also when a second
+// configuration list is filled on top of the first: the draws then pick the same entries.
+TEST(RoomTableFill, RunningSumsEqualTheListSumsBitForBit) {
+    RoomTable table;
+    const float weights[] = {0.1f, 1e7f, 3.0f, 0.3f, 16777216.0f, 1.0f, 0.7f, 2.5e-8f};
+    for (int round = 0; round < 2; ++round) {
+        RoomTableFill fill(table);
+        for (int entry = 0; entry < 4000; ++entry) {
+            const int mask = entry % 16;
+            ASSERT_TRUE(fill.append(mask, RoomEntry{"room.json", weights[entry % 8]}));
+        }
+        for (int mask = 0; mask < 16; ++mask) {
+            EXPECT_EQ(fill.total(mask), getTotalRaretyRooms(table[mask])) << "round " << round << " mask " << mask;
+        }
+    }
+}
+
+TEST(RoomTableFill, RefusesTheEntryWhoseWeightMakesTheSumInfinite) {
+    RoomTable table;
+    RoomTableFill fill(table);
+    EXPECT_TRUE(fill.append(3, RoomEntry{"a.json", 3e38f}));
+    EXPECT_FALSE(fill.append(3, RoomEntry{"b.json", 3e38f}));
+    EXPECT_TRUE(fill.append(5, RoomEntry{"c.json", 3e38f}));
+    EXPECT_EQ(table[3].size(), 1u);
+    EXPECT_EQ(fill.total(3), 3e38f);
 }

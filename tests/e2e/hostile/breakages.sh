@@ -25,6 +25,14 @@ break_empty() { rm -f "$1" && : >"$1"; }
 
 break_directory() { rm -f "$1" && mkdir "$1"; }
 
+# A FIFO that nothing ever writes to: reading it would wait forever.
+break_fifo() { rm -f "$1" && mkfifo "$1"; }
+
+# break_padded <file> <bytes>: an empty JSON object followed by spaces, that many bytes in all.
+break_padded() {
+  rm -f "$1" && { printf '{}' && head -c "$(($2 - 2))" /dev/zero | tr '\0' ' '; } >"$1"
+}
+
 # break_text <file> <content>: the file holds exactly the given text.
 break_text() { rm -f "$1" && printf '%s' "$2" >"$1"; }
 

@@ -28,12 +28,31 @@ withStartEntry() {
   printf '{"minSize": 3, "maxSize": 4, "startRooms": [%s]}' "$1"
 }
 goodEntry='"path": "assets/mapData/maps/basicDungeon/start/Entrance_D.json"'
+# A configuration whose start rooms, for every door mask, are the one path given (as JSON text).
+withStartPath() {
+  local entries="" mask
+  for mask in $(seq 1 15); do
+    entries+="${entries:+, }{\"path\": \"$1\", \"exits\": [$((mask & 1)), $((mask >> 1 & 1)), $((mask >> 2 & 1)), $((mask >> 3 & 1))], \"rarety\": 1}"
+  done
+  withStartEntry "$entries"
+}
 # A room file of 20 x 15 tiles of 32 pixels on the shipped floor, with the given rows.
 roomWithRows() {
   printf '{"size": [20, 15], "sizeTile": [32, 32], "defaultTexture": "%s", "rows": %s}' "$floorSheet" "$1"
 }
 # A room file with one tile entry in its first row.
 roomWithEntry() { roomWithRows "[[$1]]"; }
+# A JSON list of the given text repeated a number of times.
+repeated() {
+  local count=$1 item=$2 list="" i
+  for ((i = 0; i < count; i++)); do list+="${list:+,}$item"; done
+  printf '[%s]' "$list"
+}
+# A room of 256 x 256 tiles of one pixel, all defaults on the given sheet: a few hundred bytes that
+# ask for 65,536 tiles, and for as many textures when the sheet has that many cells.
+pixelRoom() {
+  printf '{"size": [256, 256], "sizeTile": [1, 1], "defaultTexture": "%s", "rows": %s}' "$1" "$(repeated 256 '[]')"
+}
 # The same with the given header values in place of the usual ones.
 roomWithHeader() {
   printf '{"size": %s, "sizeTile": %s, "defaultTexture": %s, "rows": [[]]}' "$1" "$2" "$3"
@@ -46,14 +65,19 @@ mainStartLoaded='[LOAD MAP] Succes to load : assets/mapData/maps/basicDungeon/st
 # standard library says when the file opened is a directory.
 emptyInput="syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"
 truncatedInput='[json.exception.parse_error.101] parse error at line '
-readingDirectory='basic_filebuf::underflow error reading the file: Is a directory'
+# A file that is not there, or not a regular file, is named with what keeps it from being read.
+cannotOpen() { printf 'cannot open %s: %s' "$1" "$2"; }
+noFile='No such file or directory'
+imageFailLine='[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : '
 
 # name | program | file(s) to break | breakage | its argument | line that must appear | text that must not
 cases=(
   # --- cairnholt's dungeon configuration ---
-  "main config missing|main|$mainConfig|missing||$emptyInput|"
+  "main config missing|main|$mainConfig|missing||$(cannotOpen $mainConfig "$noFile")|$emptyInput"
   "main config empty|main|$mainConfig|empty||$emptyInput|"
-  "main config a directory|main|$mainConfig|directory||$readingDirectory|"
+  "main config a directory|main|$mainConfig|directory||$(cannotOpen $mainConfig 'is a directory')|"
+  "main config a FIFO|main|$mainConfig|fifo||$(cannotOpen $mainConfig 'is a FIFO')|"
+  "main config too long|main|$mainConfig|padded|33554433|$(cannotOpen $mainConfig 'is 33554433 bytes long, more than the 33554432 bytes a configuration may hold')|"
   "main config not JSON|main|$mainConfig|text|a dungeon, please|syntax error while parsing value - invalid literal|"
   "main config truncated|main|$mainConfig|truncated|300|$truncatedInput|"
   "main config nested arrays|main|$mainConfig|nestedArrays|100000|cannot use at() with array|"
@@ -77,9 +101,10 @@ cases=(
   "main rarety sum infinite|main|$mainConfig|text|$(withStartEntry "{$goodEntry, \"exits\": [0, 0, 1, 0], \"rarety\": 3e38}, {$goodEntry, \"exits\": [0, 0, 1, 0], \"rarety\": 3e38}")|no longer sum to a finite number|"
 
   # --- cairnholt_fixed's configuration ---
-  "fixed config missing|fixed|$fixedConfig|missing||$emptyInput|"
+  "fixed config missing|fixed|$fixedConfig|missing||$(cannotOpen $fixedConfig "$noFile")|"
   "fixed config empty|fixed|$fixedConfig|empty||$emptyInput|"
-  "fixed config a directory|fixed|$fixedConfig|directory||$readingDirectory|"
+  "fixed config a directory|fixed|$fixedConfig|directory||$(cannotOpen $fixedConfig 'is a directory')|"
+  "fixed config a FIFO|fixed|$fixedConfig|fifo||$(cannotOpen $fixedConfig 'is a FIFO')|"
   "fixed config not JSON|fixed|$fixedConfig|text|minSize = 3|syntax error while parsing value - invalid literal|"
   "fixed config truncated|fixed|$fixedConfig|truncated|10|$truncatedInput|"
   "fixed config nested arrays|fixed|$fixedConfig|nestedArrays|100000|cannot use at() with array|"
@@ -91,9 +116,13 @@ cases=(
   "fixed room lists malformed|fixed|$fixedConfig|text|{\"minSize\": 3, \"maxSize\": 3, \"startRooms\": 5, \"middleRooms\": [{\"path\": 1}]}|$fixedLoaded|$failLine"
 
   # --- room files ---
-  "room missing|fixed|$startLeft|missing||$failLine[json.exception.parse_error.101] parse error at line 1, column 1: $emptyInput|"
+  "room missing|fixed|$startLeft|missing||$failLine$(cannotOpen $startLeft "$noFile")|"
   "room empty|fixed|$startLeft|empty||$failLine[json.exception.parse_error.101] parse error at line 1, column 1: $emptyInput|"
-  "room a directory|fixed|$startLeft|directory||$failLine$readingDirectory|"
+  "room a directory|fixed|$startLeft|directory||$failLine$(cannotOpen $startLeft 'is a directory')|"
+  "room a FIFO|fixed|$startLeft|fifo||$failLine$(cannotOpen $startLeft 'is a FIFO')|"
+  "room too long|fixed|$startLeft|padded|4194305|$failLine$(cannotOpen $startLeft 'is 4194305 bytes long, more than the 4194304 bytes a room file may hold')|"
+  "main start room /dev/stdin|main|$mainConfig|text|$(withStartPath /dev/stdin)|${failLine}cannot open /dev/stdin: is a |"
+  "main room path with escapes|main|$mainConfig|text|$(withStartPath 'rooms/\u001b[2J\u0007.json')|${failLine}cannot open rooms/\\u001b[2J\\u0007.json: $noFile|$(printf '\033[2J')"
   "room not JSON|fixed|$startLeft|text|<room/>|${failLine}[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing value - invalid literal|"
   "room truncated|fixed|$startLeft|truncated|2000|$failLine$truncatedInput|"
   "room nested arrays|fixed|$startLeft|text|$(roomWithRows "$(nestedArrays 100000)")|${failLine}[json.exception.type_error.304] cannot use at() with array|"
@@ -114,6 +143,9 @@ cases=(
   "room sprite a number|fixed|$startLeft|text|$(roomWithEntry '{"tile": 2, "sprites": [7]}')|${failLine}[json.exception.type_error.302] type must be string, but is number|"
   "room exit a string|fixed|$startLeft|text|$(roomWithEntry "{\"tile\": 2, \"sprites\": [\"$floorSheet\"], \"properties\": {\"exit\": \"up\"}}")|${failLine}[json.exception.type_error.302] type must be number, but is string|"
   "room loadRawImage negative|fixed|$startLeft|text|$(roomWithEntry "{\"tile\": 2, \"sprites\": [\"$floorSheet\"], \"properties\": {\"loadRawImage\": -1}}")|${failLine}\"loadRawImage\" -1 must be a whole number from 0 to 4294967295|"
+  "room tile of 17 layers|fixed|$startLeft|text|$(roomWithEntry "{\"tile\": 2, \"sprites\": $(repeated 17 "\"$floorSheet\"")}")|${failLine}the tile at column 2 has 17 layers, more than the 16 a tile may have|"
+  "room row repeating a column|fixed|$startLeft|text|$(roomWithRows "[$(repeated 300 "{\"tile\": 0, \"sprites\": [\"$floorSheet\"]}")]")|${failLine}row 0 holds more than 256 tile entries|"
+  "room of 65536 one-pixel cells|fixed|$startLeft|text|$(pixelRoom assets/mapData/assets/decor/ErrorSign.png)|${failLine}the dungeon's budget of 16384 layer textures is used up|"
   "main start rooms not JSON|main|$mainStartRooms|text|<room/>|${failLine}[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing value - invalid literal|"
   "main start rooms sizeTile zero|main|$mainStartRooms|text|$(roomWithHeader '[20, 15]' '[0, 0]' "\"$floorSheet\"")|${failLine}\"sizeTile\"[0] is 0, not from 1 to 4096|"
 
@@ -122,8 +154,10 @@ cases=(
   "sheet not an image|fixed|$floorSheet|text|not a picture|$fixedLoaded|$failLine"
   "sheet empty|fixed|$floorSheet|empty||$fixedLoaded|$failLine"
   "sheet a directory|fixed|$floorSheet|directory||$fixedLoaded|$failLine"
+  "sheet a FIFO|fixed|$floorSheet|fifo||$imageFailLine$floorSheet is a FIFO|$failLine"
+  "missing image a FIFO|fixed|$missingImage $floorSheet|fifo||$imageFailLine$missingImage is a FIFO|$failLine"
   "sheet of zero size|fixed|$floorSheet|pngHeader|0x0|$fixedLoaded|$failLine"
-  "sheet of huge declared size|fixed|$floorSheet|pngHeader|65535x65535|$fixedLoaded|$failLine"
+  "sheet of huge declared size|fixed|$floorSheet|pngHeader|65535x65535|$imageFailLine$floorSheet declares 4294836225 pixels, more than the 16777216 a sheet may hold|$failLine"
   "sheet large and whole|fixed|$stairsSheet|largeImage|4096x4096|$fixedLoaded|$failLine"
   "main sheet not an image|main|$floorSheet|text|not a picture|$mainStartLoaded|$failLine"
   "main sheet of zero size|main|$floorSheet|pngHeader|0x0|$mainStartLoaded|$failLine"

@@ -1,0 +1,42 @@
+// Adding an imported room to a dungeon configuration, or updating its entry, while keeping the
+// rest of the file as it was: its other keys, their order and the other entries.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tiled {
+
+enum class RoomKind { Start, Middle, End };
+
+// "start", "middle" or "end"; nullopt for anything else.
+std::optional<RoomKind> roomKindNamed(const std::string& name);
+// "startRooms", "middleRooms" or "endRooms".
+const char* roomListKey(RoomKind kind);
+
+struct ConfigChange {
+    bool added = false;  // false: an entry with this path was updated
+};
+
+// In the kind's list: the first entry with the same path (compared as normalised paths) gets these
+// exits, and the weight when one is given; later entries with that path are removed. Without such
+// an entry one is appended with the weight (1 when none is given). Raises std::runtime_error when
+// the document or its list is not what a configuration holds.
+ConfigChange addRoom(nlohmann::ordered_json& config, RoomKind kind, const std::string& roomPath,
+                     const std::vector<int>& exits, std::optional<double> weight);
+
+// The pixel size (width x tile width, height x tile height) of the first room file the
+// configuration lists that can be read; nullopt when there is none. Every room of a dungeon must
+// have the same pixel size, or rooms overlap or leave gaps.
+std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& configPath);
+
+// Reads the file, applies addRoom and writes it back through a temporary file and a rename.
+// Raises tiled::Refusal naming the file.
+ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
+                           const std::vector<int>& exits, std::optional<double> weight);
+
+}  // namespace tiled

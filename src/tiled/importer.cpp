@@ -1,0 +1,848 @@
+#include "tiled/importer.h"
+
+#include "core/dataPaths.h"
+#include "tiled/fileWrite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace tiled {
+namespace {
+
+// A written sheet larger than this a side could not be uploaded as one texture on common GPUs.
+constexpr int kMaxSheetSide = 16384;
+
+// --- Tile images ---
+
+// Decoded images by path and transparent colour, each read once per import.
+class ImageStore {
+public:
+    const Pixels& get(const std::string& path, const std::optional<Rgba>& transparent, const SourcePos& namedAt) {
+        const std::string key =
+            path + (transparent ? "#" + std::to_string(transparent->r) + "," + std::to_string(transparent->g) + "," +
+                                      std::to_string(transparent->b)
+                                : "");
+        auto found = images.find(key);
+        if (found != images.end()) return *found->second;
+        std::optional<Pixels> pixels = loadPixels(path);
+        if (!pixels) throw Refusal(namedAt, "cannot read the image \"" + path + "\"");
+        if (transparent) makeTransparent(*pixels, *transparent);
+        return *images.emplace(key, std::make_unique<Pixels>(std::move(*pixels))).first->second;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<Pixels>> images;
+};
+
+// Where one tile's pixels lie: a rectangle of a decoded image.
+struct TileSource {
+    const Pixels* image = nullptr;
+    std::string imagePath;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool wholeImage = false;  // the rectangle is the whole file
+};
+
+int columnsOf(const Tileset& tileset, const Pixels& image) {
+    if (tileset.columns > 0) return tileset.columns;
+    return (image.width - 2 * tileset.margin + tileset.spacing) / (tileset.tileWidth + tileset.spacing);
+}
+
+int rowsOf(const Tileset& tileset, const Pixels& image) {
+    return (image.height - 2 * tileset.margin + tileset.spacing) / (tileset.tileHeight + tileset.spacing);
+}
+
+int tileCountOf(const Tileset& tileset, const Pixels& image) {
+    if (tileset.tileCount > 0) return tileset.tileCount;
+    return columnsOf(tileset, image) * rowsOf(tileset, image);
+}
+
+TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, const SourcePos& usedAt) {
+    TileSource source;
+    if (!tileset.imagePath.empty()) {
+        source.image = &images.get(tileset.imagePath, tileset.transparentColour, tileset.where);
+        source.imagePath = tileset.imagePath;
+        const int columns = columnsOf(tileset, *source.image);
+        if (columns < 1 || tileId < 0 || tileId >= tileCountOf(tileset, *source.image)) {
+            throw Refusal(usedAt, "tile " + std::to_string(tileId) + " is not in tileset \"" + tileset.name + "\"");
+        }
+        source.x = tileset.margin + (tileId % columns) * (tileset.tileWidth + tileset.spacing);
+        source.y = tileset.margin + (tileId / columns) * (tileset.tileHeight + tileset.spacing);
+        source.width = tileset.tileWidth;
+        source.height = tileset.tileHeight;
+        source.wholeImage = source.x == 0 && source.y == 0 && source.width == source.image->width &&
+                            source.height == source.image->height && !tileset.transparentColour;
+        return source;
+    }
+    const auto tile = tileset.tiles.find(tileId);
+    if (tile == tileset.tiles.end() || tile->second.imagePath.empty()) {
+        throw Refusal(usedAt,
+                      "tile " + std::to_string(tileId) + " of image collection \"" + tileset.name + "\" has no image");
+    }
+    source.image = &images.get(tile->second.imagePath, std::nullopt, tile->second.where);
+    source.imagePath = tile->second.imagePath;
+    source.width = source.image->width;
+    source.height = source.image->height;
+    source.wholeImage = true;
+    return source;
+}
+
+// --- Placements: every tile of every layer, where Tiled draws it ---
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    bool intersects(const Rect& other) const {
+        return x < other.right() && other.x < right() && y < other.bottom() && other.y < bottom();
+    }
+};
+
+struct Placement {
+    // Tiled's drawing order: layer by layer (tile layer k in slot 2k + 1, an object layer that
+    // follows k tile layers in slot 2k), right-down within a tile layer, in drawing order within
+    // an object layer (sourceRow).
+    int slot = 0;
+    int sourceColumn = 0;
+    int sourceRow = 0;
+    SourcePos where;   // the layer or object, for messages
+    std::string what;  // "a tile of layer \"floor\" at column 2, row 3", for messages
+    Rect drawn;        // map pixels
+    const Tileset* tileset = nullptr;
+    int tileId = 0;
+    bool flipH = false, flipV = false, flipD = false;
+    float opacity = 1.0f;
+    Rgba tint;
+    TileSource source;
+    std::optional<int> exit;
+    bool plain() const { return !flipH && !flipV && !flipD && opacity >= 1.0f && tint == Rgba{}; }
+    auto order() const { return std::tie(slot, sourceRow, sourceColumn); }
+};
+
+// The tile's own pixels with its flips, opacity and tint baked in.
+Pixels render(const TileSource& source, const Placement& placement) {
+    Pixels pixels = cut(*source.image, source.x, source.y, source.width, source.height);
+    if (placement.flipH || placement.flipV || placement.flipD) {
+        pixels = flipped(pixels, placement.flipH, placement.flipV, placement.flipD);
+    }
+    applyOpacityAndTint(pixels, placement.opacity, placement.tint);
+    return pixels;
+}
+
+int wholeOffset(float value, const TileLayer& layer, const char* axis) {
+    if (value != std::floor(value)) {
+        throw Refusal(layer.where, "layer \"" + layer.name + "\" has " + axis +
+                                       " offset of a fraction of a pixel, which a room cannot hold");
+    }
+    return static_cast<int>(value);
+}
+
+// The first frame of an animated tile stands in for it, as Tiled draws it when not playing.
+int shownTileId(const Tileset& tileset, int tileId, const SourcePos& usedAt, std::set<const TileInfo*>& warned,
+                Warnings& warnings) {
+    const auto tile = tileset.tiles.find(tileId);
+    if (tile == tileset.tiles.end() || !tile->second.firstFrame) return tileId;
+    if (warned.insert(&tile->second).second) {
+        warnings.add(usedAt, "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
+                                 "\" is animated: imported as its first frame");
+    }
+    return *tile->second.firstFrame;
+}
+
+std::optional<int> tileExit(const Tileset& tileset, int tileId) {
+    const auto tile = tileset.tiles.find(tileId);
+    if (tile != tileset.tiles.end() && tile->second.properties.exit) return tile->second.properties.exit;
+    return tileset.properties.exit;
+}
+
+// Where a tile object's position lies on its image, as fractions of its width and height.
+std::pair<float, float> alignmentOf(const Tileset& tileset, const SourcePos& where) {
+    const std::string& alignment = tileset.objectAlignment;
+    if (alignment.empty() || alignment == "unspecified" || alignment == "bottomleft") return {0.0f, 1.0f};
+    const std::pair<const char*, std::pair<float, float>> known[] = {
+        {"topleft", {0.0f, 0.0f}}, {"top", {0.5f, 0.0f}},   {"topright", {1.0f, 0.0f}}, {"left", {0.0f, 0.5f}},
+        {"center", {0.5f, 0.5f}},  {"right", {1.0f, 0.5f}}, {"bottom", {0.5f, 1.0f}},   {"bottomright", {1.0f, 1.0f}}};
+    for (const auto& [name, fractions] : known) {
+        if (alignment == name) return fractions;
+    }
+    throw Refusal(where, "tileset \"" + tileset.name + "\" has object alignment \"" + alignment + "\"");
+}
+
+// A tile object of a visible object layer, drawn as Tiled draws it: its image at its own size,
+// placed by the tileset's object alignment.
+Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, ImageStore& images,
+                              std::set<const TileInfo*>& animationsWarned, Warnings& warnings) {
+    const std::string name = "tile object " + std::to_string(object.id);
+    const Tileset* tileset = tilesetOf(map, object.gid);
+    if (tileset == nullptr) throw Refusal(object.where, name + " uses a tile id that no tileset holds");
+    Placement placement;
+    placement.slot = 2 * object.tileLayersBefore;
+    placement.sourceRow = object.orderInLayer;
+    placement.where = object.where;
+    placement.what = name;
+    placement.tileset = tileset;
+    placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+    placement.flipH = (object.gid & kFlipHorizontal) != 0;
+    placement.flipV = (object.gid & kFlipVertical) != 0;
+    placement.opacity = object.opacity;
+    placement.tint = object.tint;
+    placement.exit = object.properties.exit ? object.properties.exit : tileExit(*tileset, placement.tileId);
+    const int shown = shownTileId(*tileset, placement.tileId, object.where, animationsWarned, warnings);
+    placement.source = sourceOf(*tileset, shown, images, object.where);
+    const float width = object.width > 0.0f ? object.width : static_cast<float>(placement.source.width);
+    const float height = object.height > 0.0f ? object.height : static_cast<float>(placement.source.height);
+    if (object.rotation != 0.0f) throw Refusal(object.where, name + " is rotated, which a room cannot draw");
+    if (width != static_cast<float>(placement.source.width) || height != static_cast<float>(placement.source.height)) {
+        throw Refusal(object.where, name + " is drawn at another size than its image's, which a room cannot draw");
+    }
+    const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
+    const float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
+    const float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
+    if (left != std::floor(left) || top != std::floor(top)) {
+        throw Refusal(object.where, name + " lies at a fraction of a pixel, which a room cannot hold");
+    }
+    placement.drawn =
+        Rect{static_cast<int>(left), static_cast<int>(top), placement.source.width, placement.source.height};
+    return placement;
+}
+
+std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, Warnings& warnings) {
+    std::vector<Placement> placements;
+    std::set<const TileInfo*> animationsWarned;
+    std::set<const Tileset*> sizesWarned;
+    for (int layerIndex = 0; layerIndex < static_cast<int>(map.layers.size()); ++layerIndex) {
+        const TileLayer& layer = map.layers[static_cast<std::size_t>(layerIndex)];
+        const int offsetX = wholeOffset(layer.offsetX, layer, "an x");
+        const int offsetY = wholeOffset(layer.offsetY, layer, "a y");
+        for (int row = 0; row < map.height; ++row) {
+            for (int column = 0; column < map.width; ++column) {
+                const std::uint32_t gid = layer.gids[static_cast<std::size_t>(row * map.width + column)];
+                if ((gid & ~kFlagBits) == 0) continue;
+                const Tileset* tileset = tilesetOf(map, gid);
+                if (tileset == nullptr) {
+                    throw Refusal(layer.where, "layer \"" + layer.name + "\" uses tile id " +
+                                                   std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
+                }
+                if ((gid & kRotateHexagonal) != 0) {
+                    throw Refusal(layer.where, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
+                }
+                Placement placement;
+                placement.slot = 2 * layerIndex + 1;
+                placement.sourceColumn = column;
+                placement.sourceRow = row;
+                placement.where = layer.where;
+                placement.what = "a tile of layer \"" + layer.name + "\" at column " + std::to_string(column) +
+                                 ", row " + std::to_string(row);
+                placement.tileset = tileset;
+                placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+                placement.flipH = (gid & kFlipHorizontal) != 0;
+                placement.flipV = (gid & kFlipVertical) != 0;
+                placement.flipD = (gid & kFlipDiagonal) != 0;
+                placement.opacity = layer.opacity;
+                placement.tint = layer.tint;
+                placement.exit = tileExit(*tileset, placement.tileId);
+                const int shown = shownTileId(*tileset, placement.tileId, layer.where, animationsWarned, warnings);
+                placement.source = sourceOf(*tileset, shown, images, layer.where);
+                if (!tileset->imagePath.empty() &&
+                    (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
+                    sizesWarned.insert(tileset).second) {
+                    warnings.add(tileset->where, "tileset \"" + tileset->name + "\" has tiles of " +
+                                                     std::to_string(tileset->tileWidth) + " x " +
+                                                     std::to_string(tileset->tileHeight) + ", not the map's " +
+                                                     std::to_string(map.tileWidth) + " x " +
+                                                     std::to_string(map.tileHeight) +
+                                                     ": imported as Tiled draws them, from the cell's bottom-left");
+                }
+                int width = placement.source.width;
+                int height = placement.source.height;
+                if (placement.flipD) std::swap(width, height);
+                // Tiled draws a tile from its cell's bottom-left corner, moved by the offsets.
+                placement.drawn = Rect{column * map.tileWidth + offsetX + tileset->offsetX,
+                                       (row + 1) * map.tileHeight - height + offsetY + tileset->offsetY, width, height};
+                placements.push_back(std::move(placement));
+            }
+        }
+    }
+    for (const MapObject& object : map.objects) {
+        if (object.shape == ObjectShape::Tile && object.layerVisible) {
+            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, warnings));
+        }
+    }
+    return placements;
+}
+
+// --- Sheets ---
+
+std::string sanitised(const std::string& text) {
+    std::string out;
+    for (char character : text) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(character)) || character == '-' || character == '_';
+        out.push_back(plain ? character : '_');
+    }
+    return out.empty() ? std::string("tiles") : out;
+}
+
+std::string hexHash(std::uint64_t hash) {
+    std::ostringstream text;
+    text << std::hex;
+    text.width(8);
+    text.fill('0');
+    text << (hash & 0xffffffffull);
+    return text.str();
+}
+
+class SheetBook {
+public:
+    SheetBook(std::string directory) : directory(std::move(directory)) {}
+
+    // The room's path of an existing image file used as it is.
+    std::string existing(const std::string& imagePath) { return roomRelative(imagePath); }
+
+    // The room's path of a sheet with these pixels: named after `stem` and the pixels, so that the
+    // same picture always gets the same name, and a different picture never takes it over.
+    std::string generated(const std::string& stem, const Pixels& pixels) {
+        const std::uint64_t hash = pixelHash(pixels);
+        if (const auto known = byHash.find(hash); known != byHash.end()) {
+            for (std::size_t index : known->second) {
+                if (pictures[index] == pixels) return sheets[index].path;
+            }
+        }
+        const std::string base = sanitised(stem) + "-" + hexHash(hash);
+        for (int attempt = 1;; ++attempt) {
+            const std::string name = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".png";
+            const std::string path = roomRelative((fs::path(directory) / name).string());
+            if (takenPaths.count(path) != 0) continue;
+            bool write = true;
+            if (fs::exists(path)) {
+                const std::optional<Pixels> there = loadPixels(path);
+                if (!there || !(*there == pixels)) continue;  // a different picture: never overwritten
+                write = false;                                // the same picture: used as it is
+            }
+            takenPaths.insert(path);
+            byHash[hash].push_back(sheets.size());
+            pictures.push_back(pixels);
+            sheets.push_back(RoomSheet{path, write, write ? pixels : Pixels{}});
+            return path;
+        }
+    }
+
+    std::vector<RoomSheet> take() { return std::move(sheets); }
+
+private:
+    std::string directory;
+    std::vector<RoomSheet> sheets;
+    std::vector<Pixels> pictures;  // of each sheet, for comparing new ones
+    std::map<std::uint64_t, std::vector<std::size_t>> byHash;
+    std::set<std::string> takenPaths;
+};
+
+// The tiles of a tileset that are interchangeable with `tileId`, in id order; empty when the tile
+// is not marked "variants".
+std::vector<int> variantGroup(const Tileset& tileset, int tileId, const Pixels* image) {
+    const auto marked = [&tileset](int id) {
+        const auto tile = tileset.tiles.find(id);
+        if (tile != tileset.tiles.end() && tile->second.properties.variants) return *tile->second.properties.variants;
+        return tileset.properties.variants.value_or(false);
+    };
+    if (!marked(tileId)) return {};
+    std::vector<int> group;
+    if (!tileset.imagePath.empty()) {
+        const int count = image != nullptr ? tileCountOf(tileset, *image) : 0;
+        for (int id = 0; id < count; ++id) {
+            if (marked(id)) group.push_back(id);
+        }
+    } else {
+        for (const auto& [id, info] : tileset.tiles) {
+            if (!info.imagePath.empty() && marked(id)) group.push_back(id);
+        }
+    }
+    return group;
+}
+
+struct Cell {
+    int column = 0;
+    int row = 0;
+    bool operator<(const Cell& other) const { return std::tie(row, column) < std::tie(other.row, other.column); }
+};
+
+// One layer of a room tile: its sheet and whether it is drawn whole.
+struct RoomLayer {
+    std::string sheet;
+    bool raw = false;
+};
+
+struct RoomTile {
+    std::vector<RoomLayer> layers;
+    std::optional<int> exit;
+    bool covered = false;  // under a layer drawn whole from another tile
+};
+
+class RoomBuilder {
+public:
+    RoomBuilder(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings)
+        : map(map),
+          warnings(warnings),
+          book(sheetsDir),
+          tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
+
+    ImportedRoom build() {
+        std::vector<Placement> placements = collectPlacements(map, images, warnings);
+        std::stable_sort(placements.begin(), placements.end(),
+                         [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
+        const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
+        std::vector<const Placement*> inCell;
+        std::vector<const Placement*> large;
+        for (const Placement& placement : placements) {
+            if (!placement.drawn.intersects(mapRect)) {
+                warnings.add(placement.where, placement.what + " is drawn wholly outside the map; left out");
+                continue;
+            }
+            (fitsOneCell(placement.drawn) ? inCell : large).push_back(&placement);
+        }
+        std::vector<Region> regions = mergeRegions(large);
+        for (const Region& region : regions) buildRegion(region, inCell);
+        for (const Placement* placement : inCell) {
+            const Cell cell = cellOf(placement->drawn);
+            RoomTile& tile = tileAt(cell);
+            if (tile.covered) continue;  // drawn into its region's picture
+            tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
+            if (placement->exit) setExit(cell, *placement->exit, placement->where);
+        }
+        applyObjectDoors();
+        return finish();
+    }
+
+private:
+    struct Region {
+        int column = 0, row = 0, columns = 0, rows = 0;  // cells, clipped to the map
+        std::vector<const Placement*> members;
+        Rect pixels(const TiledMap& map) const {
+            return Rect{column * map.tileWidth, row * map.tileHeight, columns * map.tileWidth, rows * map.tileHeight};
+        }
+    };
+
+    bool fitsOneCell(const Rect& drawn) const {
+        const int column = floorDiv(drawn.x, map.tileWidth);
+        const int row = floorDiv(drawn.y, map.tileHeight);
+        return column >= 0 && row >= 0 && column < map.width && row < map.height &&
+               drawn.right() <= (column + 1) * map.tileWidth && drawn.bottom() <= (row + 1) * map.tileHeight;
+    }
+
+    static int floorDiv(int value, int divisor) {
+        return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+    }
+
+    Cell cellOf(const Rect& drawn) const {
+        return Cell{floorDiv(drawn.x, map.tileWidth), floorDiv(drawn.y, map.tileHeight)};
+    }
+
+    RoomTile& tileAt(const Cell& cell) {
+        return tiles[static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
+                     static_cast<std::size_t>(cell.column)];
+    }
+
+    // The cells a drawn rectangle touches, clipped to the map.
+    Region coverOf(const Rect& drawn) const {
+        const int left = std::max(0, floorDiv(drawn.x, map.tileWidth));
+        const int top = std::max(0, floorDiv(drawn.y, map.tileHeight));
+        const int right = std::min(map.width, floorDiv(drawn.right() - 1, map.tileWidth) + 1);
+        const int bottom = std::min(map.height, floorDiv(drawn.bottom() - 1, map.tileHeight) + 1);
+        return Region{left, top, right - left, bottom - top, {}};
+    }
+
+    // Large tiles whose cells overlap share one region, repeatedly, until no two regions overlap.
+    std::vector<Region> mergeRegions(const std::vector<const Placement*>& large) const {
+        std::vector<Region> regions;
+        for (const Placement* placement : large) {
+            Region region = coverOf(placement->drawn);
+            region.members.push_back(placement);
+            regions.push_back(std::move(region));
+        }
+        bool merged = true;
+        while (merged) {
+            merged = false;
+            for (std::size_t a = 0; a < regions.size() && !merged; ++a) {
+                for (std::size_t b = a + 1; b < regions.size() && !merged; ++b) {
+                    if (!regions[a].pixels(map).intersects(regions[b].pixels(map))) continue;
+                    Region& first = regions[a];
+                    const Region& second = regions[b];
+                    const int left = std::min(first.column, second.column);
+                    const int top = std::min(first.row, second.row);
+                    const int right = std::max(first.column + first.columns, second.column + second.columns);
+                    const int bottom = std::max(first.row + first.rows, second.row + second.rows);
+                    first.column = left;
+                    first.row = top;
+                    first.columns = right - left;
+                    first.rows = bottom - top;
+                    first.members.insert(first.members.end(), second.members.begin(), second.members.end());
+                    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(b));
+                    merged = true;
+                }
+            }
+        }
+        return regions;
+    }
+
+    // A region becomes one layer drawn whole on its top-left tile, the tiles it covers left empty.
+    // A lone large tile keeps its own image and the anchor tile its other layers; anything more is
+    // drawn into one picture of the region, in Tiled's order.
+    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell) {
+        const Rect area = region.pixels(map);
+        const Cell anchor{region.column, region.row};
+        std::vector<const Placement*> smallInside;
+        bool onlyAtAnchor = true;
+        for (const Placement* placement : inCell) {
+            if (!placement->drawn.intersects(area)) continue;
+            smallInside.push_back(placement);
+            const Cell cell = cellOf(placement->drawn);
+            if (cell.column != anchor.column || cell.row != anchor.row) onlyAtAnchor = false;
+        }
+        for (int row = region.row; row < region.row + region.rows; ++row) {
+            for (int column = region.column; column < region.column + region.columns; ++column) {
+                tileAt(Cell{column, row}).covered = true;
+            }
+        }
+        RoomTile& tile = tileAt(anchor);
+        const SourcePos& where = region.members.front()->where;
+        for (const Placement* member : region.members) {
+            if (member->exit) setExit(anchor, *member->exit, where);
+        }
+        for (const Placement* placement : smallInside) {
+            if (placement->exit) setExit(anchor, *placement->exit, where);
+        }
+        const Placement& lone = *region.members.front();
+        const bool simple = region.members.size() == 1 && onlyAtAnchor && lone.drawn.x == area.x &&
+                            lone.drawn.y == area.y && lone.drawn.right() <= area.right() &&
+                            lone.drawn.bottom() <= area.bottom();
+        if (simple) {
+            std::vector<const Placement*> layers = smallInside;
+            layers.push_back(&lone);
+            std::stable_sort(layers.begin(), layers.end(),
+                             [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
+            for (const Placement* placement : layers) {
+                if (placement == &lone) {
+                    tile.layers.push_back(RoomLayer{wholeSheet(lone), true});
+                } else {
+                    tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
+                }
+            }
+            return;
+        }
+        if (area.width > kMaxSheetSide || area.height > kMaxSheetSide) {
+            throw Refusal(
+                where, "the tiles drawn over columns " + std::to_string(region.column) + " to " +
+                           std::to_string(region.column + region.columns - 1) + ", rows " + std::to_string(region.row) +
+                           " to " + std::to_string(region.row + region.rows - 1) +
+                           " would make one picture larger than " + std::to_string(kMaxSheetSide) + " pixels a side");
+        }
+        std::vector<const Placement*> drawn = smallInside;
+        drawn.insert(drawn.end(), region.members.begin(), region.members.end());
+        std::stable_sort(drawn.begin(), drawn.end(),
+                         [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
+        Pixels picture(area.width, area.height);
+        for (const Placement* placement : drawn) {
+            blendOver(picture, render(placement->source, *placement), placement->drawn.x - area.x,
+                      placement->drawn.y - area.y);
+        }
+        const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) + "-" +
+                                 std::to_string(region.row);
+        tile.layers.assign(1, RoomLayer{book.generated(stem, picture), true});
+    }
+
+    // A large tile's own image, drawn from the anchor's corner; the original file where it is
+    // used unchanged and lies inside the map.
+    std::string wholeSheet(const Placement& placement) {
+        const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
+        const bool inside = placement.drawn.right() <= mapRect.right() && placement.drawn.bottom() <= mapRect.bottom();
+        if (placement.plain() && placement.source.wholeImage && inside)
+            return book.existing(placement.source.imagePath);
+        Pixels pixels = render(placement.source, placement);
+        if (!inside) {
+            pixels = cut(pixels, 0, 0, std::min(pixels.width, mapRect.right() - placement.drawn.x),
+                         std::min(pixels.height, mapRect.bottom() - placement.drawn.y));
+        }
+        return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), pixels);
+    }
+
+    // The sheet of a tile drawn inside one cell: one cell, or a row of cells for "variants".
+    std::string cellSheet(const Placement& placement) {
+        const Cell cell = cellOf(placement.drawn);
+        const int insideX = placement.drawn.x - cell.column * map.tileWidth;
+        const int insideY = placement.drawn.y - cell.row * map.tileHeight;
+        const bool fillsCell = insideX == 0 && insideY == 0 && placement.drawn.width == map.tileWidth &&
+                               placement.drawn.height == map.tileHeight;
+        const std::vector<int> group = variantGroup(*placement.tileset, placement.tileId, placement.source.image);
+        if (!group.empty()) {
+            if (const std::optional<std::string> sheet = variantSheet(placement, group, insideX, insideY))
+                return *sheet;
+        }
+        if (fillsCell && placement.plain() && placement.source.wholeImage) {
+            return book.existing(placement.source.imagePath);
+        }
+        Pixels cellPixels(map.tileWidth, map.tileHeight);
+        place(cellPixels, render(placement.source, placement), insideX, insideY);
+        return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), cellPixels);
+    }
+
+    std::optional<std::string> variantSheet(const Placement& placement, const std::vector<int>& group, int insideX,
+                                            int insideY) {
+        const Tileset& tileset = *placement.tileset;
+        // The tileset image itself is the sheet where its grid is the room's and every tile is in.
+        if (!tileset.imagePath.empty() && placement.plain() && insideX == 0 && insideY == 0 && tileset.margin == 0 &&
+            tileset.spacing == 0 && tileset.tileWidth == map.tileWidth && tileset.tileHeight == map.tileHeight &&
+            !tileset.transparentColour) {
+            const Pixels& image = *placement.source.image;
+            const int columns = image.width / map.tileWidth;
+            const int rows = image.height / map.tileHeight;
+            if (image.width % map.tileWidth == 0 && image.height % map.tileHeight == 0 &&
+                columnsOf(tileset, image) == columns && static_cast<int>(group.size()) == columns * rows) {
+                return book.existing(tileset.imagePath);
+            }
+        }
+        if (static_cast<long long>(map.tileWidth) * static_cast<long long>(group.size()) > kMaxSheetSide) {
+            throw Refusal(tileset.where, "tileset \"" + tileset.name + "\" marks " + std::to_string(group.size()) +
+                                             " tiles as \"variants\": one sheet of them would be wider than " +
+                                             std::to_string(kMaxSheetSide) + " pixels");
+        }
+        Pixels sheet(map.tileWidth * static_cast<int>(group.size()), map.tileHeight);
+        for (std::size_t index = 0; index < group.size(); ++index) {
+            Placement variant = placement;
+            variant.source = sourceOf(tileset, group[index], images, tileset.where);
+            int width = variant.source.width;
+            int height = variant.source.height;
+            if (variant.flipD) std::swap(width, height);
+            // Every variant must sit where this tile sits, inside the same cell.
+            const int x = insideX;
+            const int y = insideY + placement.drawn.height - height;
+            if (x + width > map.tileWidth || y < 0 || y + height > map.tileHeight) {
+                warnings.add(tileset.where,
+                             "tile " + std::to_string(group[index]) + " of tileset \"" + tileset.name +
+                                 "\" does not fit one cell: its \"variants\" are imported as exact tiles");
+                return std::nullopt;
+            }
+            place(sheet, render(variant.source, variant), static_cast<int>(index) * map.tileWidth + x, y);
+        }
+        return book.generated(tileset.name + "-variants", sheet);
+    }
+
+    void setExit(const Cell& cell, int exit, const SourcePos& where) {
+        RoomTile& tile = tileAt(cell);
+        if (tile.exit && *tile.exit != exit) {
+            throw Refusal(where, "the tile at column " + std::to_string(cell.column) + ", row " +
+                                     std::to_string(cell.row) + " is marked as door " + std::to_string(*tile.exit) +
+                                     " and as door " + std::to_string(exit));
+        }
+        tile.exit = exit;
+    }
+
+    // Doors marked on objects: every cell whose centre the object covers, or the cell at its middle.
+    void applyObjectDoors() {
+        int undrawn = 0;
+        const MapObject* firstUndrawn = nullptr;
+        for (const MapObject& object : map.objects) {
+            // A visible tile object is drawn, and its door goes with its picture.
+            if (object.shape == ObjectShape::Tile && object.layerVisible) continue;
+            if (object.layerVisible && object.shape != ObjectShape::Point && !object.properties.exit) {
+                if (firstUndrawn == nullptr) firstUndrawn = &object;
+                ++undrawn;
+            }
+            std::optional<int> exit = object.properties.exit;
+            if (!exit && object.shape == ObjectShape::Tile) {
+                if (const Tileset* tileset = tilesetOf(map, object.gid)) {
+                    exit = tileExit(*tileset, static_cast<int>((object.gid & ~kFlagBits) -
+                                                               static_cast<std::uint32_t>(tileset->firstGid)));
+                }
+            }
+            if (!exit) continue;
+            float left = object.x;
+            float top = object.y;
+            float width = object.width;
+            float height = object.height;
+            if (object.shape == ObjectShape::Tile) {
+                // A tile object's position is its bottom-left corner.
+                if (width == 0.0f) width = static_cast<float>(map.tileWidth);
+                if (height == 0.0f) height = static_cast<float>(map.tileHeight);
+                top = object.y - height;
+            }
+            bool any = false;
+            for (int row = 0; row < map.height; ++row) {
+                for (int column = 0; column < map.width; ++column) {
+                    const float centreX = (static_cast<float>(column) + 0.5f) * static_cast<float>(map.tileWidth);
+                    const float centreY = (static_cast<float>(row) + 0.5f) * static_cast<float>(map.tileHeight);
+                    if (centreX >= left && centreX < left + width && centreY >= top && centreY < top + height) {
+                        setExit(Cell{column, row}, *exit, object.where);
+                        any = true;
+                    }
+                }
+            }
+            if (any) continue;
+            const int column = static_cast<int>(std::floor((left + width / 2.0f) / static_cast<float>(map.tileWidth)));
+            const int row = static_cast<int>(std::floor((top + height / 2.0f) / static_cast<float>(map.tileHeight)));
+            if (column < 0 || row < 0 || column >= map.width || row >= map.height) {
+                warnings.add(object.where,
+                             "door object " + std::to_string(object.id) + " lies outside the map; left out");
+                continue;
+            }
+            setExit(Cell{column, row}, *exit, object.where);
+        }
+        if (undrawn > 0) {
+            warnings.add(firstUndrawn->where, std::to_string(undrawn) +
+                                                  " visible object(s) without \"exit\" are not drawn: in a room, "
+                                                  "objects other than tiles only mark doors");
+        }
+    }
+
+    ImportedRoom finish() {
+        ImportedRoom imported;
+        std::map<std::string, int> singleUses;
+        std::string firstSheet;
+        for (const RoomTile& tile : tiles) {
+            if (tile.layers.size() == 1 && !tile.layers[0].raw && !tile.exit) ++singleUses[tile.layers[0].sheet];
+            if (firstSheet.empty() && !tile.layers.empty()) firstSheet = tile.layers[0].sheet;
+        }
+        std::string defaultSheet = firstSheet.empty() ? std::string(kMissingTexturePath) : firstSheet;
+        int best = 0;
+        for (const RoomTile& tile : tiles) {
+            if (tile.layers.size() != 1 || tile.layers[0].raw || tile.exit) continue;
+            const int uses = singleUses[tile.layers[0].sheet];
+            if (uses > best) {
+                best = uses;
+                defaultSheet = tile.layers[0].sheet;
+            }
+        }
+        ordered_json rows = ordered_json::array();
+        for (int row = 0; row < map.height; ++row) {
+            std::vector<ordered_json> entries;
+            // From the right: a default tile may be left out unless the entry after its gap has
+            // properties, which the loader would hand to the tiles of the gap.
+            bool nextHasProperties = false;
+            for (int column = map.width - 1; column >= 0; --column) {
+                const RoomTile& tile = tileAt(Cell{column, row});
+                const bool hasProperties = tile.exit || std::any_of(tile.layers.begin(), tile.layers.end(),
+                                                                    [](const RoomLayer& layer) { return layer.raw; });
+                const bool isDefault =
+                    tile.layers.size() == 1 && tile.layers[0].sheet == defaultSheet && !hasProperties;
+                if (isDefault && !nextHasProperties) continue;
+                ordered_json entry;
+                entry["tile"] = column;
+                ordered_json sprites = ordered_json::array();
+                int rawLayer = -1;
+                for (std::size_t index = 0; index < tile.layers.size(); ++index) {
+                    sprites.push_back(tile.layers[index].sheet);
+                    if (tile.layers[index].raw) rawLayer = static_cast<int>(index);
+                }
+                entry["sprites"] = sprites;
+                if (hasProperties) {
+                    ordered_json properties = ordered_json::object();
+                    if (tile.exit) properties["exit"] = *tile.exit;
+                    if (rawLayer >= 0) properties["loadRawImage"] = rawLayer;
+                    entry["properties"] = properties;
+                }
+                entries.push_back(std::move(entry));
+                nextHasProperties = hasProperties;
+            }
+            std::reverse(entries.begin(), entries.end());
+            rows.push_back(ordered_json(entries));
+            for (const RoomTile& tile : rowTiles(row)) {
+                if (tile.exit) imported.exitMask |= 1 << *tile.exit;
+            }
+        }
+        imported.room["size"] = {map.width, map.height};
+        imported.room["sizeTile"] = {map.tileWidth, map.tileHeight};
+        imported.room["defaultTexture"] = defaultSheet;
+        imported.room["rows"] = rows;
+        imported.sheets = book.take();
+        return imported;
+    }
+
+    std::vector<RoomTile> rowTiles(int row) const {
+        const auto begin = tiles.begin() + static_cast<std::ptrdiff_t>(row) * map.width;
+        return std::vector<RoomTile>(begin, begin + map.width);
+    }
+
+    const TiledMap& map;
+    Warnings& warnings;
+    ImageStore images;
+    SheetBook book;
+    std::vector<RoomTile> tiles;
+};
+
+// The room as the shipped room files are laid out: one tile entry a line.
+std::string roomText(const ordered_json& room) {
+    std::string text = "{\n";
+    for (const auto& item : room.items()) {
+        if (text.size() > 2) text += ",\n";
+        text += "  " + ordered_json(item.key()).dump() + ": ";
+        if (item.key() != "rows") {
+            text += item.value().dump();
+            continue;
+        }
+        text += "[";
+        for (std::size_t row = 0; row < item.value().size(); ++row) {
+            const ordered_json& entries = item.value()[row];
+            text += row == 0 ? "\n    [" : ",\n    [";
+            for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+                text += (entry == 0 ? "\n      " : ",\n      ") + entries[entry].dump();
+            }
+            text += entries.empty() ? "]" : "\n    ]";
+        }
+        text += item.value().empty() ? "]" : "\n  ]";
+    }
+    return text + "\n}\n";
+}
+
+}  // namespace
+
+std::string roomRelative(const std::string& path) {
+    const fs::path absolute = fs::absolute(path).lexically_normal();
+    const fs::path relative = absolute.lexically_relative(fs::current_path());
+    if (relative.empty()) return absolute.string();
+    return relative.string();
+}
+
+ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings) {
+    RoomBuilder builder(map, sheetsDir, warnings);
+    return builder.build();
+}
+
+void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
+    for (const RoomSheet& sheet : imported.sheets) {
+        if (!sheet.write) continue;
+        std::error_code error;
+        fs::create_directories(fs::path(sheet.path).parent_path(), error);
+        if (!savePixels(sheet.pixels, sheet.path))
+            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
+    }
+    if (const fs::path folder = fs::path(roomPath).parent_path(); !folder.empty()) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+    }
+    writeFileAtomically(roomPath, roomText(imported.room));
+}
+
+std::vector<int> exitFlags(int exitMask) {
+    return {exitMask & 1 ? 1 : 0, exitMask & 2 ? 1 : 0, exitMask & 4 ? 1 : 0, exitMask & 8 ? 1 : 0};
+}
+
+std::string describeDoors(int exitMask) {
+    const char* names[] = {"up", "right", "down", "left"};
+    std::string text;
+    for (int side = 0; side < 4; ++side) {
+        if ((exitMask & (1 << side)) == 0) continue;
+        if (!text.empty()) text += " ";
+        text += names[side];
+    }
+    if (text.empty()) text = "none";
+    return text + " (mask " + std::to_string(exitMask) + ")";
+}
+
+}  // namespace tiled

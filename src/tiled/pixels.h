@@ -1,0 +1,47 @@
+// Straight-alpha RGBA pictures on the CPU for the Tiled tool: loading through raylib's image
+// functions (no window needed), the cuts, flips and blends Tiled's renderer makes, and saving.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tiled/tiledMap.h"
+
+namespace tiled {
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width x height x 4, top row first
+
+    Pixels() = default;
+    Pixels(int width, int height)
+        : width(width), height(height), rgba(static_cast<std::size_t>(width) * height * 4, 0) {}
+    std::uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const std::uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    bool operator==(const Pixels&) const = default;
+};
+
+// The decoded image of a file, or nullopt when it cannot be read or holds no pixels.
+std::optional<Pixels> loadPixels(const std::string& path);
+// Writes a PNG through a temporary file in the same folder and a rename; false on failure.
+bool savePixels(const Pixels& pixels, const std::string& path);
+
+// The rectangle (x, y, width, height) of `source`, clipped to it; the rest stays transparent.
+Pixels cut(const Pixels& source, int x, int y, int width, int height);
+// Tiled's flips: the diagonal one (x and y swapped) first, then horizontal, then vertical.
+Pixels flipped(const Pixels& source, bool horizontal, bool vertical, bool diagonal);
+// Opacity as Qt's painter applies it (alpha times the opacity in 256ths) and a tint multiplied in.
+void applyOpacityAndTint(Pixels& pixels, float opacity, const Rgba& tint);
+// Pixels of exactly this colour become transparent, as Tiled does for a tileset's "trans" colour.
+void makeTransparent(Pixels& pixels, const Rgba& colour);
+// Copies `source` with its top-left at (x, y) over `target`, replacing what is there.
+void place(Pixels& target, const Pixels& source, int x, int y);
+// Draws `source` with its top-left at (x, y) over `target`, blending by its alpha.
+void blendOver(Pixels& target, const Pixels& source, int x, int y);
+// A stable 64-bit hash of the size and pixels, for file names.
+std::uint64_t pixelHash(const Pixels& pixels);
+
+}  // namespace tiled

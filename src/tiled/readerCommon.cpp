@@ -1,0 +1,117 @@
+#include "tiled/readerCommon.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tiled::reader {
+
+// Defined by the two format readers.
+void readTsxTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings& warnings);
+void readTsjTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings& warnings);
+
+std::string resolve(const std::string& referringFile, const std::string& path) {
+    const std::filesystem::path named(path);
+    if (named.is_absolute()) return named.lexically_normal().string();
+    return (std::filesystem::path(referringFile).parent_path() / named).lexically_normal().string();
+}
+
+std::optional<Rgba> parseColour(const std::string& text) {
+    std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
+    for (char character : hex) {
+        if (!std::isxdigit(static_cast<unsigned char>(character))) return std::nullopt;
+    }
+    const auto byte = [&hex](std::size_t at) {
+        return static_cast<std::uint8_t>(std::stoul(hex.substr(at, 2), nullptr, 16));
+    };
+    Rgba colour;
+    std::size_t at = 0;
+    if (hex.size() == 8) {
+        colour.a = byte(0);
+        at = 2;
+    }
+    colour.r = byte(at);
+    colour.g = byte(at + 2);
+    colour.b = byte(at + 4);
+    return colour;
+}
+
+void checkHeader(const TiledMap& map) {
+    if (map.orientation != "orthogonal") {
+        throw Refusal(map.where, "orientation \"" + map.orientation + "\" is not supported: rooms are orthogonal maps");
+    }
+    if (map.infinite) {
+        throw Refusal(map.where,
+                      "infinite maps are not supported: a room has a fixed size (Map > Map Properties > "
+                      "Infinite off)");
+    }
+    if (!map.renderOrder.empty() && map.renderOrder != "right-down") {
+        throw Refusal(map.where, "render order \"" + map.renderOrder + "\" is not supported: use right-down");
+    }
+    if (map.width < 1 || map.height < 1 || map.width > kMaxMapSide || map.height > kMaxMapSide) {
+        throw Refusal(map.where, "map size " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                                     " is not from 1 to " + std::to_string(kMaxMapSide) + " tiles a side");
+    }
+    if (map.tileWidth < 1 || map.tileHeight < 1 || map.tileWidth > kMaxTileSide || map.tileHeight > kMaxTileSide) {
+        throw Refusal(map.where, "tile size " + std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
+                                     " is not from 1 to " + std::to_string(kMaxTileSide) + " pixels a side");
+    }
+}
+
+void checkParallax(const SourcePos& where, const std::string& kind, const std::string& name, float x, float y) {
+    if (x != 1.0f || y != 1.0f) {
+        throw Refusal(where, kind + " \"" + name + "\" has a parallax factor other than 1, which a room cannot hold");
+    }
+}
+
+void sortTopDown(std::vector<MapObject>& objects, std::size_t first) {
+    std::vector<MapObject*> layer;
+    for (std::size_t index = first; index < objects.size(); ++index) layer.push_back(&objects[index]);
+    std::stable_sort(layer.begin(), layer.end(), [](const MapObject* a, const MapObject* b) { return a->y < b->y; });
+    for (std::size_t order = 0; order < layer.size(); ++order) layer[order]->orderInLayer = static_cast<int>(order);
+}
+
+Rgba multiply(const Rgba& a, const Rgba& b) {
+    const auto times = [](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>((static_cast<int>(x) * static_cast<int>(y) + 127) / 255);
+    };
+    return Rgba{times(a.r, b.r), times(a.g, b.g), times(a.b, b.b), times(a.a, b.a)};
+}
+
+std::string readText(const std::string& path, const SourcePos& referredFrom, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Refusal(referredFrom, "cannot read " + what + " \"" + path + "\"");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void readExternalTileset(const std::string& path, const SourcePos& referredFrom, Tileset& tileset, Warnings& warnings) {
+    const std::string text = readText(path, referredFrom, "tileset");
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".tsx" || extension == ".xml") {
+        readTsxTileset(path, text, tileset, warnings);
+    } else if (extension == ".tsj" || extension == ".json") {
+        readTsjTileset(path, text, tileset, warnings);
+    } else {
+        throw Refusal(referredFrom, "tileset \"" + path + "\" is neither .tsx nor .tsj");
+    }
+}
+
+void checkTileset(const Tileset& tileset) {
+    const std::string name = "tileset \"" + tileset.name + "\"";
+    if (tileset.tileWidth < 1 || tileset.tileHeight < 1 || tileset.tileWidth > kMaxTileSide ||
+        tileset.tileHeight > kMaxTileSide) {
+        throw Refusal(tileset.where, name + " has tile size " + std::to_string(tileset.tileWidth) + " x " +
+                                         std::to_string(tileset.tileHeight) + ", not from 1 to " +
+                                         std::to_string(kMaxTileSide));
+    }
+    if (tileset.margin < 0 || tileset.spacing < 0)
+        throw Refusal(tileset.where, name + " has a negative margin or spacing");
+    if (tileset.firstGid < 1) throw Refusal(tileset.where, name + " has a first tile id below 1");
+}
+
+}  // namespace tiled::reader

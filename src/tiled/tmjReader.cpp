@@ -1,0 +1,334 @@
+// Reading TMJ maps and TSJ tilesets (Tiled's JSON formats) with nlohmann/json.
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tiled/layerData.h"
+#include "tiled/readerCommon.h"
+
+using nlohmann::json;
+
+namespace tiled::reader {
+namespace {
+
+// JSON carries no positions once parsed: findings name the file and the object's path in it.
+struct JsonFile {
+    std::string path;
+    SourcePos at() const { return SourcePos{path, 0, 0}; }
+};
+
+json parse(const std::string& path, const std::string& text) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& error) {
+        throw Refusal(positionInText(path, text, error.byte > 0 ? error.byte - 1 : 0),
+                      std::string("not valid JSON: ") + error.what());
+    }
+}
+
+const json* find(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+int intMember(const JsonFile& file, const json& object, const char* key, int fallback, const std::string& context) {
+    const json* value = find(object, key);
+    if (value == nullptr) return fallback;
+    if (!value->is_number() || (value->is_number_float() && value->get<double>() != std::floor(value->get<double>())) ||
+        std::fabs(value->get<double>()) > 1e9) {
+        throw Refusal(file.at(), context + ": \"" + key + "\" is " + value->dump() + ", not a whole number");
+    }
+    return static_cast<int>(value->get<double>());
+}
+
+float floatMember(const JsonFile& file, const json& object, const char* key, float fallback,
+                  const std::string& context) {
+    const json* value = find(object, key);
+    if (value == nullptr) return fallback;
+    if (!value->is_number() || !std::isfinite(value->get<double>())) {
+        throw Refusal(file.at(), context + ": \"" + key + "\" is " + value->dump() + ", not a number");
+    }
+    return value->get<float>();
+}
+
+std::string stringMember(const JsonFile& file, const json& object, const char* key, const std::string& context) {
+    const json* value = find(object, key);
+    if (value == nullptr) return "";
+    if (!value->is_string()) throw Refusal(file.at(), context + ": \"" + key + "\" is not a string");
+    return value->get<std::string>();
+}
+
+bool boolMember(const JsonFile& file, const json& object, const char* key, bool fallback, const std::string& context) {
+    const json* value = find(object, key);
+    if (value == nullptr) return fallback;
+    if (!value->is_boolean()) throw Refusal(file.at(), context + ": \"" + key + "\" is not true or false");
+    return value->get<bool>();
+}
+
+Rgba colourMember(const JsonFile& file, const json& object, const char* key, const std::string& context) {
+    const std::string text = stringMember(file, object, key, context);
+    if (text.empty()) return Rgba{};
+    const std::optional<Rgba> colour = parseColour(text);
+    if (!colour) throw Refusal(file.at(), context + ": " + key + " \"" + text + "\" is not a colour");
+    return *colour;
+}
+
+TileProperties readProperties(const JsonFile& file, const json& owner, const std::string& context) {
+    TileProperties properties;
+    const json* list = find(owner, "properties");
+    if (list == nullptr) return properties;
+    if (!list->is_array()) throw Refusal(file.at(), context + ": \"properties\" is not a list");
+    for (const json& property : *list) {
+        const std::string name = stringMember(file, property, "name", context);
+        const std::string type = stringMember(file, property, "type", context);
+        const json* value = find(property, "value");
+        if (name == "exit") {
+            if (type != "int" || value == nullptr || !value->is_number_integer()) {
+                throw Refusal(file.at(),
+                              context + ": property \"exit\" must be of type int (0 up, 1 right, 2 down, 3 left)");
+            }
+            const long long exit = value->get<long long>();
+            if (exit < 0 || exit > 3) {
+                throw Refusal(file.at(), context + ": property \"exit\" is " + value->dump() +
+                                             ", not 0 up, 1 right, 2 down or 3 left");
+            }
+            properties.exit = static_cast<int>(exit);
+        } else if (name == "variants") {
+            if (type != "bool" || value == nullptr || !value->is_boolean()) {
+                throw Refusal(file.at(), context + ": property \"variants\" must be of type bool");
+            }
+            properties.variants = value->get<bool>();
+        }
+    }
+    return properties;
+}
+
+void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
+    tileset.where = file.at();
+    tileset.name = stringMember(file, node, "name", "tileset");
+    const std::string context = "tileset \"" + tileset.name + "\"";
+    tileset.tileWidth = intMember(file, node, "tilewidth", 0, context);
+    tileset.tileHeight = intMember(file, node, "tileheight", 0, context);
+    tileset.margin = intMember(file, node, "margin", 0, context);
+    tileset.spacing = intMember(file, node, "spacing", 0, context);
+    tileset.columns = intMember(file, node, "columns", 0, context);
+    tileset.tileCount = intMember(file, node, "tilecount", 0, context);
+    tileset.objectAlignment = stringMember(file, node, "objectalignment", context);
+    if (const json* offset = find(node, "tileoffset")) {
+        tileset.offsetX = intMember(file, *offset, "x", 0, context);
+        tileset.offsetY = intMember(file, *offset, "y", 0, context);
+    }
+    const std::string image = stringMember(file, node, "image", context);
+    if (!image.empty()) {
+        tileset.imagePath = resolve(file.path, image);
+        tileset.imageWidth = intMember(file, node, "imagewidth", 0, context);
+        tileset.imageHeight = intMember(file, node, "imageheight", 0, context);
+        const std::string trans = stringMember(file, node, "transparentcolor", context);
+        if (!trans.empty()) tileset.transparentColour = colourMember(file, node, "transparentcolor", context);
+    }
+    tileset.properties = readProperties(file, node, context);
+    if (const json* tiles = find(node, "tiles")) {
+        if (!tiles->is_array()) throw Refusal(file.at(), context + ": \"tiles\" is not a list");
+        for (const json& tile : *tiles) {
+            const int id = intMember(file, tile, "id", 0, context);
+            const std::string tileContext = context + " tile " + std::to_string(id);
+            TileInfo info;
+            info.where = file.at();
+            info.properties = readProperties(file, tile, tileContext);
+            const std::string tileImage = stringMember(file, tile, "image", tileContext);
+            if (!tileImage.empty()) {
+                info.imagePath = resolve(file.path, tileImage);
+                info.imageWidth = intMember(file, tile, "imagewidth", 0, tileContext);
+                info.imageHeight = intMember(file, tile, "imageheight", 0, tileContext);
+            }
+            if (const json* animation = find(tile, "animation");
+                animation != nullptr && animation->is_array() && !animation->empty()) {
+                info.firstFrame = intMember(file, animation->front(), "tileid", 0, tileContext);
+            }
+            tileset.tiles[id] = info;
+        }
+    }
+}
+
+std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std::size_t count,
+                                    const std::string& context) {
+    if (find(layer, "chunks") != nullptr) {
+        throw Refusal(file.at(), context + ": chunked layer data belongs to infinite maps, not supported");
+    }
+    const json* data = find(layer, "data");
+    if (data == nullptr) return std::vector<std::uint32_t>(count, 0);
+    try {
+        if (data->is_array()) {
+            if (data->size() != count) {
+                throw std::runtime_error("layer data holds " + std::to_string(data->size()) + " cells, not " +
+                                         std::to_string(count));
+            }
+            std::vector<std::uint32_t> gids;
+            gids.reserve(count);
+            for (const json& gid : *data) {
+                if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xffffffffull) {
+                    throw std::runtime_error("layer data holds " + gid.dump() + ", not a tile id");
+                }
+                gids.push_back(gid.get<std::uint32_t>());
+            }
+            return gids;
+        }
+        if (!data->is_string()) throw std::runtime_error("layer data is neither a list nor a base64 string");
+        std::string encoding = stringMember(file, layer, "encoding", context);
+        if (encoding.empty()) encoding = "base64";
+        return decodeLayerData(data->get<std::string>(), encoding, stringMember(file, layer, "compression", context),
+                               count);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw Refusal(file.at(), context + ": " + error.what());
+    }
+}
+
+void readLayers(const JsonFile& file, const json& list, const GroupState& group, TiledMap& map, Warnings& warnings) {
+    if (!list.is_array()) throw Refusal(file.at(), "\"layers\" is not a list");
+    for (const json& node : list) {
+        const std::string kind = stringMember(file, node, "type", "layer");
+        const std::string name = stringMember(file, node, "name", "layer");
+        const std::string what = kind == "group"        ? "group layer"
+                                 : kind == "tilelayer"  ? "layer"
+                                 : kind == "imagelayer" ? "image layer"
+                                                        : "object layer";
+        const std::string context = what + " \"" + name + "\"";
+        GroupState state = group;
+        state.opacity *= floatMember(file, node, "opacity", 1.0f, context);
+        state.tint = multiply(group.tint, colourMember(file, node, "tintcolor", context));
+        state.offsetX += floatMember(file, node, "offsetx", 0.0f, context);
+        state.offsetY += floatMember(file, node, "offsety", 0.0f, context);
+        state.visible = group.visible && boolMember(file, node, "visible", true, context);
+        if (kind != "objectgroup") {
+            checkParallax(file.at(), what, name, floatMember(file, node, "parallaxx", 1.0f, context),
+                          floatMember(file, node, "parallaxy", 1.0f, context));
+        }
+        if (kind == "imagelayer") {
+            if (!state.visible) continue;
+            throw Refusal(file.at(),
+                          "image layer \"" + name +
+                              "\" is not supported: place the image as a tile of an image-collection tileset");
+        }
+        if (kind == "group") {
+            const json* children = find(node, "layers");
+            if (children != nullptr) readLayers(file, *children, state, map, warnings);
+            continue;
+        }
+        if (kind == "objectgroup") {
+            const json* objects = find(node, "objects");
+            if (objects == nullptr) continue;
+            if (!objects->is_array()) throw Refusal(file.at(), context + ": \"objects\" is not a list");
+            const bool byIndex = stringMember(file, node, "draworder", context) == "index";
+            const std::size_t firstObject = map.objects.size();
+            int order = 0;
+            for (const json& objectNode : *objects) {
+                MapObject object;
+                object.where = file.at();
+                object.id = intMember(file, objectNode, "id", 0, context);
+                const std::string objectContext = context + " object " + std::to_string(object.id);
+                object.x = floatMember(file, objectNode, "x", 0.0f, objectContext) + state.offsetX;
+                object.y = floatMember(file, objectNode, "y", 0.0f, objectContext) + state.offsetY;
+                object.width = floatMember(file, objectNode, "width", 0.0f, objectContext);
+                object.height = floatMember(file, objectNode, "height", 0.0f, objectContext);
+                object.rotation = floatMember(file, objectNode, "rotation", 0.0f, objectContext);
+                const json* gid = find(objectNode, "gid");
+                object.gid = gid != nullptr && gid->is_number_unsigned() ? gid->get<std::uint32_t>() : 0;
+                object.layerVisible = state.visible && boolMember(file, objectNode, "visible", true, objectContext);
+                object.tileLayersBefore = static_cast<int>(map.layers.size());
+                object.orderInLayer = order++;
+                object.opacity = state.opacity;
+                object.tint = state.tint;
+                object.properties = readProperties(file, objectNode, objectContext);
+                if (object.gid != 0)
+                    object.shape = ObjectShape::Tile;
+                else if (boolMember(file, objectNode, "ellipse", false, objectContext))
+                    object.shape = ObjectShape::Ellipse;
+                else if (boolMember(file, objectNode, "point", false, objectContext))
+                    object.shape = ObjectShape::Point;
+                else if (find(objectNode, "polygon"))
+                    object.shape = ObjectShape::Polygon;
+                else if (find(objectNode, "polyline"))
+                    object.shape = ObjectShape::Polyline;
+                else if (find(objectNode, "text"))
+                    object.shape = ObjectShape::Text;
+                map.objects.push_back(object);
+            }
+            if (!byIndex) sortTopDown(map.objects, firstObject);
+            continue;
+        }
+        if (kind != "tilelayer") throw Refusal(file.at(), "layer \"" + name + "\" has unknown type \"" + kind + "\"");
+        if (!state.visible) {
+            warnings.add(file.at(), "layer \"" + name + "\" is hidden and not imported");
+            continue;
+        }
+        if (intMember(file, node, "width", map.width, context) != map.width ||
+            intMember(file, node, "height", map.height, context) != map.height) {
+            throw Refusal(file.at(), "layer \"" + name + "\" is not the map's size");
+        }
+        TileLayer layer;
+        layer.where = file.at();
+        layer.name = name;
+        layer.opacity = state.opacity;
+        layer.tint = state.tint;
+        layer.offsetX = state.offsetX;
+        layer.offsetY = state.offsetY;
+        layer.gids =
+            readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height), context);
+        map.layers.push_back(std::move(layer));
+    }
+}
+
+}  // namespace
+
+void readTsjTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings&) {
+    const json document = parse(path, text);
+    if (!document.is_object()) throw Refusal(SourcePos{path, 1, 1}, "not a Tiled tileset: the file is not an object");
+    readTilesetBody(JsonFile{path}, document, tileset);
+}
+
+TiledMap readTmj(const std::string& path, Warnings& warnings) {
+    const std::string text = readText(path, SourcePos{path, 0, 0}, "map");
+    const json document = parse(path, text);
+    const JsonFile file{path};
+    if (!document.is_object() || stringMember(file, document, "type", "map") != "map") {
+        throw Refusal(SourcePos{path, 1, 1}, "not a Tiled map: the file is not an object of \"type\": \"map\"");
+    }
+    TiledMap map;
+    map.path = path;
+    map.where = file.at();
+    map.orientation = stringMember(file, document, "orientation", "map");
+    map.renderOrder = stringMember(file, document, "renderorder", "map");
+    map.infinite = boolMember(file, document, "infinite", false, "map");
+    map.width = intMember(file, document, "width", 0, "map");
+    map.height = intMember(file, document, "height", 0, "map");
+    map.tileWidth = intMember(file, document, "tilewidth", 0, "map");
+    map.tileHeight = intMember(file, document, "tileheight", 0, "map");
+    checkHeader(map);
+    if (find(document, "backgroundcolor") != nullptr) {
+        warnings.add(map.where, "the background colour is not kept: the game draws rooms on black");
+    }
+    if (const json* tilesets = find(document, "tilesets")) {
+        if (!tilesets->is_array()) throw Refusal(file.at(), "\"tilesets\" is not a list");
+        for (const json& node : *tilesets) {
+            Tileset tileset;
+            tileset.firstGid = intMember(file, node, "firstgid", 0, "tileset");
+            const std::string source = stringMember(file, node, "source", "tileset");
+            if (!source.empty()) {
+                readExternalTileset(resolve(path, source), file.at(), tileset, warnings);
+            } else {
+                readTilesetBody(file, node, tileset);
+            }
+            tileset.firstGid = intMember(file, node, "firstgid", 0, "tileset");
+            checkTileset(tileset);
+            map.tilesets.push_back(std::move(tileset));
+        }
+    }
+    if (const json* layers = find(document, "layers")) readLayers(file, *layers, GroupState{}, map, warnings);
+    return map;
+}
+
+}  // namespace tiled::reader

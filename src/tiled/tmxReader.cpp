@@ -1,0 +1,299 @@
+// Reading TMX maps and TSX tilesets (Tiled's XML formats) with pugixml.
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "tiled/layerData.h"
+#include "tiled/readerCommon.h"
+
+namespace tiled::reader {
+namespace {
+
+// A parsed XML file with the means to name positions in it.
+struct XmlFile {
+    std::string path;
+    std::string text;
+    pugi::xml_document document;
+
+    // pugixml gives the offset of an element's name; the position named is its "<".
+    SourcePos at(const pugi::xml_node& node) const {
+        std::size_t offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+        if (offset > 0 && offset <= text.size() && text[offset - 1] == '<') --offset;
+        return positionInText(path, text, offset);
+    }
+};
+
+void parse(XmlFile& file) {
+    const pugi::xml_parse_result result =
+        file.document.load_buffer(file.text.data(), file.text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        throw Refusal(positionInText(file.path, file.text, static_cast<std::size_t>(result.offset)),
+                      std::string("not well-formed XML: ") + result.description());
+    }
+}
+
+int intAttribute(const XmlFile& file, const pugi::xml_node& node, const char* name, int fallback) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return fallback;
+    const std::string text = attribute.value();
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(text, &used);
+        if (used != text.size() || value < -1000000000LL || value > 1000000000LL) throw std::invalid_argument(text);
+        return static_cast<int>(value);
+    } catch (const std::exception&) {
+        throw Refusal(file.at(node), std::string("attribute ") + name + "=\"" + text + "\" is not a whole number");
+    }
+}
+
+float floatAttribute(const XmlFile& file, const pugi::xml_node& node, const char* name, float fallback) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return fallback;
+    const std::string text = attribute.value();
+    try {
+        std::size_t used = 0;
+        const float value = std::stof(text, &used);
+        if (used != text.size() || !std::isfinite(value)) throw std::invalid_argument(text);
+        return value;
+    } catch (const std::exception&) {
+        throw Refusal(file.at(node), std::string("attribute ") + name + "=\"" + text + "\" is not a number");
+    }
+}
+
+Rgba colourAttribute(const XmlFile& file, const pugi::xml_node& node, const char* name) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return Rgba{};
+    const std::optional<Rgba> colour = parseColour(attribute.value());
+    if (!colour) throw Refusal(file.at(node), std::string(name) + " \"" + attribute.value() + "\" is not a colour");
+    return *colour;
+}
+
+TileProperties readProperties(const XmlFile& file, const pugi::xml_node& owner) {
+    TileProperties properties;
+    for (const pugi::xml_node& property : owner.child("properties").children("property")) {
+        const std::string name = property.attribute("name").value();
+        const std::string type = property.attribute("type").value();
+        const std::string value = property.attribute("value").value();
+        if (name == "exit") {
+            if (type != "int") {
+                throw Refusal(file.at(property),
+                              "property \"exit\" must be of type int (0 up, 1 right, 2 down, 3 left)");
+            }
+            const int exit = intAttribute(file, property, "value", -1);
+            if (exit < 0 || exit > 3) {
+                throw Refusal(file.at(property),
+                              "property \"exit\" is " + value + ", not 0 up, 1 right, 2 down or 3 left");
+            }
+            properties.exit = exit;
+        } else if (name == "variants") {
+            if (type != "bool") throw Refusal(file.at(property), "property \"variants\" must be of type bool");
+            properties.variants = value == "true";
+        }
+    }
+    return properties;
+}
+
+// An <image> element: the file it names, resolved, and its declared size (0 where not given).
+void readImage(const XmlFile& file, const pugi::xml_node& image, std::string& path, int& width, int& height) {
+    if (!image.attribute("source")) {
+        throw Refusal(file.at(image), "embedded image data is not supported: use an image file");
+    }
+    path = resolve(file.path, image.attribute("source").value());
+    width = intAttribute(file, image, "width", 0);
+    height = intAttribute(file, image, "height", 0);
+}
+
+void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& tileset, Warnings& warnings) {
+    tileset.where = file.at(node);
+    tileset.name = node.attribute("name").value();
+    tileset.tileWidth = intAttribute(file, node, "tilewidth", 0);
+    tileset.tileHeight = intAttribute(file, node, "tileheight", 0);
+    tileset.margin = intAttribute(file, node, "margin", 0);
+    tileset.spacing = intAttribute(file, node, "spacing", 0);
+    tileset.columns = intAttribute(file, node, "columns", 0);
+    tileset.tileCount = intAttribute(file, node, "tilecount", 0);
+    tileset.objectAlignment = node.attribute("objectalignment").value();
+    if (const pugi::xml_node offset = node.child("tileoffset")) {
+        tileset.offsetX = intAttribute(file, offset, "x", 0);
+        tileset.offsetY = intAttribute(file, offset, "y", 0);
+    }
+    if (const pugi::xml_node image = node.child("image")) {
+        readImage(file, image, tileset.imagePath, tileset.imageWidth, tileset.imageHeight);
+        if (image.attribute("trans")) tileset.transparentColour = colourAttribute(file, image, "trans");
+    }
+    tileset.properties = readProperties(file, node);
+    for (const pugi::xml_node& tileNode : node.children("tile")) {
+        TileInfo info;
+        info.where = file.at(tileNode);
+        info.properties = readProperties(file, tileNode);
+        if (const pugi::xml_node image = tileNode.child("image")) {
+            readImage(file, image, info.imagePath, info.imageWidth, info.imageHeight);
+        }
+        if (const pugi::xml_node frame = tileNode.child("animation").child("frame")) {
+            info.firstFrame = intAttribute(file, frame, "tileid", 0);
+        }
+        tileset.tiles[intAttribute(file, tileNode, "id", 0)] = info;
+    }
+    (void)warnings;
+}
+
+std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& layer, std::size_t count) {
+    const pugi::xml_node data = layer.child("data");
+    if (!data) return std::vector<std::uint32_t>(count, 0);
+    if (data.child("chunk")) throw Refusal(file.at(data), "chunked layer data belongs to infinite maps, not supported");
+    const std::string encoding = data.attribute("encoding").value();
+    const std::string compression = data.attribute("compression").value();
+    try {
+        if (encoding.empty()) {
+            // The oldest form: one <tile gid="..."/> element per cell.
+            std::vector<std::uint32_t> gids;
+            for (const pugi::xml_node& tile : data.children("tile")) {
+                if (gids.size() == count) throw std::runtime_error("layer data holds more tiles than cells");
+                gids.push_back(static_cast<std::uint32_t>(std::stoull(tile.attribute("gid").as_string("0"))));
+            }
+            if (gids.size() != count) throw std::runtime_error("layer data holds fewer tiles than cells");
+            return gids;
+        }
+        return decodeLayerData(data.text().get(), encoding, compression, count);
+    } catch (const Refusal&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw Refusal(file.at(data), std::string("layer \"") + layer.attribute("name").value() + "\": " + error.what());
+    }
+}
+
+void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupState& group, TiledMap& map,
+                Warnings& warnings) {
+    for (const pugi::xml_node& node : parent.children()) {
+        const std::string kind = node.name();
+        if (kind != "layer" && kind != "group" && kind != "objectgroup" && kind != "imagelayer") continue;
+        const std::string name = node.attribute("name").value();
+        const SourcePos where = file.at(node);
+        GroupState state = group;
+        state.opacity *= floatAttribute(file, node, "opacity", 1.0f);
+        state.tint = multiply(group.tint, colourAttribute(file, node, "tintcolor"));
+        state.offsetX += floatAttribute(file, node, "offsetx", 0.0f);
+        state.offsetY += floatAttribute(file, node, "offsety", 0.0f);
+        state.visible = group.visible && intAttribute(file, node, "visible", 1) != 0;
+        const std::string what = kind == "group"        ? "group layer"
+                                 : kind == "layer"      ? "layer"
+                                 : kind == "imagelayer" ? "image layer"
+                                                        : "object layer";
+        if (kind != "objectgroup") {
+            checkParallax(where, what, name, floatAttribute(file, node, "parallaxx", 1.0f),
+                          floatAttribute(file, node, "parallaxy", 1.0f));
+        }
+        if (kind == "imagelayer") {
+            if (!state.visible) continue;
+            throw Refusal(where, "image layer \"" + name +
+                                     "\" is not supported: place the image as a tile of an image-collection tileset");
+        }
+        if (kind == "group") {
+            readLayers(file, node, state, map, warnings);
+            continue;
+        }
+        if (kind == "objectgroup") {
+            const bool byIndex = std::string(node.attribute("draworder").value()) == "index";
+            const std::size_t firstObject = map.objects.size();
+            int order = 0;
+            for (const pugi::xml_node& objectNode : node.children("object")) {
+                MapObject object;
+                object.where = file.at(objectNode);
+                object.id = intAttribute(file, objectNode, "id", 0);
+                object.x = floatAttribute(file, objectNode, "x", 0.0f) + state.offsetX;
+                object.y = floatAttribute(file, objectNode, "y", 0.0f) + state.offsetY;
+                object.width = floatAttribute(file, objectNode, "width", 0.0f);
+                object.height = floatAttribute(file, objectNode, "height", 0.0f);
+                object.rotation = floatAttribute(file, objectNode, "rotation", 0.0f);
+                object.gid = static_cast<std::uint32_t>(std::stoull(objectNode.attribute("gid").as_string("0")));
+                object.layerVisible = state.visible && intAttribute(file, objectNode, "visible", 1) != 0;
+                object.tileLayersBefore = static_cast<int>(map.layers.size());
+                object.orderInLayer = order++;
+                object.opacity = state.opacity;
+                object.tint = state.tint;
+                object.properties = readProperties(file, objectNode);
+                if (object.gid != 0)
+                    object.shape = ObjectShape::Tile;
+                else if (objectNode.child("ellipse"))
+                    object.shape = ObjectShape::Ellipse;
+                else if (objectNode.child("point"))
+                    object.shape = ObjectShape::Point;
+                else if (objectNode.child("polygon"))
+                    object.shape = ObjectShape::Polygon;
+                else if (objectNode.child("polyline"))
+                    object.shape = ObjectShape::Polyline;
+                else if (objectNode.child("text"))
+                    object.shape = ObjectShape::Text;
+                map.objects.push_back(object);
+            }
+            if (!byIndex) sortTopDown(map.objects, firstObject);
+            continue;
+        }
+        if (!state.visible) {
+            warnings.add(where, "layer \"" + name + "\" is hidden and not imported");
+            continue;
+        }
+        if (intAttribute(file, node, "width", map.width) != map.width ||
+            intAttribute(file, node, "height", map.height) != map.height) {
+            throw Refusal(where, "layer \"" + name + "\" is not the map's size");
+        }
+        TileLayer layer;
+        layer.where = where;
+        layer.name = name;
+        layer.opacity = state.opacity;
+        layer.tint = state.tint;
+        layer.offsetX = state.offsetX;
+        layer.offsetY = state.offsetY;
+        layer.gids = readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+        map.layers.push_back(std::move(layer));
+    }
+}
+
+}  // namespace
+
+void readTsxTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings& warnings) {
+    XmlFile file{path, text, {}};
+    parse(file);
+    const pugi::xml_node root = file.document.child("tileset");
+    if (!root) throw Refusal(SourcePos{path, 1, 1}, "not a Tiled tileset: no <tileset> element");
+    readTilesetBody(file, root, tileset, warnings);
+}
+
+TiledMap readTmx(const std::string& path, Warnings& warnings) {
+    XmlFile file{path, readText(path, SourcePos{path, 0, 0}, "map"), {}};
+    parse(file);
+    const pugi::xml_node root = file.document.child("map");
+    if (!root) throw Refusal(SourcePos{path, 1, 1}, "not a Tiled map: no <map> element");
+    TiledMap map;
+    map.path = path;
+    map.where = file.at(root);
+    map.orientation = root.attribute("orientation").value();
+    map.renderOrder = root.attribute("renderorder").value();
+    map.infinite = intAttribute(file, root, "infinite", 0) != 0;
+    map.width = intAttribute(file, root, "width", 0);
+    map.height = intAttribute(file, root, "height", 0);
+    map.tileWidth = intAttribute(file, root, "tilewidth", 0);
+    map.tileHeight = intAttribute(file, root, "tileheight", 0);
+    checkHeader(map);
+    if (root.attribute("backgroundcolor")) {
+        warnings.add(map.where, "the background colour is not kept: the game draws rooms on black");
+    }
+    for (const pugi::xml_node& node : root.children("tileset")) {
+        Tileset tileset;
+        tileset.firstGid = intAttribute(file, node, "firstgid", 0);
+        if (node.attribute("source")) {
+            readExternalTileset(resolve(path, node.attribute("source").value()), file.at(node), tileset, warnings);
+        } else {
+            readTilesetBody(file, node, tileset, warnings);
+        }
+        tileset.firstGid = intAttribute(file, node, "firstgid", 0);
+        checkTileset(tileset);
+        map.tilesets.push_back(std::move(tileset));
+    }
+    readLayers(file, root, GroupState{}, map, warnings);
+    return map;
+}
+
+}  // namespace tiled::reader

@@ -1,0 +1,179 @@
+// What one dungeon may build and decode: the room past a budget fails with a line naming it, the
+// rooms within it load, and the next generation starts with the whole budget again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "render/map.h"
+#include "render/mapManager.h"
+#include "support/dungeonFixture.h"
+#include "support/testSupport.h"
+
+namespace {
+
+const std::string kFailure = "[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ";
+const std::string kImageFailure = "[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ";
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+std::size_t tileCount(const Map& room) {
+    std::size_t tiles = 0;
+    for (const std::vector<Tile>& row : room.tiles) tiles += row.size();
+    return tiles;
+}
+
+// A room file of one row, one tile entry per sheet given, each a single layer.
+std::string rowOfSheets(const std::vector<std::string>& sheets) {
+    std::string entries;
+    for (std::size_t column = 0; column < sheets.size(); ++column) {
+        entries += (column == 0 ? "" : ", ") + std::string("{\"tile\": ") + std::to_string(column) +
+                   ", \"sprites\": [\"" + sheets[column] + "\"]}";
+    }
+    return "{\"size\": [" + std::to_string(sheets.size()) + ", 1], \"sizeTile\": [16, 16], \"defaultTexture\": \"" +
+           sheets[0] + "\", \"rows\": [[" + entries + "]]}";
+}
+
+// A PNG whose header declares width x height and which holds no pixel data.
+std::string pngHeaderOnly(unsigned width, unsigned height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (unsigned value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xff);
+    }
+    bytes += std::string("\x08\x06\0\0\0", 5);
+    return bytes;
+}
+
+class Budget : public ::testing::Test {
+protected:
+    void TearDown() override { cache.releaseAll(); }
+    TempDir dir;
+    TextureCache cache;
+};
+
+}  // namespace
+
+// Rooms of 2 x 2 tiles of one layer: a budget of 10 tiles or layers holds two rooms and half of a
+// third; every room after that fails at its first tile.
+TEST(DungeonBudget, TheRoomPastTheBudgetFailsAndTheRoomsWithinItLoad) {
+    struct Case {
+        BuildLimits limits;
+        const char* line;
+    };
+    BuildLimits tiles;
+    tiles.dungeonTiles = 10;
+    BuildLimits layers;
+    layers.dungeonLayers = 10;
+    const Case cases[] = {{tiles, "the dungeon's budget of 10 tiles is used up"},
+                          {layers, "the dungeon's budget of 10 layers is used up"}};
+    TempDir dir;
+    DungeonFixture fixture(dir, 3, 4);
+    for (const Case& c : cases) {
+        MapManager manager;
+        manager.loadStores.budget = BuildBudget(c.limits);
+        for (int generation = 0; generation < 2; ++generation) {
+            CaptureStdout out;
+            manager.generateDungeon(fixture.configPath);
+            std::size_t rooms = 0;
+            std::size_t tilesBuilt = 0;
+            for (const Map& room : manager.maps) {
+                rooms += room.mapPath.empty() ? 0 : 1;
+                tilesBuilt += tileCount(room);
+            }
+            ASSERT_GE(rooms, 2u);
+            const std::size_t within = std::min<std::size_t>(rooms, 2);
+            EXPECT_EQ(countOf(out.text(), "Succes to load"), within) << c.line;
+            EXPECT_EQ(countOf(out.text(), kFailure + c.line), rooms - within) << out.text();
+            // The third room keeps the row it completed, as after any failure.
+            EXPECT_EQ(tilesBuilt, rooms > 2 ? 10u : 8u) << c.line;
+        }
+    }
+}
+
+TEST_F(Budget, ARoomPastItsLayersFailsAndTheNextRoomCountsAfresh) {
+    const std::string sheet = dir.sheet("a.png", 16, 16);
+    const std::string file = dir.write("room.json", rowOfSheets({sheet, sheet, sheet, sheet}));
+    LoadContext context;
+    BuildLimits limits;
+    limits.roomLayers = 3;
+    context.budget = BuildBudget(limits);
+    for (int room = 0; room < 2; ++room) {
+        Map map(cache);
+        CaptureStdout out;
+        map.loadMap(file, context);
+        EXPECT_EQ(countOf(out.text(), kFailure + "a room's budget of 3 layers is used up"), 1u) << out.text();
+        EXPECT_EQ(countOf(out.text(), kFailure), 1u) << out.text();
+        EXPECT_TRUE(map.tiles.empty());
+    }
+    Map small(cache);
+    CaptureStdout out;
+    small.loadMap(dir.write("small.json", rowOfSheets({sheet, sheet, sheet})), context);
+    EXPECT_NE(out.text().find("Succes to load"), std::string::npos) << out.text();
+}
+
+// Each distinct sheet cell is a texture of its own; cells already made cost nothing more.
+TEST_F(Budget, TexturesPastTheBudgetFailTheRoomAndReusedOnesAreFree) {
+    const std::string first = dir.sheet("first.png", 16, 16);
+    const std::string second = dir.sheet("second.png", 16, 16);
+    LoadContext context;
+    BuildLimits limits;
+    limits.dungeonTextures = 1;
+    context.budget = BuildBudget(limits);
+    Map reused(cache);
+    CaptureStdout out;
+    reused.loadMap(dir.write("reused.json", rowOfSheets({first, first, first})), context);
+    Map fresh(cache);
+    fresh.loadMap(dir.write("fresh.json", rowOfSheets({first, second})), context);
+    EXPECT_EQ(countOf(out.text(), "Succes to load"), 1u) << out.text();
+    EXPECT_EQ(countOf(out.text(), kFailure + "the dungeon's budget of 1 layer textures is used up"), 1u);
+    EXPECT_EQ(cache.size(), 2u);  // the missing image and the first sheet's cell
+}
+
+// Neither a FIFO nor a sheet declaring too many pixels is ever decoded; each is said once, however
+// many layers name it, and shows the missing image.
+TEST_F(Budget, RefusedSheetsShowTheMissingImageWithOneLineEach) {
+    const std::string fifo = dir.path("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.write("huge.png", pngHeaderOnly(5000, 5000));
+    const std::string missing = dir.sheet("missing.png", 16, 16);
+    Map map(cache);
+    map.missingTexturePath = missing;
+    CaptureStdout out;
+    map.loadMap(dir.write("room.json", rowOfSheets({fifo, huge, fifo, huge})));
+    EXPECT_NE(out.text().find("Succes to load"), std::string::npos) << out.text();
+    EXPECT_EQ(countOf(out.text(), kImageFailure + fifo + " is a FIFO"), 1u) << out.text();
+    EXPECT_EQ(countOf(out.text(),
+                      kImageFailure + huge + " declares 25000000 pixels, more than the 16777216 a sheet may hold"),
+              1u);
+    ASSERT_EQ(map.tiles.size(), 1u);
+    for (const Tile& tile : map.tiles[0]) EXPECT_EQ(tile.textures[0].width, 16);
+}
+
+TEST_F(Budget, SheetsPastTheDecodingBudgetOfAGenerationAreRefused) {
+    const std::string a = dir.sheet("a.png", 16, 16);
+    const std::string b = dir.sheet("b.png", 16, 16);
+    const std::string c = dir.sheet("c.png", 16, 16);
+    LoadContext context;
+    context.sheets.setDecodeBudget(2 * 256 + 255);
+    Map map(cache);
+    map.missingTexturePath = dir.path("absent.png");
+    CaptureStdout out;
+    map.loadMap(dir.write("room.json", rowOfSheets({a, b, c, a})), context);
+    EXPECT_EQ(countOf(out.text(), kImageFailure + c +
+                                      " is not decoded: its 256 pixels would pass the dungeon's budget of decoded "
+                                      "sheet pixels"),
+              1u)
+        << out.text();
+    EXPECT_EQ(context.sheets.decodeCount(), 4u);  // a, b, c refused, and the absent missing image
+    context.release();
+    Map again(cache);
+    CaptureStdout quiet;
+    again.loadMap(dir.write("again.json", rowOfSheets({c})), context);
+    EXPECT_EQ(quiet.text().find("IMPOSSIBLE"), std::string::npos) << quiet.text();
+}

@@ -1,0 +1,310 @@
+// Tiled's own renderer as the oracle: a map rasterised by tmxrasterizer and the game's drawing of
+// the room imported from it must show the same pixels; and every shipped room exported to Tiled
+// and imported again is the same room, drawn by Tiled as the game draws it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <raylib.h>
+
+#include "core/jsonRead.h"
+#include "render/map.h"
+#include "support/testSupport.h"
+#include "tiled/exporter.h"
+#include "tiled/fileWrite.h"
+#include "tiled/importer.h"
+#include "tiled/pixels.h"
+#include "tiled/tiledMap.h"
+#include "tilemap/mapFile.h"
+#include "tilemap/sheetStore.h"
+
+namespace fs = std::filesystem;
+using tiled::Pixels;
+
+namespace {
+
+const std::string kFixtures = "tests/fixtures/tiled/";
+
+// tmxrasterizer's picture of a map, laid over black as the game's window shows it.
+Pixels rasterise(const std::string& mapPath, const std::string& outPath, const std::vector<std::string>& hidden = {}) {
+    std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing";
+    for (const std::string& layer : hidden) command += " --hide-layer '" + layer + "'";
+    command += " '" + mapPath + "' '" + outPath + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::optional<Pixels> picture = tiled::loadPixels(outPath);
+    EXPECT_TRUE(picture.has_value()) << "tmxrasterizer wrote no picture for " << mapPath;
+    if (!picture) return Pixels{};
+    for (std::size_t at = 0; at < picture->rgba.size(); at += 4) {
+        std::uint8_t* pixel = picture->rgba.data() + at;
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * pixel[3] + 127) / 255);
+        pixel[3] = 255;
+    }
+    return *picture;
+}
+
+// The game's drawing of a loaded room at zoom 1 from the origin, read back from a render texture.
+Pixels drawRoom(const Map& room, int width, int height) {
+    const RenderTexture2D target = LoadRenderTexture(width, height);
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    room.drawTilesOneByOne();
+    EndTextureMode();
+    Image image = LoadImageFromTexture(target.texture);
+    ImageFlipVertical(&image);
+    ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    Pixels pixels(width, height);
+    std::memcpy(pixels.rgba.data(), image.data, pixels.rgba.size());
+    UnloadImage(image);
+    UnloadRenderTexture(target);
+    return pixels;
+}
+
+struct Difference {
+    int pixels = 0;
+    int largest = 0;
+    int firstX = -1, firstY = -1;
+};
+
+Difference compare(const Pixels& expected, const Pixels& actual) {
+    Difference difference;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            int largest = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                largest = std::max(largest, std::abs(expected.at(x, y)[channel] - actual.at(x, y)[channel]));
+            }
+            if (largest == 0) continue;
+            if (difference.pixels++ == 0) {
+                difference.firstX = x;
+                difference.firstY = y;
+            }
+            difference.largest = std::max(difference.largest, largest);
+        }
+    }
+    return difference;
+}
+
+// Loads a room on a cache of its own and draws it, the cache released afterwards.
+Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool firstCells = false) {
+    TextureCache cache;
+    Map room(cache);
+    {
+        DiscardStdout quiet;
+        room.loadMap(roomPath);
+    }
+    room.showAll = true;  // drawn fully opaque, as in the overview
+    std::vector<Texture> firstCellTextures;
+    if (firstCells) {
+        // Every layer shows its sheet's first cell, as Tiled shows an exported room.
+        for (std::vector<Tile>& row : room.tiles) {
+            for (Tile& tile : row) {
+                for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+                    if (tile.rawFlags[layer]) continue;
+                    Image sheet = LoadImage(tile.sprites[layer].c_str());
+                    if (sheet.data == nullptr) continue;
+                    Image cell = copyCell(sheet, 0, 0, room.tileWidth, room.tileHeight);
+                    tile.textures[layer] = LoadTextureFromImage(cell);
+                    firstCellTextures.push_back(tile.textures[layer]);
+                    UnloadImage(cell);
+                    UnloadImage(sheet);
+                }
+            }
+        }
+    }
+    Pixels pixels = drawRoom(room, width, height);
+    for (const Texture& texture : firstCellTextures) UnloadTexture(texture);
+    cache.releaseAll();
+    return pixels;
+}
+
+struct OracleCase {
+    const char* map;
+    std::vector<std::string> hiddenLayers;  // object layers: Tiled draws objects, rooms do not
+};
+
+// Names the case in test listings by its map.
+void PrintTo(const OracleCase& c, std::ostream* out) { *out << c.map; }
+
+class TiledOracle : public ::testing::TestWithParam<OracleCase> {};
+
+// Imports the map, draws the room as the game does and compares it with tmxrasterizer's picture.
+void expectDrawnAsTiledDrawsIt(const std::string& mapPath, const std::vector<std::string>& hiddenLayers) {
+    TempDir dir;
+    tiled::Warnings warnings;
+    const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
+    const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);
+    const std::string roomPath = dir.path("room.json");
+    tiled::writeRoom(imported, roomPath);
+    // Layer offsets widen tmxrasterizer's picture beyond the map; the fixtures' offsets are not
+    // negative, so the map is its top-left part.
+    const Pixels whole = rasterise(mapPath, dir.path("tiled.png"), hiddenLayers);
+    ASSERT_GE(whole.width, map.width * map.tileWidth);
+    ASSERT_GE(whole.height, map.height * map.tileHeight);
+    const Pixels expected = tiled::cut(whole, 0, 0, map.width * map.tileWidth, map.height * map.tileHeight);
+    const Pixels actual = drawRoomFile(roomPath, expected.width, expected.height);
+    const Difference difference = compare(expected, actual);
+    const std::string name = fs::path(mapPath).filename().string();
+    if (std::getenv("TILED_TEST_KEEP") != nullptr) {
+        tiled::savePixels(expected, "/tmp/oracle-" + name + "-tiled.png");
+        tiled::savePixels(actual, "/tmp/oracle-" + name + "-game.png");
+    }
+    // Translucent pixels are blended by Qt in premultiplied bytes and by the GPU in floats, so
+    // they may differ by one unit; every opaque pixel is the same.
+    EXPECT_LE(difference.largest, 1) << name << ": " << difference.pixels << " pixels differ, by up to "
+                                     << difference.largest << ", the first at (" << difference.firstX << ", "
+                                     << difference.firstY << ")";
+}
+
+TEST_P(TiledOracle, ImportedRoomDrawsAsTiledDrawsTheMap) {
+    expectDrawnAsTiledDrawsIt(kFixtures + GetParam().map, GetParam().hiddenLayers);
+}
+
+// The same maps as Tiled itself writes them, in both its formats, with its tilesets embedded.
+TEST_P(TiledOracle, TheSameMapSavedByTiledItselfToo) {
+    TempDir dir;
+    for (const char* format : {"tmx", "json"}) {
+        SCOPED_TRACE(format);
+        // Tiled 1.8 writes wrong image paths for a JSON map named by a relative path, so it is
+        // given absolute ones.
+        const std::string saved =
+            dir.path(std::string("saved-") + GetParam().map + (std::string(format) == "tmx" ? ".tmx" : ".tmj"));
+        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map " +
+                                    std::string(format) + " '" + fs::absolute(kFixtures + GetParam().map).string() +
+                                    "' '" + fs::absolute(saved).string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        expectDrawnAsTiledDrawsIt(saved, GetParam().hiddenLayers);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiledOracle,
+                         ::testing::Values(OracleCase{"enc-csv.tmx", {}}, OracleCase{"enc-base64.tmx", {}},
+                                           OracleCase{"enc-zlib.tmx", {}}, OracleCase{"enc-gzip.tmx", {}},
+                                           OracleCase{"enc-zstd.tmx", {}}, OracleCase{"enc-csv.tmj", {}},
+                                           OracleCase{"enc-zstd.tmj", {}}, OracleCase{"groups.tmj", {}},
+                                           OracleCase{"collection.tmx", {}}, OracleCase{"rug-alone.tmx", {}},
+                                           OracleCase{"doors.tmx", {"doors"}}, OracleCase{"animated.tmx", {}}),
+                         [](const ::testing::TestParamInfo<OracleCase>& info) {
+                             std::string name = info.param.map;
+                             for (char& character : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// Every tile of a room within its declared size, by its place: layers, whole-layer flags, door.
+struct RoomTiles {
+    int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+    std::map<std::pair<int, int>, Tile> tiles;
+};
+
+RoomTiles readRoomTiles(const std::string& path) {
+    RoomTiles room;
+    const nlohmann::json document = jsonRead::readFile(path);
+    std::string defaultTexture;
+    mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
+    std::vector<std::vector<Tile>> rows;
+    mapFile::readRows(
+        document, room.width,
+        [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
+            return mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
+        },
+        rows);
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) {
+            if (tile.column < room.width && tile.row < room.height)
+                room.tiles.emplace(std::make_pair(tile.row, tile.column), tile);
+        }
+    }
+    return room;
+}
+
+std::vector<std::string> shippedRooms() {
+    std::vector<std::string> rooms;
+    for (const auto& entry : fs::recursive_directory_iterator("assets/mapData/maps")) {
+        if (entry.path().extension() != ".json" || entry.path().filename() == "config.json") continue;
+        rooms.push_back(entry.path().string());
+    }
+    std::sort(rooms.begin(), rooms.end());
+    return rooms;
+}
+
+void expectSameRoom(const std::string& name, const RoomTiles& original, const RoomTiles& back) {
+    ASSERT_EQ(back.width, original.width) << name;
+    ASSERT_EQ(back.height, original.height) << name;
+    ASSERT_EQ(back.tileWidth, original.tileWidth) << name;
+    ASSERT_EQ(back.tileHeight, original.tileHeight) << name;
+    for (const auto& [place, tile] : original.tiles) {
+        const auto found = back.tiles.find(place);
+        ASSERT_NE(found, back.tiles.end()) << name << ": no tile at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.sprites, tile.sprites)
+            << name << " at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.rawFlags, tile.rawFlags)
+            << name << " at row " << place.first << ", column " << place.second;
+        EXPECT_EQ(found->second.exit, tile.exit) << name << " at row " << place.first << ", column " << place.second;
+    }
+}
+
+class TiledRoundTrip : public ::testing::TestWithParam<tiled::MapFormat> {};
+
+}  // namespace
+
+namespace tiled {
+// Names the format in test listings; found by argument-dependent lookup, so it lives beside the type.
+void PrintTo(MapFormat format, std::ostream* out) { *out << (format == MapFormat::Tmx ? "TMX" : "TMJ"); }
+}  // namespace tiled
+
+namespace {
+
+TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
+    const std::vector<std::string> rooms = shippedRooms();
+    ASSERT_GT(rooms.size(), 100u);
+    TempDir dir;
+    const char* extension = GetParam() == tiled::MapFormat::Tmx ? ".tmx" : ".tmj";
+    for (const std::string& roomPath : rooms) {
+        const std::string stem = fs::path(roomPath).stem().string();
+        const std::string mapPath = dir.path(stem + extension);
+        tiled::Warnings warnings;
+        tiled::writeFileAtomically(mapPath, tiled::exportRoom(roomPath, mapPath, GetParam(), warnings));
+        EXPECT_TRUE(warnings.list.empty()) << roomPath << ": " << warnings.list.front().message;
+        const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
+        const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);
+        const std::string backPath = dir.path(stem + ".json");
+        tiled::writeRoom(imported, backPath);
+        const RoomTiles original = readRoomTiles(roomPath);
+        expectSameRoom(roomPath, original, readRoomTiles(backPath));
+        EXPECT_TRUE(imported.sheets.empty()) << roomPath << ": the room's own sheets are used as they are";
+
+        const int width = original.width * original.tileWidth;
+        const int height = original.height * original.tileHeight;
+        const Pixels whole = rasterise(mapPath, dir.path(stem + ".png"));
+        ASSERT_EQ(whole.width, width) << roomPath;
+        ASSERT_EQ(whole.height, height) << roomPath;
+        const Difference difference = compare(whole, drawRoomFile(roomPath, width, height, true));
+        if (std::getenv("TILED_TEST_KEEP") != nullptr && GetParam() == tiled::MapFormat::Tmx) {
+            // For the README: Tiled's picture beside the game's drawing of the room imported back.
+            tiled::savePixels(whole, "/tmp/oracle-" + stem + "-tiled.png");
+            tiled::savePixels(drawRoomFile(backPath, width, height), "/tmp/oracle-" + stem + "-game.png");
+        }
+        EXPECT_LE(difference.largest, 1) << roomPath << ": " << difference.pixels << " pixels differ, by up to "
+                                         << difference.largest << ", the first at (" << difference.firstX << ", "
+                                         << difference.firstY << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TiledRoundTrip, ::testing::Values(tiled::MapFormat::Tmx, tiled::MapFormat::Tmj),
+                         [](const ::testing::TestParamInfo<tiled::MapFormat>& info) {
+                             return std::string(info.param == tiled::MapFormat::Tmx ? "Tmx" : "Tmj");
+                         });
+
+}  // namespace

@@ -1,0 +1,396 @@
+// cairnholt_tiled without a window: what it refuses and how it says so, layer data decoding,
+// variants, doors, sheet naming, the configuration edit and the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "support/testSupport.h"
+#include "tiled/configEdit.h"
+#include "tiled/importer.h"
+#include "tiled/layerData.h"
+#include "tiled/pixels.h"
+#include "tiled/tiledMap.h"
+#include "tiled/tiledTool.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::string kFixtures = "tests/fixtures/tiled/";
+
+struct ToolRun {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.status = tiled::runTiledTool(arguments, out, err, false);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+tiled::ImportedRoom importFixture(const std::string& name, const std::string& sheets, tiled::Warnings& warnings) {
+    const tiled::TiledMap map = tiled::readMap(kFixtures + name, warnings);
+    return tiled::buildRoom(map, sheets, warnings);
+}
+
+// The tile entry of a written room at (column, row), or null where the row leaves it out.
+const ordered_json* entryAt(const ordered_json& room, int column, int row) {
+    for (const ordered_json& entry : room["rows"][static_cast<std::size_t>(row)]) {
+        if (entry["tile"] == column) return &entry;
+    }
+    return nullptr;
+}
+
+// The layers of the tile at (column, row): its entry's, or the default sheet where it is left out.
+ordered_json spritesAt(const ordered_json& room, int column, int row) {
+    const ordered_json* entry = entryAt(room, column, row);
+    return entry != nullptr ? (*entry)["sprites"] : ordered_json({room["defaultTexture"]});
+}
+
+// --- Refusals ---
+
+struct RefusalCase {
+    const char* map;
+    const char* says;  // words the message must hold
+    bool positioned;   // the message carries a line and column
+};
+
+TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesNothing) {
+    const RefusalCase cases[] = {
+        {"refuse-infinite.tmx", "infinite maps are not supported", true},
+        {"refuse-infinite.tmj", "infinite maps are not supported", false},
+        {"refuse-isometric.tmx", "orientation \"isometric\" is not supported", true},
+        {"refuse-parallax.tmx", "layer \"floor\" has a parallax factor", true},
+        {"refuse-imagelayer.tmx", "image layer \"backdrop\" is not supported", true},
+        {"refuse-fraction-offset.tmx", "layer \"floor\" has an x offset of a fraction", true},
+        {"refuse-wrong-count.tmx", "holds 29 cells, not 30", true},
+        {"refuse-missing-image.tmx", "cannot read the image", true},
+        {"refuse-missing-tileset.tmx", "cannot read tileset", true},
+        {"refuse-unknown-tile.tmx", "tile 98 is not in tileset \"stone\"", true},
+        {"refuse-bad-exit.tmx", "property \"exit\" is 5", true},
+        {"refuse-two-doors.tmx", "marked as door 0 and as door 3", true},
+        {"refuse-truncated-zlib.tmx", "zlib data is damaged or cut short", true},
+        {"refuse-bad-base64.tmx", "base64", true},
+        {"refuse-not-xml.tmx", "not well-formed XML", true},
+        {"refuse-rotated-object.tmx", "tile object 1 is rotated", true},
+        {"refuse-resized-object.tmx", "tile object 1 is drawn at another size than its image's", true},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.map);
+        TempDir dir;
+        const std::string room = dir.path("room.json");
+        const ToolRun run = runTool({"import", kFixtures + c.map, "--out", room, "--sheets", dir.path("sheets")});
+        EXPECT_EQ(run.status, tiled::kRefused);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(": error: "), std::string::npos) << run.err;
+        const std::string file = run.err.substr(0, run.err.find(':'));
+        EXPECT_TRUE(file.find(".tmx") != std::string::npos || file.find(".tmj") != std::string::npos ||
+                    file.find(".tsx") != std::string::npos)
+            << "the line names the file: " << run.err;
+        if (c.positioned) {
+            // file:line:column: error: ...
+            const std::size_t afterFile = run.err.find(':');
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(run.err[afterFile + 1]))) << run.err;
+        }
+        EXPECT_FALSE(fs::exists(room));
+        EXPECT_FALSE(fs::exists(dir.path("sheets")));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(TiledImportRefuses, TheTsxOfAnExternalTilesetIsNamedWhereItsFaultLies) {
+    TempDir dir;
+    fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
+    dir.write("broken.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"x\" tilewidth=\"16\" tileheight=\"zero\"/>\n");
+    const std::string map =
+        dir.write("map.tmx",
+                  "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">\n"
+                  " <tileset firstgid=\"1\" source=\"broken.tsx\"/>\n <layer name=\"a\" width=\"1\" height=\"1\"><data "
+                  "encoding=\"csv\">1</data></layer>\n</map>\n");
+    const ToolRun run = runTool({"import", map, "--out", dir.path("room.json")});
+    EXPECT_EQ(run.status, tiled::kRefused);
+    EXPECT_NE(run.err.find("broken.tsx:2:1: error: attribute tileheight=\"zero\" is not a whole number"),
+              std::string::npos)
+        << run.err;
+}
+
+// --- Layer data ---
+
+TEST(TiledLayerData, Base64ToleratesTheLineBreaksTiledWritesAndRefusesOtherCharacters) {
+    EXPECT_EQ(tiled::gidsFromBytes(tiled::decodeBase64("\n   AQAAAAIA\n AACAAAAA\n"), 3),
+              (std::vector<std::uint32_t>{1, 2, 128}));
+    EXPECT_THROW(tiled::decodeBase64("AQAA!AAA"), std::runtime_error);
+    EXPECT_THROW(tiled::decodeBase64("AQA"), std::runtime_error);
+}
+
+TEST(TiledLayerData, DataThatInflatesBeyondTheLayerIsRefusedAtTheLayersSize) {
+    std::vector<std::uint8_t> big(4096, 0);
+    uLongf size = compressBound(big.size());
+    std::vector<std::uint8_t> packed(size);
+    ASSERT_EQ(compress(packed.data(), &size, big.data(), big.size()), Z_OK);
+    packed.resize(size);
+    try {
+        tiled::decompress(packed, "zlib", 16);
+        FAIL() << "a bomb was inflated";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("more than the 16 bytes"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(tiled::decompress(packed, "zlib", 4096).size(), 4096u);
+    EXPECT_THROW(tiled::decompress(packed, "lzma", 4096), std::runtime_error);
+}
+
+TEST(TiledLayerData, CsvCountsItsCells) {
+    EXPECT_EQ(tiled::gidsFromCsv(" 1,2,\n3 ", 3), (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_THROW(tiled::gidsFromCsv("1,2", 3), std::runtime_error);
+    EXPECT_THROW(tiled::gidsFromCsv("1,2,3,4", 3), std::runtime_error);
+    EXPECT_THROW(tiled::gidsFromCsv("1,x,3", 3), std::runtime_error);
+    EXPECT_THROW(tiled::gidsFromCsv("1,99999999999,3", 3), std::runtime_error);
+}
+
+// --- What the importer makes of the map ---
+
+TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
+    TempDir dir;
+    tiled::Warnings warnings;
+    const tiled::ImportedRoom imported = importFixture("variants.tmx", dir.path("sheets"), warnings);
+    // The whole "plain" tileset is marked: its own image is the sheet.
+    EXPECT_EQ(spritesAt(imported.room, 0, 0), ordered_json({kFixtures + "plain.png"}));
+    // Tiles 1 and 2 of "stone" (margins, spacing) are marked: one written sheet of the two cells.
+    ASSERT_EQ(imported.sheets.size(), 1u);
+    const tiled::Pixels& sheet = imported.sheets[0].pixels;
+    ASSERT_EQ(sheet.width, 32);
+    ASSERT_EQ(sheet.height, 16);
+    const tiled::Pixels stone = *tiled::loadPixels(kFixtures + "stone.png");
+    EXPECT_EQ(tiled::cut(sheet, 0, 0, 16, 16), tiled::cut(stone, 1 + 18, 1, 16, 16));
+    EXPECT_EQ(tiled::cut(sheet, 16, 0, 16, 16), tiled::cut(stone, 1 + 36, 1, 16, 16));
+    for (int column = 0; column < 6; ++column) {
+        EXPECT_EQ(spritesAt(imported.room, column, 3), ordered_json({imported.sheets[0].path})) << "column " << column;
+    }
+}
+
+TEST(TiledImport, DoorsComeFromTilePropertiesRectanglesAndTileObjects) {
+    TempDir dir;
+    tiled::Warnings warnings;
+    const tiled::ImportedRoom imported = importFixture("doors.tmx", dir.path("sheets"), warnings);
+    EXPECT_EQ(imported.exitMask, 1 | 2 | 8);
+    struct Door {
+        int column, row, exit;
+    };
+    for (const Door& door : {Door{2, 0, 0}, Door{3, 0, 0}, Door{0, 1, 3}, Door{0, 2, 3}, Door{5, 2, 1}}) {
+        const ordered_json* entry = entryAt(imported.room, door.column, door.row);
+        ASSERT_NE(entry, nullptr) << door.column << "," << door.row;
+        EXPECT_EQ((*entry)["properties"]["exit"], door.exit) << door.column << "," << door.row;
+    }
+    EXPECT_EQ(tiled::describeDoors(imported.exitMask), "up right left (mask 11)");
+    EXPECT_EQ(tiled::exitFlags(imported.exitMask), (std::vector<int>{1, 1, 0, 1}));
+}
+
+TEST(TiledImport, SaysWhatItChangesOnTheWay) {
+    TempDir dir;
+    tiled::Warnings warnings;
+    importFixture("animated.tmx", dir.path("sheets"), warnings);
+    std::string all;
+    for (const tiled::Diagnostic& warning : warnings.list) all += tiled::formatDiagnostic(warning, false) + "\n";
+    EXPECT_NE(all.find("animated.tmx:"), std::string::npos) << all;
+    EXPECT_NE(all.find("is animated: imported as its first frame"), std::string::npos) << all;
+    EXPECT_NE(all.find("tileset \"big\" has tiles of 32 x 32, not the map's 16 x 16"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\033["), std::string::npos) << "no colour where none is asked for";
+}
+
+TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
+    TempDir dir;
+    const std::string sheets = dir.path("sheets");
+    const ToolRun first =
+        runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("a.json"), "--sheets", sheets});
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(sheets)) names.push_back(entry.path());
+    ASSERT_FALSE(names.empty());
+
+    // The same map again: the same room, and no sheet written anew.
+    const ToolRun second =
+        runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("b.json"), "--sheets", sheets});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("(0 new sheets)"), std::string::npos) << second.out;
+    EXPECT_EQ(readText(dir.path("a.json")), readText(dir.path("b.json")));
+
+    // A different picture under one of the names stays; the import takes another name.
+    std::sort(names.begin(), names.end());
+    const tiled::Pixels stranger(4, 4);
+    ASSERT_TRUE(tiled::savePixels(stranger, names[0].string()));
+    const ToolRun third =
+        runTool({"import", kFixtures + "collection.tmx", "--out", dir.path("c.json"), "--sheets", sheets});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(*tiled::loadPixels(names[0].string()), stranger);
+    EXPECT_NE(readText(dir.path("c.json")).find(names[0].stem().string() + "-2.png"), std::string::npos);
+}
+
+// --- The configuration edit ---
+
+TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
+    TempDir dir;
+    const std::string config = dir.write("config.json", R"({
+  "maxSize": 6,
+  "minSize": 3,
+  "startRooms": [ { "path": "rooms/a.json", "exits": [0, 1, 0, 0], "rarety": 2, "note": "kept" } ],
+  "middleRooms": [],
+  "comment": "kept too"
+})");
+    const std::string roomPath = dir.path("door.json");
+    const std::vector<std::string> import = {"import",   kFixtures + "doors.tmx",
+                                             "--out",    roomPath,
+                                             "--sheets", dir.path("sheets"),
+                                             "--config", config,
+                                             "--kind",   "middle"};
+    ToolRun run = runTool(import);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "rooms/a.json cannot be read, so there is no size to compare with";
+    EXPECT_NE(run.out.find("doors: up right left (mask 11)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("added to"), std::string::npos) << run.out;
+    ordered_json written = ordered_json::parse(readText(config));
+    const std::vector<std::string> keys = {"maxSize", "minSize", "startRooms", "middleRooms", "comment"};
+    std::vector<std::string> order;
+    for (const auto& item : written.items()) order.push_back(item.key());
+    EXPECT_EQ(order, keys);
+    EXPECT_EQ(written["startRooms"][0]["note"], "kept");
+    ASSERT_EQ(written["middleRooms"].size(), 1u);
+    EXPECT_EQ(written["middleRooms"][0]["path"], tiled::roomRelative(roomPath));
+    EXPECT_EQ(written["middleRooms"][0]["exits"], ordered_json({1, 1, 0, 1}));
+    EXPECT_EQ(written["middleRooms"][0]["rarety"], 1);
+
+    // Again, with a weight: the one entry is updated in place.
+    std::vector<std::string> again = import;
+    again.insert(again.end(), {"--weight", "3"});
+    run = runTool(again);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("updated in"), std::string::npos) << run.out;
+    written = ordered_json::parse(readText(config));
+    ASSERT_EQ(written["middleRooms"].size(), 1u);
+    EXPECT_EQ(written["middleRooms"][0]["rarety"], 3);
+    EXPECT_EQ(written["comment"], "kept too");
+}
+
+TEST(TiledConfigEdit, WarnsWhenTheRoomIsNotThePixelSizeOfTheListedRooms) {
+    TempDir dir;
+    const ordered_json config = {
+        {"minSize", 2},
+        {"maxSize", 3},
+        {"middleRooms",
+         {{{"path", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json"}, {"exits", {0, 1, 0, 1}}, {"rarety", 1}}}}};
+    const std::string configPath = dir.write("config.json", config.dump(2));
+    const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
+                                 dir.path("sheets"), "--config", configPath, "--kind", "middle"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: this room is 96 x 80 pixels, the rooms of " + configPath + " are 640 x 480"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {
+    ordered_json config = ordered_json::parse(R"({"endRooms": [
+        {"path": "rooms/./x.json", "exits": [0, 0, 0, 0], "rarety": 5},
+        {"path": "rooms/y.json", "exits": [1, 0, 0, 0], "rarety": 1},
+        {"path": "rooms/x.json", "exits": [0, 0, 0, 0], "rarety": 1}]})");
+    const tiled::ConfigChange change =
+        tiled::addRoom(config, tiled::RoomKind::End, "rooms/x.json", {0, 0, 1, 0}, std::nullopt);
+    EXPECT_FALSE(change.added);
+    ASSERT_EQ(config["endRooms"].size(), 2u);
+    EXPECT_EQ(config["endRooms"][0]["exits"], ordered_json({0, 0, 1, 0}));
+    EXPECT_EQ(config["endRooms"][0]["rarety"], 5);
+    EXPECT_EQ(config["endRooms"][1]["path"], "rooms/y.json");
+}
+
+TEST(TiledConfigEdit, RefusesAConfigurationItCannotEditAndLeavesItAsItWas) {
+    TempDir dir;
+    for (const char* content : {"[1, 2]", "{\"middleRooms\": 4}", "{\"minSize\": "}) {
+        SCOPED_TRACE(content);
+        const std::string config = dir.write("config.json", content);
+        const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
+                                     dir.path("sheets"), "--config", config, "--kind", "middle"});
+        EXPECT_EQ(run.status, tiled::kRefused);
+        EXPECT_NE(run.err.find("config.json"), std::string::npos) << run.err;
+        EXPECT_EQ(readText(config), content);
+    }
+}
+
+// --- The command line ---
+
+TEST(TiledCommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"paint"},
+        {"import"},
+        {"import", "a.tmx", "--frobnicate"},
+        {"import", "a.tmx", "--out"},
+        {"import", "a.tmx", "--config", "c.json"},
+        {"import", "a.tmx", "--kind", "start"},
+        {"import", "a.tmx", "--config", "c.json", "--kind", "side"},
+        {"import", "a.tmx", "--config", "c.json", "--kind", "end", "--weight", "-1"},
+        {"import", "a.tmx", "b.tmx"},
+        {"export", "room.json", "--sheets", "x"},
+        {"export", "room.json", "--out", "room.json"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.status, tiled::kUsageError) << (arguments.empty() ? "" : arguments[0]);
+        EXPECT_NE(run.err.find("usage: cairnholt_tiled"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+    const ToolRun help = runTool({"--help"});
+    EXPECT_EQ(runTool({"export", "room.json", "--tmj=yes"}).status, tiled::kUsageError);
+    EXPECT_EQ(runTool({"import", "--", "a.tmx", "b.tmx"}).status, tiled::kUsageError);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("\"variants\""), std::string::npos);
+}
+
+TEST(TiledCommandLine, TakesOptionValuesAttachedAndInputsAfterDoubleDash) {
+    TempDir dir;
+    const std::string room = dir.path("room.json");
+    const ToolRun imported =
+        runTool({"import", "--out=" + room, "--sheets=" + dir.path("sheets"), "--", kFixtures + "doors.tmx"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const ToolRun exported = runTool({"export", room, "--out=" + dir.path("map.tmj")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(ordered_json::parse(readText(dir.path("map.tmj")))["type"], "map");
+}
+
+TEST(TiledCommandLine, ExportRefusesARoomTheGameCannotLoad) {
+    TempDir dir;
+    const std::string room =
+        dir.write("room.json", R"({"size": [2, 2], "sizeTile": [0, 16], "defaultTexture": "x.png"})");
+    const ToolRun run = runTool({"export", room});
+    EXPECT_EQ(run.status, tiled::kRefused);
+    EXPECT_NE(run.err.find("room.json: error: the game cannot load this room"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path("room.tmx")));
+}
+
+TEST(TiledCommandLine, ColourOnlyWhenAskedFor) {
+    const tiled::Diagnostic diagnostic{tiled::Level::Error, tiled::SourcePos{"m.tmx", 3, 7}, "no"};
+    EXPECT_EQ(tiled::formatDiagnostic(diagnostic, false), "m.tmx:3:7: error: no");
+    EXPECT_NE(tiled::formatDiagnostic(diagnostic, true).find("\033["), std::string::npos);
+    setenv("NO_COLOR", "1", 1);
+    EXPECT_FALSE(tiled::colourFor(1));
+    unsetenv("NO_COLOR");
+}
+
+}  // namespace
