@@ -1,6 +1,8 @@
-// Frames of the game's drawing step: normal mode on the start room of dungeons of 10 and 400 rooms,
-// the overview with 17 and 100 rooms in view, and an empty frame (clear and read-out) as the floor.
+// Frames of the game's drawing step: normal mode with two rooms in view (still, and gliding between
+// them) in dungeons of 10 and 400 rooms; the overview still, dragged and zoomed with the whole
+// dungeon or much of it in view; and an empty frame (clear and read-out) as the floor.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,16 +19,32 @@ namespace {
 constexpr unsigned kSeed = 77;
 constexpr float kFrameTime = 1.0f / 60.0f;
 
+// How the camera moves from frame to frame.
+enum class Motion {
+    Still,
+    // A steady drag by 3 pixels a frame (1.5 world units, as the game halves the mouse delta), to and
+    // fro across 300 world units.
+    Drag,
+    // The camera glides between the start room and its right-hand neighbour at the game's 300 world
+    // units a second, to and fro, both rooms caught mid-fade.
+    Glide,
+    // A wheel notch every frame, down the wheel's zooms and up again.
+    ZoomSteps,
+};
+
 struct Scene {
     int rooms;
     int width;
     int height;
     bool overview;
-    bool moving = false;  // the camera moves by half a world unit every frame, as in a drag
-    // Times the zoom that fits the dungeon: 0.15 for 10 x 10 rooms puts a third of the pixel columns
-    // on texel borders, where the layers are drawn one by one; 0.97 of it puts none there.
-    float zoomFactor = 1.0f;
+    Motion motion = Motion::Still;
+    // The overview's zoom; 0 fits the whole dungeon in the window.
+    float zoom = 0.0f;
 };
+
+// The wheel's zooms in the overview of cairnholt: 0.2 a notch, then the guard against zero.
+constexpr float kWheelZooms[] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.01f};
+constexpr int kWheelZoomCount = sizeof(kWheelZooms) / sizeof(kWheelZooms[0]);
 
 // One frame as the game draws it: clear, the world through the camera, the read-out. The frame view
 // is computed again only when the camera moved, as the game does.
@@ -51,26 +69,53 @@ void frames(benchmark::State& state, Scene scene) {
     const Map& start = manager.maps[0];
     const float roomWidth = static_cast<float>(start.getWidth());
     const float roomHeight = static_cast<float>(start.getHeight());
+    Vector2 target{roomWidth, roomHeight / 2.0f};  // where the start room meets its neighbour
     if (scene.overview) {
-        // The whole dungeon in view, as the player sees it after zooming out in the overview.
         manager.drawAllMaps(true);
         const float worldWidth = roomWidth * static_cast<float>(scene.width);
         const float worldHeight = roomHeight * static_cast<float>(scene.height);
-        cameraManager.setZoom(scene.zoomFactor * std::min(static_cast<float>(GetScreenWidth()) / worldWidth,
-                                                          static_cast<float>(GetScreenHeight()) / worldHeight));
-        cameraManager.setTarget(Vector2{worldWidth / 2.0f, worldHeight / 2.0f});
-    } else {
-        cameraManager.setTarget(Vector2{roomWidth / 2.0f, roomHeight / 2.0f});
+        const float fit = std::min(static_cast<float>(GetScreenWidth()) / worldWidth,
+                                   static_cast<float>(GetScreenHeight()) / worldHeight);
+        cameraManager.setZoom(scene.zoom > 0.0f ? scene.zoom : fit);
+        // On half units, as a drag by an odd number of pixels leaves it.
+        target = Vector2{worldWidth / 2.0f + 0.5f, worldHeight / 2.0f + 0.5f};
     }
-    const Vector2 target = cameraManager.getCurrentTarget();
+    cameraManager.setTarget(target);
+    // Two rooms mid-fade, the start room rising and its neighbour sinking, as just after a move.
+    const auto catchMidFade = [&manager] {
+        manager.maps[0].alpha = 140.0f;
+        manager.maps[1].alpha = 110.0f;
+    };
+    if (!scene.overview) catchMidFade();
     // The first frame builds the atlas and the overview picture; the frames after it are measured.
     FrameView view;
     drawFrame(&manager, cameraManager.getCamera(), view);
-    float shift = 0.0f;
+    float travel = 0.0f;
+    float direction = 1.0f;
+    int notch = 0;
+    int notchDirection = 1;
     for (auto _ : state) {
-        if (scene.moving) {
-            shift = shift == 0.0f ? 0.5f : 0.0f;
-            cameraManager.setTarget(Vector2{target.x + shift, target.y});
+        switch (scene.motion) {
+            case Motion::Still:
+                break;
+            case Motion::Drag:
+                travel += 1.5f * direction;
+                if (std::abs(travel) >= 300.0f) direction = -direction;
+                cameraManager.setTarget(Vector2{target.x + travel, target.y + travel / 3.0f});
+                break;
+            case Motion::Glide: {
+                const Vector2 toward{direction > 0.0f ? roomWidth * 1.5f : roomWidth * 0.5f, target.y};
+                const Vector2 now = cameraManager.glideStep(toward, 1.0f, kFrameTime);
+                if (now.x == toward.x) direction = -direction;
+                catchMidFade();
+                break;
+            }
+            case Motion::ZoomSteps:
+                if (notch + notchDirection < 0 || notch + notchDirection >= kWheelZoomCount)
+                    notchDirection = -notchDirection;
+                notch += notchDirection;
+                cameraManager.setZoom(kWheelZooms[notch]);
+                break;
         }
         drawFrame(&manager, cameraManager.getCamera(), view);
     }
@@ -109,22 +154,32 @@ int main(int argc, char** argv) {
     };
     registerScene("normal/10", {10, 5, 2, false});
     registerScene("normal/400", {400, 20, 20, false});
+    registerScene("normal-gliding/10", {10, 5, 2, false, Motion::Glide});
+    registerScene("normal-gliding/400", {400, 20, 20, false, Motion::Glide});
     registerScene("overview/17", {17, 6, 3, true});
     registerScene("overview/100", {100, 10, 10, true});
     registerScene("overview/400", {400, 20, 20, true});
-    registerScene("overview-moving/100", {100, 10, 10, true, true});
-    registerScene("overview-moving-off-borders/100", {100, 10, 10, true, true, 0.97f});
+    // Zoom 0.2 on half units puts pixel centres on texel borders; 0.4 keeps them off.
+    registerScene("overview-moving/100", {100, 10, 10, true, Motion::Drag, 0.2f});
+    registerScene("overview-moving-off-borders/100", {100, 10, 10, true, Motion::Drag, 0.4f});
+    registerScene("overview-moving/400", {400, 20, 20, true, Motion::Drag, 0.2f});
+    registerScene("overview-moving-whole/100", {100, 10, 10, true, Motion::Drag, 0.01f});
+    registerScene("overview-zoom-step/100", {100, 10, 10, true, Motion::ZoomSteps, 1.0f});
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
-    const std::vector<Goal> figures = {
-        {"normal-10-vs-empty", "normal/10", "empty"},
-        {"normal-400-vs-empty", "normal/400", "empty"},
-        {"overview-17-vs-empty", "overview/17", "empty"},
-        {"overview-400-vs-empty", "overview/400", "empty"},
+    const std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
+                                       {"normal-400-vs-empty", "normal/400", "empty"},
+                                       {"overview-17-vs-empty", "overview/17", "empty"},
+                                       {"overview-400-vs-empty", "overview/400", "empty"},
+                                       {"overview-moving-whole-100-vs-empty", "overview-moving-whole/100", "empty"}};
+    const std::vector<Goal> goals = {
+        {"normal-400-vs-10", "normal/400", "normal/10"},
+        {"normal-gliding-400-vs-10", "normal-gliding/400", "normal-gliding/10"},
+        {"overview-100-vs-empty", "overview/100", "empty"},
         {"overview-moving-100-vs-empty", "overview-moving/100", "empty"},
-        {"overview-moving-off-borders-100-vs-empty", "overview-moving-off-borders/100", "empty"}};
-    const std::vector<Goal> goals = {{"normal-400-vs-10", "normal/400", "normal/10"},
-                                     {"overview-100-vs-empty", "overview/100", "empty"}};
+        {"overview-moving-off-borders-100-vs-empty", "overview-moving-off-borders/100", "empty"},
+        {"overview-moving-400-vs-empty", "overview-moving/400", "empty"},
+        {"overview-zoom-step-100-vs-empty", "overview-zoom-step/100", "empty"}};
     const int status = runBenchmarks(argc, argv, figures, goals);
     CloseWindow();
     return status;

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("generationFloorDistinct/" + rooms).c_str(), generationFloor, size, true)
             ->Unit(benchmark::kMillisecond);
         goals.push_back({"generation-" + rooms, "generation/" + rooms, "generationFloor/" + rooms});
-        figures.push_back(
+        goals.push_back(
             {"generation-" + rooms + "-vs-distinct-files", "generation/" + rooms, "generationFloorDistinct/" + rooms});
     }
     for (const int entries : {80000, 320000}) {

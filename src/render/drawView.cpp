@@ -36,31 +36,6 @@ Rectangle worldInView(const FrameView& view) {
     return Rectangle{minX, minY, maxX - minX, maxY - minY};
 }
 
-// Distance from v to the nearest whole number.
-float offWhole(float v) { return std::fabs(v - std::round(v)); }
-
-float borderShare(const FrameView& view, float margin) {
-    const int width = view.targetWidth;
-    const int height = view.targetHeight;
-    if (width < 1 || height < 1) return 0.0f;
-    // Along a pixel row or column only one clip coordinate varies, so each world coordinate is one
-    // multiply-add of it: what transforming (clip, 0, 0) by the matrix gives.
-    const Matrix toWorld = clipToWorld(view);
-    int columns = 0;
-    for (int column = 0; column < width; ++column) {
-        const float clipX = (static_cast<float>(column) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
-        if (offWhole(toWorld.m0 * clipX + toWorld.m12) < margin) ++columns;
-    }
-    int rows = 0;
-    for (int row = 0; row < height; ++row) {
-        // From top to bottom; its sign does not matter for the share.
-        const float clipY = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(height) * 2.0f;
-        if (offWhole(toWorld.m5 * clipY + toWorld.m13) < margin) ++rows;
-    }
-    return std::max(static_cast<float>(columns) / static_cast<float>(width),
-                    static_cast<float>(rows) / static_cast<float>(height));
-}
-
 }  // namespace
 
 Matrix FrameView::modelview() const { return GetCameraMatrix2D(camera); }
@@ -76,7 +51,6 @@ FrameView frameViewOf(const Camera2D& camera, int targetWidth, int targetHeight,
     view.targetHeight = targetHeight;
     view.framebuffer = framebuffer;
     view.world = worldInView(view);
-    view.batched = borderShare(view, kTexelBorderMargin) < kBatchedBorderShare;
     return view;
 }
 
@@ -91,4 +65,26 @@ bool sameFrame(const FrameView& view, const Camera2D& camera, int targetWidth, i
 bool overlaps(const Rectangle& a, const Rectangle& b, float margin) {
     return a.x < b.x + b.width + margin && b.x < a.x + a.width + margin && a.y < b.y + b.height + margin &&
            b.y < a.y + a.height + margin;
+}
+
+DrawClip clipOf(const FrameView& view) {
+    const Camera2D& camera = view.camera;
+    DrawClip clip;
+    clip.world = view.world;
+    clip.zoom = camera.zoom;
+    // Pixel corner n of the target lies at screen n, which the camera maps to target + (n - offset) / zoom.
+    clip.gridOrigin =
+        Vector2{camera.target.x - camera.offset.x / camera.zoom, camera.target.y - camera.offset.y / camera.zoom};
+    return clip;
+}
+
+bool holdsPixelCentre(float start, float length, float origin, float zoom) {
+    constexpr double kSlack = 0.01;  // pixels
+    const double span = static_cast<double>(length) * zoom;
+    // A span of a pixel or more always holds a centre; so does any span where the grid is unusable.
+    if (!(span < 1.0) || !std::isfinite(span) || !(zoom > 0.0f)) return true;
+    // In pixels of the grid, pixel centres lie at n + 0.5.
+    const double first = (static_cast<double>(start) - origin) * zoom;
+    const double last = first + span;
+    return std::floor(last - 0.5 + kSlack) >= std::ceil(first - 0.5 - kSlack);
 }

@@ -1,7 +1,6 @@
 // The frame view: what one frame shows, computed once per frame from the camera and the target it
 // draws into, and handed down, next to the frame time, to everything that draws. Drawing skips
-// whatever lies outside it and draws from the atlas only where that gives the same pixels; nothing
-// reads either back from the graphics state.
+// whatever lies outside it; nothing reads it back from the graphics state.
 #pragma once
 
 #include <raylib.h>
@@ -16,8 +15,6 @@ struct FrameView {
     unsigned int framebuffer = 0;  // the target's framebuffer object; 0 for the window
     // The axis-aligned world rectangle the target shows; everything where the camera has no inverse.
     Rectangle world{0.0f, 0.0f, 0.0f, 0.0f};
-    // Few pixel centres fall on texel borders, so layers may be drawn from the atlas (see below).
-    bool batched = true;
 
     // The transforms raylib draws the frame through: BeginMode2D's, and the target's projection.
     Matrix modelview() const;
@@ -30,15 +27,27 @@ FrameView frameViewOf(const Camera2D& camera, int targetWidth, int targetHeight,
 bool sameFrame(const FrameView& view, const Camera2D& camera, int targetWidth, int targetHeight,
                unsigned int framebuffer = 0);
 
-// Whether a frame is batched: of the target's pixel columns, and of its rows, the larger share
-// whose centres fall within kTexelBorderMargin world units of a whole world unit (rotation aside)
-// must stay below kBatchedBorderShare. Layers lie on whole world units, so such a pixel samples a
-// texel border, where which of the two texels it shows depends on the rounding of its texture
-// coordinate: drawing from another texture (an atlas) may then pick the other one. At zoom 1 with a
-// target on half units, every pixel does.
-// Beyond this share the layers are drawn from their own textures, as only that gives the same pixels.
-inline constexpr float kBatchedBorderShare = 0.02f;
-// Texture coordinates round within about a 256th of a texel; a wider margin keeps clear of that.
+// What one drawing pass covers: the world rectangle it draws into and the pixel grid it samples, so
+// that layers outside the rectangle, or too small to hold any pixel centre of the grid, are skipped
+// (they would give the pass no fragment). The grid's pixel corners lie at gridOrigin + n / zoom.
+struct DrawClip {
+    Rectangle world{0.0f, 0.0f, 0.0f, 0.0f};
+    float zoom = 1.0f;  // pixels per world unit
+    Vector2 gridOrigin{0.0f, 0.0f};
+};
+
+// The pass of a whole frame: its world rectangle, and the pixel grid of its camera (rotation aside).
+DrawClip clipOf(const FrameView& view);
+
+// True unless the span of `length` world units from `start` surely holds no pixel centre of a grid of
+// `zoom` pixels per world unit whose pixel corners lie at origin + n / zoom. Spans within a
+// hundredth of a pixel of a centre count as holding it, so that rounding on the GPU cannot give a
+// fragment the test has skipped.
+bool holdsPixelCentre(float start, float length, float origin, float zoom);
+
+// Within this margin (world units) of a texel border, nearest-texel sampling has no single answer:
+// the texture coordinate's rounding picks either neighbour, and both are right. Texture coordinates
+// round within about a 256th of a texel; this margin keeps clear of that.
 inline constexpr float kTexelBorderMargin = 1.0f / 128.0f;
 
 // True when the two rectangles share more than an edge, with `margin` world units of slack.

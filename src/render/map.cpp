@@ -148,18 +148,30 @@ void Map::drawTilesOneByOne() const {
 }
 
 // The same quads as DrawTexture gives, with texture coordinates into the atlas, so that successive
-// layers stay in one batch. Textures the atlas lacks are drawn from their own texture.
-void Map::drawTiles(const TextureAtlas& atlas) const {
-    forEachLayer([&atlas](const Texture& texture, int x, int y, Color tint) {
-        const TextureAtlas::Cell* cell = atlas.find(texture.id);
+// layers stay in one batch. Textures the atlas lacks are drawn from their own texture. Layers that
+// would give the pass no fragment (outside its rectangle, or holding no pixel centre) are skipped.
+void Map::drawTiles(const TextureAtlas& atlas, const DrawClip& clip) const {
+    // A world unit of slack keeps a layer whose edge meets the rectangle's edge within rounding.
+    const float left = clip.world.x - 1.0f;
+    const float top = clip.world.y - 1.0f;
+    const float right = clip.world.x + clip.world.width + 1.0f;
+    const float bottom = clip.world.y + clip.world.height + 1.0f;
+    forEachLayer([&](const Texture& texture, int x, int y, Color tint) {
+        const float layerX = static_cast<float>(x);
+        const float layerY = static_cast<float>(y);
         const float width = static_cast<float>(texture.width);
         const float height = static_cast<float>(texture.height);
+        if (layerX > right || layerY > bottom || layerX + width < left || layerY + height < top) return;
+        if (!holdsPixelCentre(layerX, width, clip.gridOrigin.x, clip.zoom) ||
+            !holdsPixelCentre(layerY, height, clip.gridOrigin.y, clip.zoom)) {
+            return;
+        }
+        const TextureAtlas::Cell* cell = atlas.find(texture.id);
         if (cell == nullptr || cell->source.width != width || cell->source.height != height) {
             DrawTexture(texture, x, y, tint);
             return;
         }
-        DrawTexturePro(atlas.texture(), cell->source,
-                       Rectangle{static_cast<float>(x), static_cast<float>(y), width, height}, Vector2{0.0f, 0.0f},
+        DrawTexturePro(atlas.texture(), cell->source, Rectangle{layerX, layerY, width, height}, Vector2{0.0f, 0.0f},
                        0.0f, tint);
     });
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dataPaths.h"
+#include "render/drawView.h"
 #include "render/loadContext.h"
 #include "render/textureAtlas.h"
 #include "render/textureCache.h"
@@ -47,8 +48,9 @@ public:
     void stepAlpha(float speed, float frameTime);
     // True when drawing would show the tiles: opacity above 0, or the overview.
     bool showsTiles() const { return alpha > 0.0f || showAll; }
-    // Every layer, from the atlas where it holds the layer's texture, else from its own.
-    void drawTiles(const TextureAtlas& atlas) const;
+    // Every layer the pass can show, from the atlas where it holds the layer's texture, else from
+    // its own.
+    void drawTiles(const TextureAtlas& atlas, const DrawClip& clip) const;
     // Every layer from its own texture: the plain way, one draw call per layer.
     void drawTilesOneByOne() const;
 

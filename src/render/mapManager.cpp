@@ -154,20 +154,16 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
         room.stepAlpha(animationSpeed, frameTime);
         overview = overview && room.showAll;
     }
-    const TextureAtlas* roomAtlas = view.batched ? &currentAtlas() : nullptr;
-    const auto drawRooms = [this, &view, roomAtlas] {
+    if (maps.empty()) return;
+    const TextureAtlas& roomAtlas = currentAtlas();
+    const auto drawRooms = [this, &roomAtlas](const DrawClip& clip) {
         for (const Map& room : maps) {
-            // A world unit of slack keeps a room whose edge meets the view's edge within rounding.
-            if (!room.showsTiles() || !overlaps(room.drawnBounds(), view.world, 1.0f)) continue;
-            if (roomAtlas != nullptr) {
-                room.drawTiles(*roomAtlas);
-            } else {
-                room.drawTilesOneByOne();
-            }
+            // A world unit of slack keeps a room whose edge meets the clip's edge within rounding.
+            if (room.showsTiles() && overlaps(room.drawnBounds(), clip.world, 1.0f)) room.drawTiles(roomAtlas, clip);
         }
     };
     if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
-    drawRooms();
+    drawRooms(clipOf(view));
 }
 
 const TextureAtlas& MapManager::currentAtlas() {

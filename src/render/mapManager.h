@@ -61,8 +61,8 @@ public:
     bool unloadMap(Map& room);
     void drawMap(Map& room);
     // Every room makes its opacity step by the frame time; then the rooms that show and lie in the
-    // frame view are drawn, from the atlas where the view is batched. In the overview the picture of
-    // all rooms is shown instead, redrawn only when the view or the rooms changed.
+    // frame view are drawn from the atlas. In the overview the picture of all rooms is shown instead,
+    // drawn into only where the view moved on or the rooms changed.
     void drawMaps(float frameTime, const FrameView& view);
     void drawAllMaps(bool overview);
     // Makes the room in slot `to` current instead of the one in slot `from`; absent slots are skipped.

@@ -1,28 +1,98 @@
 #include "render/overviewSnapshot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <raymath.h>
 #include <rlgl.h>
 
-bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision,
-                            const std::function<void()>& drawRooms) {
+namespace {
+
+// The grid pixel whose centre lies nearest the centre of the target's pixel 0 along one axis. A
+// centre exactly between two is given to the later one, as the rasteriser gives a pixel centre on a
+// quad's left or top edge to that quad.
+long long cornerAlong(float target, float offset, float zoom) {
+    return static_cast<long long>(
+        std::floor(static_cast<double>(target) * static_cast<double>(zoom) - static_cast<double>(offset) + 0.5));
+}
+
+// n modulo size, in [0, size) for negative n too.
+int wrapped(long long n, int size) {
+    const long long remainder = n % size;
+    return static_cast<int>(remainder < 0 ? remainder + size : remainder);
+}
+
+}  // namespace
+
+PictureCorner pictureCorner(const Camera2D& camera) {
+    return PictureCorner{cornerAlong(camera.target.x, camera.offset.x, camera.zoom),
+                         cornerAlong(camera.target.y, camera.offset.y, camera.zoom)};
+}
+
+Camera2D pictureCamera(const Camera2D& camera) {
+    const PictureCorner corner = pictureCorner(camera);
+    Camera2D onGrid = camera;
+    onGrid.target = Vector2{static_cast<float>((static_cast<double>(corner.left) + camera.offset.x) / camera.zoom),
+                            static_cast<float>((static_cast<double>(corner.top) + camera.offset.y) / camera.zoom)};
+    return onGrid;
+}
+
+// --- Showing ---
+
+bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision, const DrawRooms& drawRooms) {
+    const Camera2D& camera = view.camera;
+    // The grid needs pixel rows and columns along the world's axes, and a zoom it can divide by.
+    if (camera.rotation != 0.0f || !(camera.zoom > 0.0f) || !std::isfinite(camera.zoom)) return false;
     // Whatever was drawn before belongs to the target underneath, not to the picture.
     rlDrawRenderBatchActive();
-    const bool current = valid && roomsRevision == drawnRevision &&
-                         sameFrame(drawnFor, view.camera, view.targetWidth, view.targetHeight, view.framebuffer);
-    if (!current) {
-        const bool ready = ensureTarget(view.targetWidth, view.targetHeight);
+    const int width = view.targetWidth;
+    const int height = view.targetHeight;
+    const bool sized = framebuffer != 0 && picture.width == width && picture.height == height;
+    if (!sized) {
+        const bool ready = ensureTarget(width, height);
         // Making and releasing framebuffers unbinds the target: bind it again.
         rlEnableFramebuffer(view.framebuffer);
         if (!ready) return false;
-        redraw(view, roomsRevision, drawRooms);
     }
-    present(view);
+    const PictureCorner corner = pictureCorner(camera);
+    const long long shiftX = corner.left - drawnCorner.left;
+    const long long shiftY = corner.top - drawnCorner.top;
+    const bool whole = !valid || !sized || roomsRevision != drawnRevision || camera.zoom != drawnZoom ||
+                       std::llabs(shiftX) >= width || std::llabs(shiftY) >= height;
+    if (whole || shiftX != 0 || shiftY != 0) {
+        rlEnableFramebuffer(framebuffer);
+        // Colour blends as on screen; coverage accumulates as in premultiplied alpha.
+        rlSetBlendFactorsSeparate(RL_SRC_ALPHA, RL_ONE_MINUS_SRC_ALPHA, RL_ONE, RL_ONE_MINUS_SRC_ALPHA, RL_FUNC_ADD,
+                                  RL_FUNC_ADD);
+        rlSetBlendMode(RL_BLEND_CUSTOM_SEPARATE);
+        rlEnableScissorTest();
+        drawnZoom = camera.zoom;
+        if (whole) {
+            drawRegion(corner.left, corner.top, width, height, drawRooms);
+        } else {
+            // The columns, then the rows that enter the view; the rest of the picture is kept.
+            if (shiftX > 0)
+                drawRegion(drawnCorner.left + width, corner.top, static_cast<int>(shiftX), height, drawRooms);
+            if (shiftX < 0) drawRegion(corner.left, corner.top, static_cast<int>(-shiftX), height, drawRooms);
+            if (shiftY > 0)
+                drawRegion(corner.left, drawnCorner.top + height, width, static_cast<int>(shiftY), drawRooms);
+            if (shiftY < 0) drawRegion(corner.left, corner.top, width, static_cast<int>(-shiftY), drawRooms);
+        }
+        rlDisableScissorTest();
+        rlSetBlendMode(RL_BLEND_ALPHA);
+        rlEnableFramebuffer(view.framebuffer);
+        rlViewport(0, 0, width, height);
+        drawnCorner = corner;
+        drawnRevision = roomsRevision;
+        valid = true;
+    }
+    present(view, corner);
     return true;
 }
 
 bool OverviewSnapshot::ensureTarget(int width, int height) {
     if (width < 1 || height < 1) return false;
-    if (framebuffer != 0 && picture.width == width && picture.height == height) return true;
     release();
     // Colour only: the 2D drawing uses no depth buffer.
     framebuffer = rlLoadFramebuffer();
@@ -39,49 +109,85 @@ bool OverviewSnapshot::ensureTarget(int width, int height) {
     return complete;
 }
 
-// Draws the rooms into the picture through the frame's transform and a viewport of the target's
-// size, so that each pixel of the picture is the pixel the target would get at the same place.
-void OverviewSnapshot::redraw(const FrameView& view, std::uint64_t roomsRevision,
-                              const std::function<void()>& drawRooms) {
-    const Matrix modelview = view.modelview();
-    const Matrix projection = view.projection();
-    rlEnableFramebuffer(framebuffer);
-    rlViewport(0, 0, picture.width, picture.height);
-    rlClearColor(0, 0, 0, 0);
-    rlClearScreenBuffers();
-    rlSetMatrixProjection(projection);
-    rlSetMatrixModelview(modelview);
-    // Colour blends as on screen; coverage accumulates as in premultiplied alpha.
-    rlSetBlendFactorsSeparate(RL_SRC_ALPHA, RL_ONE_MINUS_SRC_ALPHA, RL_ONE, RL_ONE_MINUS_SRC_ALPHA, RL_FUNC_ADD,
-                              RL_FUNC_ADD);
-    rlSetBlendMode(RL_BLEND_CUSTOM_SEPARATE);
-    drawRooms();
-    rlDrawRenderBatchActive();
-    rlSetBlendMode(RL_BLEND_ALPHA);
-    rlEnableFramebuffer(view.framebuffer);
-    rlViewport(0, 0, view.targetWidth, view.targetHeight);
-    rlSetMatrixProjection(projection);
-    rlSetMatrixModelview(modelview);
-    drawnFor = view;
-    drawnRevision = roomsRevision;
-    valid = true;
+// --- Drawing into the picture ---
+
+// Grid pixel (column, row) lives at the picture's column `column mod width` and at its row
+// `row mod height` counted from the top as raylib draws into a target: a region that wraps around is
+// drawn as up to four pieces.
+void OverviewSnapshot::drawRegion(long long left, long long top, int width, int height, const DrawRooms& drawRooms) {
+    for (long long column = left; column < left + width;) {
+        const int columns = static_cast<int>(
+            std::min<long long>(picture.width - wrapped(column, picture.width), left + width - column));
+        for (long long row = top; row < top + height;) {
+            const int rows = static_cast<int>(
+                std::min<long long>(picture.height - wrapped(row, picture.height), top + height - row));
+            drawPiece(column, row, columns, rows, drawRooms);
+            row += rows;
+        }
+        column += columns;
+    }
 }
 
-// One quad over the whole target, texel for pixel, composited as premultiplied alpha.
-void OverviewSnapshot::present(const FrameView& view) {
-    const float width = static_cast<float>(view.targetWidth);
-    const float height = static_cast<float>(view.targetHeight);
+// One piece that does not wrap: cleared, then the rooms drawn through a transform that puts grid
+// pixel (left, top) at the piece's top-left pixel.
+void OverviewSnapshot::drawPiece(long long left, long long top, int columns, int rows, const DrawRooms& drawRooms) {
+    const float zoom = drawnZoom;
+    const int x = wrapped(left, picture.width);
+    // raylib's targets hold their top row last: the piece's rows, top first, run downward from here.
+    const int y = picture.height - wrapped(top, picture.height) - rows;
+    rlViewport(x, y, columns, rows);
+    rlScissor(x, y, columns, rows);
+    rlClearColor(0, 0, 0, 0);
+    rlClearScreenBuffers();
+    rlSetMatrixProjection(MatrixOrtho(0.0, static_cast<double>(columns), static_cast<double>(rows), 0.0, 0.0, 1.0));
+    // World units to the grid's pixels, then the piece's first grid pixel to its corner.
+    rlSetMatrixModelview(MatrixMultiply(MatrixScale(zoom, zoom, 1.0f),
+                                        MatrixTranslate(-static_cast<float>(left), -static_cast<float>(top), 0.0f)));
+    DrawClip clip;
+    clip.zoom = zoom;
+    clip.world = Rectangle{static_cast<float>(static_cast<double>(left) / zoom),
+                           static_cast<float>(static_cast<double>(top) / zoom), static_cast<float>(columns / zoom),
+                           static_cast<float>(rows / zoom)};
+    drawRooms(clip);
+    rlDrawRenderBatchActive();
+    pixelsDrawn += static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(rows);
+}
+
+// --- Presenting ---
+
+// The picture laid over the whole target, texel for pixel, as up to four quads where it wraps around,
+// composited as premultiplied alpha.
+void OverviewSnapshot::present(const FrameView& view, PictureCorner corner) {
+    const int width = picture.width;
+    const int height = picture.height;
     rlSetMatrixModelview(MatrixIdentity());
     rlSetMatrixProjection(MatrixOrtho(0.0, width, height, 0.0, 0.0, 1.0));
     rlSetBlendMode(RL_BLEND_ALPHA_PREMULTIPLY);
-    // A render texture's rows run bottom-up: the negative height draws it upright.
-    DrawTexturePro(picture, Rectangle{0.0f, 0.0f, width, -height}, Rectangle{0.0f, 0.0f, width, height},
-                   Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    const int firstColumn = wrapped(corner.left, width);
+    const int firstRow = wrapped(corner.top, height);
+    for (int screenX = 0; screenX < width;) {
+        const int column = wrapped(firstColumn + screenX, width);
+        const int columns = std::min(width - column, width - screenX);
+        for (int screenY = 0; screenY < height;) {
+            const int row = wrapped(firstRow + screenY, height);
+            const int rows = std::min(height - row, height - screenY);
+            // Rows counted from the top are kept bottom-up: a negative height draws them upright.
+            const Rectangle source{static_cast<float>(column), static_cast<float>(height - row - rows),
+                                   static_cast<float>(columns), -static_cast<float>(rows)};
+            const Rectangle dest{static_cast<float>(screenX), static_cast<float>(screenY), static_cast<float>(columns),
+                                 static_cast<float>(rows)};
+            DrawTexturePro(picture, source, dest, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+            screenY += rows;
+        }
+        screenX += columns;
+    }
     rlDrawRenderBatchActive();
     rlSetBlendMode(RL_BLEND_ALPHA);
     rlSetMatrixProjection(view.projection());
     rlSetMatrixModelview(view.modelview());
 }
+
+// --- Release ---
 
 void OverviewSnapshot::release() {
     if (framebuffer != 0) {

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "core/random.h"
 #include "support/testSupport.h"
 #include "render/map.h"
 
@@ -93,6 +94,9 @@ TEST_F(Composition, KeysKeepPathCellAndRawApart) {
     EXPECT_NE(cacheKey("MISSING", 0, 0, false), "MISSING");
 
     // Cells (2, 20) and (22, 0) of one sheet with 2 x 2 tiles become two textures of their own colour.
+    // Each is drawn with odds of 1 in 132 a try: a fixed seed keeps the test from missing one (about
+    // once in 170 runs unseeded).
+    reseedRandomEngines(19);
     const std::string sheet = dir.sheet("tiny.png", 24, 22, 2, 2);
     loadDefaults(sheet, 256, 2, 2);
     loadDefaults(sheet, 256, 2, 2);

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/random.h"
+#include "render/drawView.h"
 #include "render/mapManager.h"
 #include "support/testSupport.h"
-#include "render/drawView.h"
 
 namespace {
 
@@ -81,6 +85,181 @@ void drawOneByOne(MapManager& manager, float frameTime) {
     }
 }
 
+// Whether pixel `first` of a and pixel `second` of b have the same colour.
+bool sameColour(const Image& a, const Image& b, int first, int second) {
+    return std::memcmp(static_cast<const unsigned char*>(a.data) + first * 4,
+                       static_cast<const unsigned char*>(b.data) + second * 4, 3) == 0;
+}
+
+// Distance from v to the nearest whole number.
+double offWhole(double v) { return std::fabs(v - std::round(v)); }
+
+struct RuleCheck {
+    int breaks = 0;            // pixels that show no colour the rule allows
+    float borderShare = 0.0f;  // the larger share of pixel columns or rows near a texel border
+};
+
+// The exactness rule for a drawn frame, computed on the CPU: every pixel shows what nearest-texel
+// sampling of its layers gives at its centre, composited in drawing order over black, except where
+// the centre lies within a tiny margin of a texel border, where each layer may show either
+// neighbouring texel (or, at its edge, nothing). Layers lie on whole world units with one texel per
+// unit, so texel borders are the whole world units. Blending rounds on the GPU: a channel may be 2 off.
+class PixelRule {
+public:
+    explicit PixelRule(const MapManager& manager) {
+        for (const auto& entry : manager.textureCache.entries()) {
+            const Texture& texture = *entry.second;
+            if (texture.id == 0 || texels.count(texture.id) != 0) continue;
+            Image image = LoadImageFromTexture(texture);
+            ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+            texels[texture.id] = image;
+        }
+        for (const Map& room : manager.maps) {
+            if (!room.showsTiles()) continue;
+            const Color tint =
+                room.showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(room.alpha))};
+            const int originX = static_cast<int>(std::round(room.position.x));
+            const int originY = static_cast<int>(std::round(room.position.y));
+            for (const std::vector<Tile>& row : room.tiles) {
+                for (const Tile& tile : row) {
+                    for (const Texture& texture : tile.textures) {
+                        const auto found = texels.find(texture.id);
+                        if (found == texels.end()) continue;
+                        addLayer(Layer{&found->second, originX + tile.column * room.tileWidth,
+                                       originY + tile.row * room.tileHeight, texture.width, texture.height, tint});
+                    }
+                }
+            }
+        }
+    }
+    ~PixelRule() {
+        for (auto& [id, image] : texels) UnloadImage(image);
+    }
+    PixelRule(const PixelRule&) = delete;
+    PixelRule& operator=(const PixelRule&) = delete;
+
+    RuleCheck check(const Image& drawn, const Camera2D& camera) const {
+        // A thousandth of a pixel covers the GPU's rounding of positions where a pixel spans many texels.
+        const double margin = std::max<double>(kTexelBorderMargin, 1.0 / 1024.0 / camera.zoom);
+        std::vector<std::vector<long long>> columns(kWidth);
+        std::vector<std::vector<long long>> rows(kHeight);
+        int nearColumns = 0;
+        int nearRows = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            nearColumns += candidates(camera.target.x + (x + 0.5 - camera.offset.x) / camera.zoom, margin, columns[x]);
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            nearRows += candidates(camera.target.y + (y + 0.5 - camera.offset.y) / camera.zoom, margin, rows[y]);
+        }
+        RuleCheck result;
+        result.borderShare = std::max(static_cast<float>(nearColumns) / kWidth, static_cast<float>(nearRows) / kHeight);
+        const auto* bytes = static_cast<const unsigned char*>(drawn.data);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* pixel = bytes + (y * kWidth + x) * 4;
+                bool allowed = false;
+                for (const Rgb& colour : allowedColours(columns[x], rows[y])) {
+                    allowed = allowed || (std::abs(colour[0] - pixel[0]) <= 2 && std::abs(colour[1] - pixel[1]) <= 2 &&
+                                          std::abs(colour[2] - pixel[2]) <= 2);
+                }
+                result.breaks += !allowed;
+            }
+        }
+        return result;
+    }
+
+private:
+    using Rgb = std::array<int, 3>;
+    struct Layer {
+        const Image* texels;
+        int x, y, width, height;
+        Color tint;
+    };
+    static constexpr int kBucket = 32;  // world units per side of a bucket of the layer index
+
+    static long long bucketKey(long long bucketX, long long bucketY) { return bucketX * 1000003LL + bucketY; }
+    static long long bucketOf(long long v) { return v >= 0 ? v / kBucket : -((-v + kBucket - 1) / kBucket); }
+
+    void addLayer(const Layer& layer) {
+        const int index = static_cast<int>(layers.size());
+        layers.push_back(layer);
+        for (long long bx = bucketOf(layer.x); bx <= bucketOf(layer.x + layer.width - 1); ++bx) {
+            for (long long by = bucketOf(layer.y); by <= bucketOf(layer.y + layer.height - 1); ++by) {
+                buckets[bucketKey(bx, by)].push_back(index);
+            }
+        }
+    }
+
+    // The texel columns (or rows) a centre at world coordinate v may sample; returns whether it is near a border.
+    static bool candidates(double v, double margin, std::vector<long long>& out) {
+        if (offWhole(v) < margin) {
+            const long long border = std::llround(v);
+            out = {border - 1, border};
+            return true;
+        }
+        out = {static_cast<long long>(std::floor(v))};
+        return false;
+    }
+
+    std::vector<Rgb> allowedColours(const std::vector<long long>& xs, const std::vector<long long>& ys) const {
+        std::vector<int> covering;
+        for (const long long tx : xs) {
+            for (const long long ty : ys) {
+                const auto found = buckets.find(bucketKey(bucketOf(tx), bucketOf(ty)));
+                if (found != buckets.end()) covering.insert(covering.end(), found->second.begin(), found->second.end());
+            }
+        }
+        std::sort(covering.begin(), covering.end());
+        covering.erase(std::unique(covering.begin(), covering.end()), covering.end());
+        std::vector<Rgb> colours{{0, 0, 0}};
+        for (const int index : covering) {
+            const Layer& layer = layers[index];
+            // A layer whose edge lies at the border may cover the pixel or not; covering it, it samples
+            // its own texture there, which repeats: beyond its edge lies its opposite edge.
+            std::vector<Color> options;
+            bool mayMiss = false;
+            bool reaches = false;
+            for (const long long tx : xs) {
+                for (const long long ty : ys) {
+                    const bool inside =
+                        tx >= layer.x && ty >= layer.y && tx < layer.x + layer.width && ty < layer.y + layer.height;
+                    reaches = reaches || inside;
+                    mayMiss = mayMiss || !inside;
+                }
+            }
+            if (!reaches) continue;
+            for (const long long tx : xs) {
+                for (const long long ty : ys) {
+                    const long long column = ((tx - layer.x) % layer.width + layer.width) % layer.width;
+                    const long long row = ((ty - layer.y) % layer.height + layer.height) % layer.height;
+                    const unsigned char* t = static_cast<const unsigned char*>(layer.texels->data) +
+                                             (row * layer.texels->width + column) * 4;
+                    options.push_back(
+                        Color{t[0], t[1], t[2], static_cast<unsigned char>(t[3] * layer.tint.a / 255.0f + 0.5f)});
+                }
+            }
+            if (options.empty()) continue;
+            std::vector<Rgb> next = mayMiss ? colours : std::vector<Rgb>{};
+            for (const Rgb& under : colours) {
+                for (const Color& over : options) {
+                    const float a = over.a / 255.0f;
+                    next.push_back({static_cast<int>(std::lround(over.r * a + under[0] * (1.0f - a))),
+                                    static_cast<int>(std::lround(over.g * a + under[1] * (1.0f - a))),
+                                    static_cast<int>(std::lround(over.b * a + under[2] * (1.0f - a)))});
+                }
+            }
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            colours = std::move(next);
+        }
+        return colours;
+    }
+
+    std::map<unsigned int, Image> texels;
+    std::vector<Layer> layers;  // in drawing order
+    std::unordered_map<long long, std::vector<int>> buckets;
+};
+
 class DrawIdentity : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,14 +278,21 @@ protected:
     Camera2D cameraAt(Vector2 target, float zoom) const {
         return Camera2D{Vector2{kWidth / 2.0f, kHeight / 2.0f}, target, 0.0f, zoom};
     }
-    // Pixels of the plain way and of drawMaps for one camera, with no time passing.
-    Difference bothWays(const Camera2D& camera) {
-        Image plain = render(camera, [&](const FrameView&) { drawOneByOne(manager, 0.0f); });
+    // drawMaps through one camera, with no time passing, checked against the rule. The overview's
+    // picture lies on its own pixel grid: it keeps the rule for the camera of that grid. Where few
+    // pixel centres lie near texel borders, `blocks` counts the 2 x 2 squares of pixels that all
+    // differ from the layer-by-layer drawing: a seam between atlas cells would make one.
+    RuleCheck drawnByRule(const Camera2D& camera, bool overview, int* blocks = nullptr) {
         Image fast = render(camera, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-        const Difference difference = compare(plain, fast);
-        UnloadImage(plain);
+        const Camera2D sampled = overview ? pictureCamera(camera) : camera;
+        const RuleCheck check = PixelRule(manager).check(fast, sampled);
+        if (blocks != nullptr) {
+            Image plain = render(sampled, [&](const FrameView&) { drawOneByOne(manager, 0.0f); });
+            *blocks = compare(plain, fast).blocks;
+            UnloadImage(plain);
+        }
         UnloadImage(fast);
-        return difference;
+        return check;
     }
 
     CaptureStdout quiet;
@@ -116,50 +302,19 @@ protected:
 
 }  // namespace
 
-// At zoom 1 both ways must agree exactly, alpha included, and in the overview in colour (its
-// picture is laid over the frame premultiplied, which fills the frame's alpha byte, never shown,
-// differently). With the target on half units every pixel centre lies on a texel border, so there
-// the layers are drawn one by one.
-TEST_F(DrawIdentity, AtZoomOneEveryPixelMatchesTheLayerByLayerDrawing) {
-    struct Case {
-        const char* name;
-        bool overview;
-        Vector2 offsetFromStart;  // camera target relative to the start room's corner
-    };
-    const Case cases[] = {
-        {"full opacity on the start room", false, {320.0f, 240.0f}},
-        {"mid-fade where four rooms meet", false, {0.0f, 0.0f}},
-        {"mid-fade, target between pixels", false, {0.3f, 0.7f}},
-        {"overview where four rooms meet", true, {0.0f, 0.0f}},
-        {"overview, target between pixels", true, {37.5f, -11.0f}},
-        {"mid-fade, target on half pixels", false, {37.5f, -11.0f}},
-        {"overview, target off pixels", true, {0.3f, 0.7f}},
-    };
-    for (const Case& c : cases) {
-        manager.drawAllMaps(c.overview);
-        const Vector2 target{start->position.x + c.offsetFromStart.x, start->position.y + c.offsetFromStart.y};
-        const Difference difference = bothWays(cameraAt(target, 1.0f));
-        EXPECT_EQ(difference.pixels, 0) << c.name;
-        if (!c.overview) {
-            EXPECT_EQ(difference.alphaPixels, 0) << c.name;
-        }
-    }
-}
-
-// At other zooms a pixel centre can fall next to a texel border, and the rasteriser picks the texel
-// from texture coordinates of limited precision: coordinates into the atlas and into the layer's
-// own texture may then round to the two texels beside that border. Where many columns or rows do
-// (zoom 0.5 on whole units, say) the layers are drawn one by one; elsewhere a few remain (measured:
-// about 0.3 % of the pixels in the overview of a whole dungeon). Such a sample position is shared by
-// a whole pixel column or row, so these differences form lines one pixel wide; a wrong cell, layer,
-// tint or room would differ over whole areas instead. The atlas frames each cell with what its own
-// texture repeats beyond its edges, so a border sample never reads a neighbouring cell.
-TEST_F(DrawIdentity, AtOtherZoomsOnlyRarePixelsOnTexelBordersDiffer) {
+// The atlas keeps the exactness rule at every zoom and camera target, in the overview and out of
+// it: the wheel's zooms with targets on half units (a drag by an odd number of pixels gives them,
+// and zooms 1, 0.6, 0.2 and 0.01 then put pixel centres on texel borders), and zooms between. Where
+// few pixel centres lie near texel borders, no 2 x 2 block may differ from the layer-by-layer
+// drawing at all: a seam between atlas cells would.
+TEST_F(DrawIdentity, EveryPixelShowsANearestTexelOfItsLayers) {
     const int columns = gridWidth(manager.matrix);
     const int rows = gridHeight(manager.matrix);
     const float worldWidth = static_cast<float>(columns * start->getWidth());
     const float worldHeight = static_cast<float>(rows * start->getHeight());
     const float fitZoom = std::min(kWidth / worldWidth, kHeight / worldHeight);
+    const Vector2 corner = start->position;
+    const Vector2 halfUnits{corner.x + 37.5f, corner.y - 11.5f};
     struct Case {
         const char* name;
         bool overview;
@@ -167,30 +322,60 @@ TEST_F(DrawIdentity, AtOtherZoomsOnlyRarePixelsOnTexelBordersDiffer) {
         float zoom;
     };
     const Case cases[] = {
+        {"full opacity on the start room", false, {corner.x + 320.0f, corner.y + 240.0f}, 1.0f},
+        {"mid-fade where four rooms meet", false, corner, 1.0f},
+        {"mid-fade, target between pixels", false, {corner.x + 0.3f, corner.y + 0.7f}, 1.0f},
+        {"mid-fade, target on half units", false, halfUnits, 1.0f},
+        {"mid-fade at 0.6, half units", false, halfUnits, 0.6f},
+        {"mid-fade at 0.2, half units", false, halfUnits, 0.2f},
+        {"mid-fade zoomed out", false, corner, 0.45f},
+        {"mid-fade zoomed in", false, {corner.x + 3.6f, corner.y + 1.2f}, 1.75f},
+        {"double size, every other pixel on a texel border", false, {corner.x + 0.25f, corner.y}, 2.0f},
+        {"overview where four rooms meet", true, corner, 1.0f},
+        {"overview, target on half units", true, halfUnits, 1.0f},
+        {"overview, target off pixels", true, {corner.x + 0.3f, corner.y + 0.7f}, 1.0f},
+        {"overview at 0.8, half units", true, halfUnits, 0.8f},
+        {"overview at 0.6, half units", true, halfUnits, 0.6f},
+        {"overview at 0.4, half units", true, halfUnits, 0.4f},
+        {"overview at 0.2, half units", true, halfUnits, 0.2f},
+        {"overview at 0.01, half units", true, halfUnits, 0.01f},
         {"overview of the whole dungeon", true, {worldWidth / 2.0f, worldHeight / 2.0f}, fitZoom},
-        {"overview zoomed in", true, {start->position.x + 10.25f, start->position.y}, 2.5f},
-        {"mid-fade zoomed out", false, {start->position.x, start->position.y}, 0.45f},
-        {"mid-fade zoomed in", false, {start->position.x + 3.6f, start->position.y + 1.2f}, 1.75f},
-        {"overview at half size, every pixel on a texel border", true, start->position, 0.5f},
-        {"double size, every other pixel on a texel border",
-         false,
-         {start->position.x + 0.25f, start->position.y},
-         2.0f},
+        {"overview zoomed in", true, {corner.x + 10.25f, corner.y}, 2.5f},
+        {"overview at half size", true, corner, 0.5f},
     };
     for (const Case& c : cases) {
         manager.drawAllMaps(c.overview);
-        const Difference difference = bothWays(cameraAt(c.target, c.zoom));
-        EXPECT_EQ(difference.blocks, 0) << c.name << ": differing pixels form an area";
-        EXPECT_LE(difference.pixels, kWidth * kHeight / 50) << c.name << ": more than 2 % of the pixels differ";
-        RecordProperty(c.name, difference.pixels);
+        int blocks = 0;
+        const RuleCheck check = drawnByRule(cameraAt(c.target, c.zoom), c.overview, &blocks);
+        EXPECT_EQ(check.breaks, 0) << c.name;
+        if (check.borderShare < 0.02f) {
+            EXPECT_EQ(blocks, 0) << c.name << ": differing pixels form an area";
+        }
     }
+}
+
+// The rule itself tells a wrong texel: the layer-by-layer drawing keeps it, and the same drawing
+// through a camera one texel off breaks it nearly everywhere.
+TEST_F(DrawIdentity, ThePixelRuleCatchesAWrongTexel) {
+    const Camera2D camera = cameraAt(Vector2{start->position.x + 37.5f, start->position.y}, 0.6f);
+    const Drawing plain = [&](const FrameView&) { drawOneByOne(manager, 0.0f); };
+    Camera2D shifted = camera;
+    shifted.target.x += 1.0f;
+    Image offByOne = render(shifted, plain);
+    Image same = render(camera, plain);
+    const PixelRule rule(manager);
+    EXPECT_GT(rule.check(offByOne, camera).breaks, kWidth * kHeight / 10);
+    EXPECT_EQ(rule.check(same, camera).breaks, 0);
+    UnloadImage(offByOne);
+    UnloadImage(same);
 }
 
 TEST_F(DrawIdentity, RoomsOutOfViewDrawNothingButStillFade) {
     std::vector<float> before;
     for (const Map& room : manager.maps) before.push_back(room.alpha);
     const float step = 0.25f * manager.animationSpeed * Map::kFadeRate;
-    Image pixels = render(cameraAt(Vector2{-100000.0f, -100000.0f}, 1.0f), [&](const FrameView& view) { manager.drawMaps(0.25f, view); });
+    Image pixels = render(cameraAt(Vector2{-100000.0f, -100000.0f}, 1.0f),
+                          [&](const FrameView& view) { manager.drawMaps(0.25f, view); });
     for (std::size_t slot = 0; slot < manager.maps.size(); ++slot) {
         const Map& room = manager.maps[slot];
         const float expected =
@@ -225,8 +410,8 @@ TEST(DrawCulling, WhatReachesBeyondTheDeclaredSizeKeepsTheRoomInView) {
     for (const Case& c : cases) {
         MapManager manager;
         Map* map = manager.loadMap(
-            dir.write("room.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": )" +
-                                       c.rows + "}"),
+            dir.write("room.json",
+                      R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": )" + c.rows + "}"),
             -1);
         ASSERT_NE(map, nullptr);
         map->position = c.position;
@@ -255,7 +440,8 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
         {{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.1f}, {-5400.0f, -3600.0f, 10800.0f, 7200.0f}},
     };
     // A zoom of 0 has no inverse: the view then holds everything rather than nothing.
-    const Rectangle everything = frameViewOf(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, kWidth, kHeight).world;
+    const Rectangle everything =
+        frameViewOf(Camera2D{{540.0f, 360.0f}, {0.0f, 0.0f}, 0.0f, 0.0f}, kWidth, kHeight).world;
     EXPECT_TRUE(overlaps(everything, Rectangle{1.0e6f, -1.0e6f, 1.0f, 1.0f}, 0.0f));
     for (const Case& c : cases) {
         const Rectangle view = frameViewOf(c.camera, kWidth, kHeight).world;
@@ -300,10 +486,54 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
         start->measureDrawnExtent();
         manager.markRoomsChanged();
         Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-        Image plain = frame(moved, [&](const FrameView&) { drawOneByOne(manager, 0.0f); });
-        EXPECT_EQ(compare(plain, fast).pixels, 0);
+        EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0);
         UnloadImage(fast);
-        UnloadImage(plain);
+    }
+    UnloadRenderTexture(target);
+}
+
+// A steady drag by an odd number of pixels leaves the camera on half units and at fractions of a
+// pixel at zooms below 1. From frame to frame the overview must move as one piece by whole pixels:
+// every pixel still in view shows what the previous frame showed where it was, so no column or row
+// appears twice or vanishes. The picture's grid stays within half a pixel of the camera, and what
+// entered the view keeps the pixel rule.
+TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
+    manager.drawAllMaps(true);
+    const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
+    const Drawing drawMaps = [&](const FrameView& view) { manager.drawMaps(0.0f, view); };
+    for (const float zoom : {1.0f, 0.4f, 0.2f}) {
+        Camera2D camera = cameraAt(Vector2{start->position.x + 0.5f, start->position.y + 0.5f}, zoom);
+        Image previous = renderInto(target, camera, drawMaps);
+        long long travelled = 0;
+        for (int frame = 0; frame < 12; ++frame) {
+            PictureCorner before = pictureCorner(camera);
+            // The game moves the target by half the mouse delta: (3, -1) pixels here.
+            camera.target.x -= 1.5f;
+            camera.target.y += 0.5f;
+            const PictureCorner after = pictureCorner(camera);
+            const Camera2D onGrid = pictureCamera(camera);
+            EXPECT_LE(std::fabs(onGrid.target.x - camera.target.x) * zoom, 0.5f + 1e-3f) << "zoom " << zoom;
+            EXPECT_LE(std::fabs(onGrid.target.y - camera.target.y) * zoom, 0.5f + 1e-3f) << "zoom " << zoom;
+            Image current = renderInto(target, camera, drawMaps);
+            const long long shiftX = after.left - before.left;
+            const long long shiftY = after.top - before.top;
+            travelled += std::llabs(shiftX) + std::llabs(shiftY);
+            int moved = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const long long fromX = x + shiftX;
+                    const long long fromY = y + shiftY;
+                    if (fromX < 0 || fromY < 0 || fromX >= kWidth || fromY >= kHeight) continue;
+                    moved += !sameColour(current, previous, y * kWidth + x, static_cast<int>(fromY * kWidth + fromX));
+                }
+            }
+            EXPECT_EQ(moved, 0) << "zoom " << zoom << ", frame " << frame << ": the picture did not move as one piece";
+            UnloadImage(previous);
+            previous = current;
+        }
+        EXPECT_GT(travelled, 0) << "zoom " << zoom;
+        EXPECT_EQ(PixelRule(manager).check(previous, pictureCamera(camera)).breaks, 0) << "zoom " << zoom;
+        UnloadImage(previous);
     }
     UnloadRenderTexture(target);
 }

@@ -1,0 +1,57 @@
+// Resident memory of a dungeon: builds one of the given number of rooms of the shipped art (a
+// square grid, rooms taken as a snake), draws one frame of it, and prints the process's resident
+// set as `resident-kib <rooms> <KiB>`. scripts/bench compares two sizes, each in a process of its
+// own, since memory freed by one dungeon stays with the process.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <raylib.h>
+
+#include "benchSupport.h"
+#include "camera/camManager.h"
+
+namespace {
+
+long residentKib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rooms = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (rooms < 2) {
+        std::fprintf(stderr, "usage: memoryBench <rooms, at least 2>\n");
+        return 2;
+    }
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(rooms))));
+    openBenchWindow();
+    {
+        MapManager manager;
+        loadDungeon(manager, snakeGrid(side, side, rooms), 77);
+        CamManager cameraManager(WindowOpening::UseOpenWindow);
+        cameraManager.setTarget(Vector2{static_cast<float>(manager.maps[0].getWidth()) / 2.0f,
+                                        static_cast<float>(manager.maps[0].getHeight()) / 2.0f});
+        const Camera2D camera = cameraManager.getCamera();
+        BeginDrawing();
+        ClearBackground(BLACK);
+        BeginMode2D(camera);
+        manager.drawMaps(1.0f / 60.0f, frameViewOf(camera, GetRenderWidth(), GetRenderHeight()));
+        EndMode2D();
+        EndDrawing();
+        std::printf("resident-kib %d %ld\n", rooms, residentKib());
+        std::fflush(stdout);
+        DiscardStdout quiet;  // the unload log
+        manager.unloadDungeon();
+    }
+    CloseWindow();
+    return 0;
+}
