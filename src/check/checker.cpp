@@ -304,12 +304,6 @@ Options parseOptions(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-bool coloursWanted() {
-    const char* noColour = std::getenv("NO_COLOR");
-    if (noColour != nullptr && noColour[0] != '\0') return false;
-    return isatty(STDOUT_FILENO) == 1;
-}
-
 void printReport(const ConfigReport& report, std::ostream& out, ReportStyle style) {
     const Palette paint{style.colour};
     out << paint(ColorTerm::Blue) << "[CHECK] " << printable(report.path);

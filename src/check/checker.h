@@ -23,5 +23,3 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
 // arguments are wrong.
 int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style = {});
 
-// Whether standard output gets colours: a terminal, and NO_COLOR unset or empty.
-bool coloursWanted();

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "check/checker.h"
+#include "core/terminalColour.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return runChecker(arguments, std::cout, std::cerr, ReportStyle{coloursWanted()});
+    return runChecker(arguments, std::cout, std::cerr, ReportStyle{coloursWantedOn(STDOUT_FILENO)});
 }

@@ -1,8 +1,6 @@
 #include "tiled/diagnostics.h"
 
-#include <cstdlib>
 
-#include <unistd.h>
 
 #include "core/colorTerm.h"
 
@@ -25,12 +23,6 @@ std::string formatDiagnostic(const Diagnostic& diagnostic, bool colour) {
 
 void printDiagnostic(std::ostream& out, const Diagnostic& diagnostic, bool colour) {
     out << formatDiagnostic(diagnostic, colour) << '\n';
-}
-
-bool colourFor(int fileDescriptor) {
-    const char* noColour = std::getenv("NO_COLOR");
-    if (noColour != nullptr && noColour[0] != '\0') return false;
-    return isatty(fileDescriptor) == 1;
 }
 
 SourcePos positionInText(const std::string& file, const std::string& text, std::size_t offset) {

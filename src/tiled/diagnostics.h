@@ -43,10 +43,6 @@ struct Warnings {
 std::string formatDiagnostic(const Diagnostic& diagnostic, bool colour);
 void printDiagnostic(std::ostream& out, const Diagnostic& diagnostic, bool colour);
 
-// Whether text written to the stream's file descriptor should carry colour: a terminal, and no
-// NO_COLOR in the environment.
-bool colourFor(int fileDescriptor);
-
 // The 1-based line and column of a byte offset in a text.
 SourcePos positionInText(const std::string& file, const std::string& text, std::size_t offset);
 

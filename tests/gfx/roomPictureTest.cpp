@@ -33,7 +33,10 @@ Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     ClearBackground(BLACK);
     BeginMode2D(Camera2D{Vector2{0.0f, 0.0f}, Vector2{0.0f, 0.0f}, 0.0f, 1.0f});
     if (batched) {
-        room.drawTiles(atlas);
+        // The whole room in one pass at zoom 1, pixel corners on whole world units.
+        const DrawClip wholeRoom{Rectangle{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, 1.0f,
+                                 Vector2{0.0f, 0.0f}};
+        room.drawTiles(atlas, wholeRoom);
     } else {
         room.drawTilesOneByOne();
     }

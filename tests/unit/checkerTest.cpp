@@ -19,6 +19,7 @@
 #include "check/sourceMap.h"
 #include "core/colorTerm.h"
 #include "core/random.h"
+#include "core/terminalColour.h"
 #include "dungeon/roomSource.h"
 #include "support/testSupport.h"
 
@@ -829,7 +830,7 @@ TEST(CheckerCommandLine, PrintsControlCharactersOfTheDataEscaped) {
 
 TEST(CheckerCommandLine, ColoursNeverWithNoColour) {
     setenv("NO_COLOR", "1", 1);
-    EXPECT_FALSE(coloursWanted());
+    EXPECT_FALSE(coloursWantedOn(STDOUT_FILENO));
     unsetenv("NO_COLOR");
 }
 

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "core/terminalColour.h"
 #include "support/testSupport.h"
 #include "tiled/configEdit.h"
 #include "tiled/importer.h"
@@ -389,7 +390,7 @@ TEST(TiledCommandLine, ColourOnlyWhenAskedFor) {
     EXPECT_EQ(tiled::formatDiagnostic(diagnostic, false), "m.tmx:3:7: error: no");
     EXPECT_NE(tiled::formatDiagnostic(diagnostic, true).find("\033["), std::string::npos);
     setenv("NO_COLOR", "1", 1);
-    EXPECT_FALSE(tiled::colourFor(1));
+    EXPECT_FALSE(coloursWantedOn(1));
     unsetenv("NO_COLOR");
 }
 
