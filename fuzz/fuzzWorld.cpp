@@ -128,7 +128,7 @@ void checkLoadedRoom(const Map& room, const std::string& console, const std::str
     require(starts == 1, "one start line per load");
     require(outcomes == 1, "exactly one success or failure line per load");
     require(room.mapPath == path, "mapPath holds the path of the last load");
-    for (const std::vector<Tile>& row : room.tiles) {
+    for (const std::vector<Tile>& row : room.tiles()) {
         for (const Tile& tile : row) {
             require(tile.textures.size() == tile.sprites.size(), "one texture per layer");
             require(tile.rawFlags.size() == tile.sprites.size(), "one raw flag per layer");
@@ -169,7 +169,7 @@ void checkDungeon(const MapManager& manager) {
             ends += cell.roomType == RoomType::End;
             activeRooms += manager.maps[y * width + x].active;
             if (cell.roomType == RoomType::None) {
-                require(manager.maps[y * width + x].tiles.empty(), "an empty cell holds no room");
+                require(manager.maps[y * width + x].tiles().empty(), "an empty cell holds no room");
                 continue;
             }
             require(!cell.exits[Side::Left] || (x > 0 && manager.matrix[x - 1][y].exits[Side::Right]),

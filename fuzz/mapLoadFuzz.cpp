@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         drawOnce(room);
         // A second load into the same room starts from what the first one left.
         room.loadMap("rooms/small.json");
-        fuzzWorld::require(room.tiles.size() == 2, "a valid file loads after any other");
+        fuzzWorld::require(room.tiles().size() == 2, "a valid file loads after any other");
     }
     cache.releaseAll();
     return 0;

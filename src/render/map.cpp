@@ -47,29 +47,72 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     context.budget.startRoom();
     mapPath = path;
-    tiles.clear();
+    clearTiles();
     try {
         if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
-        const json& document = context.documents.document(path);
-        mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
-        mapFile::readRows(
-            document, width,
-            [this, &context](const json& entry, bool isDefault, int column, int row) {
-                return initTile(context, entry, isDefault, column, row);
-            },
-            tiles);
-        logLine(ColorTerm::Green, "[LOAD MAP] Succes to load : " + mapPath);
+        RoomTemplates::Entry& entry = context.templates.entry(
+            path, [&context](const std::string& file) -> const json& { return context.documents.document(file); });
+        const RoomTemplate& room = *entry.room;
+        // The header fields read before a failure are set; the others keep their values.
+        int* const header[] = {&width, &height, &tileWidth, &tileHeight};
+        const int read[] = {room.width, room.height, room.tileWidth, room.tileHeight};
+        for (int field = 0; field < std::min(room.headerFields, 4); ++field) *header[field] = read[field];
+        if (room.headerFields == RoomTemplate::kHeaderFields) defaultTexture = room.defaultTexture;
+        roomTemplate = entry.room;
+        instantiate(context, entry);
+        if (room.failed) {
+            logLine(ColorTerm::Red, "[LOAD MAP] IMPOSSIBLE TO LOAD MAP : " + room.failure);
+        } else {
+            logLine(ColorTerm::Green, "[LOAD MAP] Succes to load : " + mapPath);
+        }
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
     }
+    if (roomTemplate != nullptr) textures.resize(roomTemplate->layersBeforeRow(keptRows));
     measureDrawnExtent();
 }
 
-Tile Map::initTile(LoadContext& context, const json& entry, bool isDefault, int column, int row) {
-    Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-    context.budget.charge(tile);
-    generateTextureTile(tile, context);
-    return tile;
+void Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
+    const RoomTemplate& room = *entry.room;
+    if (entry.sheetRound != context.sheets.round() || entry.sheets.size() != room.sheetPaths.size()) {
+        entry.sheets.assign(room.sheetPaths.size(), RoomTemplates::Sheet{});
+        entry.sheetRound = context.sheets.round();
+    }
+    textures.assign(room.layers.size(), Texture{});
+    keptRows = 0;
+    // Rows are built one after the other: every row before the one being built is complete.
+    for (const std::uint32_t place : room.buildOrder) {
+        const RoomTemplate::TemplateTile& tile = room.tiles[place];
+        keptRows = static_cast<std::size_t>(tile.row);
+        initTile(context, entry, tile);
+    }
+    keptRows = room.keptRows();
+}
+
+void Map::initTile(LoadContext& context, RoomTemplates::Entry& entry, const RoomTemplate::TemplateTile& tile) {
+    const RoomTemplate& room = *entry.room;
+    context.budget.charge(tile.layerCount);
+    for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
+        const RoomTemplate::Layer& spec = room.layers[layer];
+        RoomTemplates::Sheet& sheet = entry.sheets[spec.sheet];
+        const std::string& sheetPath = room.sheetPaths[spec.sheet];
+        try {
+            if (sheet.image == nullptr) {
+                sheet.image = &context.sheets.sheet(sheetPath, missingTexturePath);
+                sheet.slot = context.sheets.latestSlot();
+                if (context.sheets.hasRefusals()) {
+                    for (const std::string& refusal : context.sheets.takeRefusals())
+                        logLine(ColorTerm::Red, kImageFailure + refusal);
+                }
+            }
+            textures[layer] = composeLayer(context, sheetPath, *sheet.image, sheet.slot, spec.raw);
+        } catch (const BudgetExceeded&) {
+            throw;  // fails the room, not only the layer
+        } catch (const std::exception& error) {
+            logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
+            textures[layer] = missingTexture();
+        }
+    }
 }
 
 // --- Layer composition ---
@@ -83,7 +126,13 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
     tile.textures.reserve(tile.textures.size() + tile.sprites.size());
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
-            tile.textures.push_back(composeLayer(context, tile.sprites[layer], tile.rawFlags[layer]));
+            const Image& image = context.sheets.sheet(tile.sprites[layer], missingTexturePath);
+            if (context.sheets.hasRefusals()) {
+                for (const std::string& refusal : context.sheets.takeRefusals())
+                    logLine(ColorTerm::Red, kImageFailure + refusal);
+            }
+            tile.textures.push_back(composeLayer(context, tile.sprites[layer], image, context.sheets.latestSlot(),
+                                                 tile.rawFlags[layer]));
         } catch (const BudgetExceeded&) {
             throw;  // fails the room, not only the layer
         } catch (const std::exception& error) {
@@ -95,15 +144,11 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
 
 // The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
 // uploaded once per key and shared through the cache afterwards.
-Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, bool raw) {
-    const Image& image = context.sheets.sheet(sheetPath, missingTexturePath);
-    if (context.sheets.hasRefusals()) {
-        for (const std::string& refusal : context.sheets.takeRefusals())
-            logLine(ColorTerm::Red, kImageFailure + refusal);
-    }
+Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image,
+                          std::size_t sheetSlot, bool raw) {
     const auto [x, y] = chooseLayerCell(image, raw, tileWidth, tileHeight);
-    return context.crops.texture(*textureCache, sheetPath, context.sheets.latestSlot(), image, x, y, raw, tileWidth,
-                                 tileHeight, context.budget);
+    return context.crops.texture(*textureCache, sheetPath, sheetSlot, image, x, y, raw, tileWidth, tileHeight,
+                                 context.budget);
 }
 
 Texture Map::missingTexture() const {
@@ -134,12 +179,14 @@ void Map::forEachLayer(DrawLayer drawLayer) const {
     const Color tint = showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
     const int originX = static_cast<int>(std::round(position.x));
     const int originY = static_cast<int>(std::round(position.y));
-    for (const std::vector<Tile>& row : tiles) {
-        for (const Tile& tile : row) {
-            const int x = originX + tile.column * tileWidth;
-            const int y = originY + tile.row * tileHeight;
-            for (const Texture& texture : tile.textures) drawLayer(texture, x, y, tint);
-        }
+    if (roomTemplate == nullptr) return;
+    const std::size_t shown = tileCount();
+    const Texture* texture = textures.data();
+    for (std::size_t place = 0; place < shown; ++place) {
+        const RoomTemplate::TemplateTile& tile = roomTemplate->tiles[place];
+        const int x = originX + tile.column * tileWidth;
+        const int y = originY + tile.row * tileHeight;
+        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) drawLayer(texture[tile.firstLayer + layer], x, y, tint);
     }
 }
 
@@ -182,22 +229,62 @@ void Map::measureDrawnExtent() {
     float top = 0.0f;
     float right = 0.0f;
     float bottom = 0.0f;
-    for (const std::vector<Tile>& row : tiles) {
-        for (const Tile& tile : row) {
-            const float x = static_cast<float>(tile.column * tileWidth);
-            const float y = static_cast<float>(tile.row * tileHeight);
-            for (const Texture& texture : tile.textures) {
-                const float layerRight = x + static_cast<float>(texture.width);
-                const float layerBottom = y + static_cast<float>(texture.height);
-                left = any ? std::min(left, x) : x;
-                top = any ? std::min(top, y) : y;
-                right = any ? std::max(right, layerRight) : layerRight;
-                bottom = any ? std::max(bottom, layerBottom) : layerBottom;
-                any = true;
-            }
+    const std::size_t shown = tileCount();
+    for (std::size_t place = 0; place < shown; ++place) {
+        const RoomTemplate::TemplateTile& tile = roomTemplate->tiles[place];
+        const float x = static_cast<float>(tile.column * tileWidth);
+        const float y = static_cast<float>(tile.row * tileHeight);
+        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
+            const Texture& texture = textures[tile.firstLayer + layer];
+            const float layerRight = x + static_cast<float>(texture.width);
+            const float layerBottom = y + static_cast<float>(texture.height);
+            left = any ? std::min(left, x) : x;
+            top = any ? std::min(top, y) : y;
+            right = any ? std::max(right, layerRight) : layerRight;
+            bottom = any ? std::max(bottom, layerBottom) : layerBottom;
+            any = true;
         }
     }
     drawnExtent = Rectangle{left, top, right - left, bottom - top};
+}
+
+// --- Tiles as rows ---
+
+std::size_t Map::tileCount() const { return roomTemplate == nullptr ? 0 : roomTemplate->rowStarts[keptRows]; }
+
+std::vector<std::vector<Tile>> Map::tiles() const {
+    std::vector<std::vector<Tile>> rows(rowCount());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::uint32_t place = roomTemplate->rowStarts[row]; place < roomTemplate->rowStarts[row + 1]; ++place) {
+            Tile tile = roomTemplate->tileAt(place);
+            const RoomTemplate::TemplateTile& record = roomTemplate->tiles[place];
+            tile.textures.assign(textures.begin() + record.firstLayer,
+                                 textures.begin() + record.firstLayer + record.layerCount);
+            rows[row].push_back(std::move(tile));
+        }
+    }
+    return rows;
+}
+
+void Map::setTiles(const std::vector<std::vector<Tile>>& rows) {
+    auto room = std::make_shared<const RoomTemplate>(templateOfRows(rows));
+    textures.assign(room->layers.size(), Texture{});
+    std::size_t place = 0;
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) {
+            const std::uint32_t first = room->tiles[place++].firstLayer;
+            std::copy(tile.textures.begin(), tile.textures.end(), textures.begin() + first);
+        }
+    }
+    keptRows = room->keptRows();
+    roomTemplate = std::move(room);
+    measureDrawnExtent();
+}
+
+void Map::clearTiles() {
+    roomTemplate.reset();
+    keptRows = 0;
+    textures.clear();
 }
 
 Rectangle Map::drawnBounds() const {
@@ -225,7 +312,7 @@ void Map::unloadMap() {
     height = 0;
     tileWidth = 0;
     tileHeight = 0;
-    tiles.clear();
+    clearTiles();
     measureDrawnExtent();
     logLine(ColorTerm::Green, "[UNLOAD MAP] succes to unload : " + mapPath);
 }

@@ -1,7 +1,11 @@
 // A room: a tile map loaded from a JSON file, its layer textures borrowed from the shared cache,
-// drawn at its world position with a fade that follows whether it is the current room.
+// drawn at its world position with a fade that follows whether it is the current room. Its tiles
+// are those of the file's template, shared by every room made from the file; the room itself holds
+// one texture handle per layer.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "render/textureAtlas.h"
 #include "render/textureCache.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/roomTemplate.h"
 #include "tilemap/tile.h"
 
 class Map {
@@ -32,11 +37,9 @@ public:
 
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
-    // The same, taking the parsed file and decoded sheets from (and leaving them in) a context
+    // The same, taking the file's template and decoded sheets from (and leaving them in) a context
     // shared with the other loads of a generation.
     void loadMap(const std::string& path, LoadContext& context);
-    // One tile of the file being loaded, its layers composed.
-    Tile initTile(LoadContext& context, const nlohmann::json& entry, bool isDefault, int column, int row);
     // Composes the tile's layer textures; without a context, from sheets decoded for this tile alone.
     void generateTextureTile(Tile& tile);
     void generateTextureTile(Tile& tile, LoadContext& context);
@@ -55,10 +58,24 @@ public:
     void drawTilesOneByOne() const;
 
     // The world rectangle that the tiles cover as drawn, a layer used whole or a tile beyond the
-    // declared size included. Kept by loading and unloading; call measureDrawnExtent after changing
-    // `tiles` by hand.
+    // declared size included. Kept by loading, setTiles and unloading; call measureDrawnExtent after
+    // changing the textures by hand.
     Rectangle drawnBounds() const;
     void measureDrawnExtent();
+
+    // The rows of tiles, in the order of the file's "rows", each row's tiles in the order they were
+    // placed, each with its textures: a copy built on request, for readers outside drawing.
+    std::vector<std::vector<Tile>> tiles() const;
+    // Replaces the tiles by these (each tile's layers are its textures); the header stays.
+    void setTiles(const std::vector<std::vector<Tile>>& rows);
+    bool hasTiles() const { return tileCount() > 0; }
+    std::size_t rowCount() const { return roomTemplate == nullptr ? 0 : keptRows; }
+    std::size_t tileCount() const;
+    // The template the tiles come from; null when there are none.
+    const std::shared_ptr<const RoomTemplate>& tileTemplate() const { return roomTemplate; }
+    // One texture per layer of the tiles, in drawing order.
+    const std::vector<Texture>& layerTextures() const { return textures; }
+    std::vector<Texture>& layerTextures() { return textures; }
 
     void changeAlpha(float change);
     float getAlpha() const;
@@ -81,7 +98,6 @@ public:
     int tileWidth = 0;
     int tileHeight = 0;
     std::string defaultTexture;
-    std::vector<std::vector<Tile>> tiles;
     // What the tiles cover, relative to the map's drawn corner.
     Rectangle drawnExtent{0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -89,6 +105,18 @@ private:
     template <typename DrawLayer>
     void forEachLayer(DrawLayer drawLayer) const;
 
-    Texture composeLayer(LoadContext& context, const std::string& sheetPath, bool raw);
+    // Builds the template's tiles, in the loader's order, into `textures`; raises BudgetExceeded.
+    void instantiate(LoadContext& context, RoomTemplates::Entry& entry);
+    // One tile of the template: charged to the budget, then each layer's cell drawn and its texture
+    // composed into `textures`.
+    void initTile(LoadContext& context, RoomTemplates::Entry& entry, const RoomTemplate::TemplateTile& tile);
+    Texture composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image,
+                         std::size_t sheetSlot, bool raw);
     Texture missingTexture() const;
+    void clearTiles();
+
+    std::shared_ptr<const RoomTemplate> roomTemplate;
+    // Rows of the template shown: fewer than it keeps when a budget stopped the load.
+    std::size_t keptRows = 0;
+    std::vector<Texture> textures;
 };

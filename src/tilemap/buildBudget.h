@@ -38,13 +38,14 @@ public:
 
     // Counts a tile about to be built, with its layers; raises BudgetExceeded naming the budget
     // when it would pass one, and then counts nothing.
-    void charge(const Tile& tile) {
+    void charge(const Tile& tile) { charge(tile.sprites.size()); }
+    void charge(std::size_t layers) {
         if (tilesLeft == 0) refuse("the dungeon's", "tiles", limits.dungeonTiles);
-        if (tile.sprites.size() > layersLeft) refuse("the dungeon's", "layers", limits.dungeonLayers);
-        if (tile.sprites.size() > roomLayersLeft) refuse("a room's", "layers", limits.roomLayers);
+        if (layers > layersLeft) refuse("the dungeon's", "layers", limits.dungeonLayers);
+        if (layers > roomLayersLeft) refuse("a room's", "layers", limits.roomLayers);
         --tilesLeft;
-        layersLeft -= tile.sprites.size();
-        roomLayersLeft -= tile.sprites.size();
+        layersLeft -= layers;
+        roomLayersLeft -= layers;
     }
     // Starts counting the layers of another room.
     void startRoom() { roomLayersLeft = limits.roomLayers; }

@@ -21,31 +21,6 @@ int readDimension(const json& pair, std::size_t element, const char* key, int ma
     return value;
 }
 
-std::vector<Tile> readRow(const json& document, const json& row, int rowNumber, int width,
-                          const TileBuilder& buildTile) {
-    std::vector<Tile> rowTiles;
-    rowTiles.reserve(static_cast<std::size_t>(width));
-    int last = -1;
-    int entries = 0;
-    for (const json& entry : row) {
-        if (last + 1 >= width) break;
-        if (++entries > kMaxRowEntries) {
-            throw std::out_of_range("row " + std::to_string(rowNumber) + " holds more than " +
-                                    std::to_string(kMaxRowEntries) + " tile entries");
-        }
-        Tile tile = buildTile(entry, false, -1, rowNumber);
-        for (int column = last + 1; column < tile.column; ++column) {
-            rowTiles.push_back(buildTile(entry, true, column, rowNumber));
-        }
-        last = tile.column;
-        rowTiles.push_back(std::move(tile));
-    }
-    for (int column = last + 1; column < width; ++column) {
-        rowTiles.push_back(buildTile(document, true, column, rowNumber));
-    }
-    return rowTiles;
-}
-
 }  // namespace
 
 void readHeader(const json& document, int& width, int& height, int& tileWidth, int& tileHeight,
@@ -107,15 +82,17 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     return tile;
 }
 
+void refuseRowCount() {
+    throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows");
+}
+
+void refuseRowEntries(int rowNumber) {
+    throw std::out_of_range("row " + std::to_string(rowNumber) + " holds more than " +
+                            std::to_string(kMaxRowEntries) + " tile entries");
+}
+
 void readRows(const json& document, int width, const TileBuilder& buildTile, std::vector<std::vector<Tile>>& rows) {
-    int rowNumber = 0;
-    for (const json& row : jsonRead::member(document, "rows")) {
-        if (rowNumber >= kMaxMapSide) {
-            throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows");
-        }
-        rows.push_back(readRow(document, row, rowNumber, width, buildTile));
-        ++rowNumber;
-    }
+    readRowsOf<Tile>(document, width, buildTile, rows);
 }
 
 }  // namespace mapFile

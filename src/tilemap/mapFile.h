@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/jsonRead.h"
 #include "tilemap/tile.h"
 
 namespace mapFile {
@@ -54,9 +55,44 @@ Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, 
 // Builds a tile: (entry, isDefault, column, row) as for readTile.
 using TileBuilder = std::function<Tile(const nlohmann::json& entry, bool isDefault, int column, int row)>;
 
+// Raised for a row past kMaxMapSide rows or past kMaxRowEntries entries.
+[[noreturn]] void refuseRowCount();
+[[noreturn]] void refuseRowEntries(int rowNumber);
+
 // Appends the tiles of every element of "rows" to `rows`, one completed row at a time, calling
 // buildTile for each tile in the order the loader builds them: an entry's own tile before the
-// default tiles of the gap in front of it, although it is appended after them.
+// default tiles of the gap in front of it, although it is appended after them. A row whose reading
+// fails is not appended; the tiles built for it before the failure have been built all the same.
+// Built is what buildTile gives for a tile: a Tile, or anything else with a `column`.
+template <typename Built, typename BuildTile>
+void readRowsOf(const nlohmann::json& document, int width, const BuildTile& buildTile,
+                std::vector<std::vector<Built>>& rows) {
+    int rowNumber = 0;
+    for (const nlohmann::json& row : jsonRead::member(document, "rows")) {
+        if (rowNumber >= kMaxMapSide) refuseRowCount();
+        std::vector<Built> rowTiles;
+        rowTiles.reserve(static_cast<std::size_t>(width));
+        int last = -1;
+        int entries = 0;
+        for (const nlohmann::json& entry : row) {
+            if (last + 1 >= width) break;
+            if (++entries > kMaxRowEntries) refuseRowEntries(rowNumber);
+            Built tile = buildTile(entry, false, -1, rowNumber);
+            for (int column = last + 1; column < tile.column; ++column) {
+                rowTiles.push_back(buildTile(entry, true, column, rowNumber));
+            }
+            last = tile.column;
+            rowTiles.push_back(std::move(tile));
+        }
+        for (int column = last + 1; column < width; ++column) {
+            rowTiles.push_back(buildTile(document, true, column, rowNumber));
+        }
+        rows.push_back(std::move(rowTiles));
+        ++rowNumber;
+    }
+}
+
+// readRowsOf for Tiles.
 void readRows(const nlohmann::json& document, int width, const TileBuilder& buildTile,
               std::vector<std::vector<Tile>>& rows);
 

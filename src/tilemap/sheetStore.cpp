@@ -139,6 +139,7 @@ const Image& SheetStore::decodedFile(const std::string& path, bool& readable, bo
 }
 
 void SheetStore::release() {
+    ++releases;
     for (auto& [path, image] : files) UnloadImage(image);
     files.clear();
     shown.clear();

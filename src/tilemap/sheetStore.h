@@ -67,6 +67,9 @@ public:
     std::size_t decodeCount() const { return decodes; }
     // Decoded images held now.
     std::size_t heldImages() const { return files.size(); }
+    // Moves on at every release: what was derived from the images and slots of an earlier round is
+    // stale.
+    std::uint64_t round() const { return releases; }
 
 private:
     // budgeted counts the decode against the generation's pixels; the fallback image is exempt, so
@@ -75,6 +78,7 @@ private:
     const Image& decodedFile(const std::string& path, bool& readable, bool budgeted);
 
     std::size_t decodes = 0;
+    std::uint64_t releases = 0;
     std::uint64_t decodeBudget = kMaxDecodedSheetPixels;
     // Pixels that may still be decoded until the next release.
     std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;

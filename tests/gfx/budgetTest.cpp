@@ -25,7 +25,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 
 std::size_t tileCount(const Map& room) {
     std::size_t tiles = 0;
-    for (const std::vector<Tile>& row : room.tiles) tiles += row.size();
+    for (const std::vector<Tile>& row : room.tiles()) tiles += row.size();
     return tiles;
 }
 
@@ -109,7 +109,7 @@ TEST_F(Budget, ARoomPastItsLayersFailsAndTheNextRoomCountsAfresh) {
         map.loadMap(file, context);
         EXPECT_EQ(countOf(out.text(), kFailure + "a room's budget of 3 layers is used up"), 1u) << out.text();
         EXPECT_EQ(countOf(out.text(), kFailure), 1u) << out.text();
-        EXPECT_TRUE(map.tiles.empty());
+        EXPECT_TRUE(map.tiles().empty());
     }
     Map small(cache);
     CaptureStdout out;
@@ -151,8 +151,9 @@ TEST_F(Budget, RefusedSheetsShowTheMissingImageWithOneLineEach) {
     EXPECT_EQ(countOf(out.text(),
                       kImageFailure + huge + " declares 25000000 pixels, more than the 16777216 a sheet may hold"),
               1u);
-    ASSERT_EQ(map.tiles.size(), 1u);
-    for (const Tile& tile : map.tiles[0]) EXPECT_EQ(tile.textures[0].width, 16);
+    ASSERT_EQ(map.tiles().size(), 1u);
+    const std::vector<std::vector<Tile>> mapRows = map.tiles();
+    for (const Tile& tile : mapRows.at(0)) EXPECT_EQ(tile.textures[0].width, 16);
 }
 
 TEST_F(Budget, SheetsPastTheDecodingBudgetOfAGenerationAreRefused) {

@@ -63,11 +63,11 @@ TEST_F(Composition, CellTexturesAreOneTileAndSmallSheetsStayWhole) {
     const std::string big = dir.sheet("big.png", 64, 32);
     const std::string small = dir.sheet("small.png", 10, 12);
     const Map bigMap = loadDefaults(big, 4);
-    EXPECT_EQ(bigMap.tiles[0][0].textures[0].width, 16);
-    EXPECT_EQ(bigMap.tiles[0][0].textures[0].height, 16);
+    EXPECT_EQ(bigMap.tiles()[0][0].textures[0].width, 16);
+    EXPECT_EQ(bigMap.tiles()[0][0].textures[0].height, 16);
     const Map smallMap = loadDefaults(small, 1);
-    EXPECT_EQ(smallMap.tiles[0][0].textures[0].width, 10);
-    EXPECT_EQ(smallMap.tiles[0][0].textures[0].height, 12);
+    EXPECT_EQ(smallMap.tiles()[0][0].textures[0].width, 10);
+    EXPECT_EQ(smallMap.tiles()[0][0].textures[0].height, 12);
 }
 
 TEST_F(Composition, OneTexturePerKeyReusedAcrossMaps) {
@@ -80,7 +80,8 @@ TEST_F(Composition, OneTexturePerKeyReusedAcrossMaps) {
     std::set<unsigned> ids;
     for (const auto& entry : cache.entries()) ids.insert(entry.second->id);
     EXPECT_EQ(ids.size(), cache.size());
-    for (const Tile& tile : again.tiles[0]) {
+    const std::vector<std::vector<Tile>> againRows = again.tiles();
+    for (const Tile& tile : againRows.at(0)) {
         const unsigned id = tile.textures[0].id;
         EXPECT_TRUE(id == cache.entries()[1].second->id || id == cache.entries()[2].second->id);
     }
@@ -124,7 +125,7 @@ TEST_F(Composition, RawLayerGetsTheWholeSheetBesideItsCellZero) {
                                                        sheet + R"(", "rows": [[{"tile": 0, "sprites": [")" + sheet +
                                                        R"(", ")" + sheet + R"("], "properties": {"loadRawImage": 1}}]]})");
     for (int i = 0; i < 40 && cache.find(cacheKey(sheet, 0, 0, false)) == nullptr; ++i) map.loadMap(file);
-    const Tile& tile = map.tiles[0][0];
+    const Tile tile = map.tiles()[0][0];
     EXPECT_EQ(tile.textures[0].width, 16);  // the first layer is a random cell
     EXPECT_EQ(tile.textures[1].width, 48);
     EXPECT_EQ(tile.textures[1].height, 32);
@@ -149,7 +150,7 @@ TEST_F(Composition, UnreadableSheetShowsTheMissingImageUnderItsOwnKey) {
     EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), nullptr);
     EXPECT_NE(cache.find(cacheKey(dir.path("absent.png"), 0, 0, false)), nullptr);
     EXPECT_NE(cache.find(cacheKey(dir.root.string(), 0, 0, false)), nullptr);
-    EXPECT_EQ(map.tiles[0][0].textures[0].width, 16);
+    EXPECT_EQ(map.tiles()[0][0].textures[0].width, 16);
     EXPECT_EQ(cache.size(), 4u);
 }
 
@@ -158,8 +159,8 @@ TEST_F(Composition, MissingImageThatCannotBeReadGivesAnEmptyTexture) {
     map.missingTexturePath = dir.path("none.png");
     const std::string file = dir.write("m.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "nothing.png", "rows": [[]]})");
     map.loadMap(file);
-    ASSERT_EQ(map.tiles[0][0].textures.size(), 1u);
-    EXPECT_EQ(map.tiles[0][0].textures[0].id, 0u);
+    ASSERT_EQ(map.tiles()[0][0].textures.size(), 1u);
+    EXPECT_EQ(map.tiles()[0][0].textures[0].id, 0u);
     EXPECT_NE(cache.find(cacheKey("nothing.png", 0, 0, false)), nullptr);
 }
 
@@ -170,13 +171,13 @@ TEST_F(Composition, EmptySpritesGiveNoTexturesAndLayersDrawIndependently) {
     const std::string file = dir.write("m.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" + sheet +
                                                      R"(", "rows": [[{"tile": 0, "sprites": []}]]})");
     map.loadMap(file);
-    EXPECT_TRUE(map.tiles[0][0].textures.empty());
+    EXPECT_TRUE(map.tiles()[0][0].textures.empty());
     const std::string layered = dir.write("l.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
                                                         sheet + R"(", "rows": [[)" + twoLayers + "]]}");
     bool differed = false;
     for (int i = 0; i < 60 && !differed; ++i) {
         map.loadMap(layered);
-        differed = map.tiles[0][0].textures[0].id != map.tiles[0][0].textures[1].id;
+        differed = map.tiles()[0][0].textures[0].id != map.tiles()[0][0].textures[1].id;
     }
     EXPECT_TRUE(differed);
 }

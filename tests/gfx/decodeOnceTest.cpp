@@ -31,7 +31,7 @@ std::set<std::string> namedSheets(const MapManager& manager, std::size_t& layers
     std::set<std::string> sheets;
     layers = 0;
     for (const Map& room : manager.maps) {
-        for (const std::vector<Tile>& row : room.tiles) {
+        for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
                 sheets.insert(tile.sprites.begin(), tile.sprites.end());
                 layers += tile.sprites.size();
@@ -79,7 +79,7 @@ GenerationRecord generate(const std::string& config, unsigned seed, bool oncePer
         keyOfTexture.emplace(texture->id, key);
     }
     for (const Map& room : manager.maps) {
-        for (const std::vector<Tile>& row : room.tiles) {
+        for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
                 for (const Texture& texture : tile.textures) record.layerKeys.push_back(keyOfTexture[texture.id]);
             }
@@ -159,7 +159,7 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
             map.loadMap(c.path, context);
             first = out.text();
         }
-        const std::vector<std::vector<Tile>> firstTiles = map.tiles;
+        const std::vector<std::vector<Tile>> firstTiles = map.tiles();
         {
             CaptureStdout out;
             map.loadMap(c.path, context);
@@ -168,13 +168,13 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
         EXPECT_EQ(documents.parseCount(), c.parses) << c.path;
         EXPECT_EQ(second, first) << c.path;
         EXPECT_EQ(first.find("Succes to load") != std::string::npos, c.loads) << first;
-        ASSERT_EQ(map.tiles.size(), firstTiles.size()) << c.path;
+        ASSERT_EQ(map.tiles().size(), firstTiles.size()) << c.path;
         for (std::size_t row = 0; row < firstTiles.size(); ++row) {
-            ASSERT_EQ(map.tiles[row].size(), firstTiles[row].size());
+            ASSERT_EQ(map.tiles()[row].size(), firstTiles[row].size());
             for (std::size_t column = 0; column < firstTiles[row].size(); ++column) {
-                EXPECT_EQ(map.tiles[row][column].sprites, firstTiles[row][column].sprites);
-                EXPECT_EQ(map.tiles[row][column].exit, firstTiles[row][column].exit);
-                EXPECT_EQ(map.tiles[row][column].column, firstTiles[row][column].column);
+                EXPECT_EQ(map.tiles()[row][column].sprites, firstTiles[row][column].sprites);
+                EXPECT_EQ(map.tiles()[row][column].exit, firstTiles[row][column].exit);
+                EXPECT_EQ(map.tiles()[row][column].column, firstTiles[row][column].column);
             }
         }
         documents.release();
@@ -203,7 +203,7 @@ TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
     map.loadMap(room, context);
     // good, absent, text and the missing image: each read once over 2 loads of 14 tiles each.
     EXPECT_EQ(sheets.decodeCount(), 4u);
-    EXPECT_EQ(map.tiles[0][1].textures[1].width, 16);  // the missing image stands in
+    EXPECT_EQ(map.tiles()[0][1].textures[1].width, 16);  // the missing image stands in
     EXPECT_NE(cache.find(cacheKey(absent, 0, 0, false)), nullptr);
     EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), nullptr);
     sheets.release();

@@ -120,7 +120,7 @@ public:
                 room.showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(room.alpha))};
             const int originX = static_cast<int>(std::round(room.position.x));
             const int originY = static_cast<int>(std::round(room.position.y));
-            for (const std::vector<Tile>& row : room.tiles) {
+            for (const std::vector<Tile>& row : room.tiles()) {
                 for (const Tile& tile : row) {
                     for (const Texture& texture : tile.textures) {
                         const auto found = texels.find(texture.id);
@@ -479,7 +479,7 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     const std::function<void()> changes[] = {
         [] {},                                // the camera moves (below)
         [&] { start->position.x += 64.0f; },  // a room moves
-        [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].tiles.clear(); },  // one empties
+        [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].setTiles({}); },  // one empties
     };
     for (const auto& change : changes) {
         change();

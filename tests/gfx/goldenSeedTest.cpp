@@ -70,7 +70,7 @@ Golden generate(RoomSource source, const std::string& config, unsigned seed) {
     for (const auto& [key, texture] : manager.textureCache.entries()) keyOfTexture.emplace(texture->id, key);
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const Map& room : manager.maps) {
-        for (const std::vector<Tile>& row : room.tiles) {
+        for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
                 for (const Texture& texture : tile.textures) hash = fingerprint(hash, keyOfTexture[texture.id] + "\n");
             }

@@ -64,7 +64,7 @@ void expectOnlyTheCurrentDungeon(const MapManager& manager, std::size_t configur
 
     std::set<unsigned> shown;
     for (const Map& room : manager.maps) {
-        for (const std::vector<Tile>& row : room.tiles) {
+        for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
                 for (const Texture& texture : tile.textures) shown.insert(texture.id);
             }

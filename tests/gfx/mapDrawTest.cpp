@@ -151,12 +151,12 @@ TEST_F(MapDraw, CopiesShareTexturesAndAssigningAnEmptyMapReleasesNone) {
     Map source = singleTileMap(white);
     source.alpha = 255.0f;
     const Map copy = source;
-    EXPECT_EQ(copy.tiles[1][2].textures[0].id, source.tiles[1][2].textures[0].id);
+    EXPECT_EQ(copy.tiles()[1][2].textures[0].id, source.tiles()[1][2].textures[0].id);
     Map drawn = copy;
     canvas.render([&] { drawn.draw(1.0f, 0.0f); });
     EXPECT_TRUE(canvas.lit(40, 20));
     source = Map();
-    EXPECT_TRUE(source.tiles.empty());
+    EXPECT_TRUE(source.tiles().empty());
     canvas.render([&] { drawn.draw(1.0f, 0.0f); });
     EXPECT_TRUE(canvas.lit(40, 20));  // the texture is still alive
 }

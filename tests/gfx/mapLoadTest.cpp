@@ -61,9 +61,9 @@ TEST_F(MapLoad, FillsSparseRowsWithDefaultTiles) {
     for (const Case& c : cases) {
         Map map(cache);
         map.loadMap(mapFile("[5, 3]", c.rows));
-        ASSERT_EQ(map.tiles.size(), c.expectedColumns.size()) << c.rows;
-        for (std::size_t r = 0; r < map.tiles.size(); ++r) {
-            EXPECT_EQ(columns(map.tiles[r]), c.expectedColumns[r]) << c.rows;
+        ASSERT_EQ(map.tiles().size(), c.expectedColumns.size()) << c.rows;
+        for (std::size_t r = 0; r < map.tiles().size(); ++r) {
+            EXPECT_EQ(columns(map.tiles()[r]), c.expectedColumns[r]) << c.rows;
         }
     }
 }
@@ -71,14 +71,14 @@ TEST_F(MapLoad, FillsSparseRowsWithDefaultTiles) {
 TEST_F(MapLoad, TilesKnowTheirPlaceAndLayers) {
     Map map(cache);
     map.loadMap(mapFile("[5, 3]", "[[], [" + entry(2) + "]]"));
-    ASSERT_EQ(map.tiles.size(), 2u);
-    const Tile& own = map.tiles[1][2];
+    ASSERT_EQ(map.tiles().size(), 2u);
+    const Tile own = map.tiles()[1][2];
     EXPECT_EQ(own.row, 1);
     EXPECT_EQ(own.index, 7);
     EXPECT_EQ(own.sprites, std::vector<std::string>{wallSheet});
     EXPECT_EQ(own.textures.size(), 1u);
     EXPECT_EQ(own.rawFlags, std::vector<bool>{false});
-    EXPECT_EQ(map.tiles[1][0].sprites, std::vector<std::string>{floorSheet});
+    EXPECT_EQ(map.tiles()[1][0].sprites, std::vector<std::string>{floorSheet});
     EXPECT_EQ(map.width, 5);
     EXPECT_EQ(map.height, 3);
     EXPECT_EQ(map.tileWidth, 16);
@@ -88,15 +88,15 @@ TEST_F(MapLoad, TilesKnowTheirPlaceAndLayers) {
 TEST_F(MapLoad, RowsFollowTheFileNotTheDeclaredHeight) {
     Map tall(cache);
     tall.loadMap(mapFile("[2, 2]", "[[], [], [], []]"));
-    EXPECT_EQ(tall.tiles.size(), 4u);
+    EXPECT_EQ(tall.tiles().size(), 4u);
     Map shortMap(cache);
     shortMap.loadMap(mapFile("[2, 3]", "[[]]"));
-    EXPECT_EQ(shortMap.tiles.size(), 1u);
+    EXPECT_EQ(shortMap.tiles().size(), 1u);
     const std::string noRows = dir.write("norows.json", R"({"size": [2, 2], "sizeTile": [16, 16], "defaultTexture": "x.png"})");
     CaptureStdout out;
     Map empty(cache);
     empty.loadMap(noRows);
-    EXPECT_TRUE(empty.tiles.empty());
+    EXPECT_TRUE(empty.tiles().empty());
     EXPECT_NE(out.text().find("[LOAD MAP] Succes to load : " + noRows), std::string::npos);
 }
 
@@ -114,23 +114,24 @@ TEST_F(MapLoad, ReadsOneValueAndIgnoresTextAfterIt) {
                                                             floorSheet + R"(", "rows": [[]]} this is not JSON)");
     Map map(cache);
     map.loadMap(path);
-    EXPECT_EQ(map.tiles.size(), 1u);
+    EXPECT_EQ(map.tiles().size(), 1u);
 }
 
 TEST_F(MapLoad, ExitPropertyAndItsSpreadToTheGapBeforeTheEntry) {
     Map map(cache);
     map.loadMap(mapFile("[5, 1]", "[[" + entry(2, R"(, "properties": {"exit": 1})") + "]]"));
     std::vector<int> exits;
-    for (const Tile& tile : map.tiles[0]) exits.push_back(tile.exit);
+    const std::vector<std::vector<Tile>> mapRows = map.tiles();
+    for (const Tile& tile : mapRows.at(0)) exits.push_back(tile.exit);
     EXPECT_EQ(exits, (std::vector<int>{1, 1, 1, -1, -1}));
 
     Map other(cache);
     other.loadMap(mapFile("[3, 1]", "[[" + entry(0, R"(, "properties": {"exit": 5})") + "," +
                                        entry(1, R"(, "properties": {"exit": 2})") + "," +
                                        entry(2, R"(, "properties": {"exit": true})") + "]]"));
-    EXPECT_EQ(other.tiles[0][0].exit, -1);
-    EXPECT_EQ(other.tiles[0][1].exit, 2);
-    EXPECT_EQ(other.tiles[0][2].exit, 1);
+    EXPECT_EQ(other.tiles()[0][0].exit, -1);
+    EXPECT_EQ(other.tiles()[0][1].exit, 2);
+    EXPECT_EQ(other.tiles()[0][2].exit, 1);
 }
 
 TEST_F(MapLoad, LoadRawImageMarksOnlyAnExistingLayer) {
@@ -138,14 +139,14 @@ TEST_F(MapLoad, LoadRawImageMarksOnlyAnExistingLayer) {
                                   R"("], "properties": {"loadRawImage": 1}})";
     Map map(cache);
     map.loadMap(mapFile("[3, 2]", "[[" + twoLayers + "], [" + entry(2, R"(, "properties": {"loadRawImage": 1})") + "]]"));
-    EXPECT_EQ(map.tiles[0][2].rawFlags, (std::vector<bool>{false, true}));
-    EXPECT_EQ(map.tiles[0][0].rawFlags, (std::vector<bool>{false}));  // its one layer has no index 1
-    EXPECT_EQ(map.tiles[1][2].rawFlags, (std::vector<bool>{false}));
-    EXPECT_EQ(map.tiles[1][1].rawFlags, (std::vector<bool>{false}));
+    EXPECT_EQ(map.tiles()[0][2].rawFlags, (std::vector<bool>{false, true}));
+    EXPECT_EQ(map.tiles()[0][0].rawFlags, (std::vector<bool>{false}));  // its one layer has no index 1
+    EXPECT_EQ(map.tiles()[1][2].rawFlags, (std::vector<bool>{false}));
+    EXPECT_EQ(map.tiles()[1][1].rawFlags, (std::vector<bool>{false}));
 
     Map gap(cache);
     gap.loadMap(mapFile("[3, 1]", "[[" + entry(2, R"(, "properties": {"loadRawImage": 0})") + "]]"));
-    EXPECT_EQ(gap.tiles[0][0].rawFlags, (std::vector<bool>{true}));  // default tiles take the next entry's
+    EXPECT_EQ(gap.tiles()[0][0].rawFlags, (std::vector<bool>{true}));  // default tiles take the next entry's
 }
 
 TEST_F(MapLoad, SecondLoadReplacesRowsAndKeepsTheCache) {
@@ -153,10 +154,10 @@ TEST_F(MapLoad, SecondLoadReplacesRowsAndKeepsTheCache) {
     map.loadMap(mapFile("[2, 1]", "[[" + entry(0) + "]]"));
     const std::size_t afterFirst = cache.size();
     map.loadMap(mapFile("[3, 2]", "[[], []]"));
-    EXPECT_EQ(map.tiles.size(), 2u);
-    EXPECT_EQ(map.tiles[0].size(), 3u);
+    EXPECT_EQ(map.tiles().size(), 2u);
+    EXPECT_EQ(map.tiles()[0].size(), 3u);
     EXPECT_EQ(cache.size(), afterFirst);  // floor and wall cells are known already
-    EXPECT_EQ(map.tiles[0][0].sprites, std::vector<std::string>{floorSheet});
+    EXPECT_EQ(map.tiles()[0][0].sprites, std::vector<std::string>{floorSheet});
 }
 
 TEST_F(MapLoad, OneMissingEntryFirstPerCache) {
@@ -231,7 +232,7 @@ TEST_F(MapLoad, FailuresWriteTheFailureLineAndKeepWhatWasRead) {
         ASSERT_NE(at, std::string::npos) << c.text << "\n" << out.text();
         EXPECT_NE(out.text().find(c.messagePart, at), std::string::npos) << c.text << "\n" << out.text();
         EXPECT_EQ(out.text().find("Succes"), std::string::npos) << c.text;
-        EXPECT_EQ(map.tiles.size(), c.rowsKept) << c.text;
+        EXPECT_EQ(map.tiles().size(), c.rowsKept) << c.text;
         EXPECT_EQ(map.mapPath, path);
     }
 }
@@ -243,13 +244,13 @@ TEST_F(MapLoad, MissingFileKeepsTheEarlierSizes) {
     map.loadMap(dir.path("absent.json"));
     EXPECT_NE(out.text().find("[LOAD MAP] loading new map : " + dir.path("absent.json")), std::string::npos);
     EXPECT_NE(out.text().find("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : "), std::string::npos);
-    EXPECT_TRUE(map.tiles.empty());
+    EXPECT_TRUE(map.tiles().empty());
     EXPECT_EQ(map.mapPath, dir.path("absent.json"));
     EXPECT_EQ(map.width, 4);
     EXPECT_EQ(map.height, 2);
     // A folder instead of a file fails the same way.
     map.loadMap(dir.root.string());
-    EXPECT_TRUE(map.tiles.empty());
+    EXPECT_TRUE(map.tiles().empty());
 }
 
 TEST_F(MapLoad, FailureAfterTheSizeKeepsWhatWasReadBeforeIt) {
@@ -268,5 +269,5 @@ TEST_F(MapLoad, MapWithoutCacheRefusesToLoad) {
     CaptureStdout out;
     slot.loadMap(mapFile("[1, 1]", "[[]]"));
     EXPECT_NE(out.text().find("IMPOSSIBLE TO LOAD MAP : this map has no texture cache"), std::string::npos);
-    EXPECT_TRUE(slot.tiles.empty());
+    EXPECT_TRUE(slot.tiles().empty());
 }

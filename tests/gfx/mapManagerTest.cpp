@@ -68,7 +68,7 @@ TEST(MapManagerGeneration, LoadsTheRoomOfEachCellsKindAndExactMaskColumnByColumn
                 const Map& room = manager.maps[y * w + x];
                 activeRooms += room.active;
                 if (cell.roomType == RoomType::None) {
-                    EXPECT_TRUE(room.tiles.empty());
+                    EXPECT_TRUE(room.tiles().empty());
                     continue;
                 }
                 const std::string expected = fixture.roomPath(kindIndex(cell.roomType), exitMask(cell.exits));
@@ -226,8 +226,8 @@ TEST(MapManagerGeneration, RegenerationReadsRewrittenRoomFilesAfresh) {
         if (room.mapPath.empty()) continue;
         ++rooms;
         EXPECT_EQ(room.width, 3) << room.mapPath;
-        ASSERT_FALSE(room.tiles.empty());
-        EXPECT_EQ(room.tiles[0][0].sprites, std::vector<std::string>{otherSheet});
+        ASSERT_FALSE(room.tiles().empty());
+        EXPECT_EQ(room.tiles()[0][0].sprites, std::vector<std::string>{otherSheet});
     }
     EXPECT_GT(rooms, 1u);
 }

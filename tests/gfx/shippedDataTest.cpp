@@ -35,7 +35,7 @@ LoadedRoom loadRoom(TextureCache& cache, const std::string& path) {
     room.pixelWidth = map.width * map.tileWidth;
     room.pixelHeight = map.height * map.tileHeight;
     std::set<std::string> sheets{map.defaultTexture};
-    for (const auto& row : map.tiles) {
+    for (const auto& row : map.tiles()) {
         for (const Tile& tile : row) {
             if (tile.exit >= 0) room.doorMask |= 1 << tile.exit;
             sheets.insert(tile.sprites.begin(), tile.sprites.end());

@@ -103,7 +103,8 @@ Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool fir
     std::vector<Texture> firstCellTextures;
     if (firstCells) {
         // Every layer shows its sheet's first cell, as Tiled shows an exported room.
-        for (std::vector<Tile>& row : room.tiles) {
+        std::vector<std::vector<Tile>> rows = room.tiles();
+        for (std::vector<Tile>& row : rows) {
             for (Tile& tile : row) {
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     if (tile.rawFlags[layer]) continue;
@@ -117,6 +118,7 @@ Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool fir
                 }
             }
         }
+        room.setTiles(rows);
     }
     Pixels pixels = drawRoom(room, width, height);
     for (const Texture& texture : firstCellTextures) UnloadTexture(texture);

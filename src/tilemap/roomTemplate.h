@@ -1,0 +1,119 @@
+// A room file read once into what every room made from it shares: its header, its tiles with their
+// places and properties, and their layers as sheet indices and raw flags. A room built from a
+// template only draws the random cell of each layer and holds one texture handle per layer, so a
+// file chosen for many rooms is read into tiles once per generation, and its tiles are stored once.
+//
+// Reading a file can stop part-way (a bad entry, a row past the bounds): the template then keeps
+// what the loader keeps (the header fields read before the failure, the rows completed before the
+// failing one) and also the tiles of the failing row built before the failure, since a loader draws
+// their cells before it drops them. Instantiating replays the tiles in the order the loader builds
+// them, so that a room made from a template draws exactly the random numbers, and uploads exactly
+// the textures, that reading its file directly would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <raylib.h>
+#include <nlohmann/json.hpp>
+
+#include "tilemap/tile.h"
+
+struct RoomTemplate {
+    struct Layer {
+        std::uint32_t sheet = 0;  // index into sheetPaths
+        bool raw = false;         // the sheet is used whole
+    };
+    struct TemplateTile {
+        int index = 0;   // row * map width + column
+        int column = 0;  // from 0 at the left
+        int row = 0;     // from 0 at the top; rows are never skipped, so also the row's place in `rows`
+        int exit = -1;   // door direction, -1 for none
+        std::uint32_t firstLayer = 0;  // into layers
+        std::uint32_t layerCount = 0;
+    };
+
+    // The header fields read, in the order the loader reads them: "size" (width, height),
+    // "sizeTile" (tileWidth, tileHeight), "defaultTexture"; headerFields of them were read.
+    static constexpr int kHeaderFields = 5;
+    int headerFields = 0;
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    std::string defaultTexture;
+
+    // The tiles of the kept rows in drawing order (row by row, each row in the order its tiles were
+    // placed), then those of the failing row that were built before the failure. Each tile's layers
+    // follow the previous tile's in `layers`.
+    std::vector<TemplateTile> tiles;
+    std::vector<Layer> layers;
+    // rowStarts[r] is the first tile of kept row r; one more entry closes the last row.
+    std::vector<std::uint32_t> rowStarts{0};
+    // Every tile of `tiles` in the order the loader builds them.
+    std::vector<std::uint32_t> buildOrder;
+    // The distinct sheet paths the layers name, as written, in order of first use.
+    std::vector<std::string> sheetPaths;
+
+    // Why reading stopped part-way; failed is false for a file read to its end.
+    bool failed = false;
+    std::string failure;
+
+    std::size_t keptRows() const { return rowStarts.size() - 1; }
+    std::size_t keptTiles() const { return rowStarts.back(); }
+    // Layers of the kept rows before row r (r up to keptRows()).
+    std::size_t layersBeforeRow(std::size_t row) const;
+
+    // The tile at `tile` (an index into tiles) as a Tile without textures.
+    Tile tileAt(std::size_t tile) const;
+};
+
+// Reads a parsed room file into a template by the loader's rules (see mapFile). Raises nothing: a
+// failure is kept in the template.
+RoomTemplate buildRoomTemplate(const nlohmann::json& document);
+// A template holding these rows, each tile with as many layers as it has textures, named by its
+// sprites and raw flags where it has them; built in drawing order. The header is left unread.
+RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows);
+
+// The templates of the room files of one generation, each built once from the document store's
+// parse of its file, with the sheets their layers name looked up once per generation.
+class RoomTemplates {
+public:
+    // A sheet of a template as the sheet store gave it: its image and slot.
+    struct Sheet {
+        const Image* image = nullptr;  // null until looked up
+        std::size_t slot = 0;
+    };
+    struct Entry {
+        std::shared_ptr<const RoomTemplate> room;
+        // By the template's sheet index; valid while `sheetRound` is the sheet store's round.
+        std::vector<Sheet> sheets;
+        std::uint64_t sheetRound = 0;
+    };
+
+    // The entry of the room file at path, its template built on the first request from `parse`'s
+    // document, which may raise (the request then keeps nothing, and the next one parses again).
+    template <typename Parse>
+    Entry& entry(const std::string& path, const Parse& parse) {
+        if (const auto known = entries.find(path); known != entries.end()) return known->second;
+        auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(parse(path)));
+        ++builds;
+        Entry& made = entries[path];
+        made.room = std::move(room);
+        return made;
+    }
+    // Forgets every template; rooms made from them keep theirs.
+    void release() { entries.clear(); }
+
+    // Templates built since construction.
+    std::size_t buildCount() const { return builds; }
+    std::size_t heldTemplates() const { return entries.size(); }
+
+private:
+    std::unordered_map<std::string, Entry> entries;
+    std::size_t builds = 0;
+};
