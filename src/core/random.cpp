@@ -19,10 +19,7 @@ std::mt19937& floatEngine() {
 
 }  // namespace
 
-int randomInt(int min, int max) {
-    std::uniform_int_distribution<int> distribution(min, max);
-    return distribution(intEngine());
-}
+std::mt19937& randomIntEngine() { return intEngine(); }
 
 float randomFloat(float min, float max) {
     std::uniform_real_distribution<float> distribution(min, max);

@@ -74,44 +74,89 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
 
 void Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     const RoomTemplate& room = *entry.room;
-    if (entry.sheetRound != context.sheets.round() || entry.sheets.size() != room.sheetPaths.size()) {
+    if (entry.sheetRound != context.sheets.round() || entry.textureCache != textureCache ||
+        entry.sheets.size() != room.sheetPaths.size()) {
         entry.sheets.assign(room.sheetPaths.size(), RoomTemplates::Sheet{});
         entry.sheetRound = context.sheets.round();
+        entry.textureCache = textureCache;
     }
     textures.assign(room.layers.size(), Texture{});
     keptRows = 0;
+    LayerDraw draw{context, entry, nullptr};
     // Rows are built one after the other: every row before the one being built is complete.
     for (const std::uint32_t place : room.buildOrder) {
         const RoomTemplate::TemplateTile& tile = room.tiles[place];
         keptRows = static_cast<std::size_t>(tile.row);
-        initTile(context, entry, tile);
+        initTile(draw, tile);
     }
     keptRows = room.keptRows();
 }
 
-void Map::initTile(LoadContext& context, RoomTemplates::Entry& entry, const RoomTemplate::TemplateTile& tile) {
-    const RoomTemplate& room = *entry.room;
-    context.budget.charge(tile.layerCount);
+void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
+    const RoomTemplate& room = *draw.entry.room;
+    draw.context.budget.charge(tile.layerCount);
     for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
-        const RoomTemplate::Layer& spec = room.layers[layer];
-        RoomTemplates::Sheet& sheet = entry.sheets[spec.sheet];
-        const std::string& sheetPath = room.sheetPaths[spec.sheet];
-        try {
-            if (sheet.image == nullptr) {
-                sheet.image = &context.sheets.sheet(sheetPath, missingTexturePath);
-                sheet.slot = context.sheets.latestSlot();
-                if (context.sheets.hasRefusals()) {
-                    for (const std::string& refusal : context.sheets.takeRefusals())
-                        logLine(ColorTerm::Red, kImageFailure + refusal);
-                }
-            }
-            textures[layer] = composeLayer(context, sheetPath, *sheet.image, sheet.slot, spec.raw);
-        } catch (const BudgetExceeded&) {
-            throw;  // fails the room, not only the layer
-        } catch (const std::exception& error) {
-            logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
-            textures[layer] = missingTexture();
+        const RoomTemplate::Layer spec = room.layers[layer];
+        RoomTemplates::Sheet& sheet = draw.entry.sheets[spec.sheet];
+        // The common case first: a cell of a sheet seen before, whose texture is known.
+        if (!spec.raw && !sheet.cells.empty() && draw.engine != nullptr) {
+            const CellPlace place = drawCell(sheet.grid, *draw.engine);
+            const Texture& known = sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
+            textures[layer] = known.id != 0 ? known : composeLayer(draw, spec.sheet, false, &place);
+            continue;
         }
+        textures[layer] = composeLayer(draw, spec.sheet, spec.raw, nullptr);
+    }
+}
+
+// The texture of one template layer: as composeLayer below, with what the template found for the
+// sheet before (its image, grid and cell textures) taken from the entry. `drawn` is the cell when it
+// has been drawn already. An error fails the layer alone, which shows the missing image; a used-up
+// budget fails the room.
+Texture Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn) {
+    LoadContext& context = draw.context;
+    RoomTemplates::Sheet& sheet = draw.entry.sheets[sheetIndex];
+    const std::string& sheetPath = draw.entry.room->sheetPaths[sheetIndex];
+    try {
+        if (sheet.image == nullptr) {
+            sheet.image = &context.sheets.sheet(sheetPath, missingTexturePath);
+            sheet.slot = context.sheets.latestSlot();
+            if (context.sheets.hasRefusals()) {
+                for (const std::string& refusal : context.sheets.takeRefusals())
+                    logLine(ColorTerm::Red, kImageFailure + refusal);
+            }
+            sheet.grid = cellGrid(*sheet.image, tileWidth, tileHeight);
+            if (sheet.grid.columns * static_cast<long long>(sheet.grid.rows) <= RoomTemplates::kMaxKeptCells) {
+                sheet.cells.assign(static_cast<std::size_t>(sheet.grid.columns * sheet.grid.rows), Texture{});
+            }
+        }
+        if (raw) {
+            if (sheet.whole.id == 0) {
+                sheet.whole = context.crops.texture(*textureCache, sheetPath, sheet.slot, *sheet.image, 0, 0, true,
+                                                    tileWidth, tileHeight, context.budget);
+            }
+            return sheet.whole;
+        }
+        CellPlace place;
+        if (drawn != nullptr) {
+            place = *drawn;
+        } else if (sheet.grid.drawsColumn || sheet.grid.drawsRow) {
+            // The engine is taken on the first draw: a random source that cannot be opened fails this layer.
+            if (draw.engine == nullptr) draw.engine = &randomIntEngine();
+            place = drawCell(sheet.grid, *draw.engine);
+        }
+        const std::size_t cell = static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column;
+        if (cell < sheet.cells.size() && sheet.cells[cell].id != 0) return sheet.cells[cell];
+        const Texture texture =
+            context.crops.texture(*textureCache, sheetPath, sheet.slot, *sheet.image, place.column * tileWidth,
+                                  place.row * tileHeight, false, tileWidth, tileHeight, context.budget);
+        if (cell < sheet.cells.size()) sheet.cells[cell] = texture;
+        return texture;
+    } catch (const BudgetExceeded&) {
+        throw;
+    } catch (const std::exception& error) {
+        logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
+        return missingTexture();
     }
 }
 

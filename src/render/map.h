@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,11 +106,19 @@ private:
     template <typename DrawLayer>
     void forEachLayer(DrawLayer drawLayer) const;
 
+    // What the layers of one load share: the load's context, the template's entry, and the random
+    // engine once a layer has drawn from it.
+    struct LayerDraw {
+        LoadContext& context;
+        RoomTemplates::Entry& entry;
+        std::mt19937* engine = nullptr;
+    };
     // Builds the template's tiles, in the loader's order, into `textures`; raises BudgetExceeded.
     void instantiate(LoadContext& context, RoomTemplates::Entry& entry);
     // One tile of the template: charged to the budget, then each layer's cell drawn and its texture
     // composed into `textures`.
-    void initTile(LoadContext& context, RoomTemplates::Entry& entry, const RoomTemplate::TemplateTile& tile);
+    void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);
+    Texture composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn);
     Texture composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image,
                          std::size_t sheetSlot, bool raw);
     Texture missingTexture() const;

@@ -1,5 +1,6 @@
 #include "tilemap/mapFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -49,9 +50,9 @@ TileProperties readProperties(const json& entry) {
     return properties;
 }
 
-Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture,
-              TileProperties* written) {
-    Tile tile;
+TileFields readTileFields(const json& entry, bool isDefault, int column, int row, int mapWidth,
+                          TileProperties* written) {
+    TileFields tile;
     if (column < 0) {
         column = jsonRead::toInt(jsonRead::member(entry, "tile"), "\"tile\"");
         if (column < 0 || column >= kMaxMapSide) {
@@ -63,7 +64,7 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     tile.row = row;
     tile.index = mapWidth * row + column;
     if (isDefault) {
-        tile.sprites.assign(1, defaultTexture);
+        tile.layerCount = 1;
     } else {
         const json& sprites = jsonRead::member(entry, "sprites");
         if (sprites.is_array() && sprites.size() > static_cast<std::size_t>(kMaxTileLayers)) {
@@ -71,14 +72,36 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
                                     std::to_string(sprites.size()) + " layers, more than the " +
                                     std::to_string(kMaxTileLayers) + " a tile may have");
         }
-        tile.sprites = sprites.get<std::vector<std::string>>();
+        const bool allStrings = sprites.is_array() && std::all_of(sprites.begin(), sprites.end(), [](const json& path) {
+                                    return path.is_string();
+                                });
+        // Anything else is refused by the library's own conversion, with its own message.
+        if (!allStrings) (void)sprites.get<std::vector<std::string>>();
+        tile.sprites = &sprites;
+        tile.layerCount = sprites.size();
     }
-    tile.rawFlags.assign(tile.sprites.size(), false);
     const TileProperties properties = readProperties(entry);
     // Out-of-range values are ignored: an exit that names no side, a layer index beyond the sprites.
     if (properties.exit && *properties.exit >= 0 && *properties.exit < kSideCount) tile.exit = *properties.exit;
-    if (properties.rawLayer && *properties.rawLayer < tile.sprites.size()) tile.rawFlags[*properties.rawLayer] = true;
+    if (properties.rawLayer && *properties.rawLayer < tile.layerCount) tile.rawLayer = *properties.rawLayer;
     if (written != nullptr) *written = properties;
+    return tile;
+}
+
+Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWidth, const std::string& defaultTexture,
+              TileProperties* written) {
+    const TileFields fields = readTileFields(entry, isDefault, column, row, mapWidth, written);
+    Tile tile;
+    tile.index = fields.index;
+    tile.column = fields.column;
+    tile.row = fields.row;
+    tile.exit = fields.exit;
+    tile.sprites.reserve(fields.layerCount);
+    for (std::size_t layer = 0; layer < fields.layerCount; ++layer) {
+        tile.sprites.push_back(fields.layerPath(layer, defaultTexture));
+    }
+    tile.rawFlags.assign(fields.layerCount, false);
+    if (fields.rawLayer) tile.rawFlags[*fields.rawLayer] = true;
     return tile;
 }
 

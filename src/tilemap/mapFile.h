@@ -46,6 +46,25 @@ struct TileProperties {
 };
 TileProperties readProperties(const nlohmann::json& entry);
 
+// One tile as read, its layer paths left in the document: its place, its number of layers, and its
+// properties as the loader keeps them. `sprites` is the entry's "sprites" (every element a string),
+// or null for a default tile, whose one layer is the map's defaultTexture.
+struct TileFields {
+    int index = 0;
+    int column = 0;
+    int row = 0;
+    int exit = -1;
+    const nlohmann::json* sprites = nullptr;
+    std::size_t layerCount = 0;
+    std::optional<std::size_t> rawLayer;  // below layerCount
+    // The sheet path of one layer.
+    const std::string& layerPath(std::size_t layer, const std::string& defaultTexture) const {
+        return sprites == nullptr ? defaultTexture : (*sprites)[layer].get_ref<const std::string&>();
+    }
+};
+TileFields readTileFields(const nlohmann::json& entry, bool isDefault, int column, int row, int mapWidth,
+                          TileProperties* written = nullptr);
+
 // One tile without its textures: its place, its layers and its properties. A column below 0 is
 // taken from the entry's "tile"; a default tile has the one layer defaultTexture. Where `written` is
 // given, it receives the entry's properties as written, read once for both.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "tilemap/mapFile.h"
@@ -22,21 +24,26 @@ public:
         std::uint32_t built = 0;  // index into the records in build order
     };
 
-    // Records one tile and its layers, in build order.
-    Placed add(const Tile& tile) {
-        RoomTemplate::TemplateTile record;
-        record.index = tile.index;
-        record.column = tile.column;
-        record.row = tile.row;
-        record.exit = tile.exit;
-        record.layerCount = static_cast<std::uint32_t>(std::max(tile.sprites.size(), tile.textures.size()));
-        std::vector<RoomTemplate::Layer> layers(record.layerCount);
-        for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
-            layers[layer].sheet = sheetIndex(tile.sprites[layer]);
-            layers[layer].raw = layer < tile.rawFlags.size() && tile.rawFlags[layer];
+    // Records one tile read from a file and its layers, in build order.
+    Placed add(const mapFile::TileFields& tile, const std::string& defaultTexture) {
+        RoomTemplate::TemplateTile& record = startTile(tile.index, tile.column, tile.row, tile.exit);
+        record.layerCount = static_cast<std::uint32_t>(tile.layerCount);
+        for (std::size_t layer = 0; layer < tile.layerCount; ++layer) {
+            builtLayers.push_back(RoomTemplate::Layer{sheetIndex(tile.layerPath(layer, defaultTexture)),
+                                                      tile.rawLayer && *tile.rawLayer == layer});
         }
-        for (std::size_t layer = tile.sprites.size(); layer < layers.size(); ++layer) layers[layer].sheet = unnamed();
-        built.push_back(Built{record, std::move(layers)});
+        return Placed{tile.column, static_cast<std::uint32_t>(built.size() - 1)};
+    }
+
+    // Records a tile given whole: as many layers as it has textures or sprites.
+    Placed add(const Tile& tile) {
+        RoomTemplate::TemplateTile& record = startTile(tile.index, tile.column, tile.row, tile.exit);
+        record.layerCount = static_cast<std::uint32_t>(std::max(tile.sprites.size(), tile.textures.size()));
+        for (std::size_t layer = 0; layer < record.layerCount; ++layer) {
+            const bool named = layer < tile.sprites.size();
+            builtLayers.push_back(RoomTemplate::Layer{sheetIndex(named ? tile.sprites[layer] : std::string_view()),
+                                                      layer < tile.rawFlags.size() && tile.rawFlags[layer]});
+        }
         return Placed{tile.column, static_cast<std::uint32_t>(built.size() - 1)};
     }
 
@@ -44,12 +51,15 @@ public:
     // failed; buildOrder gives the build order in that layout.
     void finish(const std::vector<std::vector<Placed>>& rows) {
         std::vector<std::uint32_t> placeOf(built.size(), UINT32_MAX);
+        room.tiles.reserve(built.size());
+        room.layers.reserve(builtLayers.size());
         const auto place = [&](std::uint32_t record) {
             placeOf[record] = static_cast<std::uint32_t>(room.tiles.size());
-            RoomTemplate::TemplateTile tile = built[record].tile;
+            RoomTemplate::TemplateTile tile = built[record];
+            const auto first = builtLayers.begin() + tile.firstLayer;
             tile.firstLayer = static_cast<std::uint32_t>(room.layers.size());
             room.tiles.push_back(tile);
-            room.layers.insert(room.layers.end(), built[record].layers.begin(), built[record].layers.end());
+            room.layers.insert(room.layers.end(), first, first + tile.layerCount);
         };
         for (const std::vector<Placed>& row : rows) {
             for (const Placed& tile : row) place(tile.built);
@@ -62,22 +72,35 @@ public:
     }
 
 private:
-    struct Built {
-        RoomTemplate::TemplateTile tile;
-        std::vector<RoomTemplate::Layer> layers;
+    // A new record in build order, its layers to follow in builtLayers.
+    RoomTemplate::TemplateTile& startTile(int index, int column, int row, int exit) {
+        RoomTemplate::TemplateTile& record = built.emplace_back();
+        record.index = index;
+        record.column = column;
+        record.row = row;
+        record.exit = exit;
+        record.firstLayer = static_cast<std::uint32_t>(builtLayers.size());
+        return record;
+    }
+
+    std::uint32_t sheetIndex(std::string_view path) {
+        if (const auto known = indexOf.find(path); known != indexOf.end()) return known->second;
+        const auto index = static_cast<std::uint32_t>(room.sheetPaths.size());
+        room.sheetPaths.emplace_back(path);
+        indexOf.emplace(room.sheetPaths.back(), index);
+        return index;
+    }
+
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
     };
 
-    std::uint32_t sheetIndex(const std::string& path) {
-        const auto [known, added] = indexOf.emplace(path, static_cast<std::uint32_t>(room.sheetPaths.size()));
-        if (added) room.sheetPaths.push_back(path);
-        return known->second;
-    }
-    // The sheet of a layer given only as a texture.
-    std::uint32_t unnamed() { return sheetIndex(""); }
-
     RoomTemplate& room;
-    std::vector<Built> built;
-    std::unordered_map<std::string, std::uint32_t> indexOf;
+    // The records in build order, their layers in builtLayers from their firstLayer on.
+    std::vector<RoomTemplate::TemplateTile> built;
+    std::vector<RoomTemplate::Layer> builtLayers;
+    std::unordered_map<std::string, std::uint32_t, PathHash, std::equal_to<>> indexOf;
 };
 
 // The header into the template, counting the fields read before any failure. readHeader stores each
@@ -129,7 +152,8 @@ RoomTemplate buildRoomTemplate(const json& document) {
         mapFile::readRowsOf<TemplateWriter::Placed>(
             document, room.width,
             [&](const json& entry, bool isDefault, int column, int row) {
-                return writer.add(mapFile::readTile(entry, isDefault, column, row, room.width, room.defaultTexture));
+                return writer.add(mapFile::readTileFields(entry, isDefault, column, row, room.width),
+                                  room.defaultTexture);
             },
             rows);
     } catch (const std::exception& error) {

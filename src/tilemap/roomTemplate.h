@@ -21,6 +21,7 @@
 #include <raylib.h>
 #include <nlohmann/json.hpp>
 
+#include "tilemap/sheetStore.h"
 #include "tilemap/tile.h"
 
 struct RoomTemplate {
@@ -83,16 +84,24 @@ RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows);
 // parse of its file, with the sheets their layers name looked up once per generation.
 class RoomTemplates {
 public:
-    // A sheet of a template as the sheet store gave it: its image and slot.
+    // Grids up to this many cells keep their cells' textures by place (see Sheet::cells).
+    static constexpr int kMaxKeptCells = 4096;
+    // A sheet of a template as the sheet store gave it, its image and slot, and what the template's
+    // layers found for it: the cell grid at the template's tile size, and the layer texture of each
+    // cell (by row * columns + column) once a layer has shown it.
     struct Sheet {
         const Image* image = nullptr;  // null until looked up
         std::size_t slot = 0;
+        CellGrid grid;
+        std::vector<Texture> cells;  // empty for a larger grid; id 0 where not found yet
+        Texture whole{};             // the sheet used whole; id 0 until found
     };
     struct Entry {
         std::shared_ptr<const RoomTemplate> room;
         // By the template's sheet index; valid while `sheetRound` is the sheet store's round.
         std::vector<Sheet> sheets;
         std::uint64_t sheetRound = 0;
+        const void* textureCache = nullptr;  // the cache the sheets' textures belong to
     };
 
     // The entry of the room file at path, its template built on the first request from `parse`'s

@@ -164,20 +164,22 @@ Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) 
                                            static_cast<float>(height)});
 }
 
-namespace {
-
-// The cell origin along one axis: a random whole cell, or 0 with no draw where the sheet holds one.
-int randomCellOrigin(int sheetSize, int cellSize) {
-    if (sheetSize <= cellSize) return 0;
-    return randomInt(0, sheetSize / cellSize - 1) * cellSize;
+CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight) {
+    CellGrid grid;
+    grid.drawsColumn = sheet.width > tileWidth;
+    grid.drawsRow = sheet.height > tileHeight;
+    if (grid.drawsColumn) grid.columns = sheet.width / tileWidth;
+    if (grid.drawsRow) grid.rows = sheet.height / tileHeight;
+    return grid;
 }
 
-}  // namespace
+CellPlace drawCell(const CellGrid& grid) {
+    if (!grid.drawsColumn && !grid.drawsRow) return CellPlace{};
+    return drawCell(grid, randomIntEngine());
+}
 
 LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight) {
     if (raw) return LayerCell{};
-    LayerCell cell;
-    cell.x = randomCellOrigin(sheet.width, tileWidth);
-    cell.y = randomCellOrigin(sheet.height, tileHeight);
-    return cell;
+    const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight));
+    return LayerCell{place.column * tileWidth, place.row * tileHeight};
 }

@@ -12,6 +12,8 @@
 
 #include <raylib.h>
 
+#include "core/random.h"
+
 // Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
 // fails this shows the missing image instead.
 inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
@@ -99,6 +101,31 @@ private:
 // The cell of a sheet at (x, y) and of cellWidth x cellHeight pixels, clipped to the sheet as
 // ImageCrop clips it, as a new image; the sheet itself is left as it is.
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight);
+
+// The whole cells of a sheet that a layer may show: `columns` x `rows` of them. Along a side that
+// holds one cell or less there is no draw (the side's count is then 1); along a longer side there
+// is one, even where it holds one whole cell only.
+struct CellGrid {
+    int columns = 1;
+    int rows = 1;
+    bool drawsColumn = false;
+    bool drawsRow = false;
+};
+CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight);
+
+// A random cell of the grid, its column drawn before its row.
+struct CellPlace {
+    int column = 0;
+    int row = 0;
+};
+CellPlace drawCell(const CellGrid& grid);
+// The same from randomInt's engine taken once (see randomIntEngine).
+inline CellPlace drawCell(const CellGrid& grid, std::mt19937& engine) {
+    CellPlace place;
+    if (grid.drawsColumn) place.column = randomIntFrom(engine, 0, grid.columns - 1);
+    if (grid.drawsRow) place.row = randomIntFrom(engine, 0, grid.rows - 1);
+    return place;
+}
 
 // The cell a layer shows: a random whole cell of its sheet, x drawn before y (no draw along a side
 // that holds one cell), or (0, 0) with no draw for a layer that uses the sheet whole. The loader and
