@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <thread>
 #include <iostream>
 #include <utility>
 
@@ -59,11 +61,27 @@ void MapManager::instantiateRooms() {
         Generation(const Generation&) = delete;
         Generation& operator=(const Generation&) = delete;
     } generation(*this);
-    placeRooms();
+    // Room files are chosen by draws from their own random engine, which nothing else in loading
+    // draws from: choosing them all first gives the choices and draws of choosing each at its room.
+    // The files are then read ahead while the rooms load in the same order as placeRooms.
+    std::vector<std::string> paths;
+    forEachRoomCell([this, &paths](MatrixCase& cell, Vector2&) {
+        paths.push_back(roomSource.pathFor(cell));
+        return nullptr;
+    });
+    loadStores.documents.readAhead(paths, readAheadThreads());
+    std::size_t next = 0;
+    forEachRoomCell([this, &paths, &next](MatrixCase&, Vector2& p) {
+        return loadMap(paths[next++], static_cast<int>(p.x + p.y * static_cast<float>(matrix.size())));
+    });
+}
+
+void MapManager::placeRooms() {
+    forEachRoomCell([this](MatrixCase& cell, Vector2& p) { return selectRoom(cell, matrix, p); });
 }
 
 // Column by column, and down each column: this order fixes the load log and the cache order.
-void MapManager::placeRooms() {
+void MapManager::forEachRoomCell(const std::function<Map*(MatrixCase& cell, Vector2& p)>& load) {
     const int height = gridHeight(matrix);
     for (int x = 0; x < gridWidth(matrix); ++x) {
         const int columnHeight = std::min(height, static_cast<int>(matrix[x].size()));
@@ -71,7 +89,7 @@ void MapManager::placeRooms() {
             MatrixCase& cell = matrix[x][y];
             if (cell.roomType == RoomType::None) continue;
             Vector2 p{static_cast<float>(x), static_cast<float>(y)};
-            Map* room = selectRoom(cell, matrix, p);
+            Map* room = load(cell, p);
             if (room == nullptr) continue;
             room->position =
                 Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
@@ -81,6 +99,12 @@ void MapManager::placeRooms() {
             }
         }
     }
+}
+
+unsigned MapManager::readAheadThreads() {
+    // One core is left to the loads themselves; a few readers are enough for the files of a dungeon.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : std::min(cores - 1, 4u);
 }
 
 Vector2 MapManager::generateRooms(Grid& grid, Vector2 p) { return ::generateRooms(grid, p); }

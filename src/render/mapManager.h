@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +41,9 @@ public:
     // rectified. Raises what reading the configuration raises.
     void layOutDungeon(const nlohmann::json& document);
     // Loads and places a room for every room cell of `matrix` into `maps`, which has a slot for every
-    // cell; the start room becomes current and opaque. Each room file is parsed and each sheet file
-    // decoded once for all rooms.
+    // cell; the start room becomes current and opaque. Each room file is parsed (read ahead on other
+    // threads while the rooms before it load) and read into tiles once, and each sheet file decoded
+    // once, for all rooms.
     void instantiateRooms();
     // The same rooms loaded and placed one by one, column by column: outside instantiateRooms each
     // load reads its files afresh and releases them when its room is in place.
@@ -95,6 +97,12 @@ public:
     LoadContext loadStores;
 
 private:
+    // Calls load(cell, p) for every room cell, column by column and down each column, and places the
+    // room it gives (if any) at its cell; the start room becomes current and opaque.
+    void forEachRoomCell(const std::function<Map*(MatrixCase& cell, Vector2& p)>& load);
+    // Threads that read room files ahead during a generation: none on a single core.
+    static unsigned readAheadThreads();
+
     bool hasSlot(int index) const;
     void releaseLoadStores();
     // The atlas of every cached texture, rebuilt first when the revision moved on since.

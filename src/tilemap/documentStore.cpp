@@ -1,31 +1,102 @@
 #include "tilemap/documentStore.h"
 
-#include <optional>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "core/jsonRead.h"
 #include "tilemap/mapFile.h"
 
+DocumentStore::ReadAhead DocumentStore::readFile(const std::string& path, std::size_t maxBytes) {
+    ReadAhead read;
+    std::string text;
+    read.problem = dataFile::readAll(path, text, mapFile::kMaxRoomFileBytes, "a room file");
+    if (!read.problem && text.size() > maxBytes) return ReadAhead{};
+    read.done = true;
+    if (read.problem) return read;
+    read.bytes = text.size();
+    try {
+        read.document = jsonRead::parseText(text);
+    } catch (...) {
+        read.parseError = std::current_exception();
+    }
+    return read;
+}
+
 const nlohmann::json& DocumentStore::document(const std::string& path) {
     if (const auto known = documents.find(path); known != documents.end()) return known->second;
     ++parses;
-    std::string text;
-    if (const std::optional<dataFile::Problem> problem =
-            dataFile::readAll(path, text, mapFile::kMaxRoomFileBytes, "a room file")) {
-        throw std::runtime_error(dataFile::cannotOpen(path, *problem));
+    ReadAhead read;
+    if (const auto early = ahead.find(path); early != ahead.end()) {
+        try {
+            read = early->second.get();
+        } catch (...) {
+            read = ReadAhead{};  // a reader that failed leaves the file to this request
+        }
+        // A failed parse is read again by a later request, as if it had not been read ahead.
+        ahead.erase(early);
     }
+    if (!read.done) read = readFile(path);
+    if (read.problem) throw std::runtime_error(dataFile::cannotOpen(path, *read.problem));
     // A file that fails to parse is read again when it is asked for again, and counts again.
-    if (text.size() > bytesLeft) {
+    if (read.bytes > bytesLeft) {
         throw std::length_error(path + " is not read: the room files of this dungeon have used up their budget of " +
                                 std::to_string(byteBudget) + " bytes");
     }
-    bytesLeft -= text.size();
-    nlohmann::json parsed = jsonRead::parseText(text);
-    return documents.emplace(path, std::move(parsed)).first->second;
+    bytesLeft -= read.bytes;
+    if (read.parseError) std::rethrow_exception(read.parseError);
+    return documents.emplace(path, std::move(read.document)).first->second;
+}
+
+void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads) {
+    if (threads == 0) return;
+    finishReadingAhead();
+    // Each file once, in order of first mention, skipping what is kept already, up to the first file
+    // past the byte budget left: every later file is asked for after all of these.
+    auto files = std::make_shared<std::vector<File>>();
+    std::size_t bytes = 0;
+    for (const std::string& path : paths) {
+        if (documents.count(path) != 0 || ahead.count(path) != 0) continue;
+        std::error_code error;
+        // A file that is not there or not a regular file is left to its request, which charges nothing.
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error) continue;
+        if (size > bytesLeft - bytes) break;
+        bytes += static_cast<std::size_t>(size);
+        files->push_back(File{path, static_cast<std::size_t>(size), std::promise<ReadAhead>()});
+        ahead.emplace(path, files->back().promise.get_future());
+    }
+    if (files->empty()) return;
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    const unsigned count = std::min<std::size_t>(threads, files->size());
+    for (unsigned reader = 0; reader < count; ++reader) {
+        readers.emplace_back([files, next] {
+            for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
+                File& file = (*files)[index];
+                try {
+                    // A file that grew since its size was taken is left to its request.
+                    file.promise.set_value(readFile(file.path, file.bytes));
+                } catch (...) {
+                    file.promise.set_exception(std::current_exception());
+                }
+            }
+        });
+    }
+}
+
+void DocumentStore::finishReadingAhead() {
+    for (std::thread& reader : readers) reader.join();
+    readers.clear();
 }
 
 void DocumentStore::release() {
+    finishReadingAhead();
+    ahead.clear();
     bytesLeft = byteBudget;
     documents.clear();
 }

@@ -1,11 +1,25 @@
 // Room map documents parsed during one generation, so that a room file chosen for several rooms is
 // read and parsed once, however many rooms use it. Parsing has no side effect of its own (no log line,
 // no random draw), so a kept document loads exactly as the file would.
+//
+// The files a generation will ask for may be read and parsed ahead, on other threads, while the
+// rooms before them load. Requests then go exactly as without it: in request order, with the same
+// byte budget charged, the same errors raised and a failed parse not kept. Only the first files whose
+// sizes fit in the byte budget left are read ahead, so what is parsed stays within the budget: every
+// other file is asked for only after all of those.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <future>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
+
+#include "core/dataFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,13 +27,25 @@
 
 class DocumentStore {
 public:
+    DocumentStore() = default;
+    ~DocumentStore() { release(); }
+    DocumentStore(const DocumentStore&) = delete;
+    DocumentStore& operator=(const DocumentStore&) = delete;
+
     // The document in the file at path, parsed as the loader parses a room file. A file that cannot
     // be parsed raises the parse error and is not kept, so every later request reads it again and
     // fails the same way. Reads past the byte budget of a generation (kMaxRoomBytesPerGeneration)
     // since the last release raise std::length_error naming it. Valid until the next release.
     const nlohmann::json& document(const std::string& path);
-    // Frees every kept document, and gives the byte budget back.
+    // Frees every kept document, and gives the byte budget back; waits for the files being read ahead
+    // and drops them.
     void release();
+
+    // Starts reading and parsing these files ahead, in this order, on up to `threads` threads (none
+    // when threads is 0); files already kept or being read are skipped. Returns at once. Reading
+    // ahead stops at the first file past the byte budget left (or one that is not a regular file):
+    // it and the files after it are read at their request.
+    void readAhead(const std::vector<std::string>& paths, unsigned threads);
 
     // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
     // releases what is held.
@@ -34,9 +60,31 @@ public:
     std::size_t heldDocuments() const { return documents.size(); }
 
 private:
+    // What reading a file ahead gave: the reason it could not be read, or its size and either its
+    // document or the error its parse raised.
+    struct ReadAhead {
+        bool done = false;  // false where the file was left to its request
+        std::optional<dataFile::Problem> problem;
+        std::size_t bytes = 0;
+        nlohmann::json document;
+        std::exception_ptr parseError;
+    };
+    // Reads and parses the file; past maxBytes of text it parses nothing and leaves the file to its
+    // request (done false).
+    static ReadAhead readFile(const std::string& path, std::size_t maxBytes = SIZE_MAX);
+    struct File {
+        std::string path;
+        std::size_t bytes = 0;  // its size when reading ahead started
+        std::promise<ReadAhead> promise;
+    };
+    // Joins the threads reading ahead.
+    void finishReadingAhead();
+
     std::size_t parses = 0;
     std::size_t byteBudget = mapFile::kMaxRoomBytesPerGeneration;
     // Bytes of room files that may still be read until the next release.
     std::size_t bytesLeft = mapFile::kMaxRoomBytesPerGeneration;
     std::unordered_map<std::string, nlohmann::json> documents;
+    std::unordered_map<std::string, std::future<ReadAhead>> ahead;
+    std::vector<std::thread> readers;
 };
