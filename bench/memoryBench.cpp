@@ -1,7 +1,8 @@
 // Resident memory of a dungeon: builds one of the given number of rooms of the shipped art (a
 // square grid, rooms taken as a snake), draws one frame of it, and prints the process's resident
-// set as `resident-kib <rooms> <KiB>`. scripts/bench compares two sizes, each in a process of its
-// own, since memory freed by one dungeon stays with the process.
+// set as `resident-kib <rooms> <KiB>`, followed by the number of rooms loaded whole (the dungeon's
+// tile budget stops a 4096-room one at some 3500 rooms of the shipped size). scripts/bench compares
+// two sizes, each in a process of its own, since memory freed by one dungeon stays with the process.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,12 @@ int main(int argc, char** argv) {
         manager.drawMaps(1.0f / 60.0f, frameViewOf(camera, GetRenderWidth(), GetRenderHeight()));
         EndMode2D();
         EndDrawing();
-        std::printf("resident-kib %d %ld\n", rooms, residentKib());
+        // Rooms past the dungeon's tile budget keep only the rows they completed; count whole ones.
+        std::size_t whole = 0;
+        for (const Map& room : manager.maps) {
+            whole += room.hasTiles() && room.rowCount() >= static_cast<std::size_t>(room.height);
+        }
+        std::printf("resident-kib %d %ld (rooms loaded whole: %zu)\n", rooms, residentKib(), whole);
         std::fflush(stdout);
         DiscardStdout quiet;  // the unload log
         manager.unloadDungeon();

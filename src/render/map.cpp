@@ -176,8 +176,8 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
                 for (const std::string& refusal : context.sheets.takeRefusals())
                     logLine(ColorTerm::Red, kImageFailure + refusal);
             }
-            tile.textures.push_back(composeLayer(context, tile.sprites[layer], image, context.sheets.latestSlot(),
-                                                 tile.rawFlags[layer]));
+            tile.textures.push_back(
+                composeLayer(context, tile.sprites[layer], image, context.sheets.latestSlot(), tile.rawFlags[layer]));
         } catch (const BudgetExceeded&) {
             throw;  // fails the room, not only the layer
         } catch (const std::exception& error) {
@@ -189,8 +189,8 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
 
 // The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
 // uploaded once per key and shared through the cache afterwards.
-Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image,
-                          std::size_t sheetSlot, bool raw) {
+Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image, std::size_t sheetSlot,
+                          bool raw) {
     const auto [x, y] = chooseLayerCell(image, raw, tileWidth, tileHeight);
     return context.crops.texture(*textureCache, sheetPath, sheetSlot, image, x, y, raw, tileWidth, tileHeight,
                                  context.budget);
@@ -231,7 +231,8 @@ void Map::forEachLayer(DrawLayer drawLayer) const {
         const RoomTemplate::TemplateTile& tile = roomTemplate->tiles[place];
         const int x = originX + tile.column * tileWidth;
         const int y = originY + tile.row * tileHeight;
-        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) drawLayer(texture[tile.firstLayer + layer], x, y, tint);
+        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer)
+            drawLayer(texture[tile.firstLayer + layer], x, y, tint);
     }
 }
 

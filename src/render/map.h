@@ -119,8 +119,8 @@ private:
     // composed into `textures`.
     void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);
     Texture composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn);
-    Texture composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image,
-                         std::size_t sheetSlot, bool raw);
+    Texture composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image, std::size_t sheetSlot,
+                         bool raw);
     Texture missingTexture() const;
     void clearTiles();
 

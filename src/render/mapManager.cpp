@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 #include "core/jsonRead.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "core/jsonRead.h"
@@ -75,17 +75,25 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     const unsigned count = std::min<std::size_t>(threads, files->size());
     for (unsigned reader = 0; reader < count; ++reader) {
-        readers.emplace_back([files, next] {
-            for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
-                File& file = (*files)[index];
-                try {
-                    // A file that grew since its size was taken is left to its request.
-                    file.promise.set_value(readFile(file.path, file.bytes));
-                } catch (...) {
-                    file.promise.set_exception(std::current_exception());
+        try {
+            readers.emplace_back([files, next] {
+                for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
+                    File& file = (*files)[index];
+                    try {
+                        // A file that grew since its size was taken is left to its request.
+                        file.promise.set_value(readFile(file.path, file.bytes));
+                    } catch (...) {
+                        file.promise.set_exception(std::current_exception());
+                    }
                 }
+            });
+        } catch (const std::exception&) {
+            // No thread to be had: the readers started read every file; with none, requests read.
+            if (readers.empty()) {
+                for (const File& file : *files) ahead.erase(file.path);
             }
-        });
+            break;
+        }
     }
 }
 

@@ -58,6 +58,8 @@ public:
     std::size_t parseCount() const { return parses; }
     // Documents kept now.
     std::size_t heldDocuments() const { return documents.size(); }
+    // Files read ahead (or being read) and not asked for yet.
+    std::size_t filesReadAhead() const { return ahead.size(); }
 
 private:
     // What reading a file ahead gave: the reason it could not be read, or its size and either its

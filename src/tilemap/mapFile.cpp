@@ -72,9 +72,8 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
                                     std::to_string(sprites.size()) + " layers, more than the " +
                                     std::to_string(kMaxTileLayers) + " a tile may have");
         }
-        const bool allStrings = sprites.is_array() && std::all_of(sprites.begin(), sprites.end(), [](const json& path) {
-                                    return path.is_string();
-                                });
+        const bool allStrings = sprites.is_array() && std::all_of(sprites.begin(), sprites.end(),
+                                                                  [](const json& path) { return path.is_string(); });
         // Anything else is refused by the library's own conversion, with its own message.
         if (!allStrings) (void)sprites.get<std::vector<std::string>>();
         tile.sprites = &sprites;
@@ -105,13 +104,11 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
     return tile;
 }
 
-void refuseRowCount() {
-    throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows");
-}
+void refuseRowCount() { throw std::out_of_range("\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows"); }
 
 void refuseRowEntries(int rowNumber) {
-    throw std::out_of_range("row " + std::to_string(rowNumber) + " holds more than " +
-                            std::to_string(kMaxRowEntries) + " tile entries");
+    throw std::out_of_range("row " + std::to_string(rowNumber) + " holds more than " + std::to_string(kMaxRowEntries) +
+                            " tile entries");
 }
 
 void readRows(const json& document, int width, const TileBuilder& buildTile, std::vector<std::vector<Tile>>& rows) {

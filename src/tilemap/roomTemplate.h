@@ -30,10 +30,10 @@ struct RoomTemplate {
         bool raw = false;         // the sheet is used whole
     };
     struct TemplateTile {
-        int index = 0;   // row * map width + column
-        int column = 0;  // from 0 at the left
-        int row = 0;     // from 0 at the top; rows are never skipped, so also the row's place in `rows`
-        int exit = -1;   // door direction, -1 for none
+        int index = 0;                 // row * map width + column
+        int column = 0;                // from 0 at the left
+        int row = 0;                   // from 0 at the top; rows are never skipped, so also the row's place in `rows`
+        int exit = -1;                 // door direction, -1 for none
         std::uint32_t firstLayer = 0;  // into layers
         std::uint32_t layerCount = 0;
     };

@@ -9,6 +9,7 @@
 #include "core/random.h"
 #include "render/mapManager.h"
 #include "support/testSupport.h"
+#include "tilemap/mapFile.h"
 
 namespace {
 
@@ -121,11 +122,24 @@ TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
     for (unsigned seed = 1; seed < 50 && files == rooms; ++seed) {
         reseedRandomEngines(seed);
         const std::size_t before = manager.loadStores.documents.parseCount();
+        const std::size_t builds = manager.loadStores.templates.buildCount();
         manager.generateDungeon(kShippedConfig);
         files = roomFiles(manager, rooms).size();
         ASSERT_GT(files, 0u);
         EXPECT_EQ(manager.loadStores.documents.parseCount() - before, files) << "seed " << seed;
         EXPECT_EQ(manager.loadStores.documents.heldDocuments(), 0u);
+        EXPECT_EQ(manager.loadStores.templates.buildCount() - builds, files) << "seed " << seed;
+        EXPECT_EQ(manager.loadStores.templates.heldTemplates(), 0u);
+        // Rooms of one file share its template and hold only their own textures.
+        std::map<std::string, const RoomTemplate*> templateOf;
+        for (const Map& room : manager.maps) {
+            if (room.mapPath.empty()) continue;
+            ASSERT_NE(room.tileTemplate(), nullptr);
+            EXPECT_EQ(templateOf.emplace(room.mapPath, room.tileTemplate().get()).first->second,
+                      room.tileTemplate().get())
+                << room.mapPath;
+            EXPECT_EQ(room.layerTextures().size(), room.tileTemplate()->layers.size());
+        }
     }
     EXPECT_LT(files, rooms) << "no dungeon repeated a room file";
 }
@@ -226,5 +240,137 @@ TEST(GenerationIdentity, DecodingAndParsingOnceGivesWhatThePlainWayGives) {
         EXPECT_EQ(once.layerKeys, roomByRoom.layerKeys) << "seed " << seed;
         EXPECT_LT(once.decodes, roomByRoom.decodes) << "rooms share sheets";
         EXPECT_LE(once.parses, roomByRoom.parses) << "seed " << seed;
+    }
+}
+
+namespace {
+
+// What loading a room gave: the cache key of every layer of every kept tile (the cell each layer
+// drew), row by row, the number of rows, and the next draw of the random engine.
+struct LoadRecord {
+    std::vector<std::vector<std::string>> rows;
+    int nextDraw = 0;
+};
+
+// A room file read and its cells drawn directly, tile by tile in the loader's order, with no
+// template: the loader's rules spelled out once more, as the reference.
+LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget& budget, const std::string& missing) {
+    LoadRecord record;
+    budget.startRoom();
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    std::string defaultTexture;
+    std::vector<std::vector<Tile>> rows;
+    try {
+        const nlohmann::json document = jsonRead::readFile(path);
+        mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
+        mapFile::readRows(
+            document, width,
+            [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+                budget.charge(tile);
+                // The keys stand in for the sprites: the reference needs nothing else.
+                for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+                    const Image& image = sheets.sheet(tile.sprites[layer], missing);
+                    const LayerCell cell = chooseLayerCell(image, tile.rawFlags[layer], tileWidth, tileHeight);
+                    tile.sprites[layer] = cacheKey(tile.sprites[layer], cell.x, cell.y, tile.rawFlags[layer]);
+                }
+                return tile;
+            },
+            rows);
+    } catch (const std::exception&) {
+    }
+    for (const std::vector<Tile>& row : rows) {
+        record.rows.emplace_back();
+        for (const Tile& tile : row) {
+            for (const std::string& key : tile.sprites) record.rows.back().push_back(key);
+        }
+    }
+    record.nextDraw = randomInt(0, 1 << 30);
+    return record;
+}
+
+LoadRecord loadFromTemplate(Map& room, const std::string& path, LoadContext& context, const TextureCache& cache) {
+    room.loadMap(path, context);
+    std::map<unsigned, std::string> keyOfTexture;
+    for (const auto& [key, texture] : cache.entries()) keyOfTexture.emplace(texture->id, key);
+    LoadRecord record;
+    for (const std::vector<Tile>& row : room.tiles()) {
+        record.rows.emplace_back();
+        for (const Tile& tile : row) {
+            for (const Texture& texture : tile.textures) record.rows.back().push_back(keyOfTexture[texture.id]);
+        }
+    }
+    record.nextDraw = randomInt(0, 1 << 30);
+    return record;
+}
+
+}  // namespace
+
+// A room built from its file's template draws, for every layer, the cell that reading the file
+// directly draws, in the same order: the entry's own tile before the default tiles of the gap in
+// front of it, the tiles of a failing row before they are dropped, nothing after a budget runs out.
+// Each file is loaded twice in one context, the second time from the kept template.
+TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
+    TempDir dir;
+    const std::string grid = dir.sheet("grid.png", 64, 48);
+    const std::string strip = dir.sheet("strip.png", 80, 16);
+    const std::string tall = dir.sheet("tall.png", 16, 64);
+    const std::string missing = dir.sheet("missing.png", 16, 16);
+    const std::string absent = dir.path("absent.png");
+    const auto file = [&](const std::string& name, const std::string& size, const std::string& rows) {
+        return dir.write(name, R"({"size": )" + size + R"(, "sizeTile": [16, 16], "defaultTexture": ")" + grid +
+                                   R"(", "rows": )" + rows + "}");
+    };
+    const auto sprites = [](const std::vector<std::string>& paths) {
+        std::string list;
+        for (const std::string& path : paths) list += (list.empty() ? "\"" : ", \"") + path + "\"";
+        return "[" + list + "]";
+    };
+    struct Case {
+        std::string path;
+        std::size_t roomLayers;  // the room budget
+    };
+    const Case cases[] = {
+        {file("gaps.json", "[6, 3]",
+              "[[{\"tile\": 3, \"sprites\": " + sprites({strip, tall}) + "}], [], [{\"tile\": 1, \"sprites\": " +
+                  sprites({tall}) + "}, {\"tile\": 0, \"sprites\": " + sprites({strip, grid, absent}) + "}]]"),
+         SIZE_MAX},
+        {file("raw.json", "[3, 1]",
+              "[[{\"tile\": 2, \"sprites\": " + sprites({strip, grid}) + ", \"properties\": {\"loadRawImage\": 1}}]]"),
+         SIZE_MAX},
+        {file("failing.json", "[5, 3]",
+              "[[], [{\"tile\": 1, \"sprites\": " + sprites({strip}) +
+                  "}, {\"tile\": 4, \"sprites\": " + sprites({tall}) + ", \"properties\": {\"exit\": \"up\"}}], []]"),
+         SIZE_MAX},
+        {file("budget.json", "[4, 3]", "[[{\"tile\": 2, \"sprites\": " + sprites({strip, tall}) + "}], [], []]"), 7},
+    };
+    for (const Case& c : cases) {
+        BuildLimits limits;
+        limits.roomLayers = c.roomLayers;
+        SheetStore sheets;
+        BuildBudget budget(limits);
+        reseedRandomEngines(31);
+        const LoadRecord first = loadDirectly(c.path, sheets, budget, missing);
+        const LoadRecord second = loadDirectly(c.path, sheets, budget, missing);
+        ASSERT_FALSE(first.rows.empty()) << c.path;
+
+        TextureCache cache;
+        LoadContext context;
+        context.budget = BuildBudget(limits);
+        Map room(cache);
+        room.missingTexturePath = missing;
+        reseedRandomEngines(31);
+        DiscardStdout quiet;
+        const LoadRecord once = loadFromTemplate(room, c.path, context, cache);
+        const LoadRecord again = loadFromTemplate(room, c.path, context, cache);
+        EXPECT_EQ(once.rows, first.rows) << c.path;
+        EXPECT_EQ(once.nextDraw, first.nextDraw) << c.path;
+        EXPECT_EQ(again.rows, second.rows) << c.path;
+        EXPECT_EQ(again.nextDraw, second.nextDraw) << c.path;
+        EXPECT_EQ(context.templates.buildCount(), 1u) << c.path;
+        cache.releaseAll();
     }
 }

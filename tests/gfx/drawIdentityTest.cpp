@@ -477,8 +477,8 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     Image ignored = frame(first, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
     UnloadImage(ignored);
     const std::function<void()> changes[] = {
-        [] {},                                // the camera moves (below)
-        [&] { start->position.x += 64.0f; },  // a room moves
+        [] {},                                                                               // the camera moves (below)
+        [&] { start->position.x += 64.0f; },                                                 // a room moves
         [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].setTiles({}); },  // one empties
     };
     for (const auto& change : changes) {

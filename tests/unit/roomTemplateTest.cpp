@@ -1,0 +1,250 @@
+// Room files read once into templates, and read ahead on other threads: both must give exactly
+// what reading each file at its request gives.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/testSupport.h"
+#include "tilemap/documentStore.h"
+#include "tilemap/mapFile.h"
+#include "tilemap/roomTemplate.h"
+
+using nlohmann::json;
+
+namespace {
+
+// One tile as "row:column{layer,layer*}>exit#index": a star marks the layer used whole.
+std::string describe(const Tile& tile) {
+    std::string text = std::to_string(tile.row) + ":" + std::to_string(tile.column) + "{";
+    for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
+        if (layer > 0) text += ",";
+        text += tile.sprites[layer] + (tile.rawFlags[layer] ? "*" : "");
+    }
+    text += "}";
+    if (tile.exit >= 0) text += ">" + std::to_string(tile.exit);
+    return text + "#" + std::to_string(tile.index);
+}
+
+struct Reading {
+    std::vector<std::string> built;  // every tile built, in build order, failing row included
+    std::vector<std::string> kept;   // the tiles of the kept rows, row by row
+    std::size_t rows = 0;
+    std::string error;
+    int header[4] = {0, 0, 0, 0};  // width, height, tile width, tile height as read
+    std::string defaultTexture;
+};
+
+// The file read directly, as the loader reads it: header, then the rows, each tile by readTile.
+Reading readDirectly(const json& document) {
+    Reading reading;
+    int values[4] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+    std::vector<std::vector<Tile>> rows;
+    try {
+        mapFile::readHeader(document, values[0], values[1], values[2], values[3], reading.defaultTexture);
+        mapFile::readRows(
+            document, values[0],
+            [&](const json& entry, bool isDefault, int column, int row) {
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, values[0], reading.defaultTexture);
+                reading.built.push_back(describe(tile));
+                return tile;
+            },
+            rows);
+    } catch (const std::exception& error) {
+        reading.error = error.what();
+    }
+    for (int field = 0; field < 4; ++field) reading.header[field] = values[field] == INT_MIN ? 0 : values[field];
+    reading.rows = rows.size();
+    for (const std::vector<Tile>& row : rows) {
+        for (const Tile& tile : row) reading.kept.push_back(describe(tile));
+    }
+    return reading;
+}
+
+Reading readTemplate(const RoomTemplate& room) {
+    Reading reading;
+    for (const std::uint32_t place : room.buildOrder) reading.built.push_back(describe(room.tileAt(place)));
+    for (std::size_t place = 0; place < room.keptTiles(); ++place) reading.kept.push_back(describe(room.tileAt(place)));
+    reading.rows = room.keptRows();
+    reading.error = room.failure;
+    const int values[4] = {room.width, room.height, room.tileWidth, room.tileHeight};
+    for (int field = 0; field < 4; ++field) reading.header[field] = field < room.headerFields ? values[field] : 0;
+    if (room.headerFields == RoomTemplate::kHeaderFields) reading.defaultTexture = room.defaultTexture;
+    return reading;
+}
+
+std::string room(const std::string& size, const std::string& rows) {
+    return R"({"size": )" + size + R"(, "sizeTile": [16, 8], "defaultTexture": "d", "rows": )" + rows + "}";
+}
+
+}  // namespace
+
+TEST(RoomTemplate, KeepsWhatReadingTheFileKeepsAndBuildsInTheSameOrder) {
+    std::string manyRows = "[";
+    for (int row = 0; row <= mapFile::kMaxMapSide; ++row) manyRows += row == 0 ? "[]" : ", []";
+    manyRows += "]";
+    const std::string cases[] = {
+        room("[4, 2]", R"([[{"tile": 2, "sprites": ["a", "b"], "properties": {"exit": 1, "loadRawImage": 1}}],
+                           [{"tile": 0, "sprites": ["a"]}, {"tile": 3, "sprites": ["c", "a"]}]])"),
+        // An entry at a column already passed, and one past the width.
+        room("[3, 1]",
+             R"([[{"tile": 1, "sprites": ["a"]}, {"tile": 0, "sprites": ["b"]}, {"tile": 5, "sprites": ["c"]}]])"),
+        room("[2, 1]", R"([[{"tile": 0, "sprites": []}, {"tile": 1, "sprites": ["a", "a", "b"]}]])"),
+        // A row that fails after some of its tiles were built, the gap before the bad entry included.
+        room("[5, 3]", R"([[], [{"tile": 1, "sprites": ["a"]}, {"tile": 4, "sprites": ["b", 7]}], []])"),
+        room("[5, 2]",
+             R"([[{"tile": 0, "sprites": ["a"]}], [{"tile": 2, "sprites": ["b"], "properties": {"exit": "up"}}]])"),
+        room("[2, 2]", R"([[{"sprites": ["a"]}]])"),
+        room("[1, 1]", manyRows),
+        // Failures in the header keep the fields read before them.
+        R"({"size": [3, 2], "sizeTile": [16], "defaultTexture": "d", "rows": []})",
+        R"({"size": [3, 2], "sizeTile": [16, 16], "defaultTexture": 4, "rows": []})",
+        R"({"size": [0, 2]})",
+        R"({"size": [3, 2], "sizeTile": [16, 16], "defaultTexture": "d", "rows": 3})",
+        R"([1, 2])",
+    };
+    for (const std::string& text : cases) {
+        const json document = json::parse(text);
+        const Reading direct = readDirectly(document);
+        const RoomTemplate made = buildRoomTemplate(document);
+        const Reading fromTemplate = readTemplate(made);
+        EXPECT_EQ(fromTemplate.built, direct.built) << text;
+        EXPECT_EQ(fromTemplate.kept, direct.kept) << text;
+        EXPECT_EQ(fromTemplate.rows, direct.rows) << text;
+        EXPECT_EQ(fromTemplate.error, direct.error) << text;
+        EXPECT_EQ(made.failed, !direct.error.empty()) << text;
+        EXPECT_EQ(std::vector<int>(fromTemplate.header, fromTemplate.header + 4),
+                  std::vector<int>(direct.header, direct.header + 4))
+            << text;
+        EXPECT_EQ(fromTemplate.defaultTexture, direct.defaultTexture) << text;
+        // Each tile's layers follow the previous tile's, and each kept row closes where the next starts.
+        std::uint32_t layer = 0;
+        for (const RoomTemplate::TemplateTile& tile : made.tiles) {
+            EXPECT_EQ(tile.firstLayer, layer) << text;
+            layer += tile.layerCount;
+        }
+        EXPECT_EQ(layer, made.layers.size()) << text;
+        for (std::size_t row = 0; row < made.keptRows(); ++row) {
+            for (std::uint32_t place = made.rowStarts[row]; place < made.rowStarts[row + 1]; ++place) {
+                EXPECT_EQ(made.tiles[place].row, static_cast<int>(row)) << text;
+            }
+        }
+    }
+}
+
+TEST(RoomTemplate, NamesEachSheetOnceAndRoundTripsRowsOfTiles) {
+    const RoomTemplate made = buildRoomTemplate(json::parse(
+        room("[3, 1]", R"([[{"tile": 0, "sprites": ["a", "b"]}, {"tile": 1, "sprites": ["b", "a", "d"]}]])")));
+    EXPECT_EQ(made.sheetPaths, (std::vector<std::string>{"a", "b", "d"}));
+    std::vector<std::vector<Tile>> rows(1);
+    for (std::size_t place = 0; place < made.keptTiles(); ++place) rows[0].push_back(made.tileAt(place));
+    rows[0][1].textures.resize(5);  // more textures than sprites: the extra layers have no name
+    const RoomTemplate again = templateOfRows(rows);
+    ASSERT_EQ(again.keptTiles(), 3u);
+    EXPECT_EQ(describe(again.tileAt(0)), describe(rows[0][0]));
+    EXPECT_EQ(describe(again.tileAt(1)), "0:1{b,a,d,,}#1");
+    EXPECT_EQ(again.buildOrder, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+// The outcome of each request in turn: the document's "size"[0], or the error raised.
+std::vector<std::string> requestAll(DocumentStore& store, const std::vector<std::string>& requests) {
+    std::vector<std::string> outcomes;
+    for (const std::string& path : requests) {
+        try {
+            outcomes.push_back(store.document(path).at("size").at(0).dump());
+        } catch (const std::exception& error) {
+            outcomes.push_back(error.what());
+        }
+    }
+    return outcomes;
+}
+
+TEST(DocumentStoreReadAhead, RequestsGoExactlyAsWithoutIt) {
+    TempDir dir;
+    const std::string padding(40, ' ');
+    const std::string good = dir.write("good.json", R"({"size": [1, 1]})" + padding);
+    const std::string other = dir.write("other.json", R"({"size": [2, 1]})" + padding);
+    const std::string broken = dir.write("broken.json", R"({"size": [3, )");
+    const std::string trailing = dir.write("trailing.json", R"({"size": [4, 1]} and then text)");
+    const std::string absent = dir.path("absent.json");
+    const std::string folder = dir.path("folder.json");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* name;
+        std::size_t budget;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {"files kept, failures read again at every request",
+         SIZE_MAX,
+         {good, broken, good, trailing, broken, absent, folder, other, absent}},
+        {"the budget runs out in request order", 130, {good, other, broken, good, trailing, other}},
+        {"a failed parse counts against the budget every time", 60, {broken, broken, broken, broken, good}},
+        {"nothing fits", 10, {good, other}},
+    };
+    for (const Case& c : cases) {
+        DocumentStore plain;
+        plain.setByteBudget(c.budget);
+        const std::vector<std::string> expected = requestAll(plain, c.requests);
+        for (const unsigned threads : {1u, 3u}) {
+            DocumentStore early;
+            early.setByteBudget(c.budget);
+            early.readAhead(c.requests, threads);
+            EXPECT_EQ(requestAll(early, c.requests), expected) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(early.parseCount(), plain.parseCount()) << c.name;
+            EXPECT_EQ(early.heldDocuments(), plain.heldDocuments()) << c.name;
+        }
+    }
+}
+
+TEST(DocumentStoreReadAhead, ReadsNothingPastTheBudgetLeftAndReleaseDropsWhatItRead) {
+    TempDir dir;
+    const std::string padding(50, ' ');
+    const std::string first = dir.write("first.json", R"({"size": [1, 1]})" + padding);
+    const std::string second = dir.write("second.json", R"({"size": [2, 2]})" + padding);
+    const std::string folder = dir.path("folder.json");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::size_t budget;
+        std::vector<std::string> paths;
+        std::size_t readAhead;
+    };
+    const Case cases[] = {
+        {100, {first, second}, 1},         // the second would pass the budget
+        {200, {first, second, first}, 2},  // each file once
+        {200, {folder, first}, 1},         // what is not a regular file is left to its request
+        {10, {first, second}, 0},
+    };
+    for (const Case& c : cases) {
+        DocumentStore store;
+        store.setByteBudget(c.budget);
+        store.readAhead(c.paths, 2);
+        EXPECT_EQ(store.filesReadAhead(), c.readAhead) << c.budget;
+        requestAll(store, c.paths);
+        EXPECT_EQ(store.filesReadAhead(), 0u) << c.budget;
+    }
+
+    // Released while reading ahead: what was read is dropped, and the next request reads the file.
+    DocumentStore store;
+    store.readAhead({first}, 2);
+    store.release();
+    dir.write("first.json", R"({"size": [5]})");
+    EXPECT_EQ(requestAll(store, {first}), (std::vector<std::string>{"5"}));
+}
+
+TEST(DocumentStoreReadAhead, AFileThatFailedIsReadAgainAtItsNextRequest) {
+    TempDir dir;
+    const std::string broken = dir.write("broken.json", R"({"size": [3, )");
+    DocumentStore store;
+    store.readAhead({broken, broken}, 2);
+    EXPECT_NE(requestAll(store, {broken}).front(), "3");
+    dir.write("broken.json", R"({"size": [3, 1]})");
+    EXPECT_EQ(requestAll(store, {broken}), (std::vector<std::string>{"3"}));
+}
