@@ -21,6 +21,12 @@ void logLine(const char* color, const std::string& message) {
 constexpr const char* kImageFailure =
     "[LOAD MAP][initTile()][LOAD IMAGE] IMPOSSIBLE TO LOAD IMAGE, APPLY MISSING IMAGE : ";
 
+// One line for each sheet the store refused since the last report.
+void reportRefusals(SheetStore& sheets) {
+    if (!sheets.hasRefusals()) return;
+    for (const std::string& refusal : sheets.takeRefusals()) logLine(ColorTerm::Red, kImageFailure + refusal);
+}
+
 }  // namespace
 
 // --- Construction ---
@@ -96,16 +102,16 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
     const RoomTemplate& room = *draw.entry.room;
     draw.context.budget.charge(tile.layerCount);
     for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
-        const RoomTemplate::Layer spec = room.layers[layer];
-        RoomTemplates::Sheet& sheet = draw.entry.sheets[spec.sheet];
+        const RoomTemplate::Layer layerRecord = room.layers[layer];
+        RoomTemplates::Sheet& sheet = draw.entry.sheets[layerRecord.sheet];
         // The common case first: a cell of a sheet seen before, whose texture is known.
-        if (!spec.raw && !sheet.cells.empty() && draw.engine != nullptr) {
+        if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
             const CellPlace place = drawCell(sheet.grid, *draw.engine);
             const Texture& known = sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
-            textures[layer] = known.id != 0 ? known : composeLayer(draw, spec.sheet, false, &place);
+            textures[layer] = known.id != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
             continue;
         }
-        textures[layer] = composeLayer(draw, spec.sheet, spec.raw, nullptr);
+        textures[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, nullptr);
     }
 }
 
@@ -121,10 +127,7 @@ Texture Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, c
         if (sheet.image == nullptr) {
             sheet.image = &context.sheets.sheet(sheetPath, missingTexturePath);
             sheet.slot = context.sheets.latestSlot();
-            if (context.sheets.hasRefusals()) {
-                for (const std::string& refusal : context.sheets.takeRefusals())
-                    logLine(ColorTerm::Red, kImageFailure + refusal);
-            }
+            reportRefusals(context.sheets);
             sheet.grid = cellGrid(*sheet.image, tileWidth, tileHeight);
             if (sheet.grid.columns * static_cast<long long>(sheet.grid.rows) <= RoomTemplates::kMaxKeptCells) {
                 sheet.cells.assign(static_cast<std::size_t>(sheet.grid.columns * sheet.grid.rows), Texture{});
@@ -172,10 +175,7 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
     for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
         try {
             const Image& image = context.sheets.sheet(tile.sprites[layer], missingTexturePath);
-            if (context.sheets.hasRefusals()) {
-                for (const std::string& refusal : context.sheets.takeRefusals())
-                    logLine(ColorTerm::Red, kImageFailure + refusal);
-            }
+            reportRefusals(context.sheets);
             tile.textures.push_back(
                 composeLayer(context, tile.sprites[layer], image, context.sheets.latestSlot(), tile.rawFlags[layer]));
         } catch (const BudgetExceeded&) {
