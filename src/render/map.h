@@ -76,7 +76,6 @@ public:
     const std::shared_ptr<const RoomTemplate>& tileTemplate() const { return roomTemplate; }
     // One texture per layer of the tiles, in drawing order.
     const std::vector<Texture>& layerTextures() const { return textures; }
-    std::vector<Texture>& layerTextures() { return textures; }
 
     void changeAlpha(float change);
     float getAlpha() const;

@@ -65,23 +65,20 @@ void MapManager::instantiateRooms() {
     // draws from: choosing them all first gives the choices and draws of choosing each at its room.
     // The files are then read ahead while the rooms load in the same order as placeRooms.
     std::vector<std::string> paths;
-    forEachRoomCell([this, &paths](MatrixCase& cell, Vector2&) {
-        paths.push_back(roomSource.pathFor(cell));
-        return nullptr;
-    });
+    forEachRoomCell([this, &paths](MatrixCase& cell, Vector2&) { paths.push_back(roomSource.pathFor(cell)); });
     loadStores.documents.readAhead(paths, readAheadThreads());
     std::size_t next = 0;
-    forEachRoomCell([this, &paths, &next](MatrixCase&, Vector2& p) {
-        return loadMap(paths[next++], static_cast<int>(p.x + p.y * static_cast<float>(matrix.size())));
+    forEachRoomCell([this, &paths, &next](MatrixCase& cell, Vector2& p) {
+        placeRoom(loadMap(paths[next++], slotOf(matrix, p)), cell, p);
     });
 }
 
 void MapManager::placeRooms() {
-    forEachRoomCell([this](MatrixCase& cell, Vector2& p) { return selectRoom(cell, matrix, p); });
+    forEachRoomCell([this](MatrixCase& cell, Vector2& p) { placeRoom(selectRoom(cell, matrix, p), cell, p); });
 }
 
 // Column by column, and down each column: this order fixes the load log and the cache order.
-void MapManager::forEachRoomCell(const std::function<Map*(MatrixCase& cell, Vector2& p)>& load) {
+void MapManager::forEachRoomCell(const std::function<void(MatrixCase& cell, Vector2& p)>& visit) {
     const int height = gridHeight(matrix);
     for (int x = 0; x < gridWidth(matrix); ++x) {
         const int columnHeight = std::min(height, static_cast<int>(matrix[x].size()));
@@ -89,16 +86,24 @@ void MapManager::forEachRoomCell(const std::function<Map*(MatrixCase& cell, Vect
             MatrixCase& cell = matrix[x][y];
             if (cell.roomType == RoomType::None) continue;
             Vector2 p{static_cast<float>(x), static_cast<float>(y)};
-            Map* room = load(cell, p);
-            if (room == nullptr) continue;
-            room->position =
-                Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
-            if (cell.roomType == RoomType::Start) {
-                room->active = true;
-                room->changeAlpha(Map::kOpaque);
-            }
+            visit(cell, p);
         }
     }
+}
+
+void MapManager::placeRoom(Map* room, const MatrixCase& cell, const Vector2& p) {
+    if (room == nullptr) return;
+    const int x = static_cast<int>(p.x);
+    const int y = static_cast<int>(p.y);
+    room->position = Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
+    if (cell.roomType == RoomType::Start) {
+        room->active = true;
+        room->changeAlpha(Map::kOpaque);
+    }
+}
+
+int MapManager::slotOf(const Grid& grid, const Vector2& p) {
+    return static_cast<int>(p.x + p.y * static_cast<float>(grid.size()));
 }
 
 unsigned MapManager::readAheadThreads() {
@@ -118,8 +123,7 @@ std::string MapManager::getRandomRoomPath(RoomList& list) { return ::getRandomRo
 // --- Rooms ---
 
 Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, Vector2& p) {
-    const int index = static_cast<int>(p.x + p.y * static_cast<float>(grid.size()));
-    return loadMap(roomSource.pathFor(cell), index);
+    return loadMap(roomSource.pathFor(cell), slotOf(grid, p));
 }
 
 Map* MapManager::loadMap(const std::string& path, int index) {

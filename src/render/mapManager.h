@@ -97,9 +97,12 @@ public:
     LoadContext loadStores;
 
 private:
-    // Calls load(cell, p) for every room cell, column by column and down each column, and places the
-    // room it gives (if any) at its cell; the start room becomes current and opaque.
-    void forEachRoomCell(const std::function<Map*(MatrixCase& cell, Vector2& p)>& load);
+    // Calls visit(cell, p) for every room cell, column by column and down each column.
+    void forEachRoomCell(const std::function<void(MatrixCase& cell, Vector2& p)>& visit);
+    // Puts a loaded room (if any) at its cell; the start room becomes current and opaque.
+    static void placeRoom(Map* room, const MatrixCase& cell, const Vector2& p);
+    // The slot in `maps` of the cell at p.
+    static int slotOf(const Grid& grid, const Vector2& p);
     // Threads that read room files ahead during a generation: none on a single core.
     static unsigned readAheadThreads();
 
