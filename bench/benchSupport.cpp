@@ -29,11 +29,11 @@ Grid snakeGrid(int width, int height, int rooms) {
     path.resize(std::min<std::size_t>(path.size(), static_cast<std::size_t>(rooms)));
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto [x, y] = path[i];
-        grid[x][y].roomType = i == 0 ? RoomType::Start : i + 1 == path.size() ? RoomType::End : RoomType::Middle;
+        grid[x][y].roomType = i == 0 ? RoomKind::Start : i + 1 == path.size() ? RoomKind::End : RoomKind::Middle;
         if (i + 1 == path.size()) break;
         const auto [nextX, nextY] = path[i + 1];
-        const int side = nextX > x ? Side::Right : nextX < x ? Side::Left : Side::Down;
-        const int opposite = oppositeSide(side);
+        const Side side = nextX > x ? Side::Right : nextX < x ? Side::Left : Side::Down;
+        const Side opposite = oppositeSide(side);
         grid[x][y].exits[side] = true;
         grid[nextX][nextY].exits[opposite] = true;
     }
@@ -48,7 +48,8 @@ void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed) {
     manager.roomSource.readTables(document);
     manager.matrix = grid;
     manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
-    reseedRandomEngines(seed);
+    manager.engines = DungeonEngines(DungeonSeed{seed});
+    manager.planRooms();
     manager.instantiateRooms();
 }
 

@@ -112,7 +112,8 @@ void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneratio
         mergeFreedMemory();
         manager.matrix = grid;
         manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
-        reseedRandomEngines(kSeed);
+        manager.engines = DungeonEngines(DungeonSeed{kSeed});
+        manager.planRooms();
         state.ResumeTiming();
         if (oncePerGeneration) {
             manager.instantiateRooms();

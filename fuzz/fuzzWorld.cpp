@@ -67,7 +67,7 @@ void writeWorld() {
     writeText(scratchRoot / "rooms/broken.json", "{\"size\": [2, 2], \"sizeTile\": [16, 16], \"rows\": [[");
     writeText(scratchRoot / kErrorRoomPath, roomFile(1, "sheets/strip.png"));
 
-    const std::string startFile = cataloguePath(RoomType::Start, Exits{});
+    const std::string startFile = cataloguePath(RoomKind::Start, Exits{});
     for (const std::string& file : catalogueFiles()) {
         writeText(scratchRoot / file, roomFile(2, file == startFile ? "sheets/floor.png" : "sheets/wall.png"));
     }
@@ -165,10 +165,10 @@ void checkDungeon(const MapManager& manager) {
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             const MatrixCase& cell = manager.matrix[x][y];
-            starts += cell.roomType == RoomType::Start;
-            ends += cell.roomType == RoomType::End;
+            starts += cell.roomType == RoomKind::Start;
+            ends += cell.roomType == RoomKind::End;
             activeRooms += manager.maps[y * width + x].active;
-            if (cell.roomType == RoomType::None) {
+            if (cell.roomType == RoomKind::None) {
                 require(manager.maps[y * width + x].tiles().empty(), "an empty cell holds no room");
                 continue;
             }

@@ -3,12 +3,9 @@
 # finds them; raylib is linked statically, so it is not among them.
 set(CPACK_PACKAGE_NAME cairnholt)
 set(CPACK_PACKAGE_VENDOR "the Cairnholt authors")
-# The version is the one of the latest entry of the change log, so the two cannot disagree.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog latestEntry LIMIT_COUNT 1)
-if(NOT latestEntry MATCHES "^cairnholt \\(([0-9][0-9A-Za-z.+~-]*)\\) ")
-  message(FATAL_ERROR "packaging/changelog must begin with an entry 'cairnholt (VERSION) ...'")
-endif()
-set(CPACK_PACKAGE_VERSION ${CMAKE_MATCH_1})
+# The version is the one of the latest entry of the change log (read by the top CMakeLists.txt), so
+# the package and the programs' --version cannot disagree.
+set(CPACK_PACKAGE_VERSION ${CAIRNHOLT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 2D dungeon explorer built from random rooms")
 set(CPACK_PACKAGE_DESCRIPTION
   "Every start builds a new dungeon: a grid of rooms with a start room on its\n\

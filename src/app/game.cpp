@@ -1,8 +1,13 @@
 #include "app/game.h"
 
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <utility>
+#include <vector>
 
+#include "app/commandLine.h"
+#include "app/helpOverlay.h"
 #include "core/dataPaths.h"
 
 namespace {
@@ -38,6 +43,7 @@ GameOptions GameOptions::fixedProgram() {
     options.wheelZoomFactor = 55.2f;
     options.windowStart = WindowStart::SilentByEntry;
     options.regenerationEndsOverview = false;
+    options.programName = "cairnholt_fixed";
     return options;
 }
 
@@ -46,6 +52,19 @@ int fpsReadout(float frameTime) {
     // Only a finite quotient inside int's range has an int value.
     if (!std::isfinite(perSecond) || perSecond < 0.0f || perSecond >= 2147483648.0f) return 0;
     return static_cast<int>(perSecond);
+}
+
+int runGame(GameOptions options, int argc, char** argv) {
+    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
+        options.programName = std::filesystem::path(argv[0]).filename().string();
+    }
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine line = readCommandLine(arguments, options.programName, std::cout, std::cerr);
+    if (line.exitStatus) return *line.exitStatus;
+    options.seed = line.seed;
+    options.watchFiles = line.watch;
+    options.printDungeon = line.printDungeon;
+    return runGame(std::move(options));
 }
 
 int runGame(GameOptions options) {
@@ -67,7 +86,8 @@ Game::Game(GameOptions gameOptions)
       options(std::move(gameOptions)) {
     overview = false;
     if (options.windowStart != WindowStart::SilentByEntry) SetTraceLogLevel(LOG_NONE);
-    dungeonManager.generateDungeon(options.configPath);
+    if (options.watchFiles) watcher = std::make_unique<FileWatcher>();
+    generate(options.seed ? *options.seed : randomSeed());
     resetNavigation();
     cameraManager.setTarget(cellCentre(cursorX, cursorY));
     cameraManager.changeAnimateSpeed(kCameraGlideSpeed);
@@ -126,7 +146,11 @@ void Game::run() {
     }
 }
 
-void Game::processInput() { processInput(InputFrame::read()); }
+void Game::processInput() {
+    InputFrame input = InputFrame::read();
+    if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
+    processInput(input);
+}
 
 void Game::processInput(const InputFrame& input) {
     cameraManager.addToZoom(input.wheel * options.wheelZoomFactor);
@@ -145,8 +169,27 @@ void Game::processInput(const InputFrame& input) {
         overview = !overview;
         dungeonManager.drawAllMaps(overview);
     }
-    if (input.regeneratePressed) regenerate();
+    if (input.regeneratePressed) {
+        regenerate();
+    } else if (input.rebuildPressed) {
+        rebuild();
+    }
+    if (input.helpPressed) showHelp = !showHelp;
     if (input.fullscreenPressed) ToggleFullscreen();
+}
+
+void Game::generate(DungeonSeed dungeonSeed) {
+    std::cerr << "seed " << toString(dungeonSeed) << std::endl;
+    dungeonManager.generateDungeon(options.configPath, dungeonSeed);
+    if (options.printDungeon) {
+        std::cerr << "dungeon " << dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << std::endl;
+    }
+    if (watcher != nullptr) {
+        std::vector<std::string> files = dungeonManager.filesRead();
+        files.push_back(options.configPath);
+        watcher->watch(files);
+    }
 }
 
 void Game::regenerate() {
@@ -154,9 +197,40 @@ void Game::regenerate() {
         overview = false;
         dungeonManager.drawAllMaps(false);
     }
-    dungeonManager.generateDungeon(options.configPath);
+    generate(randomSeed());
     resetNavigation();
     cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
+}
+
+void Game::rebuild() {
+    const int keptX = cursorX;
+    const int keptY = cursorY;
+    generate(dungeonManager.seed);
+    resetNavigation();
+    const Grid& grid = dungeonManager.matrix;
+    if (hasDungeon() && keptX >= 0 && keptX < gridWidth(grid) && keptY >= 0 && keptY < gridHeight(grid) &&
+        grid[keptX][keptY].roomType != RoomKind::None) {
+        cursorX = previousCursorX = keptX;
+        cursorY = previousCursorY = keptY;
+        roomIndex = previousRoomIndex = keptY * gridWidth(grid) + keptX;
+        showCursorRoomAtOnce();
+    }
+    // The overview stays as it was, camera and zoom included; otherwise the camera stands on the
+    // cursor's room, as after R.
+    if (overview) {
+        dungeonManager.drawAllMaps(true);
+    } else {
+        cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
+    }
+}
+
+void Game::showCursorRoomAtOnce() {
+    for (std::size_t slot = 0; slot < dungeonManager.maps.size(); ++slot) {
+        Map& room = dungeonManager.maps[slot];
+        const bool current = static_cast<int>(slot) == roomIndex;
+        room.active = current;
+        room.alpha = current ? Map::kOpaque : 0.0f;
+    }
 }
 
 void Game::draw() {
@@ -174,6 +248,7 @@ void Game::drawFrame(float frameTime, const FrameView& view) {
     drawWorld(frameTime, view);
     EndMode2D();
     DrawText(TextFormat("FPS: %d", fpsReadout(frameTime)), kReadoutX, kReadoutY, kReadoutFontSize, RED);
+    if (showHelp) drawHelpOverlay(seed(), options.programName, GetRenderWidth(), GetRenderHeight());
 }
 
 const FrameView& Game::frameView() {

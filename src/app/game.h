@@ -2,10 +2,13 @@
 // player's input into room changes, camera moves and drawing.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <raylib.h>
 
+#include "app/fileWatcher.h"
 #include "app/inputFrame.h"
 #include "camera/camManager.h"
 #include "core/dataPaths.h"
@@ -26,6 +29,13 @@ struct GameOptions {
     float wheelZoomFactor = 0.2f;
     WindowStart windowStart = WindowStart::ByCameraManager;
     bool regenerationEndsOverview = true;
+    // The name the player calls the program by, for its messages and the help overlay.
+    std::string programName = "cairnholt";
+
+    // Asked for on the command line; none of them changes anything when absent.
+    std::optional<DungeonSeed> seed;  // the first dungeon's seed; drawn when none
+    bool watchFiles = false;          // rebuild the dungeon whenever a file it read changes
+    bool printDungeon = false;        // describe each dungeon on standard error
 
     static GameOptions mainProgram();
     static GameOptions fixedProgram();
@@ -38,6 +48,9 @@ int fpsReadout(float frameTime);
 // Runs a whole program: start-up, the frame loop until the window is to close, then the release
 // of every room and texture before the window closes. Returns the exit status, always 0.
 int runGame(GameOptions options);
+// The same after reading the command line (argv[0] names the program): --help, --version and a
+// malformed --seed end the program at once with their status instead.
+int runGame(GameOptions options, int argc, char** argv);
 
 class Game {
 public:
@@ -77,11 +90,27 @@ public:
     int roomHeight = 0;
     Vector2 cameraTarget{0.0f, 0.0f};
     bool overview = false;
+    // The help overlay (F1) is shown.
+    bool showHelp = false;
+
+    // The seed of the dungeon shown.
+    DungeonSeed seed() const { return dungeonManager.seed; }
 
 private:
+    // Builds the dungeon of `seed`: its seed on standard error, then the generation, then (when asked)
+    // its description, and the watch on the files it read.
+    void generate(DungeonSeed dungeonSeed);
+    // R: a new dungeon with a new seed.
     void regenerate();
+    // Shift+R, or a watched file changed: the same seed again, every file read afresh, the cursor
+    // kept on its cell while that is still a room.
+    void rebuild();
     void resetNavigation();
+    // Makes the room at the cursor the current one at once, opaque, and every other room clear.
+    void showCursorRoomAtOnce();
 
     GameOptions options;
     FrameView lastFrameView;
+    // Only with watchFiles: watching costs nothing when it is off.
+    std::unique_ptr<FileWatcher> watcher;
 };

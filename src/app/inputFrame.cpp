@@ -10,7 +10,12 @@ InputFrame InputFrame::read() {
     frame.leftPressed = IsKeyPressed(KEY_LEFT);
     frame.rightPressed = IsKeyPressed(KEY_RIGHT);
     frame.spacePressed = IsKeyPressed(KEY_SPACE);
-    frame.regeneratePressed = IsKeyPressed(KEY_R);
+    // R builds a new dungeon; with Shift held it builds the same one again.
+    const bool shift = IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT);
+    const bool r = IsKeyPressed(KEY_R);
+    frame.regeneratePressed = r && !shift;
+    frame.rebuildPressed = r && shift;
+    frame.helpPressed = IsKeyPressed(KEY_F1);
     frame.fullscreenPressed = IsKeyPressed(KEY_F11);
     return frame;
 }

@@ -13,7 +13,9 @@ struct InputFrame {
     bool leftPressed = false;
     bool rightPressed = false;
     bool spacePressed = false;
-    bool regeneratePressed = false;   // R
+    bool regeneratePressed = false;  // R
+    bool rebuildPressed = false;     // Shift+R, or a watched file changed
+    bool helpPressed = false;        // F1
     bool fullscreenPressed = false;  // F11
 
     static InputFrame read();

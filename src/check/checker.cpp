@@ -175,7 +175,7 @@ void printSample(const std::string& configPath, const Sample& sample, int count,
     }
     for (std::size_t i = 0; i < sample.dungeons.size(); ++i) {
         const SampledDungeon& dungeon = sample.dungeons[i];
-        out << "dungeon " << i + 1 << ": " << dungeon.width << " × " << dungeon.height << ", " << dungeon.rooms.size()
+        out << "dungeon " << i + 1 << " (seed " << dungeon.seed << "): " << dungeon.width << " × " << dungeon.height << ", " << dungeon.rooms.size()
             << " rooms\n";
         std::istringstream layout(dungeon.layout);
         for (std::string line; std::getline(layout, line);) out << "  " << line << "\n";
@@ -206,7 +206,8 @@ json sampleJson(const Sample& sample, unsigned seed, int count) {
                              {"mask", room.mask},
                              {"path", room.path}});
         }
-        item["dungeons"].push_back({{"width", dungeon.width}, {"height", dungeon.height}, {"rooms", rooms}});
+        item["dungeons"].push_back(
+            {{"seed", dungeon.seed}, {"width", dungeon.width}, {"height", dungeon.height}, {"rooms", rooms}});
     }
     for (const RoomShare& share : sample.shares) {
         item["shares"].push_back({{"path", share.path},

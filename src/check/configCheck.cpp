@@ -194,7 +194,7 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
     std::vector<RoomUse> uses;
     for (int kind = 0; kind < kRoomKindCount; ++kind) {
         for (int mask = 1; mask < kMaskCount; ++mask) {
-            const std::string path = cataloguePath(kind, exitsOf(mask));
+            const std::string path = cataloguePath(kRoomKinds[kind], exitsOf(mask));
             CoverageCell& cell = report.coverage[kind][mask];
             cell.entries = 1;
             cell.file = path;
@@ -321,7 +321,7 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
             // At the first door tile of a side it should not have, else at the room's size.
             SourcePlace place = room.sizePlace;
             for (int side = 0; side < kSideCount; ++side) {
-                if (room.doors[side] && !hasDoor(served[path], side)) {
+                if (room.doors[sideAt(side)] && !hasDoor(served[path], sideAt(side))) {
                     place = room.doorSpans[side].place;
                     break;
                 }
@@ -360,7 +360,7 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
     Prevailing result;
     for (const std::string& path : files) {
         const RoomFileReport& room = rooms.at(path);
-        if (!room.loaded || !room.doors[side]) continue;
+        if (!room.loaded || !room.doors[sideAt(side)]) continue;
         ++result.roomsWithDoor;
         const DoorSpan& span = room.doorSpans[side];
         auto known = std::find_if(spans.begin(), spans.end(), [&](const auto& item) { return item.first == span; });
@@ -398,7 +398,7 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         prevailing[side] = prevailingSpan(side, filesWithSide[side], rooms);
         for (const std::string& path : filesWithSide[side]) {
             const RoomFileReport& room = rooms.at(path);
-            if (!room.doors[side] || room.doorSpans[side] == prevailing[side].span) continue;
+            if (!room.doors[sideAt(side)] || room.doorSpans[side] == prevailing[side].span) continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
                   std::string("its ") + kSideNames[side] + " door spans " + spanText(side, room.doorSpans[side]) +
                       " where " + std::to_string(prevailing[side].rooms) + " of the " +
@@ -412,10 +412,10 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         const int other = opposite(side);
         for (const std::string& first : filesWithSide[side]) {
             const RoomFileReport& a = rooms.at(first);
-            if (!a.doors[side]) continue;
+            if (!a.doors[sideAt(side)]) continue;
             for (const std::string& second : filesWithSide[other]) {
                 const RoomFileReport& b = rooms.at(second);
-                if (!b.doors[other]) continue;
+                if (!b.doors[sideAt(other)]) continue;
                 const DoorSpan& spanA = a.doorSpans[side];
                 const DoorSpan& spanB = b.doorSpans[other];
                 if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
@@ -580,10 +580,10 @@ MaskTable askedMasks(const std::optional<SizeBounds>& bounds) {
                     const bool onBorder = neighbours != 15;
                     for (int mask = 1; mask < kMaskCount; ++mask) {
                         if ((mask & ~neighbours) != 0) continue;
-                        if (onBorder) asked[RoomType::Start][mask] = true;
+                        if (onBorder) asked[kindIndex(RoomKind::Start)][mask] = true;
                         // Two cells make only a start and an end room.
-                        if (width * height > 2) asked[RoomType::Middle][mask] = true;
-                        asked[RoomType::End][mask] = true;
+                        if (width * height > 2) asked[kindIndex(RoomKind::Middle)][mask] = true;
+                        asked[kindIndex(RoomKind::End)][mask] = true;
                     }
                 }
             }

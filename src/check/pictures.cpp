@@ -106,10 +106,11 @@ std::string percent(double share) {
     return text.str();
 }
 
-// A room drawn with the given seed, or nothing when its file has no size to draw.
+// A room drawn as the game draws it alone on an engine of the given seed, or nothing when its
+// file has no size to draw.
 RoomPicture pictureOf(const std::string& path, unsigned seed, SheetStore& sheets) {
-    reseedRandomEngines(seed);
-    return drawRoomPicture(path, sheets);
+    std::mt19937 cells(seed);
+    return drawRoomPicture(path, sheets, cells);
 }
 
 // A room's picture scaled to the contact sheet's width, or a crossed-out box when it cannot be drawn.
@@ -257,7 +258,7 @@ Span spanOf(const RoomPicture& picture, int side) {
     Span span;
     for (const DoorTile& door : picture.doors) {
         if (door.side != side) continue;
-        const bool horizontal = side == Side::Up || side == Side::Down;
+        const bool horizontal = sideAt(side) == Side::Up || sideAt(side) == Side::Down;
         const int cell = horizontal ? picture.tileWidth : picture.tileHeight;
         const int along = (horizontal ? door.column : door.row) * cell;
         if (!span.present) {
@@ -310,8 +311,8 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     // The room in the middle of a 3 × 3 field of its own size, with a band for labels above each
     // row; rows above and below only where the room has a door there.
     const int labelBand = kLabelHeight + kGap;
-    const bool above = spanOf(room, Side::Up).present;
-    const bool below = spanOf(room, Side::Down).present;
+    const bool above = spanOf(room, sideNumber(Side::Up)).present;
+    const bool below = spanOf(room, sideNumber(Side::Down)).present;
     const int originX = width;
     // A band for the title first, then one above each row of rooms.
     const int originY = 2 * labelBand + (above ? height + labelBand : 0);
@@ -324,12 +325,12 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     for (int side = 0; side < kSideCount; ++side) {
         const Span mine = spanOf(room, side);
         if (!mine.present) continue;
-        const int other = oppositeSide(side);
+        const int other = sideNumber(oppositeSide(sideAt(side)));
         // Candidates: every listed room whose doors give it an opening on the facing side.
         std::vector<std::string> candidates;
         for (const ConfigReport& report : reports) {
             for (const ListedRoom& listed : report.rooms) {
-                if (!report.coverage[listed.kind][listed.mask].asked || !hasDoor(listed.mask, other)) continue;
+                if (!report.coverage[listed.kind][listed.mask].asked || !hasDoor(listed.mask, sideAt(other))) continue;
                 if (std::find(candidates.begin(), candidates.end(), listed.path) == candidates.end())
                     candidates.push_back(listed.path);
             }
@@ -356,7 +357,7 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
             label += "; shown: " + fileName(shownPath) +
                      (shownOverlap > 0 ? ", the least overlap: the openings meet" : ": the openings do not meet");
         }
-        const int labelY = side == Side::Right || side == Side::Left ? originY - labelBand : y - labelBand;
+        const int labelY = sideAt(side) == Side::Right || sideAt(side) == Side::Left ? originY - labelBand : y - labelBand;
         labels.draw(canvas.image, label, x + kGap, labelY + 2, shown && shownOverlap <= 0 ? kWarn : kText,
                     width - 2 * kGap);
     }

@@ -269,15 +269,15 @@ struct EntryNotes {
 
 // Whether a door tile for `side` lies on that edge of a room of width × height tiles.
 bool onEdge(int side, int column, int row, int width, int height) {
-    if (side == Side::Up) return row == 0;
-    if (side == Side::Right) return column == width - 1;
-    if (side == Side::Down) return row == height - 1;
+    if (sideAt(side) == Side::Up) return row == 0;
+    if (sideAt(side) == Side::Right) return column == width - 1;
+    if (sideAt(side) == Side::Down) return row == height - 1;
     return column == 0;
 }
 
 void checkDoorEdges(const EntryNotes& notes, const SourceDocument& source, Findings& findings) {
     static const char* const kEdges[] = {"top", "right", "bottom", "left"};
-    for (int side : kSides) {
+    for (int side = 0; side < kSideCount; ++side) {
         const Places& places = notes.doorsOffEdge[side];
         if (places.empty()) continue;
         source.add(findings, Severity::Warning, places.firstPath(),
@@ -459,15 +459,15 @@ void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& r
             const int side = tile.exit;
             const bool horizontal = side == 0 || side == 2;
             const int along = horizontal ? tile.column : tile.row;
-            if (!report.doors[side])
+            if (!report.doors[sideAt(side)])
                 report.doorSpans[side].place = source.valueAt(tilePath(source.value, tile.row, tile.column));
-            report.doors[side] = true;
+            report.doors[sideAt(side)] = true;
             low[side] = std::min(low[side], along);
             high[side] = std::max(high[side], along);
         }
     }
     for (int side = 0; side < 4; ++side) {
-        if (!report.doors[side]) continue;
+        if (!report.doors[sideAt(side)]) continue;
         const int cell = side == 0 || side == 2 ? room.tileWidth : room.tileHeight;
         report.doorSpans[side].firstTile = low[side];
         report.doorSpans[side].lastTile = high[side];

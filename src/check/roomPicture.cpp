@@ -46,7 +46,7 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
     }
 }
 
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets) {
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
     RoomPicture picture;
     const SourceDocument source = SourceDocument::read(path);
     if (!source.parsed()) return picture;
@@ -69,7 +69,7 @@ RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets) {
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
                     const bool raw = tile.rawFlags[layer];
-                    const LayerCell cell = chooseLayerCell(sheet, raw, picture.tileWidth, picture.tileHeight);
+                    const LayerCell cell = chooseLayerCell(sheet, raw, picture.tileWidth, picture.tileHeight, cells);
                     tile.textures.push_back(Texture{static_cast<unsigned>(layers.size()), 0, 0, 0, 0});
                     layers.push_back(layerImage(sheet, raw, cell, picture.tileWidth, picture.tileHeight));
                 }

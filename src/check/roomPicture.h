@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,9 @@ struct RoomPicture {
     std::vector<DoorTile> doors;
 };
 
-// Composes the room at `path` as Map::loadMap composes it, drawing its random cells from the shared
-// engines (reseed them first for a given picture), and draws it over black at zoom 1.
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets);
+// Composes the room at `path` as Map::loadMap composes it, drawing its random cells from `cells`,
+// and draws it over black at zoom 1.
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells);
 
 // Lays `layer` over `canvas` at (x, y), clipped, as the game's alpha blending does in an 8-bit frame.
 void blendOver(Image& canvas, const Image& layer, int x, int y);

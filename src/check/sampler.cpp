@@ -7,6 +7,7 @@
 
 #include "check/sourceMap.h"
 #include "core/random.h"
+#include "dungeon/dungeonPlan.h"
 #include "dungeon/layout.h"
 #include "dungeon/roomSource.h"
 
@@ -28,21 +29,17 @@ std::vector<std::string> possibleFiles(const RoomSource& source) {
     return files;
 }
 
-SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource) {
+SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource, DungeonSeed seed) {
+    const DungeonPlan plan = planDungeon(bounds, roomSource, seed);
     SampledDungeon dungeon;
-    drawGridSize(bounds, dungeon.width, dungeon.height);
-    Grid grid(dungeon.width, std::vector<MatrixCase>(dungeon.height));
-    walkFromStart(grid, chooseStartCell(grid));
-    rectifyAllExits(grid);
+    dungeon.seed = seed.value;
+    dungeon.width = gridWidth(plan.grid);
+    dungeon.height = gridHeight(plan.grid);
     std::ostringstream layout;
-    printLayout(grid, layout);
+    printLayout(plan.grid, layout);
     dungeon.layout = layout.str();
-    for (int x = 0; x < dungeon.width; ++x) {
-        for (int y = 0; y < dungeon.height; ++y) {
-            const MatrixCase& cell = grid[x][y];
-            if (cell.roomType == RoomType::None) continue;
-            dungeon.rooms.push_back(SampledRoom{x, y, cell.roomType, exitMask(cell.exits), roomSource.pathFor(cell)});
-        }
+    for (const DungeonPlan::Room& room : plan.rooms) {
+        dungeon.rooms.push_back(SampledRoom{room.cell.x, room.cell.y, kindNumber(room.kind), room.exitMask, room.file});
     }
     return dungeon;
 }
@@ -73,10 +70,9 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
         sample.failure = std::string("no dungeon is built: ") + error.what();
         return sample;
     }
-    reseedRandomEngines(seed);
     std::map<std::string, int> appearances;
     for (int i = 0; i < count; ++i) {
-        SampledDungeon dungeon = buildOne(bounds, roomSource);
+        SampledDungeon dungeon = buildOne(bounds, roomSource, seedInSeries(DungeonSeed{seed}, static_cast<std::uint32_t>(i)));
         std::vector<std::string> seen;
         for (const SampledRoom& room : dungeon.rooms) {
             if (std::find(seen.begin(), seen.end(), room.path) != seen.end()) continue;

@@ -16,6 +16,7 @@ struct SampledRoom {
 };
 
 struct SampledDungeon {
+    unsigned seed = 0;  // the game shows this dungeon when started with this seed
     int width = 0;
     int height = 0;
     std::vector<SampledRoom> rooms;  // column by column, down each column, as the game loads them
@@ -33,6 +34,6 @@ struct Sample {
     std::vector<RoomShare> shares;  // every file the configuration can give, most frequent first
 };
 
-// Builds `count` dungeons one after another from one seed, with the game's laws of drawing: grid
-// size, start cell, walk, doors, then a file for every room by the configuration's read mode.
+// Builds `count` dungeons laid out as the game lays them out (planDungeon), the first with `seed`,
+// each next one with the next seed: a file for every room by the configuration's read mode.
 Sample sampleDungeons(const std::string& configPath, int count, unsigned seed);

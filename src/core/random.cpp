@@ -1,32 +1,21 @@
 #include "core/random.h"
 
-#include <random>
+#include <charconv>
 
-namespace {
-
-// Each engine is created, and seeded from the random device, on its first use.
-std::mt19937& intEngine() {
-    static std::random_device device;
-    static std::mt19937 engine(device());
-    return engine;
+DungeonSeed randomSeed() {
+    std::random_device device;
+    return DungeonSeed{static_cast<std::uint32_t>(device())};
 }
 
-std::mt19937& floatEngine() {
-    static std::random_device device;
-    static std::mt19937 engine(device());
-    return engine;
+std::optional<DungeonSeed> parseSeed(std::string_view text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value > UINT32_MAX) return std::nullopt;
+    return DungeonSeed{static_cast<std::uint32_t>(value)};
 }
 
-}  // namespace
-
-std::mt19937& randomIntEngine() { return intEngine(); }
-
-float randomFloat(float min, float max) {
-    std::uniform_real_distribution<float> distribution(min, max);
-    return distribution(floatEngine());
-}
-
-void reseedRandomEngines(unsigned seed) {
-    intEngine().seed(seed);
-    floatEngine().seed(seed);
-}
+std::string toString(DungeonSeed seed) { return std::to_string(seed.value); }

@@ -11,42 +11,44 @@ constexpr const char* kNames[kSideCount] = {"up", "right", "down", "left"};
 
 int exitMask(const Exits& exits) {
     int mask = 0;
-    for (int side : kSides) {
-        if (exits[side]) mask |= 1 << side;
+    for (const Side side : kSides) {
+        if (exits[side]) mask |= 1 << sideNumber(side);
     }
     return mask;
 }
 
 Exits exitsOf(int mask) {
     Exits exits{};
-    for (int side : kSides) exits[side] = hasDoor(mask, side);
+    for (const Side side : kSides) exits[side] = hasDoor(mask, side);
     return exits;
 }
 
-bool hasDoor(int mask, int side) { return ((mask >> side) & 1) != 0; }
+bool hasDoor(int mask, Side side) { return ((mask >> sideNumber(side)) & 1) != 0; }
 
-int oppositeSide(int side) { return (side + 2) % kSideCount; }
+Side oppositeSide(Side side) { return static_cast<Side>((sideNumber(side) + 2) % kSideCount); }
+
+const char* sideName(Side side) { return kNames[sideNumber(side)]; }
 
 std::string doorLetters(int mask) {
     std::string letters;
-    for (int side : kSides) {
-        if (hasDoor(mask, side)) letters += kLetters[side];
+    for (const Side side : kSides) {
+        if (hasDoor(mask, side)) letters += kLetters[sideNumber(side)];
     }
     return letters;
 }
 
 std::string doorColumns(int mask) {
     std::string columns(kSideCount, '.');
-    for (int side : kSides) {
-        if (hasDoor(mask, side)) columns[side] = kLetters[side];
+    for (const Side side : kSides) {
+        if (hasDoor(mask, side)) columns[static_cast<std::size_t>(sideNumber(side))] = kLetters[sideNumber(side)];
     }
     return columns;
 }
 
 std::string describeDoors(const Exits& exits) {
     std::vector<std::string> open;
-    for (int side : kSides) {
-        if (exits[side]) open.push_back(kNames[side]);
+    for (const Side side : kSides) {
+        if (exits[side]) open.push_back(sideName(side));
     }
     if (open.empty()) return "no side";
     std::string text = open.front();

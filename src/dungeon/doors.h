@@ -4,20 +4,33 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 
-// Door sides, in the order of the "exit" property, of a cell's exits and of the mask's bits.
-namespace Side {
-inline constexpr int Up = 0;
-inline constexpr int Right = 1;
-inline constexpr int Down = 2;
-inline constexpr int Left = 3;
-}  // namespace Side
+// Door sides, in the order of the "exit" property, of a cell's exits and of the mask's bits; the
+// number of a side (sideNumber) is what files and masks hold.
+enum class Side { Up = 0, Right = 1, Down = 2, Left = 3 };
 inline constexpr int kSideCount = 4;
-inline constexpr std::array<int, kSideCount> kSides{Side::Up, Side::Right, Side::Down, Side::Left};
+inline constexpr std::array<Side, kSideCount> kSides{Side::Up, Side::Right, Side::Down, Side::Left};
 
-// Whether each side has a door, indexed by side.
-using Exits = std::array<bool, kSideCount>;
+constexpr int sideNumber(Side side) { return static_cast<int>(side); }
+// The side of a number known to lie in 0 to 3 (an index into per-side arrays).
+constexpr Side sideAt(int number) { return static_cast<Side>(number); }
+// The side of an "exit" number; none outside 0 to 3.
+constexpr std::optional<Side> sideOfNumber(int number) {
+    if (number < 0 || number >= kSideCount) return std::nullopt;
+    return static_cast<Side>(number);
+}
+
+// Whether each side has a door.
+struct Exits {
+    std::array<bool, kSideCount> open{};
+
+    bool& operator[](Side side) { return open[static_cast<std::size_t>(side)]; }
+    bool operator[](Side side) const { return open[static_cast<std::size_t>(side)]; }
+    bool operator==(const Exits&) const = default;
+};
 
 // Door masks run from 0 (no door) to 15 (all four): bit `side` set where that side has a door,
 // so 1 up, 2 right, 4 down, 8 left.
@@ -26,9 +39,9 @@ inline constexpr int kMaskCount = 16;
 int exitMask(const Exits& exits);
 Exits exitsOf(int mask);
 // Whether the mask has a door on that side.
-bool hasDoor(int mask, int side);
+bool hasDoor(int mask, Side side);
 // The side a neighbour's matching door lies on: up for down, left for right.
-int oppositeSide(int side);
+Side oppositeSide(Side side);
 
 // The letters of the open sides, in side order: "UD" for up and down, "" for none.
 std::string doorLetters(int mask);
@@ -36,3 +49,5 @@ std::string doorLetters(int mask);
 std::string doorColumns(int mask);
 // The open sides in words: "up, right and left"; "no side" for none.
 std::string describeDoors(const Exits& exits);
+// A side in words: "up", "right", "down" or "left".
+const char* sideName(Side side);

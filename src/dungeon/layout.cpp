@@ -8,14 +8,14 @@
 
 namespace {
 
-bool isRoom(const MatrixCase& cell) { return cell.roomType != RoomType::None; }
+bool isRoom(const MatrixCase& cell) { return cell.roomType != RoomKind::None; }
 
 // A candidate step of the walk: the neighbour's offset and the door sides it carves.
 struct Direction {
     int dx;
     int dy;
-    int side;          // door on the current cell
-    int oppositeSide;  // door on the neighbour
+    Side side;          // door on the current cell
+    Side oppositeSide;  // door on the neighbour
 };
 constexpr Direction kLeft{-1, 0, Side::Left, Side::Right};
 constexpr Direction kRight{1, 0, Side::Right, Side::Left};
@@ -51,20 +51,20 @@ SizeBounds readSizeBounds(const nlohmann::json& document) {
     return bounds;
 }
 
-void drawGridSize(SizeBounds bounds, int& width, int& height) {
+void drawGridSize(SizeBounds bounds, std::mt19937& engine, int& width, int& height) {
     do {
-        width = randomInt(bounds.minSize, bounds.maxSize);
-        height = randomInt(bounds.minSize, bounds.maxSize);
+        width = randomInt(engine, bounds.minSize, bounds.maxSize);
+        height = randomInt(engine, bounds.minSize, bounds.maxSize);
     } while (width * height < 2);  // a single cell has no room for both a start and an end
 }
 
 // --- Start cell, walk, end room ---
 
-Vector2 chooseStartCell(Grid& grid) {
+GridPosition chooseStartCell(Grid& grid, std::mt19937& engine) {
     const int w = gridWidth(grid);
     const int h = gridHeight(grid);
     const int borderPositions = 2 * (w + h - 2);
-    const int r = randomInt(0, borderPositions - 1);
+    const int r = randomInt(engine, 0, borderPositions - 1);
     int x = 0;
     int y = 0;
     if (r < w) {
@@ -80,17 +80,17 @@ Vector2 chooseStartCell(Grid& grid) {
         x = w - 1;
         y = r - (2 * w + h - 2) + 1;
     }
-    grid[x][y].roomType = RoomType::Start;
-    return Vector2{static_cast<float>(x), static_cast<float>(y)};
+    grid[x][y].roomType = RoomKind::Start;
+    return GridPosition{x, y};
 }
 
-Vector2 generateRooms(Grid& grid, Vector2 p) {
-    if (grid.empty() || p.x < 0 || p.y < 0) return kNoPosition;
-    const int x = static_cast<int>(p.x);
-    const int y = static_cast<int>(p.y);
+std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, std::mt19937& engine) {
+    if (grid.empty() || p.x < 0 || p.y < 0) return std::nullopt;
+    const int x = p.x;
+    const int y = p.y;
     const int maxX = gridWidth(grid) - 1;
     const int maxY = gridHeight(grid) - 1;
-    if (x > maxX || y > maxY) return kNoPosition;
+    if (x > maxX || y > maxY || static_cast<int>(grid[x].size()) <= maxY) return std::nullopt;
 
     Direction candidates[4];
     int count = 0;
@@ -98,42 +98,44 @@ Vector2 generateRooms(Grid& grid, Vector2 p) {
     if (x < maxX && !isRoom(grid[x + 1][y])) candidates[count++] = kRight;
     if (y > 0 && !isRoom(grid[x][y - 1])) candidates[count++] = kUp;
     if (y < maxY && !isRoom(grid[x][y + 1])) candidates[count++] = kDown;
-    if (count == 0) return kNoPosition;
+    if (count == 0) return std::nullopt;
 
-    const int chosen = randomInt(0, count - 1);
-    Vector2 result = kNoPosition;
+    const int chosen = randomInt(engine, 0, count - 1);
+    std::optional<GridPosition> result;
     for (int i = 0; i < count; ++i) {
         // The chosen step is always carved; every other one opens a branch door by chance.
-        const bool carved = i == chosen || randomInt(0, 100) <= kBranchDoorThreshold;
+        const bool carved = i == chosen || randomInt(engine, 0, 100) <= kBranchDoorThreshold;
         if (!carved) continue;
         const Direction& direction = candidates[i];
         MatrixCase& neighbour = grid[x + direction.dx][y + direction.dy];
         grid[x][y].exits[direction.side] = true;
         neighbour.exits[direction.oppositeSide] = true;
         if (i == chosen) {
-            neighbour.roomType = RoomType::Middle;
-            result = Vector2{static_cast<float>(x + direction.dx), static_cast<float>(y + direction.dy)};
+            neighbour.roomType = RoomKind::Middle;
+            result = GridPosition{x + direction.dx, y + direction.dy};
         }
     }
     return result;
 }
 
-void walkFromStart(Grid& grid, Vector2 start) {
-    Vector2 current = generateRooms(grid, start);
-    Vector2 last = start;
-    while (current.x != -1.0f) {
-        const Vector2 next = generateRooms(grid, current);
-        last = current;
+void walkFromStart(Grid& grid, GridPosition start, std::mt19937& engine) {
+    std::optional<GridPosition> current = generateRooms(grid, start, engine);
+    GridPosition last = start;
+    while (current) {
+        const std::optional<GridPosition> next = generateRooms(grid, *current, engine);
+        last = *current;
         current = next;
     }
-    if (last.x != -1.0f) grid[static_cast<int>(last.x)][static_cast<int>(last.y)].roomType = RoomType::End;
+    if (last.x >= 0 && last.x < gridWidth(grid) && last.y >= 0 && last.y < static_cast<int>(grid[last.x].size())) {
+        grid[last.x][last.y].roomType = RoomKind::End;
+    }
 }
 
 // --- Doors ---
 
-void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p) {
-    const int x = static_cast<int>(p.x);
-    const int y = static_cast<int>(p.y);
+void rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p) {
+    const int x = p.x;
+    const int y = p.y;
     const int maxX = gridWidth(grid) - 1;
     const int maxY = gridHeight(grid) - 1;
     cell.exits[Side::Left] = x > 0 && isRoom(grid[x - 1][y]) && grid[x - 1][y].exits[Side::Right];
@@ -146,8 +148,7 @@ void rectifyAllExits(Grid& grid) {
     for (int x = 0; x < gridWidth(grid); ++x) {
         for (int y = 0; y < gridHeight(grid); ++y) {
             if (!isRoom(grid[x][y])) continue;
-            Vector2 p{static_cast<float>(x), static_cast<float>(y)};
-            rectifyExits(grid[x][y], grid, p);
+            rectifyExits(grid[x][y], grid, GridPosition{x, y});
         }
     }
 }
@@ -159,7 +160,7 @@ void printLayout(const Grid& grid, std::ostream& out) {
         for (int x = 0; x < gridWidth(grid); ++x) {
             const MatrixCase& cell = grid[x][y];
             if (isRoom(cell)) {
-                out << " " << cell.roomType << " ";
+                out << " " << kindNumber(cell.roomType) << " ";
             } else {
                 out << " . ";
             }

@@ -3,15 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
+#include <random>
 
-#include <raylib.h>
 #include <nlohmann/json.hpp>
 
 #include "dungeon/matrixCase.h"
-
-// The sentinel grid position meaning "no position".
-inline constexpr Vector2 kNoPosition{-1.0f, -1.0f};
 
 // Grid size bounds the layout can use, and the largest side this program accepts.
 struct SizeBounds {
@@ -27,19 +25,21 @@ inline constexpr std::size_t kMaxConfigurationBytes = 32u << 20;
 void checkSizeBounds(SizeBounds bounds);
 // "minSize" and "maxSize" of a configuration, each converted to int, then checked as above.
 SizeBounds readSizeBounds(const nlohmann::json& document);
+// Every draw of the layout comes from the engine handed in, in the order below.
 // Draws the width, then the height; draws both again in the rare case of a single cell.
-void drawGridSize(SizeBounds bounds, int& width, int& height);
+void drawGridSize(SizeBounds bounds, std::mt19937& engine, int& width, int& height);
 
 // Draws a border cell with equal chance per border position and marks it as the start room.
-Vector2 chooseStartCell(Grid& grid);
-// One step of the walk from p: the next cell (now a middle room), or kNoPosition.
-Vector2 generateRooms(Grid& grid, Vector2 p);
+GridPosition chooseStartCell(Grid& grid, std::mt19937& engine);
+// One step of the walk from p: the next cell (now a middle room), or none when the walk is stuck
+// (or p lies outside the grid).
+std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, std::mt19937& engine);
 // Walks from the start until stuck and marks the last cell entered as the end room.
-void walkFromStart(Grid& grid, Vector2 start);
+void walkFromStart(Grid& grid, GridPosition start, std::mt19937& engine);
 // Recomputes the four exits of the grid's cell at p from its neighbours.
-void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p);
+void rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p);
 void rectifyAllExits(Grid& grid);
-// Rows of three-character cells: " . " for no room, " <type> " for a room.
+// Rows of three-character cells: " . " for no room, " <kind number> " for a room.
 void printLayout(const Grid& grid, std::ostream& out);
 
 int gridWidth(const Grid& grid);

@@ -1,23 +1,34 @@
-// One cell of the dungeon grid: its doors and what kind of room, if any, it holds.
+// One cell of the dungeon grid: its doors and what kind of room, if any, it holds; and the typed
+// position of a cell in the grid.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "dungeon/doors.h"
 
-namespace RoomType {
-inline constexpr int None = -1;
-inline constexpr int Start = 0;
-inline constexpr int Middle = 1;
-inline constexpr int End = 2;
-}  // namespace RoomType
+// What a cell holds. The numbers are those of the console dump: -1 no room, 0 start, 1 middle, 2 end.
+enum class RoomKind { None = -1, Start = 0, Middle = 1, End = 2 };
 inline constexpr int kRoomKindCount = 3;
-// The room kinds in words, indexed by room type: how messages and file names call them.
+inline constexpr RoomKind kRoomKinds[kRoomKindCount] = {RoomKind::Start, RoomKind::Middle, RoomKind::End};
+// The room kinds in words, indexed by kindNumber: how messages and file names call them.
 inline constexpr const char* kRoomKindNames[kRoomKindCount] = {"start", "middle", "end"};
 
+constexpr int kindNumber(RoomKind kind) { return static_cast<int>(kind); }
+// The index of a room kind (not None) into tables and kRoomKindNames.
+constexpr std::size_t kindIndex(RoomKind kind) { return static_cast<std::size_t>(kind); }
+constexpr const char* kindName(RoomKind kind) { return kRoomKindNames[kindIndex(kind)]; }
+
 struct MatrixCase {
-    Exits exits{false, false, false, false};  // up, right, down, left
-    int roomType = RoomType::None;
+    Exits exits{};  // up, right, down, left
+    RoomKind roomType = RoomKind::None;
+};
+
+// A cell of the grid: its column x from 0 at the left and its row y from 0 at the top.
+struct GridPosition {
+    int x = 0;
+    int y = 0;
+    bool operator==(const GridPosition&) const = default;
 };
 
 // The grid, indexed first by column x, then by row y.

@@ -26,11 +26,10 @@ constexpr CatalogueRow kCatalogue[] = {
     {{true, true, false, false}, "middleRoom/CornerUR.json"},
 };
 
-// The table index of a room kind: start and middle rooms their own, every other kind the end rooms'.
-std::size_t tableOf(int roomType) {
-    if (roomType == RoomType::Start) return RoomType::Start;
-    if (roomType == RoomType::Middle) return RoomType::Middle;
-    return RoomType::End;
+// The table of a room kind: start and middle rooms their own, every other kind the end rooms'.
+std::size_t tableOf(RoomKind kind) {
+    if (kind == RoomKind::Start || kind == RoomKind::Middle) return kindIndex(kind);
+    return kindIndex(RoomKind::End);
 }
 
 }  // namespace
@@ -42,14 +41,14 @@ void RoomSource::readTables(const nlohmann::json& document) {
     for (int kind = 0; kind < kRoomKindCount; ++kind) fillRoomTable(document, kRoomListKeys[kind], tables[kind]);
 }
 
-std::string RoomSource::pathFor(const MatrixCase& cell) const {
+std::string RoomSource::pathFor(const MatrixCase& cell, std::mt19937& engine) const {
     if (sourceKind == Catalogue) return cataloguePath(cell.roomType, cell.exits);
-    return getRandomRoomPath(tables[tableOf(cell.roomType)][exitMask(cell.exits)]);
+    return getRandomRoomPath(tables[tableOf(cell.roomType)][exitMask(cell.exits)], engine);
 }
 
-std::string cataloguePath(int roomType, const Exits& exits) {
+std::string cataloguePath(RoomKind kind, const Exits& exits) {
     const std::string folder = kCatalogueFolder;
-    if (roomType == RoomType::Start) return folder + kStartRoomFile;
+    if (kind == RoomKind::Start) return folder + kStartRoomFile;
     for (const CatalogueRow& row : kCatalogue) {
         if (row.exits == exits) return folder + row.file;
     }

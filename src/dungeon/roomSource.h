@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,11 @@ public:
     void readTables(const nlohmann::json& document);
 
     // The room file of a room cell. From the tables: drawn by weight from the list of the cell's
-    // kind and door mask (one randomFloat; kErrorRoomPath, with no draw, for an empty list). From
-    // the catalogue: cataloguePath, with no draw.
-    std::string pathFor(const MatrixCase& cell) const;
+    // kind and door mask, with one draw from `engine` (kErrorRoomPath for an empty list). From the
+    // catalogue: cataloguePath, with no draw.
+    std::string pathFor(const MatrixCase& cell, std::mt19937& engine) const;
 
-    // The table of each room kind, by room type; always empty for the catalogue.
+    // The table of each room kind, by kindIndex; always empty for the catalogue.
     std::array<RoomTable, kRoomKindCount> tables;
 
 private:
@@ -40,6 +41,6 @@ private:
 
 // The start room's file whatever its doors; for middle and end rooms the file of the row that
 // matches all four exits exactly, and the dead-end file for every other combination.
-std::string cataloguePath(int roomType, const Exits& exits);
+std::string cataloguePath(RoomKind kind, const Exits& exits);
 // Every file the catalogue can give, each once.
 std::vector<std::string> catalogueFiles();

@@ -16,8 +16,8 @@ RoomEntry readRoomEntry(const json& entry, const std::string& name, int& mask) {
     std::string path = jsonRead::member(entry, "path").get<std::string>();
     const json& exits = jsonRead::member(entry, "exits");
     Exits doors{};
-    for (std::size_t side = 0; side < doors.size(); ++side) {
-        doors[side] = jsonRead::toInt(exits.at(side), name + " \"exits\"") != 0;
+    for (const Side side : kSides) {
+        doors[side] = jsonRead::toInt(exits.at(static_cast<std::size_t>(sideNumber(side))), name + " \"exits\"") != 0;
     }
     const float weight = jsonRead::toFiniteFloat(jsonRead::member(entry, "rarety"), name + " \"rarety\"");
     if (weight < 0.0f) {
@@ -78,11 +78,11 @@ float getTotalRaretyRooms(const RoomList& list) {
     return total;
 }
 
-std::string getRandomRoomPath(const RoomList& list) {
+std::string getRandomRoomPath(const RoomList& list, std::mt19937& engine) {
     const float total = getTotalRaretyRooms(list);
     // Tables are filled with finite weights of 0 or more; anything else yields the first entry.
     if (!std::isfinite(total) || total < 0.0f) return list.empty() ? kErrorRoomPath : list.front().first;
-    const float draw = randomFloat(0.0f, total);
+    const float draw = randomFloat(engine, 0.0f, total);
     float running = 0.0f;
     for (const RoomEntry& entry : list) {
         running += entry.second;

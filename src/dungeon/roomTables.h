@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dataPaths.h"
+#include "core/random.h"
 #include "dungeon/matrixCase.h"
 
 // A room file path and its weight (the entry's "rarety").
@@ -60,5 +61,6 @@ private:
 bool addRoomEntry(const nlohmann::json& entry, const std::string& name, RoomTableFill& fill, int& mask);
 
 float getTotalRaretyRooms(const RoomList& list);
-// A path drawn by weight; kErrorRoomPath for an empty list.
-std::string getRandomRoomPath(const RoomList& list);
+// A path drawn by weight with one draw from `engine` (made for an empty list too); kErrorRoomPath
+// for an empty list.
+std::string getRandomRoomPath(const RoomList& list, std::mt19937& engine);

@@ -1,8 +1,12 @@
-// What the room loads of one generation share, handed to each load explicitly: the decoded sheets,
-// the parsed room files and their templates, the textures already found for sheet cells and the budget of what the
-// rooms may build. Released all together.
+// What the room loads of one generation share, handed to each load explicitly: the engine the
+// layers draw their cells from, the decoded sheets, the parsed room files and their templates, the
+// textures already found for sheet cells and the budget of what the rooms may build. Released all
+// together.
 #pragma once
 
+#include <random>
+
+#include "core/random.h"
 #include "render/cellCrops.h"
 #include "tilemap/buildBudget.h"
 #include "tilemap/documentStore.h"
@@ -10,6 +14,9 @@
 #include "tilemap/sheetStore.h"
 
 struct LoadContext {
+    // Where every layer's cell is drawn from, in load order: the dungeon's layout engine in a
+    // generation. A context of its own draws from an engine seeded at random.
+    std::mt19937* cells = &ownCells;
     SheetStore sheets;
     DocumentStore documents;
     // Each parsed room file read into tiles once.
@@ -26,4 +33,7 @@ struct LoadContext {
         crops.release();
         budget.reset();
     }
+
+private:
+    std::mt19937 ownCells{randomSeed().value};
 };

@@ -49,6 +49,12 @@ void Map::loadMap(const std::string& path) {
     loadMap(path, context);
 }
 
+void Map::loadMap(const std::string& path, std::mt19937& cells) {
+    LoadContext context;
+    context.cells = &cells;
+    loadMap(path, context);
+}
+
 void Map::loadMap(const std::string& path, LoadContext& context) {
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     context.budget.startRoom();
@@ -144,8 +150,9 @@ Texture Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, c
         if (drawn != nullptr) {
             place = *drawn;
         } else if (sheet.grid.drawsColumn || sheet.grid.drawsRow) {
-            // The engine is taken on the first draw: a random source that cannot be opened fails this layer.
-            if (draw.engine == nullptr) draw.engine = &randomIntEngine();
+            // The engine is taken on the first draw: a load with none fails this layer.
+            if (draw.engine == nullptr) draw.engine = context.cells;
+            if (draw.engine == nullptr) throw std::logic_error("this load has no random engine to draw cells from");
             place = drawCell(sheet.grid, *draw.engine);
         }
         const std::size_t cell = static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column;
@@ -191,7 +198,8 @@ void Map::generateTextureTile(Tile& tile, LoadContext& context) {
 // uploaded once per key and shared through the cache afterwards.
 Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image, std::size_t sheetSlot,
                           bool raw) {
-    const auto [x, y] = chooseLayerCell(image, raw, tileWidth, tileHeight);
+    if (context.cells == nullptr) throw std::logic_error("this load has no random engine to draw cells from");
+    const auto [x, y] = chooseLayerCell(image, raw, tileWidth, tileHeight, *context.cells);
     return context.crops.texture(*textureCache, sheetPath, sheetSlot, image, x, y, raw, tileWidth, tileHeight,
                                  context.budget);
 }

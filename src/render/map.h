@@ -39,8 +39,10 @@ public:
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
     // The same, taking the file's template and decoded sheets from (and leaving them in) a context
-    // shared with the other loads of a generation.
+    // shared with the other loads of a generation, and drawing the cells from its engine.
     void loadMap(const std::string& path, LoadContext& context);
+    // The same on a context of its own whose layers draw their cells from `cells`.
+    void loadMap(const std::string& path, std::mt19937& cells);
     // Composes the tile's layer textures; without a context, from sheets decoded for this tile alone.
     void generateTextureTile(Tile& tile);
     void generateTextureTile(Tile& tile, LoadContext& context);

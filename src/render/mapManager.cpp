@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <iostream>
 #include <thread>
 #include <utility>
@@ -12,19 +13,23 @@
 
 using nlohmann::json;
 
-MapManager::MapManager(RoomSource source) : roomSource(source) {}
+MapManager::MapManager(RoomSource source) : roomSource(source) { loadStores.cells = &engines.layout; }
 
 MapManager::~MapManager() { unloadDungeon(); }
 
 // --- Generation ---
 
-void MapManager::generateDungeon(std::string path) {
+void MapManager::generateDungeon(std::string path) { generateDungeon(std::move(path), randomSeed()); }
+
+void MapManager::generateDungeon(std::string path, DungeonSeed dungeonSeed) {
     unloadDungeon();
     // Each generation reads its tables from the configuration as it is now, and from nothing else.
     roomSource.tables = {};
+    seed = dungeonSeed;
+    engines = DungeonEngines(dungeonSeed);
     try {
         const json document = jsonRead::readFile(path, kMaxConfigurationBytes, "a configuration");
-        layOutDungeon(document);
+        layOutDungeon(document, dungeonSeed);
         instantiateRooms();
         printLayout(matrix, std::cout);
     } catch (const std::exception& error) {
@@ -32,21 +37,36 @@ void MapManager::generateDungeon(std::string path) {
     }
 }
 
-void MapManager::layOutDungeon(const json& document) {
-    const SizeBounds bounds = readSizeBounds(document);
-    int width = 0;
-    int height = 0;
-    drawGridSize(bounds, width, height);
-    matrix.assign(width, std::vector<MatrixCase>(height));
-    maps.assign(static_cast<std::size_t>(width) * height, Map());
-    roomSource.readTables(document);
+void MapManager::layOutDungeon(const json& document, DungeonSeed dungeonSeed) {
+    DungeonPlan plan(dungeonSeed);
+    // What was planned before a failure is kept: the grid once sized, the start once chosen.
+    const auto adopt = [this, &plan] {
+        seed = plan.seed;
+        engines = plan.engines;
+        plannedRooms = std::move(plan.rooms);
+        if (!plan.bounds) return;
+        matrix = std::move(plan.grid);
+        maps.assign(static_cast<std::size_t>(gridWidth(matrix)) * gridHeight(matrix), Map());
+        if (!plan.start) return;
+        startX = plan.start->x;
+        startY = plan.start->y;
+        startIndex = gridWidth(matrix) * startY + startX;
+    };
+    try {
+        planDungeon(document, roomSource, plan);
+    } catch (...) {
+        adopt();
+        throw;
+    }
+    adopt();
+}
 
-    const Vector2 start = chooseStartCell(matrix);
-    startX = static_cast<int>(start.x);
-    startY = static_cast<int>(start.y);
-    startIndex = width * startY + startX;
-    walkFromStart(matrix, start);
-    rectifyAllExits(matrix);
+void MapManager::planRooms() {
+    plannedRooms.clear();
+    forEachRoomCell(matrix, [this](MatrixCase& cell, GridPosition position) {
+        plannedRooms.push_back(
+            DungeonPlan::Room{position, cell.roomType, exitMask(cell.exits), roomSource.pathFor(cell, engines.rooms)});
+    });
 }
 
 void MapManager::instantiateRooms() {
@@ -61,50 +81,28 @@ void MapManager::instantiateRooms() {
         Generation(const Generation&) = delete;
         Generation& operator=(const Generation&) = delete;
     } generation(*this);
-    // Room files are chosen by draws from their own random engine, which nothing else in loading
-    // draws from: choosing them all first gives the choices and draws of choosing each at its room.
-    // The files are then read ahead while the rooms load in the same order as placeRooms.
+    // The files are read ahead while the rooms load in the same order as placeRooms.
     std::vector<std::string> paths;
-    forEachRoomCell([this, &paths](MatrixCase& cell, Vector2&) { paths.push_back(roomSource.pathFor(cell)); });
+    paths.reserve(plannedRooms.size());
+    for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
     loadStores.documents.readAhead(paths, readAheadThreads());
-    std::size_t next = 0;
-    forEachRoomCell([this, &paths, &next](MatrixCase& cell, Vector2& p) {
-        placeRoom(loadMap(paths[next++], slotOf(matrix, p)), cell, p);
-    });
+    for (const DungeonPlan::Room& room : plannedRooms) placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }
 
 void MapManager::placeRooms() {
-    forEachRoomCell([this](MatrixCase& cell, Vector2& p) { placeRoom(selectRoom(cell, matrix, p), cell, p); });
+    for (const DungeonPlan::Room& room : plannedRooms) placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }
 
-// Column by column, and down each column: this order fixes the load log and the cache order.
-void MapManager::forEachRoomCell(const std::function<void(MatrixCase& cell, Vector2& p)>& visit) {
-    const int height = gridHeight(matrix);
-    for (int x = 0; x < gridWidth(matrix); ++x) {
-        const int columnHeight = std::min(height, static_cast<int>(matrix[x].size()));
-        for (int y = 0; y < columnHeight; ++y) {
-            MatrixCase& cell = matrix[x][y];
-            if (cell.roomType == RoomType::None) continue;
-            Vector2 p{static_cast<float>(x), static_cast<float>(y)};
-            visit(cell, p);
-        }
-    }
-}
-
-void MapManager::placeRoom(Map* room, const MatrixCase& cell, const Vector2& p) {
+void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
     if (room == nullptr) return;
-    const int x = static_cast<int>(p.x);
-    const int y = static_cast<int>(p.y);
-    room->position = Vector2{static_cast<float>(room->getWidth() * x), static_cast<float>(room->getHeight() * y)};
-    if (cell.roomType == RoomType::Start) {
+    room->position = Vector2{static_cast<float>(room->getWidth() * p.x), static_cast<float>(room->getHeight() * p.y)};
+    if (kind == RoomKind::Start) {
         room->active = true;
         room->changeAlpha(Map::kOpaque);
     }
 }
 
-int MapManager::slotOf(const Grid& grid, const Vector2& p) {
-    return static_cast<int>(p.x + p.y * static_cast<float>(grid.size()));
-}
+int MapManager::slotOf(const Grid& grid, GridPosition p) { return p.x + p.y * static_cast<int>(grid.size()); }
 
 unsigned MapManager::readAheadThreads() {
     // One core is left to the loads themselves; a few readers are enough for the files of a dungeon.
@@ -112,18 +110,67 @@ unsigned MapManager::readAheadThreads() {
     return cores <= 1 ? 0 : std::min(cores - 1, 4u);
 }
 
-Vector2 MapManager::generateRooms(Grid& grid, Vector2 p) { return ::generateRooms(grid, p); }
+std::optional<GridPosition> MapManager::generateRooms(Grid& grid, GridPosition p) {
+    return ::generateRooms(grid, p, engines.layout);
+}
 
-void MapManager::rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p) { ::rectifyExits(cell, grid, p); }
+void MapManager::rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p) { ::rectifyExits(cell, grid, p); }
 
 float MapManager::getTotalRaretyRooms(RoomList& list) { return ::getTotalRaretyRooms(list); }
 
-std::string MapManager::getRandomRoomPath(RoomList& list) { return ::getRandomRoomPath(list); }
+std::string MapManager::getRandomRoomPath(RoomList& list) { return ::getRandomRoomPath(list, engines.rooms); }
+
+std::vector<std::string> MapManager::filesRead() const {
+    std::vector<std::string> files;
+    std::unordered_set<std::string> seen;
+    const auto add = [&files, &seen](const std::string& file) {
+        if (seen.insert(file).second) files.push_back(file);
+    };
+    for (const DungeonPlan::Room& room : plannedRooms) add(room.file);
+    add(kMissingTexturePath);
+    for (const Map& room : maps) {
+        if (room.tileTemplate() == nullptr) continue;
+        for (const std::string& sheet : room.tileTemplate()->sheetPaths) add(sheet);
+    }
+    return files;
+}
+
+nlohmann::json MapManager::describe() const {
+    std::unordered_map<unsigned, std::string> keyOfTexture;
+    for (const auto& [key, texture] : textureCache.entries()) keyOfTexture.emplace(texture->id, key);
+    json rooms = json::array();
+    for (const DungeonPlan::Room& room : plannedRooms) {
+        json layers = json::array();
+        const int slot = slotOf(matrix, room.cell);
+        if (hasSlot(slot)) {
+            const Map& map = maps[static_cast<std::size_t>(slot)];
+            for (const std::vector<Tile>& row : map.tiles()) {
+                for (const Tile& tile : row) {
+                    for (const Texture& texture : tile.textures) {
+                        const auto key = keyOfTexture.find(texture.id);
+                        layers.push_back(key == keyOfTexture.end() ? std::string() : key->second);
+                    }
+                }
+            }
+        }
+        rooms.push_back({{"x", room.cell.x},
+                         {"y", room.cell.y},
+                         {"kind", kindNumber(room.kind)},
+                         {"doors", doorColumns(room.exitMask)},
+                         {"file", room.file},
+                         {"layers", std::move(layers)}});
+    }
+    return json{{"seed", seed.value},
+                {"width", gridWidth(matrix)},
+                {"height", gridHeight(matrix)},
+                {"start", {startX, startY}},
+                {"rooms", std::move(rooms)}};
+}
 
 // --- Rooms ---
 
-Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, Vector2& p) {
-    return loadMap(roomSource.pathFor(cell), slotOf(grid, p));
+Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, GridPosition p) {
+    return loadMap(roomSource.pathFor(cell, engines.rooms), slotOf(grid, p));
 }
 
 Map* MapManager::loadMap(const std::string& path, int index) {
@@ -162,6 +209,7 @@ void MapManager::unloadDungeon() {
     releaseLoadStores();
     maps.clear();
     matrix.clear();
+    plannedRooms.clear();
 }
 
 // The decoded sheets and parsed room files serve one generation, or one single-room load.

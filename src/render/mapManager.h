@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <raylib.h>
 
+#include "core/random.h"
+#include "dungeon/dungeonPlan.h"
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
@@ -28,7 +30,10 @@ public:
     MapManager(const MapManager&) = delete;
     MapManager& operator=(const MapManager&) = delete;
 
-    // Builds a new dungeon in place of the current one; reports its own failures on standard output.
+    // Builds the dungeon of `seed` in place of the current one; reports its own failures on
+    // standard output.
+    void generateDungeon(std::string path, DungeonSeed seed);
+    // The same with a seed drawn from the random device.
     void generateDungeon(std::string path);
     // Releases every room and texture and empties the grid.
     void unloadDungeon();
@@ -36,11 +41,14 @@ public:
     void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
     void unloadDongeon() { unloadDungeon(); }
 
-    // The layout of a new dungeon from its configuration, in place of the grid: its size drawn, a slot
-    // for every cell, the room tables read, the start cell, the walk and the end room, every door
-    // rectified. Raises what reading the configuration raises.
-    void layOutDungeon(const nlohmann::json& document);
-    // Loads and places a room for every room cell of `matrix` into `maps`, which has a slot for every
+    // The plan of the dungeon of `seed` from its configuration (see planDungeon), taken in place of
+    // the grid: a slot for every cell, the start fields, the engines and each room cell's file.
+    // Raises what reading the configuration raises, keeping what was planned before the failure.
+    void layOutDungeon(const nlohmann::json& document, DungeonSeed seed);
+    // Chooses the file of every room cell of `matrix` from the engines as they are, for a grid set by
+    // hand.
+    void planRooms();
+    // Loads and places the planned room of every room cell into `maps`, which has a slot for every
     // cell; the start room becomes current and opaque. Each room file is parsed (read ahead on other
     // threads while the rooms before it load) and read into tiles once, and each sheet file decoded
     // once, for all rooms.
@@ -49,13 +57,14 @@ public:
     // load reads its files afresh and releases them when its room is in place.
     void placeRooms();
 
-    Vector2 generateRooms(Grid& grid, Vector2 p);
-    void rectifyExits(MatrixCase& cell, Grid& grid, Vector2& p);
+    // One step of the walk and the doors of one cell, drawing from the current dungeon's engines.
+    std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p);
+    void rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p);
     float getTotalRaretyRooms(RoomList& list);
     std::string getRandomRoomPath(RoomList& list);
 
-    // Chooses the cell's room file and loads it into the cell's slot.
-    Map* selectRoom(MatrixCase& cell, Grid& grid, Vector2& p);
+    // Chooses the cell's room file from the current dungeon's engines and loads it into the cell's slot.
+    Map* selectRoom(MatrixCase& cell, Grid& grid, GridPosition p);
     // Loads a room file into an existing slot; null for a slot that does not exist. With the tables
     // as room source, an index below 0 loads the file alone, as a dungeon of one empty cell.
     Map* loadMap(const std::string& path, int index);
@@ -93,16 +102,28 @@ public:
     TextureCache textureCache;
     // Where the room files come from; the tables are those of the latest generation.
     RoomSource roomSource;
+    // The seed of the current dungeon and its engines: the layers of its rooms draw their cells
+    // from engines.layout as they load.
+    DungeonSeed seed;
+    DungeonEngines engines{DungeonSeed{}};
+    // The room cells of the current dungeon with their files, in load order.
+    std::vector<DungeonPlan::Room> plannedRooms;
     // Decoded sheets and parsed room files of the generation in progress; empty between generations.
     LoadContext loadStores;
 
+    // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
+    // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as cache
+    // keys: "x,y:sheet", "raw:sheet" or "MISSING").
+    nlohmann::json describe() const;
+    // Every file the current dungeon read or tried to read: its room files and the sheets their
+    // layers name (the configuration is the caller's), each once, in order of first use.
+    std::vector<std::string> filesRead() const;
+
 private:
-    // Calls visit(cell, p) for every room cell, column by column and down each column.
-    void forEachRoomCell(const std::function<void(MatrixCase& cell, Vector2& p)>& visit);
     // Puts a loaded room (if any) at its cell; the start room becomes current and opaque.
-    static void placeRoom(Map* room, const MatrixCase& cell, const Vector2& p);
+    static void placeRoom(Map* room, RoomKind kind, GridPosition p);
     // The slot in `maps` of the cell at p.
-    static int slotOf(const Grid& grid, const Vector2& p);
+    static int slotOf(const Grid& grid, GridPosition p);
     // Threads that read room files ahead during a generation: none on a single core.
     static unsigned readAheadThreads();
 

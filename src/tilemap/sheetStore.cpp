@@ -173,13 +173,8 @@ CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight) {
     return grid;
 }
 
-CellPlace drawCell(const CellGrid& grid) {
-    if (!grid.drawsColumn && !grid.drawsRow) return CellPlace{};
-    return drawCell(grid, randomIntEngine());
-}
-
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight) {
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, std::mt19937& engine) {
     if (raw) return LayerCell{};
-    const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight));
+    const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight), engine);
     return LayerCell{place.column * tileWidth, place.row * tileHeight};
 }

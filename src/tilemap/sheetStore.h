@@ -113,17 +113,15 @@ struct CellGrid {
 };
 CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight);
 
-// A random cell of the grid, its column drawn before its row.
+// A random cell of the grid from the dungeon's layout engine, its column drawn before its row.
 struct CellPlace {
     int column = 0;
     int row = 0;
 };
-CellPlace drawCell(const CellGrid& grid);
-// The same from randomInt's engine taken once (see randomIntEngine).
 inline CellPlace drawCell(const CellGrid& grid, std::mt19937& engine) {
     CellPlace place;
-    if (grid.drawsColumn) place.column = randomIntFrom(engine, 0, grid.columns - 1);
-    if (grid.drawsRow) place.row = randomIntFrom(engine, 0, grid.rows - 1);
+    if (grid.drawsColumn) place.column = randomInt(engine, 0, grid.columns - 1);
+    if (grid.drawsRow) place.row = randomInt(engine, 0, grid.rows - 1);
     return place;
 }
 
@@ -134,4 +132,4 @@ struct LayerCell {
     int x = 0;
     int y = 0;
 };
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight);
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, std::mt19937& engine);

@@ -54,9 +54,9 @@ struct GenerationRecord {
 
 // The plain way of generating, with the same steps and random draws: every room loaded on its own,
 // parsing its file and decoding its sheets afresh.
-void generateRoomByRoom(MapManager& manager, const std::string& config) {
+void generateRoomByRoom(MapManager& manager, const std::string& config, DungeonSeed seed) {
     manager.unloadDungeon();
-    manager.layOutDungeon(jsonRead::readFile(config));
+    manager.layOutDungeon(jsonRead::readFile(config), seed);
     manager.placeRooms();
     printLayout(manager.matrix, std::cout);
 }
@@ -64,13 +64,12 @@ void generateRoomByRoom(MapManager& manager, const std::string& config) {
 GenerationRecord generate(const std::string& config, unsigned seed, bool oncePerGeneration) {
     MapManager manager;
     GenerationRecord record;
-    reseedRandomEngines(seed);
     {
         CaptureStdout out;
         if (oncePerGeneration) {
-            manager.generateDungeon(config);
+            manager.generateDungeon(config, DungeonSeed{seed});
         } else {
-            generateRoomByRoom(manager, config);
+            generateRoomByRoom(manager, config, DungeonSeed{seed});
         }
         record.console = out.text();
     }
@@ -120,10 +119,9 @@ TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
     std::size_t files = 0;
     // Seeds until a dungeon uses some room file for more than one room (the first seeds do).
     for (unsigned seed = 1; seed < 50 && files == rooms; ++seed) {
-        reseedRandomEngines(seed);
         const std::size_t before = manager.loadStores.documents.parseCount();
         const std::size_t builds = manager.loadStores.templates.buildCount();
-        manager.generateDungeon(kShippedConfig);
+        manager.generateDungeon(kShippedConfig, DungeonSeed{seed});
         files = roomFiles(manager, rooms).size();
         ASSERT_GT(files, 0u);
         EXPECT_EQ(manager.loadStores.documents.parseCount() - before, files) << "seed " << seed;
@@ -254,7 +252,8 @@ struct LoadRecord {
 
 // A room file read and its cells drawn directly, tile by tile in the loader's order, with no
 // template: the loader's rules spelled out once more, as the reference.
-LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget& budget, const std::string& missing) {
+LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget& budget, const std::string& missing,
+                        std::mt19937& cells) {
     LoadRecord record;
     budget.startRoom();
     int width = 0;
@@ -274,7 +273,7 @@ LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget
                 // The keys stand in for the sprites: the reference needs nothing else.
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     const Image& image = sheets.sheet(tile.sprites[layer], missing);
-                    const LayerCell cell = chooseLayerCell(image, tile.rawFlags[layer], tileWidth, tileHeight);
+                    const LayerCell cell = chooseLayerCell(image, tile.rawFlags[layer], tileWidth, tileHeight, cells);
                     tile.sprites[layer] = cacheKey(tile.sprites[layer], cell.x, cell.y, tile.rawFlags[layer]);
                 }
                 return tile;
@@ -288,7 +287,7 @@ LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget
             for (const std::string& key : tile.sprites) record.rows.back().push_back(key);
         }
     }
-    record.nextDraw = randomInt(0, 1 << 30);
+    record.nextDraw = randomInt(cells, 0, 1 << 30);
     return record;
 }
 
@@ -303,7 +302,7 @@ LoadRecord loadFromTemplate(Map& room, const std::string& path, LoadContext& con
             for (const Texture& texture : tile.textures) record.rows.back().push_back(keyOfTexture[texture.id]);
         }
     }
-    record.nextDraw = randomInt(0, 1 << 30);
+    record.nextDraw = randomInt(*context.cells, 0, 1 << 30);
     return record;
 }
 
@@ -352,9 +351,9 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         limits.roomLayers = c.roomLayers;
         SheetStore sheets;
         BuildBudget budget(limits);
-        reseedRandomEngines(31);
-        const LoadRecord first = loadDirectly(c.path, sheets, budget, missing);
-        const LoadRecord second = loadDirectly(c.path, sheets, budget, missing);
+        std::mt19937 direct(31);
+        const LoadRecord first = loadDirectly(c.path, sheets, budget, missing, direct);
+        const LoadRecord second = loadDirectly(c.path, sheets, budget, missing, direct);
         ASSERT_FALSE(first.rows.empty()) << c.path;
 
         TextureCache cache;
@@ -362,7 +361,8 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         context.budget = BuildBudget(limits);
         Map room(cache);
         room.missingTexturePath = missing;
-        reseedRandomEngines(31);
+        std::mt19937 templated(31);
+        context.cells = &templated;
         DiscardStdout quiet;
         const LoadRecord once = loadFromTemplate(room, c.path, context, cache);
         const LoadRecord again = loadFromTemplate(room, c.path, context, cache);

@@ -263,8 +263,7 @@ private:
 class DrawIdentity : public ::testing::Test {
 protected:
     void SetUp() override {
-        reseedRandomEngines(31);
-        manager.generateDungeon(kMainConfigPath);
+        manager.generateDungeon(kMainConfigPath, DungeonSeed{31});
         ASSERT_FALSE(manager.maps.empty());
         start = &manager.maps[manager.startIndex];
         // Rooms caught at different points of their fades, so that several tints meet in view.

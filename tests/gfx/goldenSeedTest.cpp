@@ -45,10 +45,9 @@ std::string configWithBounds(const TempDir& dir, const char* shipped, int minSiz
 Golden generate(RoomSource source, const std::string& config, unsigned seed) {
     MapManager manager(source);
     std::string console;
-    reseedRandomEngines(seed);
     {
         CaptureStdout out;
-        manager.generateDungeon(config);
+        manager.generateDungeon(config, DungeonSeed{seed});
         console = out.text();
     }
     Golden golden;

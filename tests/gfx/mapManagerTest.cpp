@@ -67,7 +67,7 @@ TEST(MapManagerGeneration, LoadsTheRoomOfEachCellsKindAndExactMaskColumnByColumn
                 const MatrixCase& cell = manager.matrix[x][y];
                 const Map& room = manager.maps[y * w + x];
                 activeRooms += room.active;
-                if (cell.roomType == RoomType::None) {
+                if (cell.roomType == RoomKind::None) {
                     EXPECT_TRUE(room.tiles().empty());
                     continue;
                 }
@@ -76,20 +76,20 @@ TEST(MapManagerGeneration, LoadsTheRoomOfEachCellsKindAndExactMaskColumnByColumn
                 EXPECT_EQ(room.mapPath, expected);
                 EXPECT_EQ(room.position.x, 320.0f * x);
                 EXPECT_EQ(room.position.y, 320.0f * y);
-                EXPECT_EQ(room.getAlpha(), cell.roomType == RoomType::Start ? 255.0f : 0.0f);
-                EXPECT_EQ(room.active, cell.roomType == RoomType::Start);
+                EXPECT_EQ(room.getAlpha(), cell.roomType == RoomKind::Start ? 255.0f : 0.0f);
+                EXPECT_EQ(room.active, cell.roomType == RoomKind::Start);
             }
         }
         EXPECT_EQ(activeRooms, 1);
         EXPECT_EQ(loadedPaths(out.text()), expectedOrder);
-        EXPECT_EQ(manager.matrix[manager.startX][manager.startY].roomType, RoomType::Start);
+        EXPECT_EQ(manager.matrix[manager.startX][manager.startY].roomType, RoomKind::Start);
         EXPECT_EQ(manager.startIndex, manager.startY * w + manager.startX);
         // The dump closes the output: H rows of W three-character cells.
         std::string dump;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const int type = manager.matrix[x][y].roomType;
-                dump += type == RoomType::None ? " . " : " " + std::to_string(type) + " ";
+                const RoomKind type = manager.matrix[x][y].roomType;
+                dump += type == RoomKind::None ? " . " : " " + std::to_string(kindNumber(type)) + " ";
             }
             dump += "\n";
         }
@@ -110,7 +110,7 @@ TEST(MapManagerGeneration, MasksWithoutAnEntryFallBackToTheErrorRoom) {
     int endRooms = 0;
     for (int x = 0; x < gridWidth(manager.matrix); ++x) {
         for (int y = 0; y < gridHeight(manager.matrix); ++y) {
-            if (manager.matrix[x][y].roomType != RoomType::End) continue;
+            if (manager.matrix[x][y].roomType != RoomKind::End) continue;
             ++endRooms;
             EXPECT_EQ(manager.maps[y * gridWidth(manager.matrix) + x].mapPath, "assets/mapData/maps/Error.json");
         }
@@ -160,7 +160,7 @@ TEST(MapManagerGeneration, FailuresPrintTheMessageAndLeaveTheSpecifiedState) {
             EXPECT_EQ(gridHeight(manager.matrix), 2);
             EXPECT_EQ(manager.maps.size(), 4u);
             for (const auto& column : manager.matrix) {
-                for (const MatrixCase& cell : column) EXPECT_EQ(cell.roomType, RoomType::None);
+                for (const MatrixCase& cell : column) EXPECT_EQ(cell.roomType, RoomKind::None);
             }
         } else {
             EXPECT_TRUE(manager.matrix.empty()) << c.config;
@@ -199,7 +199,7 @@ TEST(MapManagerGeneration, RegenerationReadsTheTablesAfreshAndHoldsOneDungeon) {
         EXPECT_EQ(tableEntries(manager), entries);
         for (int x = 0; x < 3; ++x) {
             for (int y = 0; y < 3; ++y) {
-                if (manager.matrix[x][y].roomType != RoomType::Middle) continue;
+                if (manager.matrix[x][y].roomType != RoomKind::Middle) continue;
                 EXPECT_NE(manager.maps[y * 3 + x].mapPath.find(".new.json"), std::string::npos);
             }
         }
@@ -275,7 +275,7 @@ TEST(MapManagerRooms, SingleMapModeHoldsOneCurrentRoomAndKeepsTheStartFields) {
     EXPECT_EQ(manager.maps.size(), 1u);
     ASSERT_EQ(manager.matrix.size(), 1u);
     ASSERT_EQ(manager.matrix[0].size(), 1u);
-    EXPECT_EQ(manager.matrix[0][0].roomType, RoomType::None);
+    EXPECT_EQ(manager.matrix[0][0].roomType, RoomKind::None);
     EXPECT_TRUE(room->active);
     EXPECT_EQ(room->getAlpha(), 0.0f);
     EXPECT_EQ(manager.startX, startX);
@@ -341,12 +341,12 @@ TEST(MapManagerCatalogue, EveryRoomGetsTheCatalogueFileOfItsKindAndDoors) {
         for (int x = 0; x < 3; ++x) {
             for (int y = 0; y < 3; ++y) {
                 const MatrixCase& cell = manager.matrix[x][y];
-                if (cell.roomType == RoomType::None) continue;
+                if (cell.roomType == RoomKind::None) continue;
                 EXPECT_EQ(manager.maps[y * 3 + x].mapPath, cataloguePath(cell.roomType, cell.exits));
             }
         }
     }
-    EXPECT_EQ(manager.loadMap(cataloguePath(RoomType::Start, {}), -1), nullptr);  // no single-map mode
+    EXPECT_EQ(manager.loadMap(cataloguePath(RoomKind::Start, Exits{}), -1), nullptr);  // no single-map mode
     EXPECT_EQ(manager.maps.size(), 9u);
     manager.unloadDongeon();
     EXPECT_TRUE(manager.textureCache.empty());

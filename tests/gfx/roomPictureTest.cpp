@@ -17,10 +17,10 @@ namespace {
 Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     TextureCache cache;
     Map room(cache);
-    reseedRandomEngines(seed);
+    std::mt19937 cells(seed);
     {
         CaptureStdout quiet;
-        room.loadMap(path);
+        room.loadMap(path, cells);
     }
     room.alpha = 255.0f;
     const int width = room.width * room.tileWidth;
@@ -92,9 +92,9 @@ TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
     for (const std::string& path : rooms) {
         for (const unsigned seed : {1u, 977u}) {
             SCOPED_TRACE(path + " seed " + std::to_string(seed));
-            reseedRandomEngines(seed);
+            std::mt19937 cells(seed);
             SheetStore sheets;
-            const RoomPicture picture = drawRoomPicture(path, sheets);
+            const RoomPicture picture = drawRoomPicture(path, sheets, cells);
             ASSERT_TRUE(picture.loaded);
             for (const bool batched : {true, false}) {
                 Image game = gameDrawing(path, seed, batched);

@@ -91,16 +91,15 @@ TEST_F(ShippedData, EveryRoomOfTheMainConfigurationLoadsWithDoorsWhereItsEntrySa
 }
 
 TEST_F(ShippedData, TheFixedCatalogueLoadsForEveryRoomKindAndDoorCombination) {
-    for (int roomType : {RoomType::Start, RoomType::Middle, RoomType::End}) {
+    for (const RoomKind roomType : kRoomKinds) {
         for (int mask = 1; mask < 16; ++mask) {
-            const std::array<bool, 4> exits{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
-            const std::string path = cataloguePath(roomType, exits);
+            const std::string path = cataloguePath(roomType, exitsOf(mask));
             SCOPED_TRACE(path);
             const LoadedRoom room = loadRoom(cache, path);
             expectClean(room, path);
             // The start room and the dead-end room are open on all four sides; every other room
             // has exactly the doors of the combination it is chosen for.
-            const bool fourDoored = roomType == RoomType::Start || __builtin_popcount(mask) == 1;
+            const bool fourDoored = roomType == RoomKind::Start || __builtin_popcount(mask) == 1;
             EXPECT_EQ(room.doorMask, fourDoored ? 15 : mask);
         }
     }

@@ -23,7 +23,7 @@ struct DungeonFixture {
             for (int mask = 1; mask < kMaskCount; ++mask) {
                 writeRoom(kind, mask, roomFile(tiles, sheet));
                 nlohmann::json exits = nlohmann::json::array();
-                for (int side : kSides) exits.push_back(hasDoor(mask, side) ? 1 : 0);
+                for (const Side side : kSides) exits.push_back(hasDoor(mask, side) ? 1 : 0);
                 config[list].push_back({{"path", roomPath(kind, mask)}, {"exits", exits}, {"rarety", 1}});
             }
         }

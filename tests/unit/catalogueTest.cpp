@@ -20,7 +20,7 @@ TEST(FixedCatalogue, MiddleAndEndRoomsGetTheFileOfTheirExactDoors) {
     for (int mask = 0; mask < 16; ++mask) {
         const Exits exits = exitsOf(mask);
         ASSERT_EQ(exitMask(exits), mask);
-        for (int roomType : {RoomType::Middle, RoomType::End}) {
+        for (const RoomKind roomType : {RoomKind::Middle, RoomKind::End}) {
             EXPECT_EQ(cataloguePath(roomType, exits), folder + expected.at(mask)) << "mask " << mask;
         }
     }
@@ -28,6 +28,6 @@ TEST(FixedCatalogue, MiddleAndEndRoomsGetTheFileOfTheirExactDoors) {
 
 TEST(FixedCatalogue, StartRoomGetsTheStartFileWhateverItsDoors) {
     for (int mask = 0; mask < 16; ++mask) {
-        EXPECT_EQ(cataloguePath(RoomType::Start, exitsOf(mask)), "assets/mapData/maps/basicDongeon/startRoom/StartLeft.json");
+        EXPECT_EQ(cataloguePath(RoomKind::Start, exitsOf(mask)), "assets/mapData/maps/basicDongeon/startRoom/StartLeft.json");
     }
 }

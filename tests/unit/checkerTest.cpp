@@ -852,9 +852,9 @@ TEST(CheckerSample, LaysOutDungeonsAsTheGameWouldFromOneSeed) {
         for (std::size_t r = 0; r < dungeon.rooms.size(); ++r) {
             const SampledRoom& room = dungeon.rooms[r];
             EXPECT_EQ(room.path, again.dungeons[i].rooms[r].path);
-            starts += room.roomType == RoomType::Start ? 1 : 0;
+            starts += room.roomType == kindNumber(RoomKind::Start) ? 1 : 0;
             // Every room gets a file listed for its kind and its exact doors.
-            if (!(room.roomType == RoomType::Start && room.mask == 3)) {
+            if (!(room.roomType == kindNumber(RoomKind::Start) && room.mask == 3)) {
                 EXPECT_EQ(room.path, data.roomPath(room.roomType, room.mask));
             }
         }
@@ -874,7 +874,7 @@ TEST(CheckerSample, LaysOutDungeonsAsTheGameWouldFromOneSeed) {
         std::vector<std::pair<int, int>> cells;
         for (const SampledDungeon& dungeon : sample.dungeons) {
             for (const SampledRoom& room : dungeon.rooms) {
-                if (room.roomType == RoomType::Start) cells.emplace_back(room.x, room.y);
+                if (room.roomType == kindNumber(RoomKind::Start)) cells.emplace_back(room.x, room.y);
             }
         }
         return cells;
@@ -887,9 +887,7 @@ TEST(CheckerSample, FurnishesASizeOnlyConfigurationFromTheCatalogue) {
     ASSERT_TRUE(sample.failure.empty()) << sample.failure;
     for (const SampledDungeon& dungeon : sample.dungeons) {
         for (const SampledRoom& room : dungeon.rooms) {
-            const std::array<bool, 4> exits{(room.mask & 1) != 0, (room.mask & 2) != 0, (room.mask & 4) != 0,
-                                            (room.mask & 8) != 0};
-            EXPECT_EQ(room.path, cataloguePath(room.roomType, exits));
+            EXPECT_EQ(room.path, cataloguePath(static_cast<RoomKind>(room.roomType), exitsOf(room.mask)));
         }
     }
     EXPECT_EQ(sample.shares.front().dungeons, 10);  // the start room is in every dungeon
@@ -945,9 +943,9 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     const Color mark = GetImageColor(picture, 0, 16);
     EXPECT_EQ(mark.r, 255);
     EXPECT_EQ(mark.g, 214);
-    reseedRandomEngines(4);
+    std::mt19937 cells(4);
     SheetStore sheets;
-    const RoomPicture drawn = drawRoomPicture(room, sheets);
+    const RoomPicture drawn = drawRoomPicture(room, sheets, cells);
     const Color inside = GetImageColor(picture, 8, 24);
     const Color expected = GetImageColor(drawn.image.image, 8, 24);
     EXPECT_EQ(ColorToInt(inside), ColorToInt(expected));

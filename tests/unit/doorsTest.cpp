@@ -27,7 +27,7 @@ TEST(Doors, MaskExitsAndTheirWritingsAgree) {
         EXPECT_EQ(describeDoors(c.exits), c.words) << c.mask;
     }
     for (int mask = 0; mask < kMaskCount; ++mask) {
-        for (int side : kSides) EXPECT_EQ(hasDoor(mask, side), exitsOf(mask)[side]);
+        for (const Side side : kSides) EXPECT_EQ(hasDoor(mask, side), exitsOf(mask)[side]);
     }
 }
 

@@ -10,12 +10,15 @@
 
 namespace {
 
+// Each test draws from an engine of its own with a fixed seed, so a failure replays exactly.
+std::mt19937 testEngine() { return std::mt19937(20261231u); }
+
 Grid makeGrid(int width, int height) { return Grid(width, std::vector<MatrixCase>(height)); }
 
 // Lays out a whole dungeon as the generator does, and returns its start cell.
-Vector2 layOut(Grid& grid) {
-    const Vector2 start = chooseStartCell(grid);
-    walkFromStart(grid, start);
+GridPosition layOut(Grid& grid, std::mt19937& engine) {
+    const GridPosition start = chooseStartCell(grid, engine);
+    walkFromStart(grid, start, engine);
     rectifyAllExits(grid);
     return start;
 }
@@ -23,46 +26,46 @@ Vector2 layOut(Grid& grid) {
 struct Offset {
     int dx;
     int dy;
-    int opposite;
+    Side opposite;
 };
 // Indexed by side: up, right, down, left.
 constexpr Offset kOffsets[4] = {{0, -1, Side::Down}, {1, 0, Side::Left}, {0, 1, Side::Up}, {-1, 0, Side::Right}};
 
 // Checks every law a finished layout keeps; returns a description of the first broken one.
-std::string brokenLaw(const Grid& grid, Vector2 start) {
+std::string brokenLaw(const Grid& grid, GridPosition start) {
     const int w = gridWidth(grid);
     const int h = gridHeight(grid);
-    const int sx = static_cast<int>(start.x);
-    const int sy = static_cast<int>(start.y);
+    const int sx = start.x;
+    const int sy = start.y;
     if (sx != 0 && sx != w - 1 && sy != 0 && sy != h - 1) return "start is not on the border";
-    if (grid[sx][sy].roomType != RoomType::Start) return "start cell is not the start room";
+    if (grid[sx][sy].roomType != RoomKind::Start) return "start cell is not the start room";
     int starts = 0;
     int ends = 0;
     int rooms = 0;
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
             const MatrixCase& cell = grid[x][y];
-            starts += cell.roomType == RoomType::Start;
-            ends += cell.roomType == RoomType::End;
+            starts += cell.roomType == RoomKind::Start;
+            ends += cell.roomType == RoomKind::End;
             // An empty cell may keep a branch door's half; only rooms are rectified.
-            if (cell.roomType == RoomType::None) continue;
+            if (cell.roomType == RoomKind::None) continue;
             ++rooms;
             bool anyDoor = false;
             for (int side = 0; side < 4; ++side) {
-                if (!cell.exits[side]) continue;
+                if (!cell.exits[sideAt(side)]) continue;
                 anyDoor = true;
                 const int nx = x + kOffsets[side].dx;
                 const int ny = y + kOffsets[side].dy;
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h) return "a door leads out of the grid";
-                if (grid[nx][ny].roomType == RoomType::None) return "a door leads to an empty cell";
+                if (grid[nx][ny].roomType == RoomKind::None) return "a door leads to an empty cell";
                 if (!grid[nx][ny].exits[kOffsets[side].opposite]) return "a door has no opposite";
             }
             if (!anyDoor) return "a room has no door";
-            if (cell.roomType == RoomType::End) {
+            if (cell.roomType == RoomKind::End) {
                 for (const Offset& offset : kOffsets) {
                     const int nx = x + offset.dx;
                     const int ny = y + offset.dy;
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && grid[nx][ny].roomType == RoomType::None) {
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && grid[nx][ny].roomType == RoomKind::None) {
                         return "the end room still has an empty neighbour";
                     }
                 }
@@ -79,7 +82,7 @@ std::string brokenLaw(const Grid& grid, Vector2 start) {
         const auto [x, y] = open.front();
         open.pop();
         for (int side = 0; side < 4; ++side) {
-            if (!grid[x][y].exits[side]) continue;
+            if (!grid[x][y].exits[sideAt(side)]) continue;
             const std::pair<int, int> next{x + kOffsets[side].dx, y + kOffsets[side].dy};
             if (seen.insert(next).second) open.push(next);
         }
@@ -91,12 +94,13 @@ std::string brokenLaw(const Grid& grid, Vector2 start) {
 }  // namespace
 
 TEST(DungeonLayout, LawsHoldOverManyGenerations) {
+    std::mt19937 engine = testEngine();
     for (int width = 1; width <= 7; ++width) {
         for (int height = 1; height <= 7; ++height) {
             if (width * height < 2) continue;
             for (int run = 0; run < 60; ++run) {
                 Grid grid = makeGrid(width, height);
-                const Vector2 start = layOut(grid);
+                const GridPosition start = layOut(grid, engine);
                 ASSERT_EQ(brokenLaw(grid, start), "") << width << " x " << height;
             }
         }
@@ -104,15 +108,16 @@ TEST(DungeonLayout, LawsHoldOverManyGenerations) {
 }
 
 TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
+    std::mt19937 engine = testEngine();
     for (const auto& [width, height] : {std::pair{2, 1}, std::pair{1, 2}}) {
         for (int run = 0; run < 20; ++run) {
             Grid grid = makeGrid(width, height);
-            layOut(grid);
+            layOut(grid, engine);
             const MatrixCase& a = grid[0][0];
             const MatrixCase& b = width == 2 ? grid[1][0] : grid[0][1];
-            EXPECT_EQ(std::set<int>({a.roomType, b.roomType}), std::set<int>({RoomType::Start, RoomType::End}));
-            const int doorsA = a.exits[0] + a.exits[1] + a.exits[2] + a.exits[3];
-            const int doorsB = b.exits[0] + b.exits[1] + b.exits[2] + b.exits[3];
+            EXPECT_EQ(std::set<RoomKind>({a.roomType, b.roomType}), std::set<RoomKind>({RoomKind::Start, RoomKind::End}));
+            const int doorsA = a.exits[Side::Up] + a.exits[Side::Right] + a.exits[Side::Down] + a.exits[Side::Left];
+            const int doorsB = b.exits[Side::Up] + b.exits[Side::Right] + b.exits[Side::Down] + b.exits[Side::Left];
             EXPECT_EQ(doorsA, 1);
             EXPECT_EQ(doorsB, 1);
         }
@@ -120,13 +125,14 @@ TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
 }
 
 TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
+    std::mt19937 engine = testEngine();
     const int draws = 28000;
     // 4 x 3: 10 border positions, each cell on the border listed once.
     std::map<std::pair<int, int>, int> cells;
     for (int i = 0; i < draws; ++i) {
         Grid grid = makeGrid(4, 3);
-        const Vector2 start = chooseStartCell(grid);
-        cells[{static_cast<int>(start.x), static_cast<int>(start.y)}]++;
+        const GridPosition start = chooseStartCell(grid, engine);
+        cells[{start.x, start.y}]++;
     }
     EXPECT_EQ(cells.size(), 10u);
     EXPECT_EQ(cells.count({1, 1}) + cells.count({2, 1}), 0u);
@@ -135,7 +141,7 @@ TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
     std::map<int, int> rows;
     for (int i = 0; i < draws; ++i) {
         Grid grid = makeGrid(1, 3);
-        rows[static_cast<int>(chooseStartCell(grid).y)]++;
+        rows[chooseStartCell(grid, engine).y]++;
     }
     EXPECT_NEAR(rows[0], draws / 4, draws / 4 * 0.1);
     EXPECT_NEAR(rows[1], draws / 2, draws / 2 * 0.1);
@@ -143,23 +149,26 @@ TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
 }
 
 TEST(DungeonLayout, StartCellIsMarkedAndKeepsNoDoors) {
+    std::mt19937 engine = testEngine();
     Grid grid = makeGrid(5, 4);
-    const Vector2 start = chooseStartCell(grid);
-    const MatrixCase& cell = grid[static_cast<int>(start.x)][static_cast<int>(start.y)];
-    EXPECT_EQ(cell.roomType, RoomType::Start);
-    EXPECT_EQ(cell.exits, (std::array<bool, 4>{false, false, false, false}));
+    const GridPosition start = chooseStartCell(grid, engine);
+    const MatrixCase& cell = grid[start.x][start.y];
+    EXPECT_EQ(cell.roomType, RoomKind::Start);
+    EXPECT_EQ(cell.exits, (Exits{false, false, false, false}));
 }
 
 TEST(RandomWalkStep, MovesToAnEmptyNeighbourAndCarvesBothSides) {
+    std::mt19937 engine = testEngine();
     for (int run = 0; run < 200; ++run) {
         Grid grid = makeGrid(3, 3);
-        grid[1][1].roomType = RoomType::Start;
-        grid[1][0].roomType = RoomType::Middle;  // up is taken
-        const Vector2 next = generateRooms(grid, {1, 1});
-        const int nx = static_cast<int>(next.x);
-        const int ny = static_cast<int>(next.y);
+        grid[1][1].roomType = RoomKind::Start;
+        grid[1][0].roomType = RoomKind::Middle;  // up is taken
+        const std::optional<GridPosition> next = generateRooms(grid, {1, 1}, engine);
+        ASSERT_TRUE(next.has_value());
+        const int nx = next->x;
+        const int ny = next->y;
         ASSERT_TRUE((nx == 0 && ny == 1) || (nx == 2 && ny == 1) || (nx == 1 && ny == 2)) << nx << "," << ny;
-        EXPECT_EQ(grid[nx][ny].roomType, RoomType::Middle);
+        EXPECT_EQ(grid[nx][ny].roomType, RoomKind::Middle);
         EXPECT_FALSE(grid[1][1].exits[Side::Up]);
         if (nx == 0) {
             EXPECT_TRUE(grid[1][1].exits[Side::Left] && grid[0][1].exits[Side::Right]);
@@ -172,53 +181,53 @@ TEST(RandomWalkStep, MovesToAnEmptyNeighbourAndCarvesBothSides) {
 }
 
 TEST(RandomWalkStep, OpensBranchDoorsWithChanceSixtyOneInOneHundredAndOne) {
+    std::mt19937 engine = testEngine();
     int branchDoors = 0;
     const int steps = 20000;
     for (int run = 0; run < steps; ++run) {
         Grid grid = makeGrid(3, 3);
-        grid[1][1].roomType = RoomType::Start;
-        generateRooms(grid, {1, 1});
+        grid[1][1].roomType = RoomKind::Start;
+        generateRooms(grid, {1, 1}, engine);
         const auto& exits = grid[1][1].exits;
-        branchDoors += exits[0] + exits[1] + exits[2] + exits[3] - 1;
+        branchDoors += exits[Side::Up] + exits[Side::Right] + exits[Side::Down] + exits[Side::Left] - 1;
     }
     const double expected = steps * 3 * 61.0 / 101.0;
     EXPECT_NEAR(branchDoors, expected, expected * 0.03);
 }
 
 TEST(RandomWalkStep, ReturnsNoPositionWhereItCannotStep) {
+    std::mt19937 engine = testEngine();
     Grid empty;
-    EXPECT_EQ(generateRooms(empty, {0, 0}).x, -1.0f);
+    EXPECT_FALSE(generateRooms(empty, {0, 0}, engine));
     Grid grid = makeGrid(2, 2);
-    EXPECT_EQ(generateRooms(grid, {-1, 0}).x, -1.0f);
-    EXPECT_EQ(generateRooms(grid, {0, -1}).y, -1.0f);
-    EXPECT_EQ(generateRooms(grid, {5, 5}).x, -1.0f);
+    EXPECT_FALSE(generateRooms(grid, {-1, 0}, engine));
+    EXPECT_FALSE(generateRooms(grid, {0, -1}, engine));
+    EXPECT_FALSE(generateRooms(grid, {5, 5}, engine));
     for (auto& column : grid) {
-        for (MatrixCase& cell : column) cell.roomType = RoomType::Middle;
+        for (MatrixCase& cell : column) cell.roomType = RoomKind::Middle;
     }
-    const Vector2 stuck = generateRooms(grid, {0, 0});
-    EXPECT_EQ(stuck.x, -1.0f);
-    EXPECT_EQ(stuck.y, -1.0f);
+    EXPECT_FALSE(generateRooms(grid, {0, 0}, engine));
 }
 
 TEST(RectifyExits, KeepsOnlyDoorsBetweenTwoRoomsThatBothHaveThem) {
     // Row of three: a room at 0 with a branch door to the empty cell 1; rooms 1-2 joined one-sidedly.
     Grid grid = makeGrid(3, 2);
-    grid[0][0] = {{true, true, true, true}, RoomType::Start};  // up and left lead out of the grid
-    grid[1][0] = {{false, false, false, true}, RoomType::None};
-    grid[2][0] = {{false, false, true, true}, RoomType::End};
-    grid[2][1] = {{true, false, false, false}, RoomType::Middle};
+    grid[0][0] = {{true, true, true, true}, RoomKind::Start};  // up and left lead out of the grid
+    grid[1][0] = {{false, false, false, true}, RoomKind::None};
+    grid[2][0] = {{false, false, true, true}, RoomKind::End};
+    grid[2][1] = {{true, false, false, false}, RoomKind::Middle};
     rectifyAllExits(grid);
-    EXPECT_EQ(grid[0][0].exits, (std::array<bool, 4>{false, false, false, false}));
-    EXPECT_EQ(grid[2][0].exits, (std::array<bool, 4>{false, false, true, false}));
-    EXPECT_EQ(grid[2][1].exits, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(grid[0][0].exits, (Exits{false, false, false, false}));
+    EXPECT_EQ(grid[2][0].exits, (Exits{false, false, true, false}));
+    EXPECT_EQ(grid[2][1].exits, (Exits{true, false, false, false}));
     EXPECT_EQ(grid[1][0].exits[Side::Left], true);  // empty cells are not rectified
 }
 
 TEST(LayoutDump, PrintsRowsOfThreeCharacterCells) {
     Grid grid = makeGrid(3, 2);
-    grid[0][0].roomType = RoomType::Start;
-    grid[1][0].roomType = RoomType::Middle;
-    grid[1][1].roomType = RoomType::End;
+    grid[0][0].roomType = RoomKind::Start;
+    grid[1][0].roomType = RoomKind::Middle;
+    grid[1][1].roomType = RoomKind::End;
     std::ostringstream out;
     printLayout(grid, out);
     EXPECT_EQ(out.str(), " 0  1  . \n .  2  . \n");
@@ -234,11 +243,12 @@ TEST(GridSize, RefusesBoundsTheLayoutCannotUse) {
 }
 
 TEST(GridSize, DrawsWithinTheBoundsAndNeverASingleCell) {
+    std::mt19937 engine = testEngine();
     std::set<std::pair<int, int>> seen;
     for (int i = 0; i < 4000; ++i) {
         int width = 0;
         int height = 0;
-        drawGridSize({1, 2}, width, height);
+        drawGridSize({1, 2}, engine, width, height);
         ASSERT_GE(width * height, 2);
         ASSERT_TRUE(width >= 1 && width <= 2 && height >= 1 && height <= 2);
         seen.insert({width, height});

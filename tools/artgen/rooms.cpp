@@ -118,7 +118,7 @@ void markLanes(RoomPlan& plan) {
 }
 
 // Door cells along one side, in increasing order.
-std::vector<std::array<int, 2>> doorCells(int side) {
+std::vector<std::array<int, 2>> doorCells(Side side) {
     std::vector<std::array<int, 2>> cells;
     if (side == Side::Up || side == Side::Down)
         for (int column = kDoorFirstColumn; column <= kDoorLastColumn; ++column)
@@ -130,7 +130,7 @@ std::vector<std::array<int, 2>> doorCells(int side) {
 }
 
 void cutDoors(RoomPlan& plan) {
-    for (int side : kSides) {
+    for (const Side side : kSides) {
         if (!hasDoor(plan.exitMask, side)) continue;
         for (const auto& cell : doorCells(side)) plan.setGround(cell[0], cell[1], Ground::Door);
     }
@@ -138,7 +138,7 @@ void cutDoors(RoomPlan& plan) {
 
 // --- Base layer ---
 
-std::string_view doorSheet(int side) {
+std::string_view doorSheet(Side side) {
     switch (side) {
         case Side::Up: return sheet::kDoorTop;
         case Side::Right: return sheet::kDoorRight;
@@ -167,18 +167,18 @@ void layBase(RoomPlan& plan) {
             if (plan.isFloor(column, row)) plan.tile(column, row).sprites.push_back(plan.floorSheet);
             else if (plan.isSolid(column, row)) plan.addLayer(column, row, wallSheet(plan, column, row));
         }
-    for (int side : kSides) {
+    for (const Side side : kSides) {
         if (!hasDoor(plan.exitMask, side)) continue;
         for (const auto& cell : doorCells(side)) {
             plan.addLayer(cell[0], cell[1], doorSheet(side));
-            plan.tile(cell[0], cell[1]).exit = side;
+            plan.tile(cell[0], cell[1]).exit = sideNumber(side);
         }
     }
 }
 
 // Stone posts frame each opening, on the wall tiles at both of its ends.
 void addDoorPosts(RoomPlan& plan) {
-    for (int side : kSides) {
+    for (const Side side : kSides) {
         if (!hasDoor(plan.exitMask, side)) continue;
         const auto cells = doorCells(side);
         const auto& first = cells.front();
@@ -515,7 +515,7 @@ struct RoomKind {
 
 json exitsArray(int exitMask) {
     json exits = json::array();
-    for (int side : kSides) exits.push_back(hasDoor(exitMask, side) ? 1 : 0);
+    for (const Side side : kSides) exits.push_back(hasDoor(exitMask, side) ? 1 : 0);
     return exits;
 }
 
