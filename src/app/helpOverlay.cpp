@@ -41,7 +41,7 @@ void drawHelpOverlay(DungeonSeed seed, const std::string& program, int width, in
     int textWidth = MeasureText(seedLine.c_str(), baseSize);
     for (const auto& [key, action] : rows) keyWidth = std::max(keyWidth, MeasureText(key.c_str(), baseSize));
     for (const auto& [key, action] : rows) textWidth = std::max(textWidth, keyWidth + 24 + MeasureText(action.c_str(), baseSize));
-    const float lineCount = static_cast<float>(rows.size()) + 3.5f;
+    const float lineCount = static_cast<float>(rows.size()) + 2.8f;
     const float naturalWidth = static_cast<float>(textWidth) + 2.0f * kBaseFontSize;
     const float naturalHeight = lineCount * kBaseFontSize * 1.4f + 2.0f * kBaseFontSize;
     float scale = std::max(0.5f, static_cast<float>(height) / kBaseHeight);

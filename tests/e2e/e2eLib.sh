@@ -38,13 +38,14 @@ e2eWaitFor() {
   done
 }
 
-# e2eStart <program> <working directory>: starts the program with its output in a log file and
-# waits for its window.
+# e2eStart <program> <working directory> [arguments...]: starts the program with its output (both
+# streams) in a log file and waits for its window.
 e2eStart() {
   local program=$1 workDir=$2
-  e2eShots=$(mktemp -d)
+  shift 2
+  [ -n "$e2eShots" ] || e2eShots=$(mktemp -d)
   e2eLog="$e2eShots/console.log"
-  (cd "$workDir" && exec "$program") >"$e2eLog" 2>&1 </dev/null &
+  (cd "$workDir" && exec "$program" "$@") >"$e2eLog" 2>&1 </dev/null &
   e2eProgramPid=$!
   e2eWaitFor 60 e2eFindWindow || e2eFail "no window titled Cairnholt appeared within 60 s"
   # Without a window manager the keyboard follows the pointer: keep the pointer inside the window.

@@ -363,3 +363,108 @@ TEST_F(GameNavigation, RegenerationReadsTheRoomSizeFromTheNewStartRoom) {
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, centre.x);
     EXPECT_EQ(game.cameraManager.getCurrentTarget().y, centre.y);
 }
+
+// --- Seeds ---
+
+namespace {
+
+// The room cells of the dungeon with their files, in load order.
+std::vector<std::string> roomFilesOf(const Game& game) {
+    std::vector<std::string> files;
+    for (const DungeonPlan::Room& room : game.dungeonManager.plannedRooms) {
+        files.push_back(std::to_string(room.cell.x) + "," + std::to_string(room.cell.y) + " " + room.file);
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST_F(GameNavigation, TheSameSeedGivesTheSameDungeonAndAnotherSeedAnother) {
+    DungeonFixture wide(dir, 4, 6);
+    GameOptions options = testOptions(wide.configPath);
+    options.seed = DungeonSeed{1234};
+    Game first(options);
+    Game again(options);
+    EXPECT_EQ(first.seed().value, 1234u);
+    EXPECT_EQ(first.dungeonManager.describe(), again.dungeonManager.describe());
+    options.seed = DungeonSeed{1235};
+    Game other(options);
+    EXPECT_NE(first.dungeonManager.describe(), other.dungeonManager.describe());
+}
+
+TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
+    GameOptions options = testOptions(fixture->configPath);
+    options.seed = DungeonSeed{77};
+    Game game(options);
+    // Onto a neighbouring room through the start room's first door.
+    const MatrixCase& start = game.dungeonManager.matrix[game.cursorX][game.cursorY];
+    const InputFrame steps[] = {keys(false, true, false, false), keys(false, false, false, true),
+                                keys(true, false, false, false), keys(false, false, true, false)};
+    std::size_t door = 0;
+    while (!start.exits[kSides[door]]) ++door;
+    frame(game, steps[door]);
+    const int x = game.cursorX;
+    const int y = game.cursorY;
+    ASSERT_NE(game.roomIndex, game.dungeonManager.startIndex);
+    const std::vector<std::string> layout = roomFilesOf(game);
+    const std::string path = game.dungeonManager.maps[game.roomIndex].mapPath;
+    const std::string edited = dir.sheet("edited.png", 16, 16);
+    fixture->writeEveryRoom(DungeonFixture::roomFile(20, edited));
+
+    InputFrame rebuild;
+    rebuild.rebuildPressed = true;
+    frame(game, rebuild);
+    EXPECT_EQ(game.seed().value, 77u);
+    EXPECT_EQ(roomFilesOf(game), layout);
+    EXPECT_EQ(game.cursorX, x);
+    EXPECT_EQ(game.cursorY, y);
+    const Map& room = game.dungeonManager.maps[game.roomIndex];
+    EXPECT_EQ(room.mapPath, path);
+    EXPECT_EQ(room.tileTemplate()->sheetPaths, std::vector<std::string>{edited});
+    // The cursor's room shows at once; nothing fades in from black or out of the start room.
+    EXPECT_TRUE(room.active);
+    EXPECT_EQ(room.getAlpha(), 255.0f);
+    EXPECT_EQ(activeRooms(game), 1);
+    EXPECT_EQ(game.dungeonManager.maps[game.dungeonManager.startIndex].getAlpha(), 0.0f);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(x, y).x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(x, y).y);
+
+    // R, unlike Shift+R, draws a new seed.
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    frame(game, regenerate);
+    EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
+    EXPECT_EQ(game.cursorY, game.dungeonManager.startY);
+}
+
+TEST_F(GameNavigation, RebuildInTheOverviewKeepsTheOverviewAndTheCamera) {
+    GameOptions options = testOptions(fixture->configPath);
+    options.seed = DungeonSeed{5};
+    Game game(options);
+    InputFrame space;
+    space.spacePressed = true;
+    frame(game, space);
+    InputFrame drag;
+    drag.leftButtonDown = true;
+    drag.mouseDelta = Vector2{-300.0f, 0.0f};
+    frame(game, drag);
+    const Vector2 camera = game.cameraManager.getCurrentTarget();
+    InputFrame rebuild;
+    rebuild.rebuildPressed = true;
+    frame(game, rebuild);
+    EXPECT_TRUE(game.overview);
+    for (const Map& room : game.dungeonManager.maps) EXPECT_TRUE(room.showAll || room.mapPath.empty());
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, camera.x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, camera.y);
+}
+
+TEST_F(GameNavigation, F1TogglesTheHelp) {
+    Game game(testOptions(fixture->configPath));
+    InputFrame help;
+    help.helpPressed = true;
+    EXPECT_FALSE(game.showHelp);
+    frame(game, help);
+    EXPECT_TRUE(game.showHelp);
+    frame(game, help);
+    EXPECT_FALSE(game.showHelp);
+}

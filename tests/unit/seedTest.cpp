@@ -1,0 +1,98 @@
+// Seeds as players type them, the command line of the games, and the plan a seed gives.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/commandLine.h"
+#include "core/jsonRead.h"
+#include "core/random.h"
+#include "dungeon/dungeonPlan.h"
+
+TEST(DungeonSeedText, ReadsDecimalSeedsAndNothingElse) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> seed;
+    };
+    const Case cases[] = {{"0", 0u},        {"42", 42u},      {"4294967295", 4294967295u}, {"007", 7u},
+                          {"4294967296", {}}, {"99999999999", {}}, {"", {}},                 {"-1", {}},
+                          {"+3", {}},       {"12a", {}},      {" 12", {}},                 {"1e3", {}}};
+    for (const Case& c : cases) {
+        const std::optional<DungeonSeed> seed = parseSeed(c.text);
+        EXPECT_EQ(seed.has_value(), c.seed.has_value()) << c.text;
+        if (seed && c.seed) {
+            EXPECT_EQ(seed->value, *c.seed) << c.text;
+        }
+    }
+    EXPECT_EQ(toString(DungeonSeed{4294967295u}), "4294967295");
+}
+
+TEST(GameCommandLine, ReadsItsOptionsAndIgnoresTheRest) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::uint32_t> seed;
+        bool watch;
+        bool printDungeon;
+        std::optional<int> exitStatus;
+        const char* out;     // a piece of standard output, or ""
+        const char* errors;  // a piece of standard error, or ""
+    };
+    const Case cases[] = {
+        {{}, {}, false, false, {}, "", ""},
+        {{"--seed", "17"}, 17u, false, false, {}, "", ""},
+        {{"--seed=17", "--watch"}, 17u, true, false, {}, "", ""},
+        {{"whatever", "-x", "--print-dungeon", "more"}, {}, false, true, {}, "", ""},
+        {{"--seed", "seventeen"}, {}, false, false, 2, "", "--seed needs a number from 0 to 4294967295, not \"seventeen\""},
+        {{"--seed"}, {}, false, false, 2, "", "--seed needs a number"},
+        {{"--seed=\x1b[2J"}, {}, false, false, 2, "", "\\u001b[2J"},
+        {{"--watch", "--help", "--seed", "x"}, {}, true, false, 0, "usage: cairnholt [--seed N]", ""},
+        {{"--version"}, {}, false, false, 0, "cairnholt ", ""},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream errors;
+        const CommandLine line = readCommandLine(c.arguments, "cairnholt", out, errors);
+        const std::string name = c.arguments.empty() ? "(none)" : c.arguments.front();
+        EXPECT_EQ(line.seed.has_value(), c.seed.has_value()) << name;
+        if (line.seed && c.seed) {
+            EXPECT_EQ(line.seed->value, *c.seed) << name;
+        }
+        EXPECT_EQ(line.watch, c.watch) << name;
+        EXPECT_EQ(line.printDungeon, c.printDungeon) << name;
+        EXPECT_EQ(line.exitStatus, c.exitStatus) << name;
+        EXPECT_NE(out.str().find(c.out), std::string::npos) << name << ": " << out.str();
+        EXPECT_NE(errors.str().find(c.errors), std::string::npos) << name << ": " << errors.str();
+        if (!c.exitStatus || *c.exitStatus == 0) {
+            EXPECT_EQ(errors.str(), "") << name;
+        }
+    }
+}
+
+TEST(DungeonPlanning, OneSeedGivesOneDungeonAndTheSeriesFollowsTheSeed) {
+    const nlohmann::json config = jsonRead::readFile("assets/mapData/maps/basicDungeon/config.json");
+    const auto summary = [](const DungeonPlan& plan) {
+        std::ostringstream text;
+        printLayout(plan.grid, text);
+        for (const DungeonPlan::Room& room : plan.rooms) text << room.cell.x << "," << room.cell.y << " " << room.file << "\n";
+        return text.str();
+    };
+    RoomSource tables;
+    const std::string first = summary(planDungeon(config, tables, DungeonSeed{8}));
+    EXPECT_EQ(summary(planDungeon(config, tables, DungeonSeed{8})), first);
+    EXPECT_NE(summary(planDungeon(config, tables, DungeonSeed{9})), first);
+    // The sampler's way, from bounds and tables read once, gives the game's dungeon of each seed.
+    EXPECT_EQ(summary(planDungeon(readSizeBounds(config), tables, DungeonSeed{8})), first);
+    EXPECT_EQ(seedInSeries(DungeonSeed{8}, 3).value, 11u);
+    EXPECT_EQ(seedInSeries(DungeonSeed{4294967295u}, 2).value, 1u);
+}
+
+TEST(DungeonPlanning, AFailedPlanKeepsWhatWasDoneBeforeTheFailure) {
+    // The tables fail after the grid was sized: the grid stays, no start cell, no rooms.
+    const nlohmann::json config = nlohmann::json::parse(R"({"minSize": 3, "maxSize": 3, "middleRooms": 5})");
+    RoomSource tables;
+    DungeonPlan plan(DungeonSeed{1});
+    EXPECT_ANY_THROW(planDungeon(config, tables, plan));
+    EXPECT_EQ(gridWidth(plan.grid), 3);
+    EXPECT_EQ(gridHeight(plan.grid), 3);
+    EXPECT_FALSE(plan.start.has_value());
+    EXPECT_TRUE(plan.rooms.empty());
+}
