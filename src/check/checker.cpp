@@ -27,7 +27,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kUsageLines =
-    "usage: cairnholt_check [--format text|json] [--sample N] [--render OUT.png [--neighbours]] [--seed S]\n"
+    "usage: cairnholt_check [--format text|json] [--sample N] [--render OUT.png [--neighbours|--dungeon]] [--seed S]\n"
     "                       [--] [CONFIG...|ROOM.json [CONFIG...]]\n";
 constexpr const char* kUsage =
     "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
@@ -41,8 +41,11 @@ constexpr const char* kUsage =
     "                  that room at zoom 1 with its door tiles outlined\n"
     "  --neighbours    with --render ROOM.json: draw beside each door a room of the configurations\n"
     "                  (both shipped ones by default) that can lie there, the one that overlaps least\n"
+    "  --dungeon       with --render: draw the whole dungeon of the seed of the (first) configuration\n"
+    "                  as the game's overview shows it at zoom 1\n"
     "  --seed S        the seed of the sample and of the pictures (default: drawn, and printed); a\n"
-    "                  room's picture equals the game's drawing of it at zoom 1 with this seed\n"
+    "                  room's picture equals the game's drawing of it at zoom 1 with this seed, and\n"
+    "                  the sample's first dungeon is the game's with this seed (the next, the next seed)\n"
     "  --              ends the options: every argument after it is a configuration\n"
     "Colours only on a terminal, and never when NO_COLOR is set.\n"
     "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read or a usage error.\n";
@@ -225,6 +228,7 @@ struct Options {
     std::optional<unsigned> seed;
     std::optional<std::string> render;
     bool neighbours = false;
+    bool dungeon = false;
     std::vector<std::string> configs;
     std::string error;
 };
@@ -280,6 +284,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.render = *path;
         } else if (argument == "--neighbours") {
             options.neighbours = true;
+        } else if (argument == "--dungeon") {
+            options.dungeon = true;
         } else if (named("--seed")) {
             const std::optional<std::string> text = value("--seed");
             if (!text) break;
@@ -298,6 +304,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.error.empty() && options.seed && !options.sample && !options.render)
         options.error = "--seed is only used with --sample or --render";
+    if (options.error.empty() && options.dungeon && !options.render) options.error = "--dungeon is only used with --render";
+    if (options.error.empty() && options.dungeon && options.neighbours)
+        options.error = "--dungeon and --neighbours draw different pictures: give one of them";
     if (options.error.empty() && options.neighbours && !options.render)
         options.error = "--neighbours is only used with --render";
     return options;
@@ -382,8 +391,13 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     std::string pictureProblem;
     if (options.render) {
         const PictureOptions pictureOptions{seed, options.neighbours};
-        pictureProblem = roomToDraw ? writeOneRoomPicture(*roomToDraw, checked, pictureOptions, *options.render)
-                                    : writeContactSheet(checked, pictureOptions, *options.render);
+        if (options.dungeon) {
+            pictureProblem = roomToDraw ? "--dungeon draws a configuration's dungeon, not the room " + *roomToDraw
+                                        : writeDungeonPicture(paths.front(), DungeonSeed{seed}, *options.render);
+        } else {
+            pictureProblem = roomToDraw ? writeOneRoomPicture(*roomToDraw, checked, pictureOptions, *options.render)
+                                        : writeContactSheet(checked, pictureOptions, *options.render);
+        }
         if (!pictureProblem.empty()) status = 2;
     }
     if (options.asJson) {

@@ -10,6 +10,7 @@
 
 #include <raylib.h>
 
+#include "check/dungeonPicture.h"
 #include "check/fileKind.h"
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
@@ -364,5 +365,14 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     labels.draw(canvas.image, fileName(roomPath) + ", seed " + std::to_string(options.seed), kGap, 2, kText,
                 width - kGap);
     if (!exportPicture(canvas.image, outputPath)) return "cannot write " + outputPath;
+    return "";
+}
+
+// --- The whole dungeon ---
+
+std::string writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath) {
+    const DungeonPicture picture = drawDungeonPicture(configPath, seed);
+    if (!picture.failure.empty()) return configPath + ": " + picture.failure;
+    if (!exportPicture(picture.image.image, outputPath)) return "cannot write " + outputPath;
     return "";
 }

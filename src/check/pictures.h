@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/configCheck.h"
+#include "core/random.h"
 
 struct PictureOptions {
     unsigned seed = 0;        // the random engines are reseeded with it before each room is drawn
@@ -24,3 +25,7 @@ std::string writeContactSheet(const std::vector<ConfigReport>& reports, const Pi
 // to meet it), labelled with how many rooms can lie there.
 std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
                                 const PictureOptions& options, const std::string& outputPath);
+
+// The whole dungeon of the seed from the configuration, as the game's overview shows it at zoom 1
+// (see drawDungeonPicture).
+std::string writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath);

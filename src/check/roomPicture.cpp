@@ -46,50 +46,64 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
     }
 }
 
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
-    RoomPicture picture;
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
+    ComposedRoom room;
     const SourceDocument source = SourceDocument::read(path);
-    if (!source.parsed()) return picture;
+    if (!source.parsed()) return room;
     const json& document = source.value;
-    int width = 0;
-    int height = 0;
     std::string defaultTexture;
-    // The composed layers in the order they are built, which fixes the random draws. A tile is built
-    // before the default tiles in front of it but placed after them, so each tile keeps the number
-    // of its layers in this list where the game keeps its textures' handles.
-    std::vector<OwnedImage> layers;
-    std::vector<std::vector<Tile>> rows;
+    // The layers in the order they are built, which fixes the random draws. A tile is built before
+    // the default tiles in front of it but placed after them, so each tile keeps the places of its
+    // layers in this list where the game keeps its textures' handles.
     try {
-        mapFile::readHeader(document, width, height, picture.tileWidth, picture.tileHeight, defaultTexture);
-        picture.hasSize = true;
+        mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
+        room.hasSize = true;
         mapFile::readRows(
-            document, width,
+            document, room.width,
             [&](const json& entry, bool isDefault, int column, int row) {
-                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
                     const bool raw = tile.rawFlags[layer];
-                    const LayerCell cell = chooseLayerCell(sheet, raw, picture.tileWidth, picture.tileHeight, cells);
-                    tile.textures.push_back(Texture{static_cast<unsigned>(layers.size()), 0, 0, 0, 0});
-                    layers.push_back(layerImage(sheet, raw, cell, picture.tileWidth, picture.tileHeight));
+                    const LayerCell cell = chooseLayerCell(sheet, raw, room.tileWidth, room.tileHeight, cells);
+                    tile.textures.push_back(Texture{static_cast<unsigned>(room.layers.size()), 0, 0, 0, 0});
+                    room.layers.push_back(ComposedRoom::Layer{&sheet, cell, raw});
                 }
                 return tile;
             },
-            rows);
-        picture.loaded = true;
+            room.rows);
+        room.loaded = true;
     } catch (const std::exception&) {
         // As in the game: the rows completed before the failure are shown.
     }
-    if (!picture.hasSize) return picture;
-    picture.image = OwnedImage(GenImageColor(width * picture.tileWidth, height * picture.tileHeight, BLACK));
-    ImageFormat(&picture.image.image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-    // Row by row, each row's tiles in the order they are placed, each tile's layers bottom first.
-    for (const std::vector<Tile>& row : rows) {
+    return room;
+}
+
+void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y) {
+    for (const std::vector<Tile>& row : room.rows) {
         for (const Tile& tile : row) {
-            for (const Texture& layer : tile.textures) {
-                blendOver(picture.image.image, layers[layer.id].image, tile.column * picture.tileWidth,
-                          tile.row * picture.tileHeight);
+            for (const Texture& texture : tile.textures) {
+                const ComposedRoom::Layer& layer = room.layers[texture.id];
+                const OwnedImage pixels = layerImage(*layer.sheet, layer.raw, layer.cell, room.tileWidth, room.tileHeight);
+                blendOver(canvas, pixels.image, x + tile.column * room.tileWidth, y + tile.row * room.tileHeight);
             }
+        }
+    }
+}
+
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
+    RoomPicture picture;
+    const ComposedRoom room = composeRoom(path, sheets, cells);
+    picture.hasSize = room.hasSize;
+    picture.loaded = room.loaded;
+    picture.tileWidth = room.tileWidth;
+    picture.tileHeight = room.tileHeight;
+    if (!picture.hasSize) return picture;
+    picture.image = OwnedImage(GenImageColor(room.width * room.tileWidth, room.height * room.tileHeight, BLACK));
+    ImageFormat(&picture.image.image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    drawComposedRoom(room, picture.image.image, 0, 0);
+    for (const std::vector<Tile>& row : room.rows) {
+        for (const Tile& tile : row) {
             if (tile.exit >= 0) picture.doors.push_back(DoorTile{tile.exit, tile.column, tile.row});
         }
     }

@@ -11,6 +11,7 @@
 #include <raylib.h>
 
 #include "tilemap/sheetStore.h"
+#include "tilemap/tile.h"
 
 // An image that frees its pixels.
 class OwnedImage {
@@ -47,6 +48,33 @@ struct RoomPicture {
     OwnedImage image;  // width × tileWidth by height × tileHeight pixels, black where nothing is drawn
     std::vector<DoorTile> doors;
 };
+
+// A room composed as Map::loadMap composes it: its header, its rows of tiles, and each layer as the
+// cell of a decoded sheet (held by the sheet store) that it shows. Each tile's textures hold, as
+// their ids, the places of its layers in `layers`.
+struct ComposedRoom {
+    struct Layer {
+        const Image* sheet = nullptr;
+        LayerCell cell;
+        bool raw = false;
+    };
+    bool hasSize = false;  // the header was read, so the room has a pixel size
+    bool loaded = false;   // every row was read, as Map::loadMap would
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    std::vector<Layer> layers;
+    std::vector<std::vector<Tile>> rows;
+};
+
+// Composes the room at `path`, drawing its random cells from `cells` in the order the game loads
+// its tiles; the sheets stay in `sheets`.
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells);
+// Draws the composed room's layers onto `canvas` with the room's corner at (x, y), as the game
+// draws a room at full opacity: row by row, each row's tiles in order, each tile's layers bottom
+// first, clipped to the canvas.
+void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y);
 
 // Composes the room at `path` as Map::loadMap composes it, drawing its random cells from `cells`,
 // and draws it over black at zoom 1.

@@ -46,6 +46,13 @@ SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource, Dungeon
 
 }  // namespace
 
+RoomSource roomSourceFor(const json& configuration) {
+    const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys), [&](const char* key) {
+        return configuration.is_object() && configuration.contains(key) && !configuration[key].is_null();
+    });
+    return RoomSource(hasLists ? RoomSource::Tables : RoomSource::Catalogue);
+}
+
 Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
     Sample sample;
     const SourceDocument source = SourceDocument::read(configPath);
@@ -57,11 +64,7 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
         sample.failure = "the configuration is not JSON: " + *source.syntaxError;
         return sample;
     }
-    // Read as the checker reads it: room lists for cairnholt, size bounds only for cairnholt_fixed.
-    const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys), [&](const char* key) {
-        return source.value.is_object() && source.value.contains(key) && !source.value[key].is_null();
-    });
-    RoomSource roomSource(hasLists ? RoomSource::Tables : RoomSource::Catalogue);
+    RoomSource roomSource = roomSourceFor(source.value);
     SizeBounds bounds;
     try {
         bounds = readSizeBounds(source.value);

@@ -7,6 +7,10 @@
 
 #include <array>
 
+#include <nlohmann/json.hpp>
+
+#include "dungeon/roomSource.h"
+
 struct SampledRoom {
     int x = 0;
     int y = 0;
@@ -33,6 +37,10 @@ struct Sample {
     std::vector<SampledDungeon> dungeons;
     std::vector<RoomShare> shares;  // every file the configuration can give, most frequent first
 };
+
+// Where the rooms of a configuration come from, as the checker reads it: the tables for one with
+// room lists (cairnholt), the catalogue for one with size bounds only (cairnholt_fixed).
+RoomSource roomSourceFor(const nlohmann::json& configuration);
 
 // Builds `count` dungeons laid out as the game lays them out (planDungeon), the first with `seed`,
 // each next one with the next seed: a file for every room by the configuration's read mode.

@@ -4,7 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "check/dungeonPicture.h"
 #include "check/roomPicture.h"
+#include "core/dataPaths.h"
+#include "core/jsonRead.h"
+#include "render/mapManager.h"
 #include "core/random.h"
 #include "render/map.h"
 #include "render/textureAtlas.h"
@@ -103,4 +107,66 @@ TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
             }
         }
     }
+}
+
+// The checker's picture of a whole dungeon is the game's overview of it at zoom 1, pixel for pixel,
+// for one seed, in both programs' ways of choosing rooms.
+TEST(DungeonPicture, EqualsTheGamesOverviewAtZoomOneForTheSameSeed) {
+    TempDir dir;
+    struct Case {
+        RoomSource source;
+        const char* shipped;
+        unsigned seed;
+    };
+    const Case cases[] = {{RoomSource::Tables, kMainConfigPath, 20240611u},
+                          {RoomSource::Tables, kMainConfigPath, 7u},
+                          {RoomSource::Catalogue, kFixedConfigPath, 20240611u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shipped) + " seed " + std::to_string(c.seed));
+        // Small dungeons, so that the whole picture fits one render texture.
+        nlohmann::json config = jsonRead::readFile(c.shipped);
+        config["minSize"] = 2;
+        config["maxSize"] = 3;
+        const std::string configPath = dir.write("config.json", config.dump());
+        const DungeonPicture picture = drawDungeonPicture(configPath, DungeonSeed{c.seed});
+        ASSERT_TRUE(picture.failure.empty()) << picture.failure;
+        const int width = picture.image.image.width;
+        const int height = picture.image.image.height;
+
+        MapManager manager(c.source);
+        {
+            CaptureStdout quiet;
+            manager.generateDungeon(configPath, DungeonSeed{c.seed});
+        }
+        manager.drawAllMaps(true);
+        const Vector2 centre{static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f};
+        const Camera2D camera{centre, centre, 0.0f, 1.0f};
+        const RenderTexture2D target = LoadRenderTexture(width, height);
+        BeginTextureMode(target);
+        ClearBackground(BLACK);
+        BeginMode2D(camera);
+        manager.drawMaps(0.0f, frameViewOf(camera, width, height, target.id));
+        EndMode2D();
+        EndTextureMode();
+        Image game = LoadImageFromTexture(target.texture);
+        ImageFlipVertical(&game);
+        UnloadRenderTexture(target);
+        EXPECT_EQ(differingPixels(picture.image.image, game), 0);
+        UnloadImage(game);
+        CaptureStdout quiet;
+        manager.unloadDungeon();
+    }
+}
+
+TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
+    TempDir dir;
+    // 64 x 64 cells of rooms of 640 x 480 pixels would be 1.2 billion pixels.
+    nlohmann::json config = jsonRead::readFile(kMainConfigPath);
+    config["minSize"] = 64;
+    config["maxSize"] = 64;
+    const DungeonPicture huge = drawDungeonPicture(dir.write("huge.json", config.dump()), DungeonSeed{1});
+    EXPECT_EQ(huge.image.image.data, nullptr);
+    EXPECT_NE(huge.failure.find("past the budget of"), std::string::npos) << huge.failure;
+    const DungeonPicture broken = drawDungeonPicture(dir.write("broken.json", "{\"minSize\": 3,"), DungeonSeed{1});
+    EXPECT_NE(broken.failure.find("not JSON"), std::string::npos) << broken.failure;
 }
