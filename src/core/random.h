@@ -32,14 +32,38 @@ struct DungeonEngines {
     std::mt19937 rooms;
 };
 
-// A uniform int in [min, max], both ends included, from `engine`. Needs min <= max.
+// The two distributions below are written out here, not taken from <random>, whose
+// uniform_int_distribution and uniform_real_distribution are left to each standard library: the
+// same engine then gives the same numbers with every compiler and library the games are built
+// with (GCC's libstdc++ on the desktop, LLVM's libc++ in the browser). They compute exactly what
+// libstdc++ 12 computes, so the seeds pinned by the tests keep their dungeons.
+
+// A uniform int in [min, max], both ends included, from `engine`. Needs min <= max. One engine
+// output, scaled by a 64-bit product; an output that would favour some values is drawn again
+// (Lemire's method, as libstdc++ 12 does it).
 inline int randomInt(std::mt19937& engine, int min, int max) {
-    std::uniform_int_distribution<int> distribution(min, max);
-    return distribution(engine);
+    const std::uint32_t range = static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min);
+    if (range == UINT32_MAX) {
+        return static_cast<int>(static_cast<std::uint32_t>(engine()) + static_cast<std::uint32_t>(min));
+    }
+    const std::uint32_t span = range + 1;
+    std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(engine())) * span;
+    std::uint32_t low = static_cast<std::uint32_t>(product);
+    if (low < span) {
+        const std::uint32_t threshold = (0u - span) % span;
+        while (low < threshold) {
+            product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(engine())) * span;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<int>(static_cast<std::uint32_t>(product >> 32) + static_cast<std::uint32_t>(min));
 }
 
-// A uniform float in [min, max) from `engine`. Needs min <= max.
+// A uniform float in [min, max) from `engine`. Needs min <= max. One engine output divided by 2^32
+// in float arithmetic (the largest float below 1 where that rounds up to 1), then scaled.
 inline float randomFloat(std::mt19937& engine, float min, float max) {
-    std::uniform_real_distribution<float> distribution(min, max);
-    return distribution(engine);
+    float unit = static_cast<float>(static_cast<std::uint32_t>(engine())) / 4294967296.0f;
+    if (unit >= 1.0f) unit = 0.99999994f;  // std::nextafter(1.0f, 0.0f)
+    const float scaled = unit * (max - min);
+    return scaled + min;
 }

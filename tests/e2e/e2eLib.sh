@@ -23,6 +23,7 @@ e2eCleanup() {
     wait "$e2eProgramPid" 2>/dev/null
   fi
   [ -n "$e2eShots" ] && rm -rf "$e2eShots"
+  e2eShots=""
   return 0
 }
 trap e2eCleanup EXIT
@@ -43,7 +44,7 @@ e2eWaitFor() {
 e2eStart() {
   local program=$1 workDir=$2
   shift 2
-  [ -n "$e2eShots" ] || e2eShots=$(mktemp -d)
+  [ -n "$e2eShots" ] && [ -d "$e2eShots" ] || e2eShots=$(mktemp -d)
   e2eLog="$e2eShots/console.log"
   (cd "$workDir" && exec "$program" "$@") >"$e2eLog" 2>&1 </dev/null &
   e2eProgramPid=$!

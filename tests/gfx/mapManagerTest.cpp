@@ -11,8 +11,6 @@
 
 namespace {
 
-int kindIndex(int roomType) { return roomType; }
-
 // The load log's paths, in order.
 std::vector<std::string> loadedPaths(const std::string& console) {
     std::vector<std::string> paths;

@@ -96,3 +96,33 @@ TEST(DungeonPlanning, AFailedPlanKeepsWhatWasDoneBeforeTheFailure) {
     EXPECT_FALSE(plan.start.has_value());
     EXPECT_TRUE(plan.rooms.empty());
 }
+
+// The draws are written out so that every standard library gives the same numbers; here they must
+// be the numbers this platform's own distributions give, which the golden seeds were taken with.
+TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
+#ifndef __GLIBCXX__
+    GTEST_SKIP() << "the reference distributions are those of libstdc++";
+#else
+    struct Range {
+        int min;
+        int max;
+    };
+    const Range ranges[] = {{0, 0}, {0, 1}, {0, 100}, {-7, 7}, {3, 6}, {0, 1 << 30}, {0, 2147483646},
+                            {-2147483647 - 1, 2147483647}, {5, 5}, {0, 39}};
+    for (const Range& range : ranges) {
+        std::mt19937 ours(99);
+        std::mt19937 theirs(99);
+        std::uniform_int_distribution<int> distribution(range.min, range.max);
+        for (int draw = 0; draw < 20000; ++draw) {
+            ASSERT_EQ(randomInt(ours, range.min, range.max), distribution(theirs)) << range.min << ".." << range.max;
+        }
+    }
+    const float totals[] = {0.0f, 1.0f, 3.5f, 148.0f, 1e-30f, 3e38f};
+    for (const float total : totals) {
+        std::mt19937 ours(5);
+        std::mt19937 theirs(5);
+        std::uniform_real_distribution<float> distribution(0.0f, total);
+        for (int draw = 0; draw < 20000; ++draw) ASSERT_EQ(randomFloat(ours, 0.0f, total), distribution(theirs)) << total;
+    }
+#endif
+}
