@@ -5,8 +5,8 @@
 #include <fstream>
 #include <map>
 
-#include <nlohmann/json.hpp>
 #include <raylib.h>
+#include <nlohmann/json.hpp>
 
 #include "camera/camManager.h"
 #include "core/random.h"

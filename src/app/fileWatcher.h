@@ -39,9 +39,9 @@ private:
     bool readNotifications();
 
     int notifier = -1;
-    std::map<int, std::string> folderOf;        // by watch descriptor
-    std::map<std::string, int> watchOfFolder;   // by folder
-    std::set<std::string> watchedFiles;         // folder + "/" + file name
+    std::map<int, std::string> folderOf;       // by watch descriptor
+    std::map<std::string, int> watchOfFolder;  // by folder
+    std::set<std::string> watchedFiles;        // folder + "/" + file name
     bool pending = false;
     double lastChange = 0.0;
 };

@@ -113,8 +113,8 @@ void Game::resetNavigation() {
     }
     const int width = gridWidth(dungeonManager.matrix);
     const int height = gridHeight(dungeonManager.matrix);
-    const bool startValid = dungeonManager.startX >= 0 && dungeonManager.startX < width &&
-                            dungeonManager.startY >= 0 && dungeonManager.startY < height &&
+    const bool startValid = dungeonManager.startX >= 0 && dungeonManager.startX < width && dungeonManager.startY >= 0 &&
+                            dungeonManager.startY < height &&
                             dungeonManager.startIndex == dungeonManager.startY * width + dungeonManager.startX;
     cursorX = startValid ? dungeonManager.startX : 0;
     cursorY = startValid ? dungeonManager.startY : 0;
@@ -182,7 +182,8 @@ void Game::generate(DungeonSeed dungeonSeed) {
     std::cerr << "seed " << toString(dungeonSeed) << std::endl;
     dungeonManager.generateDungeon(options.configPath, dungeonSeed);
     if (options.printDungeon) {
-        std::cerr << "dungeon " << dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+        std::cerr << "dungeon "
+                  << dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                   << std::endl;
     }
     if (watcher != nullptr) {

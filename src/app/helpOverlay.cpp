@@ -33,14 +33,16 @@ const std::vector<std::pair<std::string, std::string>>& helpRows() {
 }
 
 void drawHelpOverlay(DungeonSeed seed, const std::string& program, int width, int height) {
-    const std::string seedLine = "Seed " + toString(seed) + "   (replay: " + program + " --seed " + toString(seed) + ")";
+    const std::string seedLine =
+        "Seed " + toString(seed) + "   (replay: " + program + " --seed " + toString(seed) + ")";
     const auto& rows = helpRows();
     // Measure at the base size, then scale so that the panel fits the window with a margin.
     const int baseSize = static_cast<int>(kBaseFontSize);
     int keyWidth = 0;
     int textWidth = MeasureText(seedLine.c_str(), baseSize);
     for (const auto& [key, action] : rows) keyWidth = std::max(keyWidth, MeasureText(key.c_str(), baseSize));
-    for (const auto& [key, action] : rows) textWidth = std::max(textWidth, keyWidth + 24 + MeasureText(action.c_str(), baseSize));
+    for (const auto& [key, action] : rows)
+        textWidth = std::max(textWidth, keyWidth + 24 + MeasureText(action.c_str(), baseSize));
     const float lineCount = static_cast<float>(rows.size()) + 2.8f;
     const float naturalWidth = static_cast<float>(textWidth) + 2.0f * kBaseFontSize;
     const float naturalHeight = lineCount * kBaseFontSize * 1.4f + 2.0f * kBaseFontSize;

@@ -5,7 +5,7 @@
 #include <raylib.h>
 
 struct InputFrame {
-    float wheel = 0.0f;             // wheel movement, in notches
+    float wheel = 0.0f;              // wheel movement, in notches
     Vector2 mouseDelta{0.0f, 0.0f};  // mouse movement, in screen pixels
     bool leftButtonDown = false;
     bool downPressed = false;

@@ -11,12 +11,8 @@
 DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed seed) {
     DungeonPicture picture;
     const SourceDocument source = SourceDocument::read(configPath);
-    if (source.openProblem) {
-        picture.failure = "the configuration file " + *source.openProblem;
-        return picture;
-    }
-    if (source.syntaxError) {
-        picture.failure = "the configuration is not JSON: " + *source.syntaxError;
+    if (const std::optional<std::string> problem = configurationProblem(source)) {
+        picture.failure = *problem;
         return picture;
     }
     RoomSource roomSource = roomSourceFor(source.value);
@@ -35,8 +31,10 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
     std::uint64_t bottom = 0;
     for (const DungeonPlan::Room& planned : plan.rooms) {
         ComposedRoom& room = rooms.emplace_back(composeRoom(planned.file, sheets, plan.engines.layout));
-        const std::uint64_t roomWidth = static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth);
-        const std::uint64_t roomHeight = static_cast<std::uint64_t>(room.height) * static_cast<std::uint64_t>(room.tileHeight);
+        const std::uint64_t roomWidth =
+            static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth);
+        const std::uint64_t roomHeight =
+            static_cast<std::uint64_t>(room.height) * static_cast<std::uint64_t>(room.tileHeight);
         right = std::max(right, roomWidth * static_cast<std::uint64_t>(planned.cell.x + 1));
         bottom = std::max(bottom, roomHeight * static_cast<std::uint64_t>(planned.cell.y + 1));
     }

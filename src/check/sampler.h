@@ -2,6 +2,7 @@
 // room: which room file every cell gets, and how often each file shows up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "check/sourceMap.h"
 #include "dungeon/roomSource.h"
 
 struct SampledRoom {
@@ -37,6 +39,10 @@ struct Sample {
     std::vector<SampledDungeon> dungeons;
     std::vector<RoomShare> shares;  // every file the configuration can give, most frequent first
 };
+
+// Why the configuration in `source` cannot be read as one ("the configuration file is a folder",
+// "the configuration is not JSON: ..."), or nothing when it can.
+std::optional<std::string> configurationProblem(const SourceDocument& source);
 
 // Where the rooms of a configuration come from, as the checker reads it: the tables for one with
 // room lists (cairnholt), the catalogue for one with size bounds only (cairnholt_fixed).

@@ -38,8 +38,10 @@ void checkSizeBounds(SizeBounds bounds) {
                         bounds.maxSize <= kMaxGridSide;
     if (!usable) {
         throw std::invalid_argument("dungeon size bounds minSize " + std::to_string(bounds.minSize) + " and maxSize " +
-                                    std::to_string(bounds.maxSize) + " are refused: they must satisfy 1 <= minSize <= "
-                                    "maxSize <= " + std::to_string(kMaxGridSide) + " with maxSize of at least 2");
+                                    std::to_string(bounds.maxSize) +
+                                    " are refused: they must satisfy 1 <= minSize <= "
+                                    "maxSize <= " +
+                                    std::to_string(kMaxGridSide) + " with maxSize of at least 2");
     }
 }
 

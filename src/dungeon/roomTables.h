@@ -19,7 +19,6 @@ using RoomList = std::vector<RoomEntry>;
 // Indexed by exit mask, 0 to 15.
 using RoomTable = std::array<RoomList, kMaskCount>;
 
-
 // Appends the entries of one configuration list ("startRooms", say) to the table, each under its
 // exact mask, in document order. A missing or null list adds nothing. Malformed entries raise the
 // JSON library's errors; a weight that is negative or not finite, or a list whose weights no

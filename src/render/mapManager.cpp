@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_map>
-#include <unordered_set>
 #include <iostream>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/jsonRead.h"
@@ -86,11 +86,13 @@ void MapManager::instantiateRooms() {
     paths.reserve(plannedRooms.size());
     for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
     loadStores.documents.readAhead(paths, readAheadThreads());
-    for (const DungeonPlan::Room& room : plannedRooms) placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
+    for (const DungeonPlan::Room& room : plannedRooms)
+        placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }
 
 void MapManager::placeRooms() {
-    for (const DungeonPlan::Room& room : plannedRooms) placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
+    for (const DungeonPlan::Room& room : plannedRooms)
+        placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }
 
 void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {

@@ -39,6 +39,25 @@ stable() {
   [ "$(e2eDifferingPixels "$e2eShots/$1-a.body.png" "$e2eShots/$1.body.png")" = 0 ] &&
     [ -n "$(e2eDrawnBox "$second")" ]
 }
+# paintMissing <room file> <in-place|renamed>: the edit of these tests, every layer of the room drawn
+# from the missing-image sheet, which looks like no other; written over the file, or written anew
+# and renamed over it.
+paintMissing() {
+  python3 - "$1" "$2" <<'PY'
+import json, os, sys
+path, how = sys.argv[1], sys.argv[2]
+room = json.load(open(path))
+room["defaultTexture"] = "assets/mapData/assets/default/Missing.png"
+for row in room["rows"]:
+    for tile in row:
+        tile["sprites"] = ["assets/mapData/assets/default/Missing.png" for _ in tile.get("sprites", [])]
+target = path + ".new" if how == "renamed" else path
+with open(target, "w") as out:
+    json.dump(room, out)
+if how == "renamed":
+    os.replace(target, path)
+PY
+}
 bodyDiff() { e2eDifferingPixels "$e2eShots/$1.body.png" "$e2eShots/$2.body.png"; }
 
 # playSeed <program> <name> <seed>: starts the game with the seed, keeps its description in
@@ -96,17 +115,7 @@ for letter, arrow, dx, dy in (("U", "Up", 0, -1), ("R", "Right", 1, 0), ("D", "D
 e2eKey "$arrow"
 e2eWaitFor 20 stable neighbour || e2eFail "the neighbouring room did not settle"
 cp "$work/$neighbourFile" "$work/neighbour.original"
-# The edit: every layer of the room drawn from the missing-image sheet, which looks like no other.
-python3 - "$work/$neighbourFile" <<'PY'
-import json, sys
-path = sys.argv[1]
-room = json.load(open(path))
-room["defaultTexture"] = "assets/mapData/assets/default/Missing.png"
-for row in room["rows"]:
-    for tile in row:
-        tile["sprites"] = ["assets/mapData/assets/default/Missing.png" for _ in tile.get("sprites", [])]
-json.dump(room, open(path, "w"))
-PY
+paintMissing "$work/$neighbourFile" in-place
 sleep 0.5
 e2eWaitFor 10 stable unwatched || e2eFail "the room did not settle"
 [ "$(bodyDiff neighbour unwatched)" = 0 ] || e2eFail "without --watch the edit showed before Shift+R"
@@ -129,19 +138,7 @@ e2eWaitFor 30 dungeonLine >/dev/null || e2eFail "no dungeon description was prin
 e2eWaitFor 20 stable watched || e2eFail "the start room did not settle"
 startFile=$(dungeonLine | describe 'sx, sy = d["start"]; print(next(r["file"] for r in d["rooms"] if (r["x"], r["y"]) == (sx, sy)))')
 cp "$work/$startFile" "$work/start.original"
-python3 - "$work/$startFile" <<'PY'
-import json, os, sys
-path = sys.argv[1]
-room = json.load(open(path))
-room["defaultTexture"] = "assets/mapData/assets/default/Missing.png"
-for row in room["rows"]:
-    for tile in row:
-        tile["sprites"] = ["assets/mapData/assets/default/Missing.png" for _ in tile.get("sprites", [])]
-# Saved as editors save: a new file renamed over the old one.
-with open(path + ".new", "w") as out:
-    json.dump(room, out)
-os.replace(path + ".new", path)
-PY
+paintMissing "$work/$startFile" renamed  # saved as editors save
 e2eWaitFor 5 seedLinesAtLeast "$seed" 2 || e2eFail "--watch did not rebuild within 5 s of the edit"
 e2eWaitFor 20 stable watched-edit || e2eFail "the edited room did not settle"
 [ "$(bodyDiff watched watched-edit)" -gt 20000 ] || e2eFail "--watch did not show the edited room"

@@ -83,9 +83,9 @@ TEST_F(GameNavigation, CursorIsClampedAtTheGridEdgesWithoutARoomChange) {
     // From every cell, every key: the cursor moves one cell inside the grid, or stays at the edge.
     for (int x = 0; x < 3; ++x) {
         for (int y = 0; y < 3; ++y) {
-            const Case cases[] = {{keys(true, false, false, false), 0, 1}, {keys(false, true, false, false), 0, -1},
+            const Case cases[] = {{keys(true, false, false, false), 0, 1},  {keys(false, true, false, false), 0, -1},
                                   {keys(false, false, true, false), -1, 0}, {keys(false, false, false, true), 1, 0},
-                                  {keys(true, true, false, false), 0, 0},  {keys(false, false, true, true), 0, 0}};
+                                  {keys(true, true, false, false), 0, 0},   {keys(false, false, true, true), 0, 0}};
             for (const Case& c : cases) {
                 game.cursorX = x;
                 game.cursorY = y;
@@ -188,8 +188,8 @@ TEST_F(GameNavigation, ReadoutIsTheRedFpsTextAtTheTopLeftOverTheWorld) {
     game.cameraManager.setRotation(30.0f);
     game.cameraManager.setTarget(Vector2{-100000.0f, -100000.0f});
     game.cameraTarget = game.cameraManager.getCurrentTarget();
-    Image frame = picture(
-        [&] { game.drawFrame(0.02f, frameViewOf(game.cameraManager.getCamera(), width, height, target.id)); });
+    Image frame =
+        picture([&] { game.drawFrame(0.02f, frameViewOf(game.cameraManager.getCamera(), width, height, target.id)); });
     Image expected = picture([] {
         ClearBackground(BLACK);
         DrawText("FPS: 50", 10, 10, 30, RED);
@@ -304,7 +304,8 @@ TEST_F(GameNavigation, WithoutADungeonNothingIsIndexedAndRegenerationRecovers) {
     EXPECT_TRUE(game.dungeonManager.maps.empty());
     EXPECT_FALSE(game.hasDungeon());
     EXPECT_EQ(game.roomWidth, 0);
-    for (const InputFrame& input : {keys(true, false, false, false), keys(false, false, true, false)}) frame(game, input);
+    for (const InputFrame& input : {keys(true, false, false, false), keys(false, false, true, false)})
+        frame(game, input);
     InputFrame space;
     space.spacePressed = true;
     frame(game, space);

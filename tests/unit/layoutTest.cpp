@@ -115,7 +115,8 @@ TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
             layOut(grid, engine);
             const MatrixCase& a = grid[0][0];
             const MatrixCase& b = width == 2 ? grid[1][0] : grid[0][1];
-            EXPECT_EQ(std::set<RoomKind>({a.roomType, b.roomType}), std::set<RoomKind>({RoomKind::Start, RoomKind::End}));
+            EXPECT_EQ(std::set<RoomKind>({a.roomType, b.roomType}),
+                      std::set<RoomKind>({RoomKind::Start, RoomKind::End}));
             const int doorsA = a.exits[Side::Up] + a.exits[Side::Right] + a.exits[Side::Down] + a.exits[Side::Left];
             const int doorsB = b.exits[Side::Up] + b.exits[Side::Right] + b.exits[Side::Down] + b.exits[Side::Left];
             EXPECT_EQ(doorsA, 1);

@@ -13,9 +13,10 @@ TEST(DungeonSeedText, ReadsDecimalSeedsAndNothingElse) {
         const char* text;
         std::optional<std::uint32_t> seed;
     };
-    const Case cases[] = {{"0", 0u},        {"42", 42u},      {"4294967295", 4294967295u}, {"007", 7u},
-                          {"4294967296", {}}, {"99999999999", {}}, {"", {}},                 {"-1", {}},
-                          {"+3", {}},       {"12a", {}},      {" 12", {}},                 {"1e3", {}}};
+    const Case cases[] = {{"0", 0u},   {"42", 42u},        {"4294967295", 4294967295u},
+                          {"007", 7u}, {"4294967296", {}}, {"99999999999", {}},
+                          {"", {}},    {"-1", {}},         {"+3", {}},
+                          {"12a", {}}, {" 12", {}},        {"1e3", {}}};
     for (const Case& c : cases) {
         const std::optional<DungeonSeed> seed = parseSeed(c.text);
         EXPECT_EQ(seed.has_value(), c.seed.has_value()) << c.text;
@@ -41,7 +42,13 @@ TEST(GameCommandLine, ReadsItsOptionsAndIgnoresTheRest) {
         {{"--seed", "17"}, 17u, false, false, {}, "", ""},
         {{"--seed=17", "--watch"}, 17u, true, false, {}, "", ""},
         {{"whatever", "-x", "--print-dungeon", "more"}, {}, false, true, {}, "", ""},
-        {{"--seed", "seventeen"}, {}, false, false, 2, "", "--seed needs a number from 0 to 4294967295, not \"seventeen\""},
+        {{"--seed", "seventeen"},
+         {},
+         false,
+         false,
+         2,
+         "",
+         "--seed needs a number from 0 to 4294967295, not \"seventeen\""},
         {{"--seed"}, {}, false, false, 2, "", "--seed needs a number"},
         {{"--seed=\x1b[2J"}, {}, false, false, 2, "", "\\u001b[2J"},
         {{"--watch", "--help", "--seed", "x"}, {}, true, false, 0, "usage: cairnholt [--seed N]", ""},
@@ -72,7 +79,8 @@ TEST(DungeonPlanning, OneSeedGivesOneDungeonAndTheSeriesFollowsTheSeed) {
     const auto summary = [](const DungeonPlan& plan) {
         std::ostringstream text;
         printLayout(plan.grid, text);
-        for (const DungeonPlan::Room& room : plan.rooms) text << room.cell.x << "," << room.cell.y << " " << room.file << "\n";
+        for (const DungeonPlan::Room& room : plan.rooms)
+            text << room.cell.x << "," << room.cell.y << " " << room.file << "\n";
         return text.str();
     };
     RoomSource tables;
@@ -107,8 +115,9 @@ TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
         int min;
         int max;
     };
-    const Range ranges[] = {{0, 0}, {0, 1}, {0, 100}, {-7, 7}, {3, 6}, {0, 1 << 30}, {0, 2147483646},
-                            {-2147483647 - 1, 2147483647}, {5, 5}, {0, 39}};
+    const Range ranges[] = {{0, 0}, {0, 1},       {0, 100},        {-7, 7},
+                            {3, 6}, {0, 1 << 30}, {0, 2147483646}, {-2147483647 - 1, 2147483647},
+                            {5, 5}, {0, 39}};
     for (const Range& range : ranges) {
         std::mt19937 ours(99);
         std::mt19937 theirs(99);
@@ -122,7 +131,8 @@ TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
         std::mt19937 ours(5);
         std::mt19937 theirs(5);
         std::uniform_real_distribution<float> distribution(0.0f, total);
-        for (int draw = 0; draw < 20000; ++draw) ASSERT_EQ(randomFloat(ours, 0.0f, total), distribution(theirs)) << total;
+        for (int draw = 0; draw < 20000; ++draw)
+            ASSERT_EQ(randomFloat(ours, 0.0f, total), distribution(theirs)) << total;
     }
 #endif
 }
