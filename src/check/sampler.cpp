@@ -46,6 +46,12 @@ SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource, Dungeon
 
 }  // namespace
 
+std::optional<std::string> configurationProblem(const SourceDocument& source) {
+    if (source.openProblem) return "the configuration file " + *source.openProblem;
+    if (source.syntaxError) return "the configuration is not JSON: " + *source.syntaxError;
+    return std::nullopt;
+}
+
 RoomSource roomSourceFor(const json& configuration) {
     const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys), [&](const char* key) {
         return configuration.is_object() && configuration.contains(key) && !configuration[key].is_null();
@@ -56,12 +62,8 @@ RoomSource roomSourceFor(const json& configuration) {
 Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
     Sample sample;
     const SourceDocument source = SourceDocument::read(configPath);
-    if (source.openProblem) {
-        sample.failure = "the configuration file " + *source.openProblem;
-        return sample;
-    }
-    if (source.syntaxError) {
-        sample.failure = "the configuration is not JSON: " + *source.syntaxError;
+    if (const std::optional<std::string> problem = configurationProblem(source)) {
+        sample.failure = *problem;
         return sample;
     }
     RoomSource roomSource = roomSourceFor(source.value);
