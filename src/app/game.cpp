@@ -126,14 +126,21 @@ void Game::run() {
     }
 }
 
-void Game::processInput() { processInput(InputFrame::read()); }
+void Game::processInput() {
+    const InputFrame input = InputFrame::read(leftStickHold);
+    leftStickHold = input.leftStickHold;
+    processInput(input);
+}
 
 void Game::processInput(const InputFrame& input) {
     cameraManager.addToZoom(input.wheel * options.wheelZoomFactor);
-    if (input.leftButtonDown) {
+    // The right stick drags as the mouse does, with or without the button.
+    const bool stickDragging = input.stickDrag.x != 0.0f || input.stickDrag.y != 0.0f;
+    if (input.leftButtonDown || stickDragging) {
+        const Vector2 mouseDrag = input.leftButtonDown ? input.mouseDelta : Vector2{0.0f, 0.0f};
         Vector2 target = cameraManager.getCurrentTarget();
-        target.x -= input.mouseDelta.x / 2.0f;
-        target.y -= input.mouseDelta.y / 2.0f;
+        target.x -= (mouseDrag.x + input.stickDrag.x) / 2.0f;
+        target.y -= (mouseDrag.y + input.stickDrag.y) / 2.0f;
         cameraTarget = target;
         cameraManager.setTarget(target);
     }

@@ -84,4 +84,5 @@ private:
 
     GameOptions options;
     FrameView lastFrameView;
+    StickHold leftStickHold = StickHold::Centre;
 };
