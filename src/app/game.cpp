@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include <cmath>
+#include <iostream>
 #include <utility>
 
 #include "core/dataPaths.h"
@@ -12,8 +13,9 @@ constexpr int kReadoutY = 10;
 constexpr int kReadoutFontSize = 30;
 
 // Brings the window up as the options say, before the camera manager is constructed on it.
-WindowOpening startWindow(WindowStart start) {
-    switch (start) {
+WindowOpening startWindow(const GameOptions& options) {
+    if (options.windowStart != WindowStart::AlreadyOpen) nameWindowClass(options.identity.windowClass);
+    switch (options.windowStart) {
         case WindowStart::ByCameraManager:
             return WindowOpening::OpenWindow;
         case WindowStart::SilentByEntry:
@@ -38,6 +40,7 @@ GameOptions GameOptions::fixedProgram() {
     options.wheelZoomFactor = 55.2f;
     options.windowStart = WindowStart::SilentByEntry;
     options.regenerationEndsOverview = false;
+    options.identity = WindowIdentity::fixedProgram();
     return options;
 }
 
@@ -62,11 +65,15 @@ int runGame(GameOptions options) {
 // The camera manager comes first: in cairnholt constructing it opens the window, which must be
 // open before anything loads a texture.
 Game::Game(GameOptions gameOptions)
-    : cameraManager(startWindow(gameOptions.windowStart)),
+    : cameraManager(startWindow(gameOptions)),
       dungeonManager(gameOptions.roomSource),
       options(std::move(gameOptions)) {
     overview = false;
     if (options.windowStart != WindowStart::SilentByEntry) SetTraceLogLevel(LOG_NONE);
+    // Once the log is silent, since decoding a picture logs. Without its icon the game still runs.
+    if (options.windowStart != WindowStart::AlreadyOpen && !showWindowIcon(options.identity.iconPng)) {
+        std::cerr << "the window icon could not be set; the window keeps the desktop's default icon\n";
+    }
     dungeonManager.generateDungeon(options.configPath);
     resetNavigation();
     cameraManager.setTarget(cellCentre(cursorX, cursorY));

@@ -7,6 +7,7 @@
 #include <raylib.h>
 
 #include "app/inputFrame.h"
+#include "app/windowIdentity.h"
 #include "camera/camManager.h"
 #include "core/dataPaths.h"
 #include "render/drawView.h"
@@ -26,6 +27,7 @@ struct GameOptions {
     float wheelZoomFactor = 0.2f;
     WindowStart windowStart = WindowStart::ByCameraManager;
     bool regenerationEndsOverview = true;
+    WindowIdentity identity = WindowIdentity::mainProgram();
 
     static GameOptions mainProgram();
     static GameOptions fixedProgram();
