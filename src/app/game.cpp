@@ -17,8 +17,9 @@ constexpr int kReadoutY = 10;
 constexpr int kReadoutFontSize = 30;
 
 // Brings the window up as the options say, before the camera manager is constructed on it.
-WindowOpening startWindow(WindowStart start) {
-    switch (start) {
+WindowOpening startWindow(const GameOptions& options) {
+    if (options.windowStart != WindowStart::AlreadyOpen) nameWindowClass(options.identity.windowClass);
+    switch (options.windowStart) {
         case WindowStart::ByCameraManager:
             return WindowOpening::OpenWindow;
         case WindowStart::SilentByEntry:
@@ -44,6 +45,7 @@ GameOptions GameOptions::fixedProgram() {
     options.windowStart = WindowStart::SilentByEntry;
     options.regenerationEndsOverview = false;
     options.programName = "cairnholt_fixed";
+    options.identity = WindowIdentity::fixedProgram();
     return options;
 }
 
@@ -81,11 +83,15 @@ int runGame(GameOptions options) {
 // The camera manager comes first: in cairnholt constructing it opens the window, which must be
 // open before anything loads a texture.
 Game::Game(GameOptions gameOptions)
-    : cameraManager(startWindow(gameOptions.windowStart)),
+    : cameraManager(startWindow(gameOptions)),
       dungeonManager(gameOptions.roomSource),
       options(std::move(gameOptions)) {
     overview = false;
     if (options.windowStart != WindowStart::SilentByEntry) SetTraceLogLevel(LOG_NONE);
+    // Once the log is silent, since decoding a picture logs. Without its icon the game still runs.
+    if (options.windowStart != WindowStart::AlreadyOpen && !showWindowIcon(options.identity.iconPng)) {
+        std::cerr << "the window icon could not be set; the window keeps the desktop's default icon\n";
+    }
     if (options.watchFiles) watcher = std::make_unique<FileWatcher>();
     generate(options.seed ? *options.seed : randomSeed());
     resetNavigation();
@@ -147,17 +153,21 @@ void Game::run() {
 }
 
 void Game::processInput() {
-    InputFrame input = InputFrame::read();
+    InputFrame input = InputFrame::read(leftStickHold);
+    leftStickHold = input.leftStickHold;
     if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
     processInput(input);
 }
 
 void Game::processInput(const InputFrame& input) {
     cameraManager.addToZoom(input.wheel * options.wheelZoomFactor);
-    if (input.leftButtonDown) {
+    // The right stick drags as the mouse does, with or without the button.
+    const bool stickDragging = input.stickDrag.x != 0.0f || input.stickDrag.y != 0.0f;
+    if (input.leftButtonDown || stickDragging) {
+        const Vector2 mouseDrag = input.leftButtonDown ? input.mouseDelta : Vector2{0.0f, 0.0f};
         Vector2 target = cameraManager.getCurrentTarget();
-        target.x -= input.mouseDelta.x / 2.0f;
-        target.y -= input.mouseDelta.y / 2.0f;
+        target.x -= (mouseDrag.x + input.stickDrag.x) / 2.0f;
+        target.y -= (mouseDrag.y + input.stickDrag.y) / 2.0f;
         cameraTarget = target;
         cameraManager.setTarget(target);
     }

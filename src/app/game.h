@@ -10,6 +10,7 @@
 
 #include "app/fileWatcher.h"
 #include "app/inputFrame.h"
+#include "app/windowIdentity.h"
 #include "camera/camManager.h"
 #include "core/dataPaths.h"
 #include "render/drawView.h"
@@ -36,6 +37,7 @@ struct GameOptions {
     std::optional<DungeonSeed> seed;  // the first dungeon's seed; drawn when none
     bool watchFiles = false;          // rebuild the dungeon whenever a file it read changes
     bool printDungeon = false;        // describe each dungeon on standard error
+    WindowIdentity identity = WindowIdentity::mainProgram();
 
     static GameOptions mainProgram();
     static GameOptions fixedProgram();
@@ -113,4 +115,5 @@ private:
     FrameView lastFrameView;
     // Only with watchFiles: watching costs nothing when it is off.
     std::unique_ptr<FileWatcher> watcher;
+    StickHold leftStickHold = StickHold::Centre;
 };

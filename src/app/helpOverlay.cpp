@@ -27,6 +27,7 @@ const std::vector<std::pair<std::string, std::string>>& helpRows() {
         {"Shift+R", "build this dungeon again from the files on disk"},
         {"F1", "show or hide this help"},
         {"F11", "full screen on and off"},
+        {"Gamepad", "D-pad or left stick moves, A shows all, Y new dungeon"},
         {"Escape", "quit"},
     };
     return rows;

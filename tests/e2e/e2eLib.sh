@@ -124,6 +124,34 @@ within() {
   [ "${difference#-}" -le "$3" ]
 }
 
+# e2eWindowClass: the window's WM_CLASS as "instance class".
+e2eWindowClass() {
+  xprop -id "$e2eWindow" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\(.*\)", "\(.*\)"$/\1 \2/p'
+}
+
+# e2eWindowIconIs <png>: the window's icon (_NET_WM_ICON) is the picture of the PNG, pixel for
+# pixel; a pixel of alpha 0 matches any colour.
+e2eWindowIconIs() {
+  local size
+  size=$(identify -format '%w %h' "$1" 2>/dev/null) || return 1
+  python3 - "$size" <(xprop -id "$e2eWindow" -notype 32c _NET_WM_ICON) <(convert "$1" -depth 8 RGBA:-) <<'PYTHON'
+import sys
+width, height = map(int, sys.argv[1].split())
+text = open(sys.argv[2]).read()
+if "=" not in text:
+    sys.exit("the window has no icon")
+values = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()]
+if values[:2] != [width, height]:
+    sys.exit(f"the window's first icon is {values[:2]}, not {width} x {height}")
+shown = values[2:2 + width * height]
+rgba = open(sys.argv[3], "rb").read()
+wanted = [(rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2] for i in range(0, len(rgba), 4)]
+differing = sum(1 for a, b in zip(shown, wanted) if a != b and (a >> 24 or b >> 24))
+if len(shown) != len(wanted) or differing:
+    sys.exit(f"{differing} pixels of the window's icon differ from the picture")
+PYTHON
+}
+
 # The layout dumps printed so far: each is a block of lines of three-character cells.
 # e2eDumpCount prints how many there are; e2eLastDump prints the last one.
 e2eDumpCount() {

@@ -2,7 +2,8 @@
 # The installed tree as a user gets it: `cmake --install` into a DESTDIR, then, from a folder that
 # holds no data, the menu entries validated, the installed checker run on the installed data and on
 # a configuration given by a relative path, and the installed games started by their menu entries'
-# commands (each shows its start room; Escape ends it with status 0). Needs an X server (DISPLAY).
+# commands (each shows its start room in a window of the class its entry names, with its icon;
+# Escape ends it with status 0). Needs an X server (DISPLAY).
 # Usage: installTest.sh <build folder>
 set -uo pipefail
 here=$(dirname "$0")
@@ -70,6 +71,13 @@ for entry in cairnholt cairnholt-fixed; do
   command=$(sed -n 's/^Exec=//p' "$root/share/applications/$entry.desktop")
   e2eStart "$root/bin/$command" "$caller"
   e2eWaitFor 30 shownAlone start || e2eFail "$entry shows no start room: box $(e2eDrawnBox "$e2eShots/start.png")"
+  # Docks match a window with its menu entry by its class, and show the icon of our own art.
+  windowClass=$(sed -n 's/^StartupWMClass=//p' "$root/share/applications/$entry.desktop")
+  [ -n "$windowClass" ] || e2eFail "$entry.desktop names no StartupWMClass"
+  [ "$(e2eWindowClass)" = "$windowClass $windowClass" ] ||
+    e2eFail "$entry's window has the class '$(e2eWindowClass)', its menu entry names '$windowClass'"
+  icon=$(sed -n 's/^Icon=//p' "$root/share/applications/$entry.desktop")
+  e2eWindowIconIs "$root/share/icons/hicolor/96x96/apps/$icon.png" || e2eFail "$entry's window does not show its icon"
   e2eStop
   [ "$e2eExitStatus" -eq 0 ] || e2eFail "$entry ended with status $e2eExitStatus after Escape"
   [ -z "$(ls -A "$caller" | grep -v '^mine.json$')" ] || e2eFail "$entry wrote into the calling folder"

@@ -168,6 +168,49 @@ TEST_F(GameNavigation, DragMovesTheTargetHalfAWorldUnitPerPixelAndStopsTheGlide)
     EXPECT_EQ(game.cameraManager.getCurrentTarget().y, gliding.y + 20.0f);
 }
 
+// The pad's frames are built by the same mapping the program reads the pad through.
+InputFrame padFrame(void (*press)(GamepadState&), float frameTime = kFrame) {
+    GamepadState pad;
+    pad.present = true;
+    press(pad);
+    InputFrame input;
+    addGamepad(input, pad, StickHold::Centre, frameTime);
+    return input;
+}
+
+TEST_F(GameNavigation, RightStickPansAsADragWithoutTheButtonAndACentredStickLeavesTheGlide) {
+    Game game(testOptions(fixture->configPath));
+    game.cameraManager.setZoom(2.5f);
+    const bool roomToTheRight = game.cursorX < 2;
+    frame(game, keys(false, false, !roomToTheRight, roomToTheRight));
+    for (int i = 0; i < 10; ++i) frame(game);
+    // A pad at rest (its right stick inside the dead zone) is no drag: the glide goes on.
+    const Vector2 before = game.cameraManager.getCurrentTarget();
+    frame(game, padFrame([](GamepadState& pad) { pad.rightStick = {0.1f, 0.05f}; }));
+    const Vector2 gliding = game.cameraManager.getCurrentTarget();
+    ASSERT_NE(gliding.x, before.x) << "the glide has not started or already ended";
+    ASSERT_NE(gliding.x, game.cameraTarget.x) << "the glide already ended";
+    // Full right for one frame of 1/60 s: a drag of 20 pixels to the left, 10 world units right.
+    frame(game, padFrame([](GamepadState& pad) { pad.rightStick = {1.0f, 0.0f}; }));
+    EXPECT_FLOAT_EQ(game.cameraManager.getCurrentTarget().x, gliding.x + 10.0f);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, gliding.y);
+    EXPECT_EQ(game.cameraManager.getZoom(), 2.5f);
+    const Vector2 panned = game.cameraManager.getCurrentTarget();
+    for (int i = 0; i < 30; ++i) frame(game);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, panned.x);  // stays where the stick left it
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, panned.y);
+}
+
+TEST_F(GameNavigation, ShoulderButtonsZoomOneNotchOfEachProgramsWheel) {
+    for (const bool fixed : {false, true}) {
+        Game game(testOptions(fixture->configPath, fixed));
+        frame(game, padFrame([](GamepadState& pad) { pad.rightShoulderPressed = true; }));
+        EXPECT_FLOAT_EQ(game.cameraManager.getZoom(), fixed ? 56.2f : 1.2f) << (fixed ? "fixed" : "main");
+        frame(game, padFrame([](GamepadState& pad) { pad.leftShoulderPressed = true; }));
+        EXPECT_FLOAT_EQ(game.cameraManager.getZoom(), fixed ? 0.01f : 1.0f) << (fixed ? "fixed" : "main");
+    }
+}
+
 // The read-out is drawn after the 2D mode: in target pixels, wherever the camera looks and however
 // far it zooms, as the text "FPS: <frames per second>" at (10, 10), 30 pixels high, in red.
 TEST_F(GameNavigation, ReadoutIsTheRedFpsTextAtTheTopLeftOverTheWorld) {
