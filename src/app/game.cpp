@@ -4,6 +4,11 @@
 #include <utility>
 
 #include "core/dataPaths.h"
+#ifdef __EMSCRIPTEN__
+#include <memory>
+
+#include "app/webLoop.h"
+#endif
 
 namespace {
 
@@ -49,11 +54,15 @@ int fpsReadout(float frameTime) {
 }
 
 int runGame(GameOptions options) {
+#ifdef __EMSCRIPTEN__
+    runInBrowser(std::make_unique<Game>(std::move(options)));
+#else
     {
         Game game(std::move(options));
         game.run();
     }  // no graphics resource may be released after CloseWindow
     CloseWindow();
+#endif
     return 0;
 }
 
