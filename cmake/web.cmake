@@ -50,8 +50,7 @@ function(cairnholtWebPage target)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pageDir})
-  target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1
-                      -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=FS)
+  target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
   # A data file edited in the tree is in the next .data.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
   set(CAIRNHOLT_PAGE_PROGRAM ${target})

@@ -384,7 +384,9 @@ def desktopDungeonLine(desktop, seed, repoRoot):
 
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
-    reader.join(20)
+    # The game prints its dungeon within a second of starting; a game that does not know the flags
+    # prints none.
+    reader.join(8)
     os.killpg(process.pid, signal.SIGTERM)
     try:
         process.wait(10)
