@@ -50,7 +50,9 @@ function(cairnholtWebPage target)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pageDir})
-  target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
+  # The page's full screen button calls the game's own toggle, as F11 does.
+  target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen)
   # A data file edited in the tree is in the next .data.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
   set(CAIRNHOLT_PAGE_PROGRAM ${target})

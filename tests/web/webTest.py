@@ -324,6 +324,22 @@ def checkKeys(checks, page):
     page.pump(0.5)
 
 
+def checkFullScreen(checks, page):
+    def fullScreen():
+        return page.evaluate("document.fullscreenElement !== null")
+
+    where = page.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                          " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    for action in ("mousePressed", "mouseReleased"):
+        page.call("Input.dispatchMouseEvent", type=action, x=where[0], y=where[1], button="left", clickCount=1)
+    page.pump(0.5)
+    byButton = fullScreen()
+    page.holdKey("F11", "F11", 122)
+    page.pump(0.5)
+    checks.expect(byButton and not fullScreen(), "the button starts full screen and F11 ends it",
+                  "full screen after the button: %s" % byButton)
+
+
 # JavaScript run in the page: every room file of the dungeon's folder is broken (kept to restore),
 # or given back.
 BREAK_ROOMS = """(() => {
@@ -372,6 +388,8 @@ def checkConsoleText(checks, pages):
 
 def desktopDungeonLine(desktop, seed, repoRoot):
     """The desktop game's dungeon line for the seed, or None where the game prints none."""
+    if not os.access(desktop, os.X_OK):
+        raise RuntimeError("no desktop game to compare with at " + desktop)
     process = subprocess.Popen([desktop, "--seed", str(seed), "--print-dungeon"], cwd=repoRoot,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True)
     found = []
@@ -436,6 +454,7 @@ def main():
         pages.append(page)
         if checkPage(checks, page, baseUrl + "/cairnholt/", "cairnholt") is not None:
             checkKeys(checks, page)
+            checkFullScreen(checks, page)
             checkBrokenRoom(checks, page)
         fixedPage = browser.newPage()
         pages.append(fixedPage)
