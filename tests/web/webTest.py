@@ -29,10 +29,13 @@ CANVAS_WIDTH, CANVAS_HEIGHT = 1080, 720
 ROOM_WIDTH, ROOM_HEIGHT = 640, 480
 # The FPS read-out in the top left corner is drawn over everything.
 READOUT_BOX = (0, 0, 200, 50)
-# The seed of the seed checks; its start room has a neighbour below.
+# The seed of every page the checks open (a game that does not know --seed yet draws any dungeon):
+# the key check presses Down where the start room has a room below, else toward one beside it.
 SEED = 7
 FIRST_FRAME_SECONDS = 10.0
 SETTLE_SECONDS = 1.5
+# How long a key's effect may take to show on a busy machine; the checks look every quarter second.
+RESPONSE_SECONDS = 6.0
 
 
 # --- Serving the pages ---
@@ -207,8 +210,17 @@ class Picture:
                 lit += self.lit(x, y)
         return lit / total if total else 0.0
 
-    def differsFrom(self, other):
-        return self.rgb != other.rgb
+    def differsFrom(self, other, box):
+        """True where more than a twentieth of the pixels of box (sampled as litShare does) differ:
+        another room, not the read-out's digits."""
+        left, top, right, bottom = box
+        total = differ = 0
+        for y in range(top, bottom, 4):
+            for x in range(left, right, 4):
+                offset = 3 * (y * self.width + x)
+                total += 1
+                differ += self.rgb[offset:offset + 3] != other.rgb[offset:offset + 3]
+        return total > 0 and differ / total > 0.05
 
 
 # --- Checks ---
@@ -247,6 +259,17 @@ def isCentredRoom(picture):
     return inside > 0.9 and outside == 0.0, "room lit %.2f, largest lit share beside it %.3f" % (inside, outside)
 
 
+def waitFor(page, test):
+    """Runs test (giving (holds, detail)) every quarter second until it holds or the response time is
+    up; returns its last answer."""
+    deadline = time.monotonic() + RESPONSE_SECONDS
+    while True:
+        page.pump(0.25)
+        holds, detail = test()
+        if holds or time.monotonic() > deadline:
+            return holds, detail
+
+
 def waitForFirstFrame(page):
     """Seconds until the canvas first shows a lit room, or None."""
     start = time.monotonic()
@@ -254,7 +277,6 @@ def waitForFirstFrame(page):
         page.pump(0.2)
         picture = page.canvasPicture()
         if picture.width == CANVAS_WIDTH and picture.litShare(roomBox()) > 0.5:
-            page.pump(SETTLE_SECONDS)  # the fade-in of the first room
             return time.monotonic() - start
     return None
 
@@ -284,7 +306,7 @@ def checkPage(checks, page, url, program):
                          consoleSummary(page) + " ".join(page.errors)):
         return None
     print("web: %s: first frame after %.1f s" % (program, seconds))
-    centred, detail = isCentredRoom(page.canvasPicture())
+    centred, detail = waitFor(page, lambda: isCentredRoom(page.canvasPicture()))
     checks.expect(centred, program + ": the start room centred as a 640 x 480 box on black", detail)
     return seconds
 
@@ -304,22 +326,27 @@ def checkKeys(checks, page):
     keys = [("ArrowDown", 40, 0, 1), ("ArrowUp", 38, 0, -1), ("ArrowLeft", 37, -1, 0), ("ArrowRight", 39, 1, 0)]
     key, keyCode, dx, dy = next(k for k in keys if room(startColumn + k[2], startRow + k[3]))
     page.holdKey(key, key, keyCode)
-    page.pump(SETTLE_SECONDS)
-    moved = page.canvasPicture()
-    centred, detail = isCentredRoom(moved)
-    checks.expect(centred and moved.differsFrom(start), key + " held for 100 ms brings the neighbour, centred",
-                  detail)
+
+    def neighbourShown():
+        moved = page.canvasPicture()
+        centred, detail = isCentredRoom(moved)
+        return centred and moved.differsFrom(start, roomBox()), detail
+
+    shown, detail = waitFor(page, neighbourShown)
+    checks.expect(shown, key + " held for 100 ms brings the neighbour, centred", detail)
 
     page.holdKey(" ", "Space", 32, " ")
-    page.pump(SETTLE_SECONDS)
-    overview = page.canvasPicture()
     left, top, right, bottom = roomBox()
     # The room the player came from lies beside the current one, on the opposite side.
     beside = {(0, 1): (left, 0, right, top - 2), (0, -1): (left, bottom + 2, right, CANVAS_HEIGHT),
               (-1, 0): (right + 2, top, CANVAS_WIDTH, bottom), (1, 0): (0, top, left - 2, bottom)}[(dx, dy)]
-    share = overview.litShare(beside, READOUT_BOX)
-    checks.expect(share > 0.5, "Space shows the rooms around, the one came from among them",
-                  "lit share where the start room lies: %.2f" % share)
+
+    def startRoomShown():
+        share = page.canvasPicture().litShare(beside, READOUT_BOX)
+        return share > 0.5, "lit share where the start room lies: %.2f" % share
+
+    shown, detail = waitFor(page, startRoomShown)
+    checks.expect(shown, "Space shows the rooms around, the one came from among them", detail)
     page.holdKey(" ", "Space", 32, " ")
     page.pump(0.5)
 
@@ -332,12 +359,11 @@ def checkFullScreen(checks, page):
                           " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
     for action in ("mousePressed", "mouseReleased"):
         page.call("Input.dispatchMouseEvent", type=action, x=where[0], y=where[1], button="left", clickCount=1)
-    page.pump(0.5)
-    byButton = fullScreen()
+    byButton, _ = waitFor(page, lambda: (fullScreen(), ""))
     page.holdKey("F11", "F11", 122)
-    page.pump(0.5)
-    checks.expect(byButton and not fullScreen(), "the button starts full screen and F11 ends it",
-                  "full screen after the button: %s" % byButton)
+    ended, _ = waitFor(page, lambda: (not fullScreen(), ""))
+    checks.expect(byButton and ended, "the button starts full screen and F11 ends it",
+                  "full screen after the button: %s, ended by F11: %s" % (byButton, ended))
 
 
 # JavaScript run in the page: every room file of the dungeon's folder is broken (kept to restore),
@@ -367,15 +393,27 @@ def checkBrokenRoom(checks, page):
     broken = page.evaluate(BREAK_ROOMS)
     before = len(page.console)
     page.holdKey("r", "KeyR", 82, "r")
-    page.pump(SETTLE_SECONDS)
-    failures = [line for line in page.console[before:] if line.startswith("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ")]
-    checks.expect(broken > 0 and failures, "a broken room file gives the failure line in the console",
+
+    def failureLine():
+        lines = [line for line in page.console[before:] if line.startswith("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ")]
+        return bool(lines), ""
+
+    failed, _ = waitFor(page, failureLine)
+    checks.expect(broken > 0 and failed, "a broken room file gives the failure line in the console",
                   "%d files broken; last lines: %s" % (broken, consoleSummary(page)))
+    page.pump(SETTLE_SECONDS)
+    withBrokenRooms = page.canvasPicture()
     page.evaluate(RESTORE_ROOMS)
     page.holdKey("r", "KeyR", 82, "r")
-    page.pump(SETTLE_SECONDS)
-    centred, detail = isCentredRoom(page.canvasPicture())
-    checks.expect(centred and not page.errors, "the page keeps running: with the files back, R builds a dungeon",
+
+    # A page that stopped would keep showing its last frame.
+    def roomsBack():
+        picture = page.canvasPicture()
+        centred, detail = isCentredRoom(picture)
+        return centred and picture.differsFrom(withBrokenRooms, roomBox()), detail
+
+    back, detail = waitFor(page, roomsBack)
+    checks.expect(back and not page.errors, "the page keeps running: with the files back, R builds a dungeon",
                   detail + " ".join(page.errors))
 
 
@@ -386,18 +424,21 @@ def checkConsoleText(checks, pages):
 
 # --- The same seed on the desktop and in the browser ---
 
-def desktopDungeonLine(desktop, seed, repoRoot):
-    """The desktop game's dungeon line for the seed, or None where the game prints none."""
+def desktopLines(desktop, seed, repoRoot):
+    """The desktop game's seed and dungeon lines for the seed; the dungeon line is None where the
+    game prints none."""
     if not os.access(desktop, os.X_OK):
         raise RuntimeError("no desktop game to compare with at " + desktop)
     process = subprocess.Popen([desktop, "--seed", str(seed), "--print-dungeon"], cwd=repoRoot,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True)
-    found = []
+    found = {}
 
     def read():
         for line in process.stderr:
-            if line.startswith("dungeon "):
-                found.append(line.rstrip("\n"))
+            for prefix in ("seed ", "dungeon "):
+                if line.startswith(prefix) and prefix not in found:
+                    found[prefix] = line.rstrip("\n")
+            if "dungeon " in found:
                 return
 
     reader = threading.Thread(target=read, daemon=True)
@@ -411,27 +452,29 @@ def desktopDungeonLine(desktop, seed, repoRoot):
     except subprocess.TimeoutExpired:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
-    return found[0] if found else None
+    return found.get("seed "), found.get("dungeon ")
 
 
 def checkSeed(checks, page, baseUrl, desktop, repoRoot):
     what = "?seed=%d gives the desktop's dungeon (layout, room files, cells)" % SEED
-    desktopLine = desktopDungeonLine(desktop, SEED, repoRoot)
-    if desktopLine is None:
+    desktopSeed, desktopDungeon = desktopLines(desktop, SEED, repoRoot)
+    if desktopDungeon is None:
         checks.skip(what, "the desktop game prints no dungeon line for --seed N --print-dungeon yet")
         return
     page.open("%s/cairnholt/?seed=%d&print-dungeon" % (baseUrl, SEED))
     deadline = time.monotonic() + FIRST_FRAME_SECONDS
-    webLine = None
-    while webLine is None and time.monotonic() < deadline:
+    webDungeon = None
+    while webDungeon is None and time.monotonic() < deadline:
         page.pump(0.2)
-        webLine = next((line for line in page.console if line.startswith("dungeon ")), None)
-    seedLine = next((line for line in page.console if line.startswith("seed ")), None)
-    checks.expect(seedLine == "seed %d" % SEED, "the page shows the seed of its address", str(seedLine))
-    if webLine is not None and webLine != desktopLine:
-        print("web: desktop: " + desktopLine[:400])
-        print("web: browser: " + webLine[:400])
-    checks.expect(webLine == desktopLine, what, "no dungeon line in the console" if webLine is None else "lines differ")
+        webDungeon = next((line for line in page.console if line.startswith("dungeon ")), None)
+    webSeed = next((line for line in page.console if line.startswith("seed ")), None)
+    checks.expect(webSeed == desktopSeed == "seed %d" % SEED, "the page shows the seed the desktop shows",
+                  "desktop %r, browser %r" % (desktopSeed, webSeed))
+    if webDungeon is not None and webDungeon != desktopDungeon:
+        print("web: desktop: " + desktopDungeon[:400])
+        print("web: browser: " + webDungeon[:400])
+    checks.expect(webDungeon == desktopDungeon, what,
+                  "no dungeon line in the console" if webDungeon is None else "the lines differ")
 
 
 def main():
@@ -452,13 +495,13 @@ def main():
     try:
         page = browser.newPage()
         pages.append(page)
-        if checkPage(checks, page, baseUrl + "/cairnholt/", "cairnholt") is not None:
+        if checkPage(checks, page, "%s/cairnholt/?seed=%d" % (baseUrl, SEED), "cairnholt") is not None:
             checkKeys(checks, page)
             checkFullScreen(checks, page)
             checkBrokenRoom(checks, page)
         fixedPage = browser.newPage()
         pages.append(fixedPage)
-        checkPage(checks, fixedPage, baseUrl + "/cairnholt_fixed/", "cairnholt_fixed")
+        checkPage(checks, fixedPage, "%s/cairnholt_fixed/?seed=%d" % (baseUrl, SEED), "cairnholt_fixed")
         checkConsoleText(checks, pages)
         checkSeed(checks, page, baseUrl, desktop, repoRoot)
         checks.expect(not any(p.errors for p in pages), "no uncaught error in the pages",
