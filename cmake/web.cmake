@@ -25,7 +25,7 @@ endif()
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=${nodeModules}")
 
 # The stack option has its newer name from emscripten 3.1.25 on, where the default also shrank from
-# 5 MiB to 64 KiB: too little for reading a room file.
+# 5 MiB to 64 KiB; the games keep the 5 MiB they are tested with.
 if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.25)
   set(stackOption -sTOTAL_STACK=5MB)
 else()
@@ -40,7 +40,7 @@ function(cairnholtWebPage target)
   set(preloads)
   set(dataFiles)
   foreach(dataPath IN LISTS ARGN)
-    # SHELL: keeps CMake from merging the repeated option word.
+    # CMake drops an option word it has seen already; SHELL: keeps each pair whole.
     list(APPEND preloads "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/${dataPath}@/${dataPath}")
     if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dataPath})
       file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dataPath}/*)
