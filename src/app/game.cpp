@@ -9,6 +9,11 @@
 #include "app/commandLine.h"
 #include "app/helpOverlay.h"
 #include "core/dataPaths.h"
+#ifdef __EMSCRIPTEN__
+#include <memory>
+
+#include "app/webLoop.h"
+#endif
 
 namespace {
 
@@ -57,9 +62,12 @@ int fpsReadout(float frameTime) {
 }
 
 int runGame(GameOptions options, int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+    // In the browser argv[0] names no command; the program keeps its own name there.
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
         options.programName = std::filesystem::path(argv[0]).filename().string();
     }
+#endif
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = readCommandLine(arguments, options.programName, std::cout, std::cerr);
     if (line.exitStatus) return *line.exitStatus;
@@ -70,11 +78,15 @@ int runGame(GameOptions options, int argc, char** argv) {
 }
 
 int runGame(GameOptions options) {
+#ifdef __EMSCRIPTEN__
+    runInBrowser(std::make_unique<Game>(std::move(options)));
+#else
     {
         Game game(std::move(options));
         game.run();
     }  // no graphics resource may be released after CloseWindow
     CloseWindow();
+#endif
     return 0;
 }
 

@@ -15,7 +15,14 @@ namespace {
 
 // Paths and error texts come from data files: their control characters are printed escaped.
 void logLine(const char* color, const std::string& message) {
+#ifdef __EMSCRIPTEN__
+    // A browser's console is no terminal, though emscripten's isatty says it is: escapes would
+    // show there as text.
+    static_cast<void>(color);
+    std::cout << printable(message) << std::endl;
+#else
     std::cout << color << printable(message) << ColorTerm::Reset << std::endl;
+#endif
 }
 
 constexpr const char* kImageFailure =

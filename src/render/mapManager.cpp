@@ -107,9 +107,13 @@ void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
 int MapManager::slotOf(const Grid& grid, GridPosition p) { return p.x + p.y * static_cast<int>(grid.size()); }
 
 unsigned MapManager::readAheadThreads() {
+#ifdef __EMSCRIPTEN__
+    return 0;  // a page has no threads: each room's file is read as the room asks for it
+#else
     // One core is left to the loads themselves; a few readers are enough for the files of a dungeon.
     const unsigned cores = std::thread::hardware_concurrency();
     return cores <= 1 ? 0 : std::min(cores - 1, 4u);
+#endif
 }
 
 std::optional<GridPosition> MapManager::generateRooms(Grid& grid, GridPosition p) {
