@@ -1,6 +1,7 @@
 #include "check/pictures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -15,6 +16,7 @@
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
 #include "core/random.h"
+#include "core/toolOutput.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -127,7 +129,13 @@ OwnedImage thumbnail(const RoomPicture& picture, int height) {
     return scaled;
 }
 
-bool exportPicture(const Image& image, const std::string& outputPath) { return ExportImage(image, outputPath.c_str()); }
+// Writes the picture; the problem, with the system's reason where there is one, or "".
+std::string exportPicture(const Image& image, const std::string& outputPath) {
+    errno = 0;
+    if (ExportImage(image, outputPath.c_str())) return "";
+    const int reason = errno;
+    return "cannot write " + outputPath + (reason != 0 ? ": " + systemReason(reason) : "");
+}
 
 // --- Contact sheet ---
 
@@ -240,8 +248,7 @@ std::string writeContactSheet(const std::vector<ConfigReport>& reports, const Pi
             y += std::max(1, lines) * cellHeight;
         }
     }
-    if (!exportPicture(sheet.image, outputPath)) return "cannot write " + outputPath;
-    return "";
+    return exportPicture(sheet.image, outputPath);
 }
 
 // --- One room ---
@@ -306,8 +313,7 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     if (!options.neighbours) {
         OwnedImage canvas(ImageCopy(room.image.image));
         markDoors(canvas.image, room, 0, 0);
-        if (!exportPicture(canvas.image, outputPath)) return "cannot write " + outputPath;
-        return "";
+        return exportPicture(canvas.image, outputPath);
     }
     // The room in the middle of a 3 × 3 field of its own size, with a band for labels above each
     // row; rows above and below only where the room has a door there.
@@ -364,8 +370,7 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     }
     labels.draw(canvas.image, fileName(roomPath) + ", seed " + std::to_string(options.seed), kGap, 2, kText,
                 width - kGap);
-    if (!exportPicture(canvas.image, outputPath)) return "cannot write " + outputPath;
-    return "";
+    return exportPicture(canvas.image, outputPath);
 }
 
 // --- The whole dungeon ---
@@ -373,6 +378,5 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
 std::string writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath) {
     const DungeonPicture picture = drawDungeonPicture(configPath, seed);
     if (!picture.failure.empty()) return configPath + ": " + picture.failure;
-    if (!exportPicture(picture.image.image, outputPath)) return "cannot write " + outputPath;
-    return "";
+    return exportPicture(picture.image.image, outputPath);
 }

@@ -1,10 +1,12 @@
 #include "tiled/fileWrite.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
 
+#include "core/toolOutput.h"
 #include "tiled/diagnostics.h"
 
 namespace fs = std::filesystem;
@@ -16,13 +18,15 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
     const fs::path temporary =
         target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()));
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << content;
         out.flush();
         if (!out) {
+            const int reason = errno;
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            throw Refusal(SourcePos{path, 0, 0}, "cannot write this file");
+            throw Refusal(SourcePos{path, 0, 0}, "cannot write this file: " + systemReason(reason));
         }
     }
     std::error_code error;

@@ -1,9 +1,11 @@
 #include "tiled/importer.h"
 
 #include "core/dataPaths.h"
+#include "core/toolOutput.h"
 #include "tiled/fileWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -820,7 +822,7 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
         std::error_code error;
         fs::create_directories(fs::path(sheet.path).parent_path(), error);
         if (!savePixels(sheet.pixels, sheet.path))
-            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
+            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet: " + systemReason(errno));
     }
     if (const fs::path folder = fs::path(roomPath).parent_path(); !folder.empty()) {
         std::error_code error;

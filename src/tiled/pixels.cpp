@@ -1,6 +1,7 @@
 #include "tiled/pixels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,15 +32,20 @@ bool savePixels(const Pixels& pixels, const std::string& path) {
         target.parent_path() / ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + ".png");
     Image image{const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 1,
                 PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    errno = 0;
     if (!ExportImage(image, temporary.c_str())) {
+        const int reason = errno;
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
+        errno = reason;
         return false;
     }
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
     if (error) {
-        std::filesystem::remove(temporary, error);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        errno = error.value();
         return false;
     }
     return true;

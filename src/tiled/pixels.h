@@ -26,7 +26,8 @@ struct Pixels {
 
 // The decoded image of a file, or nullopt when it cannot be read or holds no pixels.
 std::optional<Pixels> loadPixels(const std::string& path);
-// Writes a PNG through a temporary file in the same folder and a rename; false on failure.
+// Writes a PNG through a temporary file in the same folder and a rename; false on failure, with
+// errno saying why (0 where the system gave no reason).
 bool savePixels(const Pixels& pixels, const std::string& path);
 
 // The rectangle (x, y, width, height) of `source`, clipped to it; the rest stays transparent.

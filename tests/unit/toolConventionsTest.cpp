@@ -17,6 +17,7 @@
 #include "core/terminalColour.h"
 #include "core/toolOutput.h"
 #include "core/version.h"
+#include "support/testSupport.h"
 #include "tiled/tiledTool.h"
 
 namespace {
@@ -209,4 +210,41 @@ TEST(ToolOutput, AFailedWriteEndsWithStatusTwoAndTheSystemsReason) {
         EXPECT_EQ(errors.str(), "cairnholt-check: cannot write to standard output: " + reason + "\n");
     }
     close(full);
+}
+
+// --- Files the tools write ---
+
+TEST(ToolWrites, AFileThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
+    TempDir dir;
+    const std::string blocker = dir.write("plain.txt", "a file, not a folder\n");
+    const std::string missingFolder = std::strerror(ENOENT);
+    const std::string notAFolder = std::strerror(ENOTDIR);
+    struct Case {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a map into a missing folder",
+         {"export", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json", "--out", dir.path("none/Hall.tmx")},
+         missingFolder},
+        {"sheets under a file",
+         {"import", "tests/fixtures/tiled/collection.tmx", "--out", dir.path("room.json"), "--sheets",
+          blocker + "/sheets"},
+         notAFolder},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(tiled::runTiledTool(c.arguments, out, err, false), tiled::kRefused) << c.what;
+        EXPECT_NE(err.str().find("cannot write this "), std::string::npos) << c.what << ": " << err.str();
+        EXPECT_NE(err.str().find(c.reason), std::string::npos) << c.what << ": " << err.str();
+    }
+    std::ostringstream report;
+    EXPECT_EQ(runChecker({"--render", dir.path("none/sheet.png"), "--seed", "1",
+                          "assets/mapData/maps/basicDongeon/config.json"},
+                         report, report),
+              2);
+    EXPECT_NE(report.str().find("cannot write " + dir.path("none/sheet.png") + ": " + missingFolder), std::string::npos)
+        << report.str();
 }
