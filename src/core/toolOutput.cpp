@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 int reportFailure(const std::string& program, int errorNumber, std::ostream& errors) {
     errors << program << ": cannot write to standard output: " << systemReason(errorNumber) << std::endl;
@@ -32,26 +32,26 @@ std::string systemReason(int errorNumber) {
 // --- DescriptorBuffer ---
 
 DescriptorBuffer::DescriptorBuffer(int fileDescriptor)
-    : fileDescriptor_(fileDescriptor), lineBuffered_(isatty(fileDescriptor) == 1), buffer_(kBufferBytes) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    : descriptor(fileDescriptor), lineBuffered(isatty(fileDescriptor) == 1), buffer(kBufferBytes) {
+    setp(buffer.data(), buffer.data() + buffer.size());
 }
 
 DescriptorBuffer::~DescriptorBuffer() { drain(); }
 
 bool DescriptorBuffer::drain() {
     const char* next = pbase();
-    while (next < pptr() && failure_ == 0) {
-        const ssize_t written = ::write(fileDescriptor_, next, static_cast<std::size_t>(pptr() - next));
+    while (next < pptr() && firstFailure == 0) {
+        const ssize_t written = ::write(descriptor, next, static_cast<std::size_t>(pptr() - next));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            failure_ = written < 0 ? errno : EIO;
+            firstFailure = written < 0 ? errno : EIO;
             break;
         }
         next += written;
     }
     // What could not be written is dropped: a failed output stays failed.
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return failure_ == 0;
+    setp(buffer.data(), buffer.data() + buffer.size());
+    return firstFailure == 0;
 }
 
 DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type character) {
@@ -59,7 +59,7 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type character) {
     if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
     *pptr() = traits_type::to_char_type(character);
     pbump(1);
-    if (lineBuffered_ && traits_type::to_char_type(character) == '\n' && !drain()) return traits_type::eof();
+    if (lineBuffered && traits_type::to_char_type(character) == '\n' && !drain()) return traits_type::eof();
     return character;
 }
 
@@ -72,7 +72,7 @@ std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize count
         pbump(static_cast<int>(room));
         copied += room;
     }
-    if (lineBuffered_ && std::memchr(text, '\n', static_cast<std::size_t>(count)) != nullptr && !drain()) return 0;
+    if (lineBuffered && std::memchr(text, '\n', static_cast<std::size_t>(count)) != nullptr && !drain()) return 0;
     return count;
 }
 
@@ -80,10 +80,10 @@ int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
 
 // --- ToolOutput ---
 
-ToolOutput::ToolOutput(int fileDescriptor) : buffer_(fileDescriptor), stream_(&buffer_) {}
+ToolOutput::ToolOutput(int fileDescriptor) : descriptorBuffer(fileDescriptor), output(&descriptorBuffer) {}
 
 int ToolOutput::finish(int status, const std::string& program, std::ostream& errors) {
-    stream_.flush();
-    if (buffer_.failure() != 0) return reportFailure(program, buffer_.failure(), errors);
+    output.flush();
+    if (descriptorBuffer.failure() != 0) return reportFailure(program, descriptorBuffer.failure(), errors);
     return status;
 }

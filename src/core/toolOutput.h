@@ -26,7 +26,7 @@ public:
     ~DescriptorBuffer() override;
 
     // 0 while every write succeeded, else the errno of the first that failed.
-    int failure() const { return failure_; }
+    int failure() const { return firstFailure; }
 
 protected:
     int_type overflow(int_type character) override;
@@ -36,10 +36,10 @@ protected:
 private:
     bool drain();
 
-    int fileDescriptor_;
-    bool lineBuffered_;
-    std::vector<char> buffer_;
-    int failure_ = 0;
+    int descriptor;
+    bool lineBuffered;
+    std::vector<char> buffer;
+    int firstFailure = 0;
 };
 
 // Standard output for a program's run function; `finish` flushes it and turns a failed write into
@@ -47,10 +47,10 @@ private:
 class ToolOutput {
 public:
     explicit ToolOutput(int fileDescriptor);
-    std::ostream& stream() { return stream_; }
+    std::ostream& stream() { return output; }
     int finish(int status, const std::string& program, std::ostream& errors);
 
 private:
-    DescriptorBuffer buffer_;
-    std::ostream stream_;
+    DescriptorBuffer descriptorBuffer;
+    std::ostream output;
 };

@@ -25,8 +25,8 @@ namespace {
 // Sets an environment variable (or unsets it, for nullopt) for the life of the value.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : variable(name) {
+        if (const char* old = std::getenv(name)) previous = old;
         if (value) {
             setenv(name, value->c_str(), 1);
         } else {
@@ -34,39 +34,39 @@ public:
         }
     }
     ~ScopedEnvironment() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
+        if (previous) {
+            setenv(variable, previous->c_str(), 1);
         } else {
-            unsetenv(name_);
+            unsetenv(variable);
         }
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* variable;
+    std::optional<std::string> previous;
 };
 
 // The terminal end of a pseudo-terminal, closed with the value.
 class PseudoTerminal {
 public:
     PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        controller = posix_openpt(O_RDWR | O_NOCTTY);
+        if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) return;
+        terminalEnd = open(ptsname(controller), O_RDWR | O_NOCTTY);
     }
     ~PseudoTerminal() {
-        if (terminal_ >= 0) close(terminal_);
-        if (master_ >= 0) close(master_);
+        if (terminalEnd >= 0) close(terminalEnd);
+        if (controller >= 0) close(controller);
     }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    int terminal() const { return terminal_; }
+    int terminal() const { return terminalEnd; }
 
 private:
-    int master_ = -1;
-    int terminal_ = -1;
+    int controller = -1;
+    int terminalEnd = -1;
 };
 
 }  // namespace
@@ -121,6 +121,7 @@ TEST(CalledName, IsTheLastPartOfArgvZeroOrTheProgramsOwnName) {
     for (const Case& c : cases) {
         std::vector<std::string> words = c.argv;
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         EXPECT_EQ(calledName(static_cast<int>(words.size()), argv.data(), "fallback"), c.name);
