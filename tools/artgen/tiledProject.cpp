@@ -1,0 +1,54 @@
+// The Tiled project of Cairnholt's data, in Tiled 1.8's project format. The project lies in
+// assets/mapData, so the repository root, where the tools run, is two folders up.
+#include "tiledProject.h"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "dungeon/doors.h"
+#include "rooms.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* kRepositoryRoot = "%projectpath/../..";
+constexpr const char* kRunScript = "%projectpath/../../scripts/run";
+
+// A command of Tiled's File > Commands menu: saves the map, runs scripts/run with `arguments`
+// from the repository root and shows what it prints in Tiled's Console.
+ordered_json command(const char* name, const char* arguments) {
+    return {{"arguments", arguments},    {"command", kRunScript},
+            {"enabled", true},           {"name", name},
+            {"saveBeforeExecute", true}, {"shortcut", ""},
+            {"showOutput", true},        {"workingDirectory", kRepositoryRoot}};
+}
+
+// "exit" as an enum stored as the number the game reads: Tiled stores a value's index.
+ordered_json exitType() {
+    std::array<const char*, kSideCount> names{};
+    names[Side::Up] = "up";
+    names[Side::Right] = "right";
+    names[Side::Down] = "down";
+    names[Side::Left] = "left";
+    ordered_json values = ordered_json::array();
+    for (const char* name : names) values.push_back(name);
+    return {{"id", 1},        {"name", "Exit"},   {"storageType", "int"},
+            {"type", "enum"}, {"values", values}, {"valuesAsFlags", false}};
+}
+
+}  // namespace
+
+bool writeTiledProject(const std::string& outputRoot) {
+    const ordered_json project = {
+        {"automappingRulesFile", ""},
+        {"commands", ordered_json::array({command("Import into Cairnholt", "tiled import %mapfile"),
+                                          command("Check rooms", "check %mapfile")})},
+        // The Cairnholt room format; Tiled asks before it runs a project's extensions.
+        {"extensionsPath", "../../tiled/extensions"},
+        {"folders", ordered_json::array({"assets", "maps"})},
+        {"objectTypesFile", ""},
+        {"propertyTypes", ordered_json::array({exitType()})}};
+    return writeText(outputRoot + "/" + kTiledProjectName, project.dump(4) + "\n");
+}
