@@ -67,7 +67,34 @@ function(cairnholt_install_tiled_tool)
 endfunction()
 cmake_language(DEFER CALL cairnholt_install_tiled_tool)
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets
+  PATTERN cairnholt.tiled-project EXCLUDE)
+
+# --- Tiled: the room format extension, and the data's project with its commands on the launchers ---
+# The project names the extensions folder as ../../tiled/extensions, in the repository and here.
+install(FILES ${PROJECT_SOURCE_DIR}/tiled/extensions/cairnholt-room.js
+  DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/tiled/extensions)
+set(CAIRNHOLT_TILED_PROJECT ${PROJECT_SOURCE_DIR}/assets/mapData/cairnholt.tiled-project)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CAIRNHOLT_TILED_PROJECT})
+file(READ ${CAIRNHOLT_TILED_PROJECT} tiledProject)
+file(RELATIVE_PATH CAIRNHOLT_PROJECT_TO_BIN /root/${CAIRNHOLT_INSTALL_DATADIR}/assets/mapData
+  /root/${CMAKE_INSTALL_BINDIR})
+string(JSON commandCount LENGTH "${tiledProject}" commands)
+math(EXPR lastCommand "${commandCount} - 1")
+foreach(index RANGE ${lastCommand})
+  # In the repository the commands run scripts/run, which builds the tools first.
+  string(JSON arguments GET "${tiledProject}" commands ${index} arguments)
+  string(FIND "${arguments}" " " toolEnd)
+  string(SUBSTRING "${arguments}" 0 ${toolEnd} tool)
+  math(EXPR argumentsStart "${toolEnd} + 1")
+  string(SUBSTRING "${arguments}" ${argumentsStart} -1 arguments)
+  string(JSON tiledProject SET "${tiledProject}" commands ${index} command
+    "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${tool}\"")
+  string(JSON tiledProject SET "${tiledProject}" commands ${index} arguments "\"${arguments}\"")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project "${tiledProject}\n")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project
+  DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets/mapData)
 
 # --- Menu entries, icons, licence, manuals ---
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/cairnholt.desktop
