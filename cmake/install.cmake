@@ -82,15 +82,16 @@ file(RELATIVE_PATH CAIRNHOLT_PROJECT_TO_BIN /root/${CAIRNHOLT_INSTALL_DATADIR}/a
 string(JSON commandCount LENGTH "${tiledProject}" commands)
 math(EXPR lastCommand "${commandCount} - 1")
 foreach(index RANGE ${lastCommand})
-  # In the repository the commands run scripts/run, which builds the tools first.
+  # In the repository a command runs "scripts/run TOOL ARGUMENTS...", which builds the tools first;
+  # installed, it runs the launcher cairnholt-TOOL with the same arguments.
   string(JSON arguments GET "${tiledProject}" commands ${index} arguments)
+  string(REPLACE "%projectpath/../../scripts/run " "" arguments "${arguments}")
   string(FIND "${arguments}" " " toolEnd)
   string(SUBSTRING "${arguments}" 0 ${toolEnd} tool)
   math(EXPR argumentsStart "${toolEnd} + 1")
   string(SUBSTRING "${arguments}" ${argumentsStart} -1 arguments)
-  string(JSON tiledProject SET "${tiledProject}" commands ${index} command
-    "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${tool}\"")
-  string(JSON tiledProject SET "${tiledProject}" commands ${index} arguments "\"${arguments}\"")
+  string(JSON tiledProject SET "${tiledProject}" commands ${index} arguments
+    "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${tool} ${arguments}\"")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project "${tiledProject}\n")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project

@@ -41,9 +41,11 @@ project="$root/share/cairnholt/assets/mapData/cairnholt.tiled-project"
 projectDir=${project%/*}
 extensions=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["extensionsPath"])' "$project")
 [ -f "$projectDir/$extensions/cairnholt-room.js" ] || e2eFail "the project's extensions folder holds no cairnholt-room.js"
-python3 -c 'import json,sys; [print(c["command"]) for c in json.load(open(sys.argv[1]))["commands"]]' "$project" |
-  while read -r command; do
-    [ -x "${command/\%projectpath/$projectDir}" ] || e2eFail "the project's command $command names no installed program"
+# Each command runs bash on a launcher, its first argument.
+python3 -c 'import json,sys; [print(c["command"], c["arguments"]) for c in json.load(open(sys.argv[1]))["commands"]]' \
+  "$project" | while read -r command program _; do
+    [ "$command" = bash ] && [ -x "${program/\%projectpath/$projectDir}" ] ||
+      e2eFail "the project's command $command $program names no installed program"
   done || exit 1
 
 echo "step: the menu entries are valid and name installed launchers and icons"

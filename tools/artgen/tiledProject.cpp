@@ -3,6 +3,7 @@
 #include "tiledProject.h"
 
 #include <array>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -14,15 +15,22 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr const char* kRepositoryRoot = "%projectpath/../..";
-constexpr const char* kRunScript = "%projectpath/../../scripts/run";
+// Tiled 1.8 replaces its variables in a command's arguments and working folder, not in the
+// program it names, so the program is bash and the script its first argument.
+constexpr const char* kShell = "bash";
+constexpr const char* kRunScript = "%projectpath/../../scripts/run ";
 
 // A command of Tiled's File > Commands menu: saves the map, runs scripts/run with `arguments`
 // from the repository root and shows what it prints in Tiled's Console.
 ordered_json command(const char* name, const char* arguments) {
-    return {{"arguments", arguments},    {"command", kRunScript},
-            {"enabled", true},           {"name", name},
-            {"saveBeforeExecute", true}, {"shortcut", ""},
-            {"showOutput", true},        {"workingDirectory", kRepositoryRoot}};
+    return {{"arguments", kRunScript + std::string(arguments)},
+            {"command", kShell},
+            {"enabled", true},
+            {"name", name},
+            {"saveBeforeExecute", true},
+            {"shortcut", ""},
+            {"showOutput", true},
+            {"workingDirectory", kRepositoryRoot}};
 }
 
 // "exit" as an enum stored as the number the game reads: Tiled stores a value's index.
