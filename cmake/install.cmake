@@ -67,8 +67,9 @@ function(cairnholt_install_tiled_tool)
 endfunction()
 cmake_language(DEFER CALL cairnholt_install_tiled_tool)
 
+# Tiled keeps an author's open files in a session file beside the project; it is not data.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets
-  PATTERN cairnholt.tiled-project EXCLUDE)
+  PATTERN cairnholt.tiled-project EXCLUDE PATTERN *.tiled-session EXCLUDE)
 
 # --- Tiled: the room format extension, and the data's project with its commands on the launchers ---
 # The project names the extensions folder as ../../tiled/extensions, in the repository and here.
@@ -85,13 +86,11 @@ foreach(index RANGE ${lastCommand})
   # In the repository a command runs "scripts/run TOOL ARGUMENTS...", which builds the tools first;
   # installed, it runs the launcher cairnholt-TOOL with the same arguments.
   string(JSON arguments GET "${tiledProject}" commands ${index} arguments)
-  string(REPLACE "%projectpath/../../scripts/run " "" arguments "${arguments}")
-  string(FIND "${arguments}" " " toolEnd)
-  string(SUBSTRING "${arguments}" 0 ${toolEnd} tool)
-  math(EXPR argumentsStart "${toolEnd} + 1")
-  string(SUBSTRING "${arguments}" ${argumentsStart} -1 arguments)
+  if(NOT arguments MATCHES "^%projectpath/\\.\\./\\.\\./scripts/run ([a-z]+)(.*)$")
+    message(FATAL_ERROR "the Tiled project's command \"${arguments}\" does not run scripts/run")
+  endif()
   string(JSON tiledProject SET "${tiledProject}" commands ${index} arguments
-    "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${tool} ${arguments}\"")
+    "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${CMAKE_MATCH_1}${CMAKE_MATCH_2}\"")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project "${tiledProject}\n")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project

@@ -52,7 +52,9 @@ bool writeTiledProject(const std::string& outputRoot) {
     const ordered_json project = {
         {"automappingRulesFile", ""},
         {"commands", ordered_json::array({command("Import into Cairnholt", "tiled import %mapfile"),
-                                          command("Check rooms", "check %mapfile")})},
+                                          // The checker takes configurations: both shipped ones and
+                                          // every room they list, an imported room among them.
+                                          command("Check rooms", "check")})},
         // The Cairnholt room format; Tiled asks before it runs a project's extensions.
         {"extensionsPath", "../../tiled/extensions"},
         {"folders", ordered_json::array({"assets", "maps"})},
