@@ -34,7 +34,7 @@ var cairnholtRoom = (function () {
     // Warnings go to Tiled's Console and Issues view, and to standard error for the command line.
     function warn(text) {
         console.warn("Cairnholt room: warning: " + text);
-        if (typeof tiled !== "undefined" && tiled.warn) tiled.warn("Cairnholt room: " + text);
+        tiled.warn("Cairnholt room: " + text);
     }
 
     // --- Paths ---
@@ -109,6 +109,35 @@ var cairnholtRoom = (function () {
             if (File.exists(joined(at, kDataFolder))) return at;
             if (at === "/" || at === ".") return null;
         }
+    }
+
+    // This script's own file, as the engine names it in a stack trace.
+    var kScriptUrl = (function () {
+        var found = /file:\/\/([^:]*\.js)/.exec(new Error().stack || "");
+        return found ? decodeURIComponent(found[1]) : null;
+    })();
+
+    // The data this extension came with: the repository or installed folder two levels above it
+    // (tiled/extensions), through any link to it from Tiled's own extensions folder.
+    function extensionDataRoot() {
+        if (kScriptUrl === null) return null;
+        var process = new Process();
+        if (process.exec("readlink", ["-f", kScriptUrl]) !== 0) return null;
+        return dataRootAbove(parentOf(process.readStdOut().trim()));
+    }
+
+    // Where a room's sheet paths start: the data root above the room, else the folder Tiled runs
+    // in if it is one, else the data this extension came with.
+    function readingRoot(roomPath) {
+        var root = dataRootAbove(parentOf(roomPath));
+        if (root !== null) return root;
+        if (File.exists(joined(workingDirectory(), kDataFolder))) return workingDirectory();
+        root = extensionDataRoot();
+        if (root === null) {
+            refuse("no folder above the room, nor the folder Tiled runs in, holds " + kDataFolder +
+                   ", which the room's sheet paths start from");
+        }
+        return root;
     }
 
     // --- Reading a room by the game's rules ---
@@ -244,7 +273,7 @@ var cairnholtRoom = (function () {
             refuse("the game cannot load this room: " + error.message);
         }
         var room = readRoom(document);
-        var root = dataRootAbove(parentOf(roomPath)) || workingDirectory();
+        var root = readingRoot(roomPath);
 
         var tilesets = [];
         var byKey = {};
@@ -782,11 +811,8 @@ var cairnholtRoom = (function () {
             file.write(text);
             file.commit();
             return undefined;
-        },
-        // For tests under node, which has no Tiled.
-        internals: {readRoom: readRoom, normalised: normalised, relativeTo: relativeTo, roomText: roomText}
+        }
     };
 })();
 
-if (typeof tiled !== "undefined") tiled.registerMapFormat("cairnholt", cairnholtRoom);
-if (typeof module !== "undefined") module.exports = cairnholtRoom;
+tiled.registerMapFormat("cairnholt", cairnholtRoom);
