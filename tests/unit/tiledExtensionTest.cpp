@@ -221,6 +221,11 @@ TEST_F(TiledExtension, SavesPaintedMapsAsOurImportOrRefusesWhatNeedsNewSheets) {
         EXPECT_NE(tiledTool.log.find(c.message), std::string::npos) << tiledTool.log;
         EXPECT_EQ(readText(roomPath), "an earlier room\n") << "a refused map leaves the room file as it was";
     }
+    // A room that cannot be written is reported, and no folder is made for it.
+    const std::string mapPath = dir.write("plain.tmx", mapText(cases[1]));
+    EXPECT_NE(tiledTool.exportMap("cairnholt", mapPath, dir.path("missing/room.json")), 0);
+    EXPECT_NE(tiledTool.log.find("cannot be written"), std::string::npos) << tiledTool.log;
+    EXPECT_FALSE(fs::exists(dir.path("missing")));
 }
 
 TEST_F(TiledExtension, RefusesToOpenARoomTheGameCannotLoad) {

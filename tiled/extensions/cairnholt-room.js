@@ -807,9 +807,14 @@ var cairnholtRoom = (function () {
                 return fileName + ": " + messageOf(error);
             }
             // Written to a temporary file that replaces the room only once complete.
-            var file = new TextFile(absolutePath(fileName), TextFile.WriteOnly);
-            file.write(text);
-            file.commit();
+            try {
+                var file = new TextFile(absolutePath(fileName), TextFile.WriteOnly);
+                file.write(text);
+                file.commit();
+            } catch (error) {
+                console.error("Cairnholt room: error: " + fileName + ": cannot be written: " + messageOf(error));
+                return fileName + ": cannot be written: " + messageOf(error);
+            }
             return undefined;
         }
     };
