@@ -41,7 +41,9 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
             unsigned char* to = target + (static_cast<std::size_t>(row + y) * canvas.width + column + x) * 4;
             const unsigned alpha = from[3];
             for (int channel = 0; channel < 3; ++channel) to[channel] = blendChannel(from[channel], to[channel], alpha);
-            to[3] = blendChannel(alpha, to[3], alpha);
+            // Coverage adds up as a layer over a frame does: an opaque frame stays opaque, so the
+            // picture shows the game's colours in any viewer.
+            to[3] = static_cast<unsigned char>(alpha + (to[3] * (255 - alpha) + 127) / 255);
         }
     }
 }
