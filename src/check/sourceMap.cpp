@@ -173,10 +173,7 @@ SourceDocument SourceDocument::read(const std::string& path) {
 SourceDocument SourceDocument::fromText(const std::string& path, std::string text) {
     SourceDocument document;
     document.path = path;
-    document.lineStarts.push_back(0);
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\n') document.lineStarts.push_back(at + 1);
-    }
+    document.lines = LineIndex(text);
     std::size_t consumed = 0;
     Locator locator(text, consumed, document.root);
     const CountingIterator first(text.data(), text.data(), &consumed);
@@ -204,9 +201,8 @@ SourceDocument SourceDocument::fromText(const std::string& path, std::string tex
 }
 
 SourcePlace SourceDocument::placeOf(std::size_t offset) const {
-    const auto next = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
-    const std::size_t line = static_cast<std::size_t>(next - lineStarts.begin());
-    return SourcePlace{static_cast<int>(line), static_cast<int>(offset - lineStarts[line - 1] + 1)};
+    const TextPlace place = lines.place(offset);
+    return SourcePlace{place.line, place.column};
 }
 
 const SourceNode* SourceDocument::follow(const JsonPath& at, bool& reached) const {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/finding.h"
+#include "core/lineIndex.h"
 
 using JsonPath = nlohmann::json::json_pointer;
 
@@ -55,7 +56,7 @@ private:
     const SourceNode* follow(const JsonPath& at, bool& reached) const;
 
     SourceNode root;
-    std::vector<std::size_t> lineStarts;
+    LineIndex lines;
 };
 
 // How a finding names a place in a document: "middleRooms"[90].rarety, "rows"[3][0].sprites.
