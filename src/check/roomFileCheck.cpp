@@ -486,7 +486,12 @@ bool looksLikeRoomFile(const json& document) {
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    const SourceDocument source = SourceDocument::read(path);
+    const SourceDocument source = SourceDocument::readRoom(path);
+    if (source.tooLong) {
+        // The game refuses the room unread: an error of the file itself.
+        addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);
+        return report;
+    }
     if (source.openProblem) {
         report.openProblem = source.openProblem;
         return report;
