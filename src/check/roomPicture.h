@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,14 @@ struct DoorTile {
     int row = 0;
 };
 
+// The most pixels one room's picture may have (4096 x 4096, 64 MiB at 4 bytes a pixel): a room past
+// it is not drawn. The shipped rooms have 307,200.
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{4096} * 4096;
+
 struct RoomPicture {
     bool hasSize = false;  // the header was read, so the room has a pixel size
     bool loaded = false;   // every row was read, as Map::loadMap would
+    std::string refusal;   // why a room with a size is not drawn (past the picture budget), else empty
     int tileWidth = 0;
     int tileHeight = 0;
     OwnedImage image;  // width × tileWidth by height × tileHeight pixels, black where nothing is drawn
