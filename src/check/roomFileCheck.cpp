@@ -550,7 +550,8 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     } catch (const std::exception& error) {
         std::optional<std::pair<JsonPath, std::string>> fault = headerFault(document);
         // A row whose entries pass the bound fails before the entry after the last one allowed.
-        const json& rowList = jsonRead::member(document, "rows");
+        const json none;
+        const json& rowList = document.is_object() ? jsonRead::member(document, "rows") : none;
         if (!fault && rowList.is_array() && currentRow >= 0 && static_cast<std::size_t>(currentRow) < rowList.size()) {
             const json& row = rowList[static_cast<std::size_t>(currentRow)];
             if (row.is_array() && row.size() > static_cast<std::size_t>(mapFile::kMaxRowEntries) &&

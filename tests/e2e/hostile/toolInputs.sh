@@ -26,6 +26,11 @@ tmx() {
 }
 # A tileset on the fixtures' stone sheet (16 px tiles, margin 1, spacing 2), copied here.
 stoneTileset() { cp "$fixtures/stone.png" "$fixtures/stone.tsx" .; }
+# map.tmx: 2 x 2 cells of the stone tileset's first tile, with the tileset beside it.
+stoneMap() {
+  stoneTileset
+  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+}
 csvLayer() { printf '<layer name="%s" width="%s" height="%s"><data encoding="csv">%s</data></layer>' "$@"; }
 # n copies of a text.
 times() { python3 -c 'import sys; sys.stdout.write(sys.argv[2] * int(sys.argv[1]))' "$1" "$2"; }
@@ -91,35 +96,30 @@ case_tileset_image_is_a_fifo() {
   expect 1 'cannot read the image "img.png": it is a FIFO' -- "$tiled" import map.tmx --out z.json
 }
 case_config_is_dev_zero() {
-  stoneTileset
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 1 'cannot read this configuration: it is a character device' -- \
     "$tiled" import map.tmx --out z.json --config /dev/zero --kind middle
 }
 case_config_is_a_fifo() {
-  stoneTileset
   mkfifo config.json
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 1 'cannot read this configuration: it is a FIFO' -- \
     "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_config_not_json_writes_nothing() {
-  stoneTileset
   echo 'not json' >config.json
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 1 'config.json:1:2: error: not valid JSON' -- \
     "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_config_list_not_an_array_writes_nothing() {
-  stoneTileset
   echo '{"middleRooms": 3}' >config.json
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 1 '"middleRooms" is not a list' -- "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_config_huge_number() {
-  stoneTileset
   echo '{"minSize": 1e400}' >config.json
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 1 'not valid JSON' -- "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_default_out_is_the_maps_tileset() {
@@ -129,10 +129,9 @@ case_default_out_is_the_maps_tileset() {
   expect 1 'the room would be written over "stone.json", which this import reads' -- "$tiled" import stone.tmx
 }
 case_out_is_a_planted_symlink() {
-  stoneTileset
   echo secret >victim
   ln -s victim room.json
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 0 'imported map.tmx -> room.json' '^\./(room\.json|sheets/.*)$' -- "$tiled" import map.tmx --out room.json
 }
 case_object_gid_not_a_number() {
@@ -251,17 +250,15 @@ EOF
   expect 0 'exported room.json -> room.tmx' '^\./room\.tmx$' -- "$tiled" export room.json
 }
 case_concurrent_imports_keep_every_entry() {
-  stoneTileset
   echo '{"minSize": 3, "maxSize": 4}' >config.json
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   expect 0 '20 entries' '^\./(config\.json|r[0-9]+\.json|sheets/.*)$' -- bash -c '
     for i in $(seq 1 20); do "$1" import map.tmx --out "r$i.json" --config config.json --kind middle >/dev/null & done
     wait
     echo "$(grep -c "\"path\"" config.json) entries"' imports "$tiled"
 }
 case_killed_import_leaves_no_temporary() {
-  stoneTileset
-  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+  stoneMap
   echo partial >.room.json.tmp.999999999.abcdef
   expect 0 'imported map.tmx -> room.json' '^\./(room\.json|sheets/.*|\.room\.json\.tmp\..*)$' -- bash -c \
     '"$1" import map.tmx --out room.json && ! ls -a | grep -q tmp' imports "$tiled"
@@ -313,6 +310,12 @@ case_checker_start_room_past_the_games_byte_budget() {
   { roomFile 20 15 32 32 '[]'; head -c 5242880 /dev/zero | tr '\0' ' '; } >padded.json
   configOf padded.json >config.json
   expect 1 'more than the 4194304 bytes a room file may hold' -- "$check" config.json
+}
+case_checker_room_file_that_is_a_string() {
+  withAssets
+  echo '"minSize" and text after it' >room.json
+  configOf room.json >config.json
+  expect 1 'room file cannot be loaded: a room file must be a JSON object, not the string' -- "$check" config.json
 }
 case_checker_many_room_files() {
   withAssets
