@@ -7,6 +7,8 @@
 
 #include <raylib.h>
 
+#include "scratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace toolWorld {
@@ -14,22 +16,11 @@ namespace {
 
 fs::path scratchRoot;
 
-void removeWorld() {
-    std::error_code ignored;
-    if (!scratchRoot.empty()) fs::remove_all(scratchRoot, ignored);
-}
-
 }  // namespace
 
 void enter() {
     SetTraceLogLevel(LOG_NONE);
-    std::string pattern = (fs::temp_directory_path() / "cairnholt-toolfuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("fuzz: cannot create the scratch folder");
-        std::exit(1);
-    }
-    scratchRoot = pattern;
-    std::atexit(removeWorld);
+    scratchRoot = scratchFolder::create("cairnholt-toolfuzz");
     const fs::path source(CAIRNHOLT_SOURCE_DIR);
     std::error_code error;
     fs::copy(source / "tests/fixtures/tiled", scratchRoot, fs::copy_options::recursive, error);
@@ -52,10 +43,6 @@ void clear(const std::string& relativePath) {
     fs::remove_all(scratchRoot / relativePath, ignored);
 }
 
-void require(bool holds, const char* message) {
-    if (holds) return;
-    std::fprintf(stderr, "fuzz: property violated: %s\n", message);
-    std::abort();
-}
+void require(bool holds, const char* message) { scratchFolder::require(holds, message); }
 
 }  // namespace toolWorld
