@@ -156,9 +156,16 @@ struct Placement {
     int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
-    SourcePos where;   // the layer or object, for messages
-    std::string what;  // "a tile of layer \"floor\" at column 2, row 3", for messages
-    Rect drawn;        // map pixels
+    SourcePos where;  // the layer or object, for messages
+    // What it is, for messages: a tile of a layer (at sourceColumn, sourceRow) or a tile object.
+    const TileLayer* layer = nullptr;
+    const MapObject* object = nullptr;
+    std::string what() const {
+        if (object != nullptr) return "tile object " + std::to_string(object->id);
+        return "a tile of layer \"" + layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
+               std::to_string(sourceRow);
+    }
+    Rect drawn;  // map pixels
     const Tileset* tileset = nullptr;
     int tileId = 0;
     bool flipH = false, flipV = false, flipD = false;
@@ -241,7 +248,7 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
     placement.slot = 2 * object.tileLayersBefore;
     placement.sourceRow = object.orderInLayer;
     placement.where = object.where;
-    placement.what = name;
+    placement.object = &object;
     placement.tileset = tileset;
     placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
     placement.flipH = (object.gid & kFlipHorizontal) != 0;
@@ -290,8 +297,7 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
                 placement.where = layer.where;
-                placement.what = "a tile of layer \"" + layer.name + "\" at column " + std::to_string(column) +
-                                 ", row " + std::to_string(row);
+                placement.layer = &layer;
                 placement.tileset = tileset;
                 placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
                 placement.flipH = (gid & kFlipHorizontal) != 0;
@@ -477,7 +483,7 @@ public:
         std::vector<const Placement*> large;
         for (const Placement& placement : placements) {
             if (!placement.drawn.intersects(mapRect)) {
-                warnings.add(placement.where, placement.what + " is drawn wholly outside the map; left out");
+                warnings.add(placement.where, placement.what() + " is drawn wholly outside the map; left out");
                 continue;
             }
             (fitsOneCell(placement.drawn) ? inCell : large).push_back(&placement);
@@ -491,6 +497,7 @@ public:
                    static_cast<std::size_t>(cell.column)]
                 .push_back(index);
         }
+        refuseLayersPastTheGamesBudgets(regions, inCell);
         for (const Region& region : regions) buildRegion(region, inCell, byCell);
         for (const Placement* placement : inCell) {
             const Cell cell = cellOf(placement->drawn);
@@ -511,6 +518,42 @@ private:
             return Rect{column * map.tileWidth, row * map.tileHeight, columns * map.tileWidth, rows * map.tileHeight};
         }
     };
+
+    // Every tile inside one cell that no region covers is a layer of its own: where those alone pass
+    // the game's budgets for a tile or a room, the room is refused before any sheet is drawn.
+    void refuseLayersPastTheGamesBudgets(const std::vector<Region>& regions,
+                                         const std::vector<const Placement*>& inCell) {
+        std::vector<bool> covered(tiles.size(), false);
+        for (const Region& region : regions) {
+            for (int row = region.row; row < region.row + region.rows; ++row) {
+                for (int column = region.column; column < region.column + region.columns; ++column) {
+                    covered[static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
+                            static_cast<std::size_t>(column)] = true;
+                }
+            }
+        }
+        std::vector<int> layers(tiles.size(), 0);
+        std::size_t total = regions.size();
+        for (const Placement* placement : inCell) {
+            const Cell cell = cellOf(placement->drawn);
+            const std::size_t at = static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
+                                   static_cast<std::size_t>(cell.column);
+            if (covered[at]) continue;
+            ++total;
+            if (++layers[at] > mapFile::kMaxTileLayers) {
+                throw Refusal(placement->where, "the room would be refused by the game: the tile at column " +
+                                                    std::to_string(cell.column) + ", row " + std::to_string(cell.row) +
+                                                    " would have more than the " +
+                                                    std::to_string(mapFile::kMaxTileLayers) +
+                                                    " layers a tile may have");
+            }
+        }
+        if (total > kMaxRoomLayers) {
+            throw Refusal(map.where, "the room would be refused by the game: it would have " + std::to_string(total) +
+                                         " layers, more than the " + std::to_string(kMaxRoomLayers) +
+                                         " a room may have");
+        }
+    }
 
     bool fitsOneCell(const Rect& drawn) const {
         const int column = floorDiv(drawn.x, map.tileWidth);

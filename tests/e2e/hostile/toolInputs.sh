@@ -186,6 +186,16 @@ print(f'<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-do
 EOF
   expect 1 'visible tile layers hold more than' -- "$tiled" import map.tmx --out z.json
 }
+case_sixteen_full_layers_pass_the_rooms_layers() {
+  stoneTileset
+  python3 - <<'EOF' >map.tmx
+import base64, struct, zlib
+data = base64.b64encode(zlib.compress(struct.pack("<I", 1) * (256 * 256), 9)).decode()
+layers = "".join(f'<layer name="l{i}" width="256" height="256"><data encoding="base64" compression="zlib">{data}</data></layer>' for i in range(16))
+print(f'<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="256" height="256" tilewidth="16" tileheight="16" infinite="0"><tileset firstgid="1" source="stone.tsx"/>{layers}</map>')
+EOF
+  expect 1 'it would have 1048576 layers, more than the 65536 a room may have' -- "$tiled" import map.tmx --out z.json
+}
 case_twenty_layers_a_tile_refused_by_the_game() {
   stoneTileset
   tmx 20 15 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(for i in $(seq 20); do csvLayer "l$i" 20 15 "$(csvOf 300 1)"; done)" >map.tmx
