@@ -171,6 +171,12 @@ case_control_characters_in_a_layer_name() {
   tmx 2 2 16 16 "<layer name=\"x&#27;]2;PWNED&#7;&#27;[2J\" width=\"3\" height=\"2\"/>" >map.tmx
   expect 1 'layer "x\u001b]2;PWNED\u0007\u001b[2J" is not the map' -- "$tiled" import map.tmx --out z.json
 }
+case_control_characters_in_paths_on_standard_output() {
+  stoneMap
+  mv map.tmx $'m\e[2J.tmx'
+  expect 0 'imported m\u001b[2J.tmx -> r\u001b]2;x\u0007.json' '^\./(r.*\.json|sheets/.*)$' -- \
+    "$tiled" import $'m\e[2J.tmx' --out $'r\e]2;x\a.json'
+}
 case_ten_thousand_empty_layers() {
   tmx 256 256 16 16 "$(times 10000 '<layer name="l" width="256" height="256"/>')" >map.tmx
   expect 1 'visible tile layers hold more than 1048576 cells' -- "$tiled" import map.tmx --out z.json
@@ -257,7 +263,11 @@ row = [{"tile": i, "sprites": [spellings[i]]} for i in range(130)]
 open("room.json", "w").write(json.dumps({"size": [130, 1], "sizeTile": [1, 1], "defaultTexture": "sheet.png", "rows": [row]}))
 EOF
   withAssets
-  expect 0 'exported room.json -> room.tmx' '^\./room\.tmx$' -- "$tiled" export room.json
+  expect 0 'every tile id below the flag bits' '^\./room\.tmx$' -- bash -c '"$1" export room.json && python3 -c "
+import re
+ids = [int(i) for i in re.findall(r\"firstgid=.(-?[0-9]+)\", open(\"room.tmx\").read())]
+assert ids and all(0 < i < 1 << 28 for i in ids), ids
+print(\"every tile id below the flag bits\")"' export "$tiled"
 }
 case_concurrent_imports_keep_every_entry() {
   echo '{"minSize": 3, "maxSize": 4}' >config.json
