@@ -124,7 +124,7 @@ ConfigEdit::ConfigEdit(const std::string& configPath) : path(configPath), target
     // Another import may replace the file between the open and the lock: then lock the new one.
     for (;;) {
         if (const std::optional<dataFile::Problem> problem = dataFile::problem(target)) {
-            refuse("cannot read this configuration: it " + problem->reason);
+            refuse("cannot read this configuration: " + problem->reason);
         }
         descriptor = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
         if (descriptor < 0) refuse(std::string("cannot read this configuration: ") + std::strerror(errno));
@@ -146,7 +146,7 @@ ConfigEdit::ConfigEdit(const std::string& configPath) : path(configPath), target
     if (const std::optional<dataFile::Problem> problem =
             dataFile::readAll(target, text, kMaxConfigurationBytes, "a configuration")) {
         close(descriptor);
-        refuse("cannot read this configuration: it " + problem->reason);
+        refuse("cannot read this configuration: " + problem->reason);
     }
     try {
         config = ordered_json::parse(text);

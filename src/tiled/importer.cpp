@@ -57,7 +57,7 @@ private:
         if (const auto found = images.find(path); found != images.end()) return *found->second;
         std::string problem;
         std::optional<Pixels> pixels = loadPixels(path, &problem, &pixelsLeft);
-        if (!pixels) throw Refusal(namedAt, "cannot read the image \"" + path + "\": it " + problem);
+        if (!pixels) throw Refusal(namedAt, "cannot read the image \"" + path + "\": " + problem);
         return *images.emplace(path, std::make_unique<Pixels>(std::move(*pixels))).first->second;
     }
 

@@ -23,7 +23,7 @@ std::optional<Pixels> loadPixels(const std::string& path, std::string* problem, 
         if (problem != nullptr) {
             // The refusal names the path first.
             if (refusal.rfind(path + " ", 0) == 0) refusal.erase(0, path.size() + 1);
-            *problem = refusal.empty() ? "cannot be read or decoded" : refusal;
+            *problem = refusal.empty() ? "it is missing, unreadable or no image raylib can decode" : refusal;
         }
         return std::nullopt;
     }

@@ -85,7 +85,7 @@ Rgba multiply(const Rgba& a, const Rgba& b) {
 std::string readText(const std::string& path, const SourcePos& referredFrom, const std::string& what) {
     std::string text;
     if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, text, kMaxMapFileBytes, "a " + what)) {
-        throw Refusal(referredFrom, "cannot read " + what + " \"" + path + "\": it " + problem->reason);
+        throw Refusal(referredFrom, "cannot read " + what + " \"" + path + "\": " + problem->reason);
     }
     return text;
 }

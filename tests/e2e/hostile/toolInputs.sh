@@ -75,35 +75,35 @@ case_tileset_is_dev_zero() {
 case_tileset_tsx_named_dev_zero() {
   ln -s /dev/zero zero.tsx
   tmx 2 2 16 16 '<tileset firstgid="1" source="zero.tsx"/>' >zero.tmx
-  expect 1 'cannot read tileset "zero.tsx": it is a character device' -- "$tiled" import zero.tmx --out z.json
+  expect 1 'cannot read tileset "zero.tsx": is a character device' -- "$tiled" import zero.tmx --out z.json
 }
 case_map_links_to_dev_zero() {
   ln -s /dev/zero link.tmx
-  expect 1 'cannot read map "link.tmx": it is a character device' -- "$tiled" import link.tmx --out z.json
+  expect 1 'cannot read map "link.tmx": is a character device' -- "$tiled" import link.tmx --out z.json
 }
 case_map_is_a_fifo() {
   mkfifo map.tmx
-  expect 1 'it is a FIFO' -- "$tiled" import map.tmx --out z.json
+  expect 1 'cannot read map "map.tmx": is a FIFO' -- "$tiled" import map.tmx --out z.json
 }
 case_tileset_is_a_fifo() {
   mkfifo f.tsx
   tmx 2 2 16 16 '<tileset firstgid="1" source="f.tsx"/>' >map.tmx
-  expect 1 'cannot read tileset "f.tsx": it is a FIFO' -- "$tiled" import map.tmx --out z.json
+  expect 1 'cannot read tileset "f.tsx": is a FIFO' -- "$tiled" import map.tmx --out z.json
 }
 case_tileset_image_is_a_fifo() {
   mkfifo img.png
   tmx 2 2 16 16 "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\"><image source=\"img.png\"/></tileset>$(csvLayer a 2 2 1,0,0,0)" >map.tmx
-  expect 1 'cannot read the image "img.png": it is a FIFO' -- "$tiled" import map.tmx --out z.json
+  expect 1 'cannot read the image "img.png": is a FIFO' -- "$tiled" import map.tmx --out z.json
 }
 case_config_is_dev_zero() {
   stoneMap
-  expect 1 'cannot read this configuration: it is a character device' -- \
+  expect 1 'cannot read this configuration: is a character device' -- \
     "$tiled" import map.tmx --out z.json --config /dev/zero --kind middle
 }
 case_config_is_a_fifo() {
   mkfifo config.json
   stoneMap
-  expect 1 'cannot read this configuration: it is a FIFO' -- \
+  expect 1 'cannot read this configuration: is a FIFO' -- \
     "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_config_not_json_writes_nothing() {
