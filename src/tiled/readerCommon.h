@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "dungeon/layout.h"
 #include "tiled/tiledMap.h"
 
 namespace tiled::reader {
@@ -15,7 +16,7 @@ inline constexpr int kMaxMapSide = 256;
 inline constexpr int kMaxTileSide = 4096;
 // Budgets that keep a small hostile map from exhausting memory or time; no map a room can come from
 // nears them. A map or tileset file may be as long as the game's configuration may be.
-inline constexpr std::size_t kMaxMapFileBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kMaxMapFileBytes = kMaxConfigurationBytes;
 // Cells of all tile layers together: sixteen layers (the layers one tile may have) of the largest map.
 inline constexpr std::size_t kMaxLayerCells = std::size_t{16} * kMaxMapSide * kMaxMapSide;
 inline constexpr std::size_t kMaxObjects = std::size_t{1} << 16;
