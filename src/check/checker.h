@@ -22,4 +22,3 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
 // Returns the exit status: 0 no error, 1 some error, 2 a configuration cannot be read or the
 // arguments are wrong.
 int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style = {});
-
