@@ -67,7 +67,34 @@ function(cairnholt_install_tiled_tool)
 endfunction()
 cmake_language(DEFER CALL cairnholt_install_tiled_tool)
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets)
+# Tiled keeps an author's open files in a session file beside the project; it is not data.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/mapData DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets
+  PATTERN cairnholt.tiled-project EXCLUDE PATTERN *.tiled-session EXCLUDE)
+
+# --- Tiled: the room format extension, and the data's project with its commands on the launchers ---
+# The project names the extensions folder as ../../tiled/extensions, in the repository and here.
+install(FILES ${PROJECT_SOURCE_DIR}/tiled/extensions/cairnholt-room.js
+  DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/tiled/extensions)
+set(CAIRNHOLT_TILED_PROJECT ${PROJECT_SOURCE_DIR}/assets/mapData/cairnholt.tiled-project)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CAIRNHOLT_TILED_PROJECT})
+file(READ ${CAIRNHOLT_TILED_PROJECT} tiledProject)
+file(RELATIVE_PATH CAIRNHOLT_PROJECT_TO_BIN /root/${CAIRNHOLT_INSTALL_DATADIR}/assets/mapData
+  /root/${CMAKE_INSTALL_BINDIR})
+string(JSON commandCount LENGTH "${tiledProject}" commands)
+math(EXPR lastCommand "${commandCount} - 1")
+foreach(index RANGE ${lastCommand})
+  # In the repository a command runs "scripts/run TOOL ARGUMENTS...", which builds the tools first;
+  # installed, it runs the launcher cairnholt-TOOL with the same arguments.
+  string(JSON arguments GET "${tiledProject}" commands ${index} arguments)
+  if(NOT arguments MATCHES "^%projectpath/\\.\\./\\.\\./scripts/run ([a-z]+)(.*)$")
+    message(FATAL_ERROR "the Tiled project's command \"${arguments}\" does not run scripts/run")
+  endif()
+  string(JSON tiledProject SET "${tiledProject}" commands ${index} arguments
+    "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${CMAKE_MATCH_1}${CMAKE_MATCH_2}\"")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project "${tiledProject}\n")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/cairnholt.tiled-project
+  DESTINATION ${CAIRNHOLT_INSTALL_DATADIR}/assets/mapData)
 
 # --- Menu entries, icons, licence, manuals ---
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/cairnholt.desktop

@@ -1,5 +1,7 @@
 #include "fuzzWorld.h"
 
+#include "scratchFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,11 +75,6 @@ void writeWorld() {
     }
 }
 
-void removeWorld() {
-    std::error_code ignored;
-    if (!scratchRoot.empty()) fs::remove_all(scratchRoot, ignored);
-}
-
 }  // namespace
 
 void enter() {
@@ -88,13 +85,7 @@ void enter() {
         std::fprintf(stderr, "fuzz: no window: the fuzz targets need a display (run them under xvfb-run)\n");
         std::exit(1);
     }
-    std::string pattern = (fs::temp_directory_path() / "cairnholt-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("fuzz: cannot create the scratch folder");
-        std::exit(1);
-    }
-    scratchRoot = pattern;
-    std::atexit(removeWorld);
+    scratchRoot = scratchFolder::create("cairnholt-fuzz");
     writeWorld();
     fs::current_path(scratchRoot);
 }
@@ -104,11 +95,7 @@ void writeInput(const std::string& relativePath, const uint8_t* data, std::size_
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-void require(bool holds, const char* message) {
-    if (holds) return;
-    std::fprintf(stderr, "fuzz: property violated: %s\n", message);
-    std::abort();
-}
+void require(bool holds, const char* message) { scratchFolder::require(holds, message); }
 
 void checkLoadedRoom(const Map& room, const std::string& console, const std::string& path) {
     // Whole lines only: an error description may quote any text of the file.

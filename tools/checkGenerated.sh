@@ -7,7 +7,8 @@ committed="$2"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 "$generator" "$scratch/mapData" >/dev/null
-if diff -r "$scratch/mapData" "$committed"; then
+# Tiled writes an author's session (open files, views) beside the data's project; it is no data.
+if diff -r -x '*.tiled-session' "$scratch/mapData" "$committed"; then
   echo "generated assets match the committed ones"
 else
   echo "generated assets differ from $committed: run cairnholt_artgen assets/mapData and commit" >&2

@@ -204,9 +204,10 @@ void Game::generate(DungeonSeed dungeonSeed) {
     std::cerr << "seed " << toString(dungeonSeed) << std::endl;
     dungeonManager.generateDungeon(options.configPath, dungeonSeed);
     if (options.printDungeon) {
-        std::cerr << "dungeon "
-                  << dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                  << std::endl;
+        // Made whole first and written at once, so that a reader never sees half a line.
+        const std::string line =
+            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        std::cerr << line << std::flush;
     }
     if (watcher != nullptr) {
         std::vector<std::string> files = dungeonManager.filesRead();

@@ -175,24 +175,27 @@ json reportJson(const ConfigReport& report) {
 
 const char* kKindNames[] = {"start", "middle", "end"};
 
-void printSample(const std::string& configPath, const Sample& sample, int count, unsigned seed, std::ostream& out,
-                 Palette paint) {
+void printDungeon(const SampledDungeon& dungeon, int number, std::ostream& out) {
+    out << "dungeon " << number << " (seed " << dungeon.seed << "): " << dungeon.width << " × " << dungeon.height
+        << ", " << dungeon.rooms.size() << " rooms\n";
+    std::istringstream layout(dungeon.layout);
+    for (std::string line; std::getline(layout, line);) out << "  " << line << "\n";
+    for (const SampledRoom& room : dungeon.rooms) {
+        out << "  (" << room.x << ", " << room.y << ") " << padded(kKindNames[room.roomType], 7)
+            << doorColumns(room.mask) << "  " << printable(room.path) << "\n";
+    }
+}
+
+// The sample as text, each dungeon printed as soon as it is built.
+void printSample(const std::string& configPath, int count, unsigned seed, std::ostream& out, Palette paint) {
     out << paint(ColorTerm::Blue) << "[SAMPLE] " << printable(configPath) << ": " << count
         << (count == 1 ? " dungeon" : " dungeons") << ", seed " << seed << paint(ColorTerm::Reset) << "\n";
+    const Sample sample = sampleDungeons(configPath, count, seed, [&](const SampledDungeon& dungeon, int index) {
+        printDungeon(dungeon, index + 1, out);
+    });
     if (!sample.failure.empty()) {
         out << paint(ColorTerm::Red) << "[SAMPLE] " << printable(sample.failure) << paint(ColorTerm::Reset) << "\n";
         return;
-    }
-    for (std::size_t i = 0; i < sample.dungeons.size(); ++i) {
-        const SampledDungeon& dungeon = sample.dungeons[i];
-        out << "dungeon " << i + 1 << " (seed " << dungeon.seed << "): " << dungeon.width << " × " << dungeon.height << ", " << dungeon.rooms.size()
-            << " rooms\n";
-        std::istringstream layout(dungeon.layout);
-        for (std::string line; std::getline(layout, line);) out << "  " << line << "\n";
-        for (const SampledRoom& room : dungeon.rooms) {
-            out << "  (" << room.x << ", " << room.y << ") " << padded(kKindNames[room.roomType], 7)
-                << doorColumns(room.mask) << "  " << printable(room.path) << "\n";
-        }
     }
     out << "share of dungeons in which each room file appears:\n";
     for (const RoomShare& share : sample.shares) {
@@ -204,10 +207,24 @@ void printSample(const std::string& configPath, const Sample& sample, int count,
     }
 }
 
-json sampleJson(const Sample& sample, unsigned seed, int count) {
-    json item = {{"seed", seed}, {"dungeons", json::array()}, {"shares", json::array()}};
-    if (!sample.failure.empty()) item["failure"] = sample.failure;
-    for (const SampledDungeon& dungeon : sample.dungeons) {
+// JSON text of a value, every line after the first indented by `indent` spaces.
+std::string jsonText(const json& value, int indent) {
+    const std::string text = value.dump(2, ' ', false, json::error_handler_t::replace);
+    std::string shifted;
+    for (const char c : text) {
+        shifted += c;
+        if (c == '\n') shifted += std::string(static_cast<std::size_t>(indent), ' ');
+    }
+    return shifted;
+}
+
+// The sample as the value of a report's "sample", each dungeon written as soon as it is built.
+void printSampleJson(const std::string& configPath, int count, unsigned seed, std::ostream& out) {
+    constexpr int kIndent = 6;
+    out << "{\n"
+        << std::string(kIndent + 2, ' ') << "\"seed\": " << seed << ",\n"
+        << std::string(kIndent + 2, ' ') << "\"dungeons\": [";
+    const Sample sample = sampleDungeons(configPath, count, seed, [&](const SampledDungeon& dungeon, int index) {
         json rooms = json::array();
         for (const SampledRoom& room : dungeon.rooms) {
             rooms.push_back({{"x", room.x},
@@ -216,15 +233,21 @@ json sampleJson(const Sample& sample, unsigned seed, int count) {
                              {"mask", room.mask},
                              {"path", room.path}});
         }
-        item["dungeons"].push_back(
-            {{"seed", dungeon.seed}, {"width", dungeon.width}, {"height", dungeon.height}, {"rooms", rooms}});
-    }
+        const json item{{"seed", dungeon.seed}, {"width", dungeon.width}, {"height", dungeon.height}, {"rooms", rooms}};
+        out << (index == 0 ? "\n" : ",\n") << std::string(kIndent + 4, ' ') << jsonText(item, kIndent + 4);
+    });
+    out << (count > 0 && sample.failure.empty() ? "\n" + std::string(kIndent + 2, ' ') : "") << "],\n";
+    json shares = json::array();
     for (const RoomShare& share : sample.shares) {
-        item["shares"].push_back({{"path", share.path},
-                                  {"dungeons", share.dungeons},
-                                  {"share", static_cast<double>(share.dungeons) / std::max(1, count)}});
+        shares.push_back({{"path", share.path},
+                          {"dungeons", share.dungeons},
+                          {"share", static_cast<double>(share.dungeons) / std::max(1, count)}});
     }
-    return item;
+    if (!sample.failure.empty()) {
+        out << std::string(kIndent + 2, ' ') << "\"failure\": " << jsonText(json(sample.failure), kIndent + 2) << ",\n";
+    }
+    out << std::string(kIndent + 2, ' ') << "\"shares\": " << jsonText(shares, kIndent + 2) << "\n"
+        << std::string(kIndent, ' ') << "}";
 }
 
 // The parsed command line, or the reason it is refused.
@@ -372,7 +395,7 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     std::optional<std::string> roomToDraw;
     if (options.render) {
         const auto room = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
-            const SourceDocument document = SourceDocument::read(path);
+            const SourceDocument document = SourceDocument::readConfiguration(path);
             return document.parsed() && isRoomDocument(document.value);
         });
         if (room != paths.end()) {
@@ -384,50 +407,65 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     const unsigned seed = options.seed ? *options.seed : std::random_device{}();
     int status = 0;
     std::vector<ConfigReport> checked;
-    json reports = json::array();
+    // The JSON document is written as it goes, so that a long sample is never held whole.
+    if (options.asJson) out << "{\n  \"configurations\": [";
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const ConfigReport& report = checked.emplace_back(checkConfiguration(paths[i]));
         status = std::max(status, report.exitStatus());
         if (options.asJson) {
-            json item = reportJson(report);
-            if (options.sample)
-                item["sample"] = sampleJson(sampleDungeons(paths[i], *options.sample, seed), seed, *options.sample);
-            reports.push_back(std::move(item));
+            std::string item = jsonText(reportJson(report), 4);
+            out << (i == 0 ? "\n    " : ",\n    ");
+            if (!options.sample) {
+                out << item;
+                continue;
+            }
+            // The report's members, then "sample" as its last one.
+            item.erase(item.find_last_not_of(" \n}") + 1);
+            out << item << ",\n      \"sample\": ";
+            printSampleJson(paths[i], *options.sample, seed, out);
+            out << "\n    }";
             continue;
         }
         if (i > 0) out << "\n";
         printReport(report, out, style);
         if (options.sample) {
             out << "\n";
-            printSample(paths[i], sampleDungeons(paths[i], *options.sample, seed), *options.sample, seed, out,
-                        Palette{style.colour});
+            printSample(paths[i], *options.sample, seed, out, Palette{style.colour});
         }
     }
-    std::string pictureProblem;
+    PictureResult picture;
     if (options.render) {
         const PictureOptions pictureOptions{seed, options.neighbours};
         if (options.dungeon) {
-            pictureProblem = roomToDraw ? "--dungeon draws a configuration's dungeon, not the room " + *roomToDraw
-                                        : writeDungeonPicture(paths.front(), DungeonSeed{seed}, *options.render);
+            if (roomToDraw) {
+                picture.problem = "--dungeon draws a configuration's dungeon, not the room " + *roomToDraw;
+            } else {
+                picture = writeDungeonPicture(paths.front(), DungeonSeed{seed}, *options.render);
+            }
         } else {
-            pictureProblem = roomToDraw ? writeOneRoomPicture(*roomToDraw, checked, pictureOptions, *options.render)
-                                        : writeContactSheet(checked, pictureOptions, *options.render);
+            picture = roomToDraw ? writeOneRoomPicture(*roomToDraw, checked, pictureOptions, *options.render)
+                                 : writeContactSheet(checked, pictureOptions, *options.render);
         }
-        if (!pictureProblem.empty()) status = 2;
+        if (!picture.problem.empty()) status = 2;
     }
     if (options.asJson) {
-        json document{{"configurations", reports}};
+        out << "\n  ]";
         if (options.render) {
-            document["picture"] = {{"path", *options.render}, {"seed", seed}, {"written", pictureProblem.empty()}};
-            if (!pictureProblem.empty()) document["picture"]["problem"] = pictureProblem;
+            json item{{"path", *options.render}, {"seed", seed}, {"written", picture.problem.empty()}};
+            if (!picture.problem.empty()) item["problem"] = picture.problem;
+            if (!picture.notes.empty()) item["notes"] = picture.notes;
+            out << ",\n  \"picture\": " << jsonText(item, 2);
         }
-        out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        out << "\n}\n";
     } else if (options.render) {
         const Palette paint{style.colour};
-        out << "\n"
-            << paint(pictureProblem.empty() ? ColorTerm::Green : ColorTerm::Red) << "[RENDER] "
-            << printable(pictureProblem.empty() ? "wrote " + *options.render + " (seed " + std::to_string(seed) + ")"
-                                                : pictureProblem)
+        out << "\n";
+        for (const std::string& note : picture.notes) {
+            out << paint(ColorTerm::Yellow) << "[RENDER] " << printable(note) << paint(ColorTerm::Reset) << "\n";
+        }
+        out << paint(picture.problem.empty() ? ColorTerm::Green : ColorTerm::Red) << "[RENDER] "
+            << printable(picture.problem.empty() ? "wrote " + *options.render + " (seed " + std::to_string(seed) + ")"
+                                                 : picture.problem)
             << paint(ColorTerm::Reset) << "\n";
     }
     return status;

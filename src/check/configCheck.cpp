@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -262,7 +264,7 @@ std::string roomCount(const std::vector<std::string>& paths) {
 // The room files of a configuration, each checked once, in the order the entries first name them.
 struct RoomFiles {
     std::vector<std::string> order;
-    std::map<std::string, RoomFileReport> reports;
+    std::unordered_map<std::string, RoomFileReport> reports;
     const RoomFileReport& at(const std::string& path) const { return reports.at(path); }
 };
 
@@ -379,17 +381,72 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
     return result;
 }
 
+// Rooms with a door on one side, grouped by where that door spans: rooms of one span meet or miss
+// the rooms of another span alike.
+struct SpanGroup {
+    DoorSpan span;
+    std::vector<std::size_t> members;  // places in the side's list of files, ascending
+};
+
+std::vector<SpanGroup> groupBySpan(int side, const std::vector<std::string>& files, const RoomFiles& rooms) {
+    std::vector<SpanGroup> groups;
+    std::map<std::pair<int, int>, std::size_t> byPixels;  // (begin, end) -> group
+    for (std::size_t place = 0; place < files.size(); ++place) {
+        const RoomFileReport& room = rooms.at(files[place]);
+        if (!room.doors[sideAt(side)]) continue;
+        const DoorSpan& span = room.doorSpans[side];
+        const auto [known, added] = byPixels.emplace(std::pair{span.begin, span.end}, groups.size());
+        if (added) groups.push_back(SpanGroup{span, {}});
+        groups[known->second].members.push_back(place);
+    }
+    return groups;
+}
+
+// The rooms one room's door misses: how many, and the first few in list order.
+struct Partners {
+    std::size_t count = 0;
+    std::vector<std::string> first;
+};
+
+// Merges the member lists of the groups (each ascending) into the first few places and the count.
+Partners partnersOf(const std::vector<const SpanGroup*>& groups, const std::vector<std::string>& files) {
+    constexpr std::size_t kNamed = 4;  // fileList names three, and says "and N more"
+    Partners partners;
+    std::vector<std::size_t> places;
+    for (const SpanGroup* group : groups) {
+        partners.count += group->members.size();
+        const std::size_t take = std::min(kNamed, group->members.size());
+        places.insert(places.end(), group->members.begin(), group->members.begin() + static_cast<std::ptrdiff_t>(take));
+    }
+    std::sort(places.begin(), places.end());
+    if (places.size() > kNamed) places.resize(kNamed);
+    for (const std::size_t place : places) partners.first.push_back(files[place]);
+    return partners;
+}
+
+// "room A.json" or "12 rooms (A.json, B.json, C.json and 9 more)".
+std::string roomCount(const Partners& partners) {
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(3, partners.first.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += i + 1 == partners.count ? " and " : ", ";
+        text += std::filesystem::path(partners.first[i]).filename().string();
+    }
+    if (partners.count > shown) text += " and " + std::to_string(partners.count - shown) + " more";
+    return partners.count == 1 ? "room " + text : std::to_string(partners.count) + " rooms (" + text + ")";
+}
+
 // Doors meet when the openings of two rooms side by side overlap: a room's right door against the
 // left door of every room that can lie to its right (by the doors the configuration gives them),
 // and its bottom door against the top doors of the rooms below.
 void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, const RoomFiles& rooms) {
     std::array<std::vector<std::string>, 4> filesWithSide;  // files some asked room gets with a door there
+    std::array<std::unordered_set<std::string>, 4> listed;
     for (const RoomUse& use : uses) {
         if (!report.coverage[use.kind][use.mask].asked || !rooms.at(use.path).loaded) continue;
         for (int side = 0; side < 4; ++side) {
-            std::vector<std::string>& files = filesWithSide[side];
-            if ((use.mask & (1 << side)) != 0 && std::find(files.begin(), files.end(), use.path) == files.end()) {
-                files.push_back(use.path);
+            if ((use.mask & (1 << side)) != 0 && listed[side].insert(use.path).second) {
+                filesWithSide[side].push_back(use.path);
             }
         }
     }
@@ -407,26 +464,38 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         }
     }
     // The pair is told at the room whose door is off the prevailing span (the first when both are).
-    std::map<std::pair<std::string, int>, std::vector<std::string>> misses;  // (file, side) -> partners
+    // Whether two rooms meet, and where a miss is told, depends on their spans alone.
+    std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
     for (const int side : {1, 2}) {
         const int other = opposite(side);
-        for (const std::string& first : filesWithSide[side]) {
-            const RoomFileReport& a = rooms.at(first);
-            if (!a.doors[sideAt(side)]) continue;
-            for (const std::string& second : filesWithSide[other]) {
-                const RoomFileReport& b = rooms.at(second);
-                if (!b.doors[sideAt(other)]) continue;
-                const DoorSpan& spanA = a.doorSpans[side];
-                const DoorSpan& spanB = b.doorSpans[other];
+        const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], rooms);
+        const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], rooms);
+        std::vector<std::vector<const SpanGroup*>> missedByFirst(firsts.size());
+        std::vector<std::vector<const SpanGroup*>> missedBySecond(seconds.size());
+        for (std::size_t a = 0; a < firsts.size(); ++a) {
+            for (std::size_t b = 0; b < seconds.size(); ++b) {
+                const DoorSpan& spanA = firsts[a].span;
+                const DoorSpan& spanB = seconds[b].span;
                 if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
                 const bool secondIsOff = spanA == prevailing[side].span && !(spanB == prevailing[other].span);
                 if (secondIsOff) {
-                    misses[{second, other}].push_back(first);
+                    missedBySecond[b].push_back(&firsts[a]);
                 } else {
-                    misses[{first, side}].push_back(second);
+                    missedByFirst[a].push_back(&seconds[b]);
                 }
             }
         }
+        const auto record = [&](const std::vector<SpanGroup>& groups,
+                                const std::vector<std::vector<const SpanGroup*>>& missed, int groupSide,
+                                const std::vector<std::string>& files, const std::vector<std::string>& partnerFiles) {
+            for (std::size_t group = 0; group < groups.size(); ++group) {
+                if (missed[group].empty()) continue;
+                const Partners partners = partnersOf(missed[group], partnerFiles);
+                for (const std::size_t place : groups[group].members) misses[{files[place], groupSide}] = partners;
+            }
+        };
+        record(firsts, missedByFirst, side, filesWithSide[side], filesWithSide[other]);
+        record(seconds, missedBySecond, other, filesWithSide[other], filesWithSide[side]);
     }
     for (const auto& [room, partners] : misses) {
         const auto& [path, side] = room;
@@ -518,13 +587,11 @@ void checkPixelSizes(ConfigReport& report, const RoomFiles& rooms) {
 void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
                     bool withFallback) {
     RoomFiles rooms;
+    std::unordered_set<std::string> ordered;
     for (const RoomUse& use : uses) {
-        if (std::find(rooms.order.begin(), rooms.order.end(), use.path) == rooms.order.end())
-            rooms.order.push_back(use.path);
+        if (ordered.insert(use.path).second) rooms.order.push_back(use.path);
     }
-    if (withFallback && std::find(rooms.order.begin(), rooms.order.end(), kErrorRoomPath) == rooms.order.end()) {
-        rooms.order.push_back(kErrorRoomPath);
-    }
+    if (withFallback && ordered.insert(kErrorRoomPath).second) rooms.order.push_back(kErrorRoomPath);
     SheetProbe sheets;
     for (const std::string& path : rooms.order) {
         RoomFileReport room = checkRoomFile(path, sheets);
@@ -602,7 +669,7 @@ bool isRoomDocument(const json& document) {
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
-    const SourceDocument source = SourceDocument::read(path);
+    const SourceDocument source = SourceDocument::readConfiguration(path);
     if (source.openProblem) {
         addError(report.findings, path, "the configuration file " + *source.openProblem);
         return report;

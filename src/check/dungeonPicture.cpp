@@ -10,7 +10,7 @@
 
 DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed seed) {
     DungeonPicture picture;
-    const SourceDocument source = SourceDocument::read(configPath);
+    const SourceDocument source = SourceDocument::readConfiguration(configPath);
     if (const std::optional<std::string> problem = configurationProblem(source)) {
         picture.failure = *problem;
         return picture;
@@ -31,6 +31,10 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
     std::uint64_t bottom = 0;
     for (const DungeonPlan::Room& planned : plan.rooms) {
         ComposedRoom& room = rooms.emplace_back(composeRoom(planned.file, sheets, plan.engines.layout));
+        if (!room.refusal.empty()) {
+            picture.failure = "the room " + planned.file + " is not drawn: " + room.refusal;
+            return picture;
+        }
         const std::uint64_t roomWidth =
             static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth);
         const std::uint64_t roomHeight =
@@ -59,11 +63,17 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
         const GridPosition& second = plan.rooms[b].cell;
         return first.y != second.y ? first.y < second.y : first.x < second.x;
     });
+    std::uint64_t blended = 0;
     for (const std::size_t index : bySlot) {
         const ComposedRoom& room = rooms[index];
         const GridPosition cell = plan.rooms[index].cell;
         drawComposedRoom(room, picture.image.image, room.width * room.tileWidth * cell.x,
-                         room.height * room.tileHeight * cell.y);
+                         room.height * room.tileHeight * cell.y, blended, kMaxDungeonBlendedPixels);
+    }
+    if (blended > kMaxDungeonBlendedPixels) {
+        picture.image = OwnedImage();
+        picture.failure = "the rooms' layers cover " + std::to_string(blended) + " pixels in all, past the budget of " +
+                          std::to_string(kMaxDungeonBlendedPixels) + " pixels blended for one picture";
     }
     return picture;
 }

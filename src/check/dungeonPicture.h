@@ -12,6 +12,8 @@
 // The largest dungeon picture drawn: 8192 x 8192 pixels (256 MiB of RGBA). The shipped rooms make
 // dungeons of up to 12 x 17 rooms fit.
 inline constexpr std::uint64_t kMaxDungeonPicturePixels = 8192ull * 8192ull;
+// Pixels blended for one dungeon picture in all its layers, as for a room's picture.
+inline constexpr std::uint64_t kMaxDungeonBlendedPixels = 16 * kMaxDungeonPicturePixels;
 
 struct DungeonPicture {
     OwnedImage image;     // world pixel (x, y) at (x, y); none when the dungeon cannot be drawn

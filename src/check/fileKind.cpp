@@ -22,9 +22,10 @@ std::optional<std::string> unreadableFileReason(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> readRegularFile(const std::string& path, std::string& text) {
-    if (const std::optional<dataFile::Problem> problem =
-            dataFile::readAll(path, text, kMaxDataFileBytes, "a data file")) {
+std::optional<std::string> readRegularFile(const std::string& path, std::string& text, std::size_t maxBytes,
+                                           std::string_view holder, bool* tooLong) {
+    if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, text, maxBytes, holder)) {
+        if (tooLong != nullptr) *tooLong = problem->kind == dataFile::Problem::Kind::TooLong;
         return reasonOf(*problem);
     }
     return std::nullopt;

@@ -7,6 +7,8 @@
 #include <iomanip>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include <raylib.h>
@@ -140,9 +142,10 @@ std::string exportPicture(const Image& image, const std::string& outputPath) {
 // --- Contact sheet ---
 
 struct SheetEntry {
-    std::string path;
+    std::string path;  // empty for the entry that counts the rooms left out
     std::string label;
     bool warn = false;
+    std::size_t leftOut = 0;
 };
 
 struct SheetGroup {
@@ -177,48 +180,77 @@ std::vector<SheetGroup> groupsOf(const ConfigReport& report) {
 
 }  // namespace
 
-std::string writeContactSheet(const std::vector<ConfigReport>& reports, const PictureOptions& options,
-                              const std::string& outputPath) {
-    SheetStore sheets;
-    Labeller labels;
-    // Every room is drawn once; its thumbnail is shared by the groups that list it.
-    std::map<std::string, RoomPicture> pictures;
-    int thumbHeight = kThumbWidth * 3 / 4;
-    for (const ConfigReport& report : reports) {
-        for (const ListedRoom& room : report.rooms) {
-            if (pictures.count(room.path) == 0) pictures.emplace(room.path, pictureOf(room.path, options.seed, sheets));
-        }
-        if (pictures.count(kErrorRoomPath) == 0)
-            pictures.emplace(kErrorRoomPath, pictureOf(kErrorRoomPath, options.seed, sheets));
-    }
-    for (const auto& [path, picture] : pictures) {
-        const Image& image = picture.image.image;
-        if (image.data != nullptr && image.width > 0) {
-            thumbHeight = std::max(
-                1, static_cast<int>(std::lround(static_cast<double>(image.height) * kThumbWidth / image.width)));
-            break;
-        }
-    }
-    std::map<std::string, OwnedImage> thumbnails;
-    for (const auto& [path, picture] : pictures) thumbnails.emplace(path, thumbnail(picture, thumbHeight));
-
-    const int cellHeight = thumbHeight + kLabelHeight + kGap;
-    int height = kGap;
-    std::size_t widest = 1;  // rooms in the longest line
+PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const PictureOptions& options,
+                                const std::string& outputPath) {
+    PictureResult result;
+    // The groups of every configuration, each cut to the rooms it shows.
     std::vector<std::vector<SheetGroup>> allGroups;
+    // The error room always, as it shapes the thumbnails when it comes first.
+    std::set<std::string> shownPaths{kErrorRoomPath};
     for (const ConfigReport& report : reports) {
-        allGroups.push_back(groupsOf(report));
-        for (const SheetGroup& group : allGroups.back()) {
-            widest = std::max(widest, std::min<std::size_t>(group.entries.size(), kPerLine));
+        std::vector<SheetGroup> groups = groupsOf(report);
+        for (SheetGroup& group : groups) {
+            if (group.entries.size() > kMaxRoomsPerGroup) {
+                const std::size_t left = group.entries.size() - (kMaxRoomsPerGroup - 1);
+                group.entries.resize(kMaxRoomsPerGroup - 1);
+                group.entries.push_back(SheetEntry{"", "+ " + std::to_string(left) + " more rooms", true, left});
+                result.notes.push_back(report.path + ": " + group.heading + ": " + std::to_string(left) +
+                                       " more rooms not drawn (at most " + std::to_string(kMaxRoomsPerGroup - 1) +
+                                       " rooms of one kind and doors are shown)");
+            }
+            for (const SheetEntry& entry : group.entries) {
+                if (!entry.path.empty()) shownPaths.insert(entry.path);
+            }
         }
+        allGroups.push_back(std::move(groups));
+    }
+    // The sheet's size, known before any room is drawn; every room picture has the shape of the
+    // first that can be drawn, in path order.
+    int thumbHeight = kThumbWidth * 3 / 4;
+    std::size_t widest = 1;  // rooms in the longest line
+    long long height = kGap;
+    for (const std::vector<SheetGroup>& groups : allGroups) {
         height += kLabelHeight + kGap;
-        for (const SheetGroup& group : allGroups.back()) {
-            const int lines = (static_cast<int>(group.entries.size()) + kPerLine - 1) / kPerLine;
-            height += std::max(1, lines) * cellHeight;
+        for (const SheetGroup& group : groups) {
+            widest = std::max(widest, std::min<std::size_t>(group.entries.size(), kPerLine));
         }
     }
     const int width = std::max(kHeadingWidth + static_cast<int>(widest) * (kThumbWidth + kGap) + kGap, 480);
-    OwnedImage sheet(GenImageColor(width, height, kBackground));
+    // Drawn one at a time in path order; only the thumbnails are kept.
+    SheetStore sheets;
+    std::map<std::string, std::optional<OwnedImage>> thumbnails;  // none: crossed out
+    bool shaped = false;
+    for (const std::string& path : shownPaths) {
+        const RoomPicture picture = pictureOf(path, options.seed, sheets);
+        const Image& image = picture.image.image;
+        if (!picture.refusal.empty()) result.notes.push_back(path + " not drawn: " + picture.refusal);
+        if (image.data == nullptr || image.width <= 0) {
+            thumbnails.emplace(path, std::nullopt);
+            continue;
+        }
+        if (!shaped) {
+            thumbHeight = std::max(
+                1, static_cast<int>(std::lround(static_cast<double>(image.height) * kThumbWidth / image.width)));
+            shaped = true;
+        }
+        thumbnails.emplace(path, thumbnail(picture, thumbHeight));
+    }
+    const int cellHeight = thumbHeight + kLabelHeight + kGap;
+    for (const std::vector<SheetGroup>& groups : allGroups) {
+        for (const SheetGroup& group : groups) {
+            const long long lines = (static_cast<long long>(group.entries.size()) + kPerLine - 1) / kPerLine;
+            height += std::max(1LL, lines) * cellHeight;
+        }
+    }
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxContactSheetPixels) {
+        result.problem = "the contact sheet would be " + std::to_string(width) + " × " + std::to_string(height) +
+                         " pixels, past the picture budget of " + std::to_string(kMaxContactSheetPixels) +
+                         " pixels: render fewer configurations";
+        return result;
+    }
+    const OwnedImage crossedOut = thumbnail(RoomPicture{}, thumbHeight);
+    Labeller labels;
+    OwnedImage sheet(GenImageColor(width, static_cast<int>(height), kBackground));
     int y = kGap;
     for (std::size_t r = 0; r < reports.size(); ++r) {
         labels.draw(sheet.image, reports[r].path, kGap, y, kText, width - 2 * kGap);
@@ -230,7 +262,12 @@ std::string writeContactSheet(const std::vector<ConfigReport>& reports, const Pi
                 const SheetEntry& entry = group.entries[i];
                 const int x = kHeadingWidth + static_cast<int>(i % kPerLine) * (kThumbWidth + kGap);
                 const int top = y + static_cast<int>(i / kPerLine) * cellHeight;
-                const Image& thumb = thumbnails.at(entry.path).image;
+                if (entry.path.empty()) {  // the rooms left out
+                    labels.draw(sheet.image, entry.label, x, top + thumbHeight / 2 - kFontSize / 2, kDim, kThumbWidth);
+                    continue;
+                }
+                const std::optional<OwnedImage>& own = thumbnails.at(entry.path);
+                const Image& thumb = own ? own->image : crossedOut.image;
                 ImageDraw(&sheet.image, thumb,
                           Rectangle{0, 0, static_cast<float>(thumb.width), static_cast<float>(thumb.height)},
                           Rectangle{static_cast<float>(x), static_cast<float>(top), static_cast<float>(thumb.width),
@@ -248,7 +285,8 @@ std::string writeContactSheet(const std::vector<ConfigReport>& reports, const Pi
             y += std::max(1, lines) * cellHeight;
         }
     }
-    return exportPicture(sheet.image, outputPath);
+    result.problem = exportPicture(sheet.image, outputPath);
+    return result;
 }
 
 // --- One room ---
@@ -302,18 +340,34 @@ void paste(Image& canvas, const Image& image, int x, int y) {
 
 }  // namespace
 
-std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
-                                const PictureOptions& options, const std::string& outputPath) {
+PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
+                                  const PictureOptions& options, const std::string& outputPath) {
+    PictureResult result;
     SheetStore sheets;
     const RoomPicture room = pictureOf(roomPath, options.seed, sheets);
-    if (room.image.image.data == nullptr)
-        return "the room " + roomPath + " cannot be drawn: run the checker on a configuration that lists it";
+    if (!room.refusal.empty()) {
+        result.problem = "the room " + roomPath + " is not drawn: " + room.refusal;
+        return result;
+    }
+    if (room.image.image.data == nullptr) {
+        result.problem = "the room " + roomPath + " cannot be drawn: run the checker on a configuration that lists it";
+        return result;
+    }
     const int width = room.image.image.width;
     const int height = room.image.image.height;
     if (!options.neighbours) {
         OwnedImage canvas(ImageCopy(room.image.image));
         markDoors(canvas.image, room, 0, 0);
-        return exportPicture(canvas.image, outputPath);
+        result.problem = exportPicture(canvas.image, outputPath);
+        return result;
+    }
+    // The field is three rooms wide and up to three high, with bands for labels.
+    if (static_cast<std::uint64_t>(3 * width) * static_cast<std::uint64_t>(3 * height + 4 * (kLabelHeight + kGap)) >
+        kMaxContactSheetPixels) {
+        result.problem = "the room " + roomPath +
+                         " is too large to draw beside its neighbours: " + std::to_string(width) + " × " +
+                         std::to_string(height) + " pixels";
+        return result;
     }
     // The room in the middle of a 3 × 3 field of its own size, with a band for labels above each
     // row; rows above and below only where the room has a door there.
@@ -335,11 +389,11 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
         const int other = sideNumber(oppositeSide(sideAt(side)));
         // Candidates: every listed room whose doors give it an opening on the facing side.
         std::vector<std::string> candidates;
+        std::set<std::string> named;
         for (const ConfigReport& report : reports) {
             for (const ListedRoom& listed : report.rooms) {
                 if (!report.coverage[listed.kind][listed.mask].asked || !hasDoor(listed.mask, sideAt(other))) continue;
-                if (std::find(candidates.begin(), candidates.end(), listed.path) == candidates.end())
-                    candidates.push_back(listed.path);
+                if (named.insert(listed.path).second) candidates.push_back(listed.path);
             }
         }
         const int x = originX + offsets[side][0] * width;
@@ -370,13 +424,19 @@ std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<C
     }
     labels.draw(canvas.image, fileName(roomPath) + ", seed " + std::to_string(options.seed), kGap, 2, kText,
                 width - kGap);
-    return exportPicture(canvas.image, outputPath);
+    result.problem = exportPicture(canvas.image, outputPath);
+    return result;
 }
 
 // --- The whole dungeon ---
 
-std::string writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath) {
+PictureResult writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath) {
+    PictureResult result;
     const DungeonPicture picture = drawDungeonPicture(configPath, seed);
-    if (!picture.failure.empty()) return configPath + ": " + picture.failure;
-    return exportPicture(picture.image.image, outputPath);
+    if (!picture.failure.empty()) {
+        result.problem = configPath + ": " + picture.failure;
+    } else {
+        result.problem = exportPicture(picture.image.image, outputPath);
+    }
+    return result;
 }

@@ -3,6 +3,8 @@
 // that can lie beside each door.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,18 +16,30 @@ struct PictureOptions {
     bool neighbours = false;  // one room: draw beside each door a room that can lie there
 };
 
+// What writing a picture gave: why it was not written (empty when it was), and what it leaves out.
+struct PictureResult {
+    std::string problem;
+    std::vector<std::string> notes;  // rooms not drawn and why, entries left out
+};
+
+// Budgets of the contact sheet: the rooms shown for one kind and door mask (the rest are counted in
+// its label), and the pixels of the whole sheet.
+inline constexpr std::size_t kMaxRoomsPerGroup = 32;
+inline constexpr std::uint64_t kMaxContactSheetPixels = std::uint64_t{64} << 20;
+
 // Each configuration's rooms grouped by room kind and door mask, labelled with their file name and
 // their share of the weight of that mask; masks that fall back to the error room show it, in red.
-// Returns the reason when the picture cannot be written, else an empty text.
-std::string writeContactSheet(const std::vector<ConfigReport>& reports, const PictureOptions& options,
-                              const std::string& outputPath);
+// Each room is drawn at full size once, and only its thumbnail is kept; a room past the picture
+// budget shows crossed out.
+PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const PictureOptions& options,
+                                const std::string& outputPath);
 
 // The room at zoom 1 with its door tiles outlined. With neighbours, beside each door side the room
 // of the configurations that can lie there whose opening overlaps it least (the one most likely not
 // to meet it), labelled with how many rooms can lie there.
-std::string writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
-                                const PictureOptions& options, const std::string& outputPath);
+PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
+                                  const PictureOptions& options, const std::string& outputPath);
 
 // The whole dungeon of the seed from the configuration, as the game's overview shows it at zoom 1
 // (see drawDungeonPicture).
-std::string writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath);
+PictureResult writeDungeonPicture(const std::string& configPath, DungeonSeed seed, const std::string& outputPath);

@@ -486,7 +486,12 @@ bool looksLikeRoomFile(const json& document) {
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    const SourceDocument source = SourceDocument::read(path);
+    const SourceDocument source = SourceDocument::readRoom(path);
+    if (source.tooLong) {
+        // The game refuses the room unread: an error of the file itself.
+        addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);
+        return report;
+    }
     if (source.openProblem) {
         report.openProblem = source.openProblem;
         return report;
@@ -545,7 +550,8 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     } catch (const std::exception& error) {
         std::optional<std::pair<JsonPath, std::string>> fault = headerFault(document);
         // A row whose entries pass the bound fails before the entry after the last one allowed.
-        const json& rowList = jsonRead::member(document, "rows");
+        const json none;
+        const json& rowList = document.is_object() ? jsonRead::member(document, "rows") : none;
         if (!fault && rowList.is_array() && currentRow >= 0 && static_cast<std::size_t>(currentRow) < rowList.size()) {
             const json& row = rowList[static_cast<std::size_t>(currentRow)];
             if (row.is_array() && row.size() > static_cast<std::size_t>(mapFile::kMaxRowEntries) &&

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,9 +41,14 @@ struct DoorTile {
     int row = 0;
 };
 
+// The most pixels one room's picture may have (4096 x 4096, 64 MiB at 4 bytes a pixel): a room past
+// it is not drawn. The shipped rooms have 307,200.
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{4096} * 4096;
+
 struct RoomPicture {
     bool hasSize = false;  // the header was read, so the room has a pixel size
     bool loaded = false;   // every row was read, as Map::loadMap would
+    std::string refusal;   // why a room with a size is not drawn (past the picture budget), else empty
     int tileWidth = 0;
     int tileHeight = 0;
     OwnedImage image;  // width × tileWidth by height × tileHeight pixels, black where nothing is drawn
@@ -55,11 +61,12 @@ struct RoomPicture {
 struct ComposedRoom {
     struct Layer {
         const Image* sheet = nullptr;
-        LayerCell cell;
         bool raw = false;
+        LayerCell cell;
     };
     bool hasSize = false;  // the header was read, so the room has a pixel size
     bool loaded = false;   // every row was read, as Map::loadMap would
+    std::string refusal;   // why a room with a size is not composed (past the picture budget), else empty
     int width = 0;
     int height = 0;
     int tileWidth = 0;
@@ -69,12 +76,17 @@ struct ComposedRoom {
 };
 
 // Composes the room at `path`, drawing its random cells from `cells` in the order the game loads
-// its tiles; the sheets stay in `sheets`.
+// its tiles; the sheets stay in `sheets`. A room past kMaxPicturePixels gets a refusal and no rows.
 ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells);
+// Pixels blended per picture, in all its layers: a room of many tiles each drawing a large sheet
+// whole would otherwise take hours.
+inline constexpr std::uint64_t kMaxBlendedPixels = 16 * kMaxPicturePixels;
 // Draws the composed room's layers onto `canvas` with the room's corner at (x, y), as the game
 // draws a room at full opacity: row by row, each row's tiles in order, each tile's layers bottom
-// first, clipped to the canvas.
-void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y);
+// first, clipped to the canvas. `blended` counts the pixels laid so far; layers that would take it
+// past `budget` are not drawn (it still counts them).
+void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std::uint64_t& blended,
+                      std::uint64_t budget = kMaxBlendedPixels);
 
 // Composes the room at `path` as Map::loadMap composes it, drawing its random cells from `cells`,
 // and draws it over black at zoom 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "check/sourceMap.h"
@@ -19,10 +20,11 @@ namespace {
 std::vector<std::string> possibleFiles(const RoomSource& source) {
     if (source.kind() == RoomSource::Catalogue) return catalogueFiles();
     std::vector<std::string> files;
+    std::set<std::string> named;
     for (const RoomTable& table : source.tables) {
         for (const RoomList& list : table) {
             for (const RoomEntry& entry : list) {
-                if (std::find(files.begin(), files.end(), entry.first) == files.end()) files.push_back(entry.first);
+                if (named.insert(entry.first).second) files.push_back(entry.first);
             }
         }
     }
@@ -60,8 +62,17 @@ RoomSource roomSourceFor(const json& configuration) {
 }
 
 Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
+    std::vector<SampledDungeon> dungeons;
+    Sample sample = sampleDungeons(configPath, count, seed,
+                                   [&](const SampledDungeon& dungeon, int) { dungeons.push_back(dungeon); });
+    sample.dungeons = std::move(dungeons);
+    return sample;
+}
+
+Sample sampleDungeons(const std::string& configPath, int count, unsigned seed,
+                      const std::function<void(const SampledDungeon&, int)>& each) {
     Sample sample;
-    const SourceDocument source = SourceDocument::read(configPath);
+    const SourceDocument source = SourceDocument::readConfiguration(configPath);
     if (const std::optional<std::string> problem = configurationProblem(source)) {
         sample.failure = *problem;
         return sample;
@@ -77,18 +88,18 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
     }
     std::map<std::string, int> appearances;
     for (int i = 0; i < count; ++i) {
-        SampledDungeon dungeon = buildOne(bounds, roomSource, seedInSeries(DungeonSeed{seed}, static_cast<std::uint32_t>(i)));
-        std::vector<std::string> seen;
+        const SampledDungeon dungeon =
+            buildOne(bounds, roomSource, seedInSeries(DungeonSeed{seed}, static_cast<std::uint32_t>(i)));
+        std::set<std::string> seen;
         for (const SampledRoom& room : dungeon.rooms) {
-            if (std::find(seen.begin(), seen.end(), room.path) != seen.end()) continue;
-            seen.push_back(room.path);
-            ++appearances[room.path];
+            if (seen.insert(room.path).second) ++appearances[room.path];
         }
-        sample.dungeons.push_back(std::move(dungeon));
+        each(dungeon, i);
     }
     std::vector<std::string> files = possibleFiles(roomSource);
+    const std::set<std::string> possible(files.begin(), files.end());
     for (const auto& [path, dungeons] : appearances) {
-        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);  // the error room
+        if (possible.count(path) == 0) files.push_back(path);  // the error room
     }
     for (const std::string& path : files) sample.shares.push_back(RoomShare{path, appearances[path]});
     std::stable_sort(sample.shares.begin(), sample.shares.end(),

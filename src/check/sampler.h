@@ -2,11 +2,10 @@
 // room: which room file every cell gets, and how often each file shows up.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <array>
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +34,9 @@ struct RoomShare {
 };
 
 struct Sample {
-    std::string failure;  // why no dungeon can be built, empty when they were
-    std::vector<SampledDungeon> dungeons;
-    std::vector<RoomShare> shares;  // every file the configuration can give, most frequent first
+    std::string failure;                   // why no dungeon can be built, empty when they were
+    std::vector<SampledDungeon> dungeons;  // kept only where no one is handed each dungeon
+    std::vector<RoomShare> shares;         // every file the configuration can give, most frequent first
 };
 
 // Why the configuration in `source` cannot be read as one ("the configuration file is a folder",
@@ -50,4 +49,10 @@ RoomSource roomSourceFor(const nlohmann::json& configuration);
 
 // Builds `count` dungeons laid out as the game lays them out (planDungeon), the first with `seed`,
 // each next one with the next seed: a file for every room by the configuration's read mode.
+// Each dungeon is handed to `each` (with its number from 0) as soon as it is built and not kept, so
+// that a long sample takes the memory of one dungeon; the failure, when there is one, comes before
+// any dungeon.
+Sample sampleDungeons(const std::string& configPath, int count, unsigned seed,
+                      const std::function<void(const SampledDungeon&, int)>& each);
+// The same with every dungeon kept in the sample.
 Sample sampleDungeons(const std::string& configPath, int count, unsigned seed);

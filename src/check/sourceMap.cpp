@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "check/fileKind.h"
+#include "dungeon/layout.h"
+#include "tilemap/mapFile.h"
 
 using nlohmann::json;
 
@@ -51,23 +53,32 @@ private:
 // Builds the tree of places from the parser's events. Between two tokens there is only white
 // space and the separators "," and ":", so a token starts at the first other byte after the end of
 // the one before.
+//
+// The value itself is built from the same events by the library's own builder, so that the text is
+// parsed once.
 class Locator {
 public:
-    Locator(const std::string& text, const std::size_t& consumed, SourceNode& root)
-        : text(text), consumed(consumed), root(root) {}
+    Locator(const std::string& text, const std::size_t& consumed, SourceNode& root, json& value)
+        : text(text), consumed(consumed), root(root), builder(value) {}
 
-    bool null() { return scalar(false); }
-    bool boolean(bool) { return scalar(false); }
-    bool number_integer(json::number_integer_t) { return scalar(true); }
-    bool number_unsigned(json::number_unsigned_t) { return scalar(true); }
-    bool number_float(json::number_float_t, const std::string&) { return scalar(true); }
-    bool string(std::string&) { return scalar(false); }
-    bool binary(json::binary_t&) { return scalar(false); }
-    bool start_object(std::size_t) { return open(true); }
-    bool start_array(std::size_t) { return open(false); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
+    bool null() { return builder.null() && scalar(false); }
+    bool boolean(bool value) { return builder.boolean(value) && scalar(false); }
+    bool number_integer(json::number_integer_t value) { return builder.number_integer(value) && scalar(true); }
+    bool number_unsigned(json::number_unsigned_t value) { return builder.number_unsigned(value) && scalar(true); }
+    bool number_float(json::number_float_t value, const std::string& written) {
+        return builder.number_float(value, written) && scalar(true);
+    }
+    bool string(std::string& value) {
+        // The builder takes the string first; the locator needs only that one was read.
+        return builder.string(value) && scalar(false);
+    }
+    bool binary(json::binary_t& value) { return builder.binary(value) && scalar(false); }
+    bool start_object(std::size_t size) { return builder.start_object(size) && open(true); }
+    bool start_array(std::size_t size) { return builder.start_array(size) && open(false); }
+    bool end_object() { return builder.end_object() && close(); }
+    bool end_array() { return builder.end_array() && close(); }
     bool key(std::string& name) {
+        if (!builder.key(name)) return false;
         const std::size_t start = tokenStart();
         SourceNode& object = *containers.back();
         if (!keySets.back().insert(name).second) {
@@ -143,6 +154,7 @@ private:
     std::size_t pendingKey = 0;
     std::vector<SourceNode*> containers;
     std::vector<std::unordered_set<std::string>> keySets;
+    nlohmann::detail::json_sax_dom_parser<json> builder;
 };
 
 // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ..." without
@@ -159,26 +171,34 @@ std::string parserReason(const std::string& what) {
 
 }  // namespace
 
-SourceDocument SourceDocument::read(const std::string& path) {
+SourceDocument SourceDocument::read(const std::string& path, std::size_t maxBytes, std::string_view holder) {
     std::string text;
-    if (std::optional<std::string> problem = readRegularFile(path, text)) {
+    bool tooLong = false;
+    if (std::optional<std::string> problem = readRegularFile(path, text, maxBytes, holder, &tooLong)) {
         SourceDocument document;
         document.path = path;
         document.openProblem = std::move(problem);
+        document.tooLong = tooLong;
         return document;
     }
     return fromText(path, std::move(text));
 }
 
+SourceDocument SourceDocument::readRoom(const std::string& path) {
+    return read(path, mapFile::kMaxRoomFileBytes, "a room file");
+}
+
+SourceDocument SourceDocument::readConfiguration(const std::string& path) {
+    return read(path, kMaxConfigurationBytes, "a configuration");
+}
+
 SourceDocument SourceDocument::fromText(const std::string& path, std::string text) {
     SourceDocument document;
     document.path = path;
-    document.lineStarts.push_back(0);
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\n') document.lineStarts.push_back(at + 1);
-    }
+    document.lines = LineIndex(text);
     std::size_t consumed = 0;
-    Locator locator(text, consumed, document.root);
+    json value;
+    Locator locator(text, consumed, document.root, value);
     const CountingIterator first(text.data(), text.data(), &consumed);
     const CountingIterator last(text.data() + text.size(), text.data(), &consumed);
     // Not strict: like the programs, read the first value and stop there.
@@ -188,7 +208,7 @@ SourceDocument SourceDocument::fromText(const std::string& path, std::string tex
         document.syntaxPlace = document.placeOf(locator.errorOffset.value_or(consumed));
         return document;
     }
-    document.value = json::parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(locator.valueEnd));
+    document.value = std::move(value);
     for (const auto& [offset, name] : locator.duplicates) {
         const SourcePlace place = document.placeOf(offset);
         addAt(document.notes, Severity::Warning, path, place, "",
@@ -204,9 +224,8 @@ SourceDocument SourceDocument::fromText(const std::string& path, std::string tex
 }
 
 SourcePlace SourceDocument::placeOf(std::size_t offset) const {
-    const auto next = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
-    const std::size_t line = static_cast<std::size_t>(next - lineStarts.begin());
-    return SourcePlace{static_cast<int>(line), static_cast<int>(offset - lineStarts[line - 1] + 1)};
+    const TextPlace place = lines.place(offset);
+    return SourcePlace{place.line, place.column};
 }
 
 const SourceNode* SourceDocument::follow(const JsonPath& at, bool& reached) const {

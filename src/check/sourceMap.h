@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "check/finding.h"
+#include "core/lineIndex.h"
 
 using JsonPath = nlohmann::json::json_pointer;
 
@@ -25,14 +27,19 @@ struct SourceNode {
 
 class SourceDocument {
 public:
-    // Reads a regular file: nothing else is opened. Like the programs, reads one JSON value from the
+    // Reads a regular file of at most maxBytes (the programs' budget for such a file, `holder` naming
+    // it: "a room file"): nothing else is opened. Like the programs, reads one JSON value from the
     // start and nothing after it.
-    static SourceDocument read(const std::string& path);
+    static SourceDocument read(const std::string& path, std::size_t maxBytes, std::string_view holder);
+    // read with the budgets of a room file and of a configuration.
+    static SourceDocument readRoom(const std::string& path);
+    static SourceDocument readConfiguration(const std::string& path);
     // The same from text in memory; `path` only names it in findings.
     static SourceDocument fromText(const std::string& path, std::string text);
 
     std::string path;
     std::optional<std::string> openProblem;  // "does not exist", "is a FIFO", ...
+    bool tooLong = false;                    // the problem is a file past the byte budget
     std::optional<std::string> syntaxError;  // the parser's reason, at syntaxPlace
     SourcePlace syntaxPlace;
     nlohmann::json value;  // null unless the file opened and parsed
@@ -55,7 +62,7 @@ private:
     const SourceNode* follow(const JsonPath& at, bool& reached) const;
 
     SourceNode root;
-    std::vector<std::size_t> lineStarts;
+    LineIndex lines;
 };
 
 // How a finding names a place in a document: "middleRooms"[90].rarety, "rows"[3][0].sprites.

@@ -1,12 +1,19 @@
 #include "tiled/configEdit.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/dataFile.h"
 #include "core/jsonRead.h"
+#include "dungeon/layout.h"
 #include "tiled/diagnostics.h"
 #include "tiled/fileWrite.h"
 #include "tilemap/mapFile.h"
@@ -90,7 +97,7 @@ ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roo
 
 std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& configPath) {
     try {
-        const nlohmann::json config = jsonRead::readFile(configPath);
+        const nlohmann::json config = jsonRead::readFile(configPath, kMaxConfigurationBytes, "a configuration");
         for (const char* key : {"startRooms", "middleRooms", "endRooms"}) {
             if (!config.is_object() || !config.contains(key) || !config[key].is_array()) continue;
             for (const nlohmann::json& entry : config[key]) {
@@ -98,8 +105,9 @@ std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& config
                 try {
                     int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
                     std::string defaultTexture;
-                    mapFile::readHeader(jsonRead::readFile(entry["path"].get<std::string>()), width, height, tileWidth,
-                                        tileHeight, defaultTexture);
+                    mapFile::readHeader(
+                        jsonRead::readFile(entry["path"].get<std::string>(), mapFile::kMaxRoomFileBytes, "a room file"),
+                        width, height, tileWidth, tileHeight, defaultTexture);
                     return std::make_pair(width * tileWidth, height * tileHeight);
                 } catch (const std::exception&) {
                     continue;  // an unreadable room: the checker's business, not this one's
@@ -111,26 +119,79 @@ std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& config
     return std::nullopt;
 }
 
+ConfigEdit::ConfigEdit(const std::string& configPath) : path(configPath), target(followLinks(configPath)) {
+    const auto refuse = [&](const std::string& why) { throw Refusal(SourcePos{path, 0, 0}, why); };
+    // Another import may replace the file between the open and the lock: then lock the new one.
+    for (;;) {
+        if (const std::optional<dataFile::Problem> problem = dataFile::problem(target)) {
+            refuse("cannot read this configuration: " + problem->reason);
+        }
+        descriptor = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0) refuse(std::string("cannot read this configuration: ") + std::strerror(errno));
+        int locked = 0;
+        do {
+            locked = flock(descriptor, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat held {};
+        struct stat named {};
+        const bool same = locked == 0 && fstat(descriptor, &held) == 0 && stat(target.c_str(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (same) break;
+        const int error = errno;
+        close(descriptor);
+        descriptor = -1;
+        if (locked != 0) refuse(std::string("cannot lock this configuration: ") + std::strerror(error));
+    }
+    std::string text;
+    if (const std::optional<dataFile::Problem> problem =
+            dataFile::readAll(target, text, kMaxConfigurationBytes, "a configuration")) {
+        close(descriptor);
+        refuse("cannot read this configuration: " + problem->reason);
+    }
+    try {
+        config = ordered_json::parse(text);
+    } catch (const ordered_json::parse_error& error) {
+        close(descriptor);
+        throw Refusal(positionInText(path, text, error.byte > 0 ? error.byte - 1 : 0),
+                      std::string("not valid JSON: ") + error.what());
+    } catch (const ordered_json::exception& error) {
+        close(descriptor);
+        refuse(std::string("not valid JSON: ") + error.what());
+    }
+    if (!config.is_object()) {
+        close(descriptor);
+        refuse("the configuration is not a JSON object");
+    }
+}
+
+ConfigEdit::~ConfigEdit() {
+    if (descriptor >= 0) close(descriptor);  // releases the lock
+}
+
+ConfigChange ConfigEdit::addRoom(RoomKind kind, const std::string& roomPath, const std::vector<int>& exits,
+                                 std::optional<double> weight) {
+    try {
+        return tiled::addRoom(config, kind, roomPath, exits, weight);
+    } catch (const std::runtime_error& error) {
+        throw Refusal(SourcePos{path, 0, 0}, error.what());
+    }
+}
+
+void ConfigEdit::write() {
+    std::string text;
+    try {
+        text = config.dump(2) + "\n";
+    } catch (const ordered_json::type_error&) {
+        throw Refusal(SourcePos{path, 0, 0}, "the room's path is not valid UTF-8, which a configuration cannot hold");
+    }
+    writeFileAtomically(target, text, AtLink::Replace);
+}
+
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
                            const std::vector<int>& exits, std::optional<double> weight) {
-    std::ifstream in(configPath, std::ios::binary);
-    if (!in) throw Refusal(SourcePos{configPath, 0, 0}, "cannot read this configuration");
-    std::ostringstream text;
-    text << in.rdbuf();
-    ordered_json config;
-    try {
-        config = ordered_json::parse(text.str());
-    } catch (const ordered_json::parse_error& error) {
-        throw Refusal(positionInText(configPath, text.str(), error.byte > 0 ? error.byte - 1 : 0),
-                      std::string("not valid JSON: ") + error.what());
-    }
-    ConfigChange change;
-    try {
-        change = addRoom(config, kind, roomPath, exits, weight);
-    } catch (const std::runtime_error& error) {
-        throw Refusal(SourcePos{configPath, 0, 0}, error.what());
-    }
-    writeFileAtomically(configPath, config.dump(2) + "\n");
+    ConfigEdit edit(configPath);
+    const ConfigChange change = edit.addRoom(kind, roomPath, exits, weight);
+    edit.write();
     return change;
 }
 

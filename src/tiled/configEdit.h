@@ -34,8 +34,33 @@ ConfigChange addRoom(nlohmann::ordered_json& config, RoomKind kind, const std::s
 // have the same pixel size, or rooms overlap or leave gaps.
 std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& configPath);
 
-// Reads the file, applies addRoom and writes it back through a temporary file and a rename.
-// Raises tiled::Refusal naming the file.
+// A configuration file held for one read-modify-write: an advisory lock (flock) on the file keeps
+// other imports that edit it waiting from the read until the new file has replaced it, so that no
+// entry is lost. A configuration that is a symbolic link is edited, and replaced, where it leads.
+class ConfigEdit {
+public:
+    // Locks and reads the file; raises tiled::Refusal naming it when it cannot be read, is not
+    // JSON or is not a JSON object.
+    explicit ConfigEdit(const std::string& configPath);
+    ~ConfigEdit();
+    ConfigEdit(const ConfigEdit&) = delete;
+    ConfigEdit& operator=(const ConfigEdit&) = delete;
+
+    // addRoom on the document held, or Refusal naming the file.
+    ConfigChange addRoom(RoomKind kind, const std::string& roomPath, const std::vector<int>& exits,
+                         std::optional<double> weight);
+    // Writes the document back through a temporary file and a rename; the lock holds until the end.
+    void write();
+
+private:
+    std::string path;    // as given, for messages
+    std::string target;  // the file itself, links followed
+    int descriptor = -1;
+    nlohmann::ordered_json config;
+};
+
+// Reads the file, applies addRoom and writes it back, as a ConfigEdit does. Raises tiled::Refusal
+// naming the file.
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
                            const std::vector<int>& exits, std::optional<double> weight);
 

@@ -1,13 +1,15 @@
 #include "tiled/diagnostics.h"
 
-
-
 #include "core/colorTerm.h"
+#include "core/lineIndex.h"
+#include "core/printable.h"
 
 namespace tiled {
 
 std::string formatDiagnostic(const Diagnostic& diagnostic, bool colour) {
-    std::string text = diagnostic.where.file.empty() ? std::string("cairnholt_tiled") : diagnostic.where.file;
+    // Names and messages come from the files read: their control characters are printed escaped.
+    std::string text =
+        diagnostic.where.file.empty() ? std::string("cairnholt_tiled") : printable(diagnostic.where.file);
     if (diagnostic.where.line > 0) {
         text += ":" + std::to_string(diagnostic.where.line);
         if (diagnostic.where.column > 0) text += ":" + std::to_string(diagnostic.where.column);
@@ -17,7 +19,7 @@ std::string formatDiagnostic(const Diagnostic& diagnostic, bool colour) {
     if (colour) text += std::string(ColorTerm::Bold) + (error ? ColorTerm::Red : ColorTerm::Magenta);
     text += error ? "error:" : "warning:";
     if (colour) text += ColorTerm::Reset;
-    text += " " + diagnostic.message;
+    text += " " + printable(diagnostic.message);
     return text;
 }
 
@@ -26,17 +28,8 @@ void printDiagnostic(std::ostream& out, const Diagnostic& diagnostic, bool colou
 }
 
 SourcePos positionInText(const std::string& file, const std::string& text, std::size_t offset) {
-    SourcePos where{file, 1, 1};
-    const std::size_t end = std::min(offset, text.size());
-    for (std::size_t index = 0; index < end; ++index) {
-        if (text[index] == '\n') {
-            ++where.line;
-            where.column = 1;
-        } else {
-            ++where.column;
-        }
-    }
-    return where;
+    const TextPlace place = LineIndex(text).place(offset);
+    return SourcePos{file, place.line, place.column};
 }
 
 }  // namespace tiled

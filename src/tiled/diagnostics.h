@@ -43,7 +43,7 @@ struct Warnings {
 std::string formatDiagnostic(const Diagnostic& diagnostic, bool colour);
 void printDiagnostic(std::ostream& out, const Diagnostic& diagnostic, bool colour);
 
-// The 1-based line and column of a byte offset in a text.
+// The 1-based line and column of a byte offset in a text (for one lookup; keep a LineIndex for many).
 SourcePos positionInText(const std::string& file, const std::string& text, std::size_t offset);
 
 }  // namespace tiled

@@ -12,7 +12,9 @@
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "tiled/pixels.h"
+#include "tiled/tiledMap.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/sheetStore.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -28,7 +30,7 @@ struct RoomData {
 RoomData readRoom(const std::string& roomPath) {
     RoomData room;
     try {
-        const nlohmann::json document = jsonRead::readFile(roomPath);
+        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
         std::string defaultTexture;
         mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
         const int width = room.width;
@@ -321,7 +323,7 @@ private:
         tileset.sheet = sheet;
         tileset.whole = whole;
         std::string imageFile = sheet;
-        std::optional<Pixels> image = loadPixels(sheet);
+        std::optional<Pixels> image = loadPixels(sheet, nullptr, &pixelsLeft);
         if (!image) {
             warnings.add(SourcePos{roomPath, 0, 0},
                          "sheet \"" + sheet + "\" cannot be read: exported as the missing image, as the game shows it");
@@ -339,6 +341,12 @@ private:
             tileset.columns = image->width / room.tileWidth;
             tileset.tileCount = tileset.columns * (image->height / room.tileHeight);
         }
+        // Tile ids share their 32 bits with the flip flags: every id must stay below the lowest flag.
+        if (static_cast<long long>(nextGid) + tileset.tileCount > static_cast<long long>(kRotateHexagonal)) {
+            throw Refusal(SourcePos{roomPath, 0, 0}, "the room's sheets hold more than the " +
+                                                         std::to_string(kRotateHexagonal - 1) +
+                                                         " tiles a Tiled map can number");
+        }
         tileset.firstGid = nextGid;
         nextGid += tileset.tileCount;
         byKey[key] = tilesets.size();
@@ -354,6 +362,8 @@ private:
     std::map<std::pair<std::string, bool>, std::size_t> byKey;
     int nextGid = 1;
     int depth = 0;
+    // The sheets are decoded within the game's budget for one dungeon.
+    std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;
     std::vector<std::vector<int>> cells;
     std::vector<int> exits;
 };

@@ -1,11 +1,14 @@
 #include "tiled/importer.h"
 
 #include "core/dataPaths.h"
-#include "core/toolOutput.h"
+#include "core/jsonRead.h"
 #include "tiled/fileWrite.h"
+#include "tiled/readerCommon.h"
+#include "tilemap/buildBudget.h"
+#include "tilemap/mapFile.h"
+#include "tilemap/sheetStore.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +27,15 @@ namespace {
 // A written sheet larger than this a side could not be uploaded as one texture on common GPUs.
 constexpr int kMaxSheetSide = 16384;
 
+// "W x H".
+std::string sizeText(long long width, long long height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
 // --- Tile images ---
 
-// Decoded images by path and transparent colour, each read once per import.
+// Decoded images by path and transparent colour: each file is read and decoded once per import, and
+// the pixels held stay within what the game decodes for a whole dungeon.
 class ImageStore {
 public:
     const Pixels& get(const std::string& path, const std::optional<Rgba>& transparent, const SourcePos& namedAt) {
@@ -34,16 +43,35 @@ public:
             path + (transparent ? "#" + std::to_string(transparent->r) + "," + std::to_string(transparent->g) + "," +
                                       std::to_string(transparent->b)
                                 : "");
-        auto found = images.find(key);
-        if (found != images.end()) return *found->second;
-        std::optional<Pixels> pixels = loadPixels(path);
-        if (!pixels) throw Refusal(namedAt, "cannot read the image \"" + path + "\"");
-        if (transparent) makeTransparent(*pixels, *transparent);
-        return *images.emplace(key, std::make_unique<Pixels>(std::move(*pixels))).first->second;
+        if (const auto found = images.find(key); found != images.end()) return *found->second;
+        const Pixels& decoded = file(path, namedAt);
+        if (!transparent) return decoded;
+        charge(decoded, path, namedAt);
+        auto keyed = std::make_unique<Pixels>(decoded);
+        makeTransparent(*keyed, *transparent);
+        return *images.emplace(key, std::move(keyed)).first->second;
     }
 
 private:
+    const Pixels& file(const std::string& path, const SourcePos& namedAt) {
+        if (const auto found = images.find(path); found != images.end()) return *found->second;
+        std::string problem;
+        std::optional<Pixels> pixels = loadPixels(path, &problem, &pixelsLeft);
+        if (!pixels) throw Refusal(namedAt, "cannot read the image \"" + path + "\": " + problem);
+        return *images.emplace(path, std::make_unique<Pixels>(std::move(*pixels))).first->second;
+    }
+
+    void charge(const Pixels& image, const std::string& path, const SourcePos& namedAt) {
+        const std::uint64_t pixels = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+        if (pixels > pixelsLeft) {
+            throw Refusal(namedAt, "the image \"" + path + "\" with another transparent colour would pass the " +
+                                       std::to_string(kMaxDecodedSheetPixels) + " pixels an import may decode");
+        }
+        pixelsLeft -= pixels;
+    }
+
     std::map<std::string, std::unique_ptr<Pixels>> images;
+    std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;
 };
 
 // Where one tile's pixels lie: a rectangle of a decoded image.
@@ -63,9 +91,12 @@ int rowsOf(const Tileset& tileset, const Pixels& image) {
     return (image.height - 2 * tileset.margin + tileset.spacing) / (tileset.tileHeight + tileset.spacing);
 }
 
+// The tiles the tileset holds; every tile a room can use lies in an image within the sheet budget.
 int tileCountOf(const Tileset& tileset, const Pixels& image) {
     if (tileset.tileCount > 0) return tileset.tileCount;
-    return columnsOf(tileset, image) * rowsOf(tileset, image);
+    const long long count = static_cast<long long>(std::max(0, columnsOf(tileset, image))) *
+                            static_cast<long long>(std::max(0, rowsOf(tileset, image)));
+    return static_cast<int>(std::min<long long>(count, kMaxSheetPixels));
 }
 
 TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, const SourcePos& usedAt) {
@@ -77,8 +108,17 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
         if (columns < 1 || tileId < 0 || tileId >= tileCountOf(tileset, *source.image)) {
             throw Refusal(usedAt, "tile " + std::to_string(tileId) + " is not in tileset \"" + tileset.name + "\"");
         }
-        source.x = tileset.margin + (tileId % columns) * (tileset.tileWidth + tileset.spacing);
-        source.y = tileset.margin + (tileId / columns) * (tileset.tileHeight + tileset.spacing);
+        // Wide arithmetic: the declared columns and count need not fit the image.
+        const long long x = tileset.margin + static_cast<long long>(tileId % columns) *
+                                                 (static_cast<long long>(tileset.tileWidth) + tileset.spacing);
+        const long long y = tileset.margin + static_cast<long long>(tileId / columns) *
+                                                 (static_cast<long long>(tileset.tileHeight) + tileset.spacing);
+        if (x >= source.image->width || y >= source.image->height) {
+            throw Refusal(usedAt, "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
+                                      "\" lies outside its image");
+        }
+        source.x = static_cast<int>(x);
+        source.y = static_cast<int>(y);
         source.width = tileset.tileWidth;
         source.height = tileset.tileHeight;
         source.wholeImage = source.x == 0 && source.y == 0 && source.width == source.image->width &&
@@ -116,9 +156,16 @@ struct Placement {
     int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
-    SourcePos where;   // the layer or object, for messages
-    std::string what;  // "a tile of layer \"floor\" at column 2, row 3", for messages
-    Rect drawn;        // map pixels
+    SourcePos where;  // the layer or object, for messages
+    // What it is, for messages: a tile of a layer (at sourceColumn, sourceRow) or a tile object.
+    const TileLayer* layer = nullptr;
+    const MapObject* object = nullptr;
+    std::string what() const {
+        if (object != nullptr) return "tile object " + std::to_string(object->id);
+        return "a tile of layer \"" + layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
+               std::to_string(sourceRow);
+    }
+    Rect drawn;  // map pixels
     const Tileset* tileset = nullptr;
     int tileId = 0;
     bool flipH = false, flipV = false, flipD = false;
@@ -140,12 +187,23 @@ Pixels render(const TileSource& source, const Placement& placement) {
     return pixels;
 }
 
+// A position or offset in whole pixels; past kMaxPixelOffset it lies outside any room.
+int wholePixels(float value, const SourcePos& where, const std::string& what) {
+    if (std::fabs(value) > static_cast<float>(reader::kMaxPixelOffset)) {
+        throw Refusal(where, what + " lies more than " + std::to_string(reader::kMaxPixelOffset) +
+                                 " pixels away, outside any room");
+    }
+    if (value != std::floor(value))
+        throw Refusal(where, what + " lies at a fraction of a pixel, which a room cannot hold");
+    return static_cast<int>(value);
+}
+
 int wholeOffset(float value, const TileLayer& layer, const char* axis) {
     if (value != std::floor(value)) {
         throw Refusal(layer.where, "layer \"" + layer.name + "\" has " + axis +
                                        " offset of a fraction of a pixel, which a room cannot hold");
     }
-    return static_cast<int>(value);
+    return wholePixels(value, layer.where, "layer \"" + layer.name + "\" with " + axis + " offset");
 }
 
 // The first frame of an animated tile stands in for it, as Tiled draws it when not playing.
@@ -190,7 +248,7 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
     placement.slot = 2 * object.tileLayersBefore;
     placement.sourceRow = object.orderInLayer;
     placement.where = object.where;
-    placement.what = name;
+    placement.object = &object;
     placement.tileset = tileset;
     placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
     placement.flipH = (object.gid & kFlipHorizontal) != 0;
@@ -209,11 +267,8 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
     const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
     const float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
     const float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
-    if (left != std::floor(left) || top != std::floor(top)) {
-        throw Refusal(object.where, name + " lies at a fraction of a pixel, which a room cannot hold");
-    }
-    placement.drawn =
-        Rect{static_cast<int>(left), static_cast<int>(top), placement.source.width, placement.source.height};
+    placement.drawn = Rect{wholePixels(left, object.where, name), wholePixels(top, object.where, name),
+                           placement.source.width, placement.source.height};
     return placement;
 }
 
@@ -242,8 +297,7 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
                 placement.where = layer.where;
-                placement.what = "a tile of layer \"" + layer.name + "\" at column " + std::to_string(column) +
-                                 ", row " + std::to_string(row);
+                placement.layer = &layer;
                 placement.tileset = tileset;
                 placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
                 placement.flipH = (gid & kFlipHorizontal) != 0;
@@ -304,10 +358,14 @@ std::string hexHash(std::uint64_t hash) {
 
 class SheetBook {
 public:
-    SheetBook(std::string directory) : directory(std::move(directory)) {}
+    SheetBook(std::string directory, SourcePos where) : where(std::move(where)), directory(std::move(directory)) {}
 
     // The room's path of an existing image file used as it is.
-    std::string existing(const std::string& imagePath) { return roomRelative(imagePath); }
+    std::string existing(const std::string& imagePath, const Pixels& image) {
+        const std::string path = roomRelative(imagePath);
+        if (existingPaths.insert(path).second) charge(image, path);
+        return path;
+    }
 
     // The room's path of a sheet with these pixels: named after `stem` and the pixels, so that the
     // same picture always gets the same name, and a different picture never takes it over.
@@ -317,6 +375,11 @@ public:
             for (std::size_t index : known->second) {
                 if (pictures[index] == pixels) return sheets[index].path;
             }
+        }
+        if (static_cast<std::uint64_t>(pixels.width) * static_cast<std::uint64_t>(pixels.height) > kMaxSheetPixels) {
+            throw Refusal(where, "a sheet of " + sizeText(pixels.width, pixels.height) +
+                                     " pixels would be needed, more than the " + std::to_string(kMaxSheetPixels) +
+                                     " pixels the game reads from one sheet");
         }
         const std::string base = sanitised(stem) + "-" + hexHash(hash);
         for (int attempt = 1;; ++attempt) {
@@ -330,6 +393,7 @@ public:
                 write = false;                                // the same picture: used as it is
             }
             takenPaths.insert(path);
+            charge(pixels, path);
             byHash[hash].push_back(sheets.size());
             pictures.push_back(pixels);
             sheets.push_back(RoomSheet{path, write, write ? pixels : Pixels{}});
@@ -340,6 +404,20 @@ public:
     std::vector<RoomSheet> take() { return std::move(sheets); }
 
 private:
+    // The game decodes every sheet of a dungeon within one pixel budget: a room past it alone could
+    // never show its sheets.
+    void charge(const Pixels& image, const std::string& path) {
+        pixelsUsed += static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+        if (pixelsUsed > kMaxDecodedSheetPixels) {
+            throw Refusal(SourcePos{path, 0, 0}, "the room's sheets would hold more than the " +
+                                                     std::to_string(kMaxDecodedSheetPixels) +
+                                                     " pixels the game decodes for a whole dungeon");
+        }
+    }
+
+    SourcePos where;  // the map's
+    std::uint64_t pixelsUsed = 0;
+    std::set<std::string> existingPaths;
     std::string directory;
     std::vector<RoomSheet> sheets;
     std::vector<Pixels> pictures;  // of each sheet, for comparing new ones
@@ -349,7 +427,7 @@ private:
 
 // The tiles of a tileset that are interchangeable with `tileId`, in id order; empty when the tile
 // is not marked "variants".
-std::vector<int> variantGroup(const Tileset& tileset, int tileId, const Pixels* image) {
+std::vector<int> variantGroupOf(const Tileset& tileset, int tileId, const Pixels* image) {
     const auto marked = [&tileset](int id) {
         const auto tile = tileset.tiles.find(id);
         if (tile != tileset.tiles.end() && tile->second.properties.variants) return *tile->second.properties.variants;
@@ -393,7 +471,7 @@ public:
     RoomBuilder(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings)
         : map(map),
           warnings(warnings),
-          book(sheetsDir),
+          book(sheetsDir, map.where),
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
@@ -405,13 +483,22 @@ public:
         std::vector<const Placement*> large;
         for (const Placement& placement : placements) {
             if (!placement.drawn.intersects(mapRect)) {
-                warnings.add(placement.where, placement.what + " is drawn wholly outside the map; left out");
+                warnings.add(placement.where, placement.what() + " is drawn wholly outside the map; left out");
                 continue;
             }
             (fitsOneCell(placement.drawn) ? inCell : large).push_back(&placement);
         }
         std::vector<Region> regions = mergeRegions(large);
-        for (const Region& region : regions) buildRegion(region, inCell);
+        // The placements inside each cell, by their place in the drawing order.
+        std::vector<std::vector<std::size_t>> byCell(tiles.size());
+        for (std::size_t index = 0; index < inCell.size(); ++index) {
+            const Cell cell = cellOf(inCell[index]->drawn);
+            byCell[static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
+                   static_cast<std::size_t>(cell.column)]
+                .push_back(index);
+        }
+        refuseLayersPastTheGamesBudgets(regions, inCell);
+        for (const Region& region : regions) buildRegion(region, inCell, byCell);
         for (const Placement* placement : inCell) {
             const Cell cell = cellOf(placement->drawn);
             RoomTile& tile = tileAt(cell);
@@ -431,6 +518,42 @@ private:
             return Rect{column * map.tileWidth, row * map.tileHeight, columns * map.tileWidth, rows * map.tileHeight};
         }
     };
+
+    // Every tile inside one cell that no region covers is a layer of its own: where those alone pass
+    // the game's budgets for a tile or a room, the room is refused before any sheet is drawn.
+    void refuseLayersPastTheGamesBudgets(const std::vector<Region>& regions,
+                                         const std::vector<const Placement*>& inCell) {
+        std::vector<bool> covered(tiles.size(), false);
+        for (const Region& region : regions) {
+            for (int row = region.row; row < region.row + region.rows; ++row) {
+                for (int column = region.column; column < region.column + region.columns; ++column) {
+                    covered[static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
+                            static_cast<std::size_t>(column)] = true;
+                }
+            }
+        }
+        std::vector<int> layers(tiles.size(), 0);
+        std::size_t total = regions.size();
+        for (const Placement* placement : inCell) {
+            const Cell cell = cellOf(placement->drawn);
+            const std::size_t at = static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
+                                   static_cast<std::size_t>(cell.column);
+            if (covered[at]) continue;
+            ++total;
+            if (++layers[at] > mapFile::kMaxTileLayers) {
+                throw Refusal(placement->where, "the room would be refused by the game: the tile at column " +
+                                                    std::to_string(cell.column) + ", row " + std::to_string(cell.row) +
+                                                    " would have more than the " +
+                                                    std::to_string(mapFile::kMaxTileLayers) +
+                                                    " layers a tile may have");
+            }
+        }
+        if (total > kMaxRoomLayers) {
+            throw Refusal(map.where, "the room would be refused by the game: it would have " + std::to_string(total) +
+                                         " layers, more than the " + std::to_string(kMaxRoomLayers) +
+                                         " a room may have");
+        }
+    }
 
     bool fitsOneCell(const Rect& drawn) const {
         const int column = floorDiv(drawn.x, map.tileWidth);
@@ -461,7 +584,9 @@ private:
         return Region{left, top, right - left, bottom - top, {}};
     }
 
-    // Large tiles whose cells overlap share one region, repeatedly, until no two regions overlap.
+    // Large tiles whose cells overlap share one region, repeatedly, until no two regions overlap. Each
+    // round paints every region's cells into a grid and joins the regions that meet in a cell; a
+    // joined region keeps the place and first member of the earliest of its parts.
     std::vector<Region> mergeRegions(const std::vector<const Placement*>& large) const {
         std::vector<Region> regions;
         for (const Placement* placement : large) {
@@ -469,41 +594,81 @@ private:
             region.members.push_back(placement);
             regions.push_back(std::move(region));
         }
-        bool merged = true;
-        while (merged) {
-            merged = false;
-            for (std::size_t a = 0; a < regions.size() && !merged; ++a) {
-                for (std::size_t b = a + 1; b < regions.size() && !merged; ++b) {
-                    if (!regions[a].pixels(map).intersects(regions[b].pixels(map))) continue;
-                    Region& first = regions[a];
-                    const Region& second = regions[b];
-                    const int left = std::min(first.column, second.column);
-                    const int top = std::min(first.row, second.row);
-                    const int right = std::max(first.column + first.columns, second.column + second.columns);
-                    const int bottom = std::max(first.row + first.rows, second.row + second.rows);
-                    first.column = left;
-                    first.row = top;
-                    first.columns = right - left;
-                    first.rows = bottom - top;
-                    first.members.insert(first.members.end(), second.members.begin(), second.members.end());
-                    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(b));
-                    merged = true;
+        for (;;) {
+            std::vector<std::size_t> parent(regions.size());
+            for (std::size_t index = 0; index < parent.size(); ++index) parent[index] = index;
+            const auto root = [&parent](std::size_t index) {
+                while (parent[index] != index) index = parent[index] = parent[parent[index]];
+                return index;
+            };
+            std::vector<std::size_t> owner(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height),
+                                           SIZE_MAX);
+            bool joined = false;
+            for (std::size_t index = 0; index < regions.size(); ++index) {
+                const Region& region = regions[index];
+                for (int row = region.row; row < region.row + region.rows; ++row) {
+                    for (int column = region.column; column < region.column + region.columns; ++column) {
+                        std::size_t& cell = owner[static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
+                                                  static_cast<std::size_t>(column)];
+                        if (cell == SIZE_MAX) {
+                            cell = index;
+                            continue;
+                        }
+                        const std::size_t first = root(cell);
+                        const std::size_t second = root(index);
+                        if (first == second) continue;
+                        parent[std::max(first, second)] = std::min(first, second);
+                        joined = true;
+                    }
                 }
             }
+            if (!joined) return regions;
+            std::vector<Region> next;
+            std::vector<std::size_t> slot(regions.size(), SIZE_MAX);
+            for (std::size_t index = 0; index < regions.size(); ++index) {
+                const std::size_t group = root(index);
+                Region& part = regions[index];
+                if (slot[group] == SIZE_MAX) {
+                    slot[group] = next.size();
+                    next.push_back(std::move(part));
+                    continue;
+                }
+                Region& whole = next[slot[group]];
+                const int left = std::min(whole.column, part.column);
+                const int top = std::min(whole.row, part.row);
+                const int right = std::max(whole.column + whole.columns, part.column + part.columns);
+                const int bottom = std::max(whole.row + whole.rows, part.row + part.rows);
+                whole.column = left;
+                whole.row = top;
+                whole.columns = right - left;
+                whole.rows = bottom - top;
+                whole.members.insert(whole.members.end(), part.members.begin(), part.members.end());
+            }
+            regions = std::move(next);
         }
-        return regions;
     }
 
     // A region becomes one layer drawn whole on its top-left tile, the tiles it covers left empty.
     // A lone large tile keeps its own image and the anchor tile its other layers; anything more is
     // drawn into one picture of the region, in Tiled's order.
-    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell) {
+    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell,
+                     const std::vector<std::vector<std::size_t>>& byCell) {
         const Rect area = region.pixels(map);
         const Cell anchor{region.column, region.row};
+        std::vector<std::size_t> inside;
+        for (int row = region.row; row < region.row + region.rows; ++row) {
+            for (int column = region.column; column < region.column + region.columns; ++column) {
+                const std::vector<std::size_t>& here =
+                    byCell[static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
+                           static_cast<std::size_t>(column)];
+                inside.insert(inside.end(), here.begin(), here.end());
+            }
+        }
+        std::sort(inside.begin(), inside.end());
         std::vector<const Placement*> smallInside;
         bool onlyAtAnchor = true;
-        for (const Placement* placement : inCell) {
-            if (!placement->drawn.intersects(area)) continue;
+        for (const std::size_t index : inside) {
+            const Placement* placement = inCell[index];
             smallInside.push_back(placement);
             const Cell cell = cellOf(placement->drawn);
             if (cell.column != anchor.column || cell.row != anchor.row) onlyAtAnchor = false;
@@ -539,12 +704,14 @@ private:
             }
             return;
         }
-        if (area.width > kMaxSheetSide || area.height > kMaxSheetSide) {
-            throw Refusal(
-                where, "the tiles drawn over columns " + std::to_string(region.column) + " to " +
-                           std::to_string(region.column + region.columns - 1) + ", rows " + std::to_string(region.row) +
-                           " to " + std::to_string(region.row + region.rows - 1) +
-                           " would make one picture larger than " + std::to_string(kMaxSheetSide) + " pixels a side");
+        if (area.width > kMaxSheetSide || area.height > kMaxSheetSide ||
+            static_cast<std::uint64_t>(area.width) * static_cast<std::uint64_t>(area.height) > kMaxSheetPixels) {
+            throw Refusal(where, "the tiles drawn over columns " + std::to_string(region.column) + " to " +
+                                     std::to_string(region.column + region.columns - 1) + ", rows " +
+                                     std::to_string(region.row) + " to " +
+                                     std::to_string(region.row + region.rows - 1) + " would make one picture of " +
+                                     sizeText(area.width, area.height) + " pixels, more than the " +
+                                     std::to_string(kMaxSheetPixels) + " pixels the game reads from one sheet");
         }
         std::vector<const Placement*> drawn = smallInside;
         drawn.insert(drawn.end(), region.members.begin(), region.members.end());
@@ -566,7 +733,7 @@ private:
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         const bool inside = placement.drawn.right() <= mapRect.right() && placement.drawn.bottom() <= mapRect.bottom();
         if (placement.plain() && placement.source.wholeImage && inside)
-            return book.existing(placement.source.imagePath);
+            return book.existing(placement.source.imagePath, *placement.source.image);
         Pixels pixels = render(placement.source, placement);
         if (!inside) {
             pixels = cut(pixels, 0, 0, std::min(pixels.width, mapRect.right() - placement.drawn.x),
@@ -582,13 +749,13 @@ private:
         const int insideY = placement.drawn.y - cell.row * map.tileHeight;
         const bool fillsCell = insideX == 0 && insideY == 0 && placement.drawn.width == map.tileWidth &&
                                placement.drawn.height == map.tileHeight;
-        const std::vector<int> group = variantGroup(*placement.tileset, placement.tileId, placement.source.image);
+        const std::vector<int>& group = variantGroup(*placement.tileset, placement.tileId, placement.source.image);
         if (!group.empty()) {
             if (const std::optional<std::string> sheet = variantSheet(placement, group, insideX, insideY))
                 return *sheet;
         }
         if (fillsCell && placement.plain() && placement.source.wholeImage) {
-            return book.existing(placement.source.imagePath);
+            return book.existing(placement.source.imagePath, *placement.source.image);
         }
         Pixels cellPixels(map.tileWidth, map.tileHeight);
         place(cellPixels, render(placement.source, placement), insideX, insideY);
@@ -607,10 +774,11 @@ private:
             const int rows = image.height / map.tileHeight;
             if (image.width % map.tileWidth == 0 && image.height % map.tileHeight == 0 &&
                 columnsOf(tileset, image) == columns && static_cast<int>(group.size()) == columns * rows) {
-                return book.existing(tileset.imagePath);
+                return book.existing(tileset.imagePath, image);
             }
         }
-        if (static_cast<long long>(map.tileWidth) * static_cast<long long>(group.size()) > kMaxSheetSide) {
+        if (static_cast<long long>(map.tileWidth) * static_cast<long long>(group.size()) > kMaxSheetSide ||
+            static_cast<std::uint64_t>(map.tileWidth) * map.tileHeight * group.size() > kMaxSheetPixels) {
             throw Refusal(tileset.where, "tileset \"" + tileset.name + "\" marks " + std::to_string(group.size()) +
                                              " tiles as \"variants\": one sheet of them would be wider than " +
                                              std::to_string(kMaxSheetSide) + " pixels");
@@ -634,6 +802,23 @@ private:
             place(sheet, render(variant.source, variant), static_cast<int>(index) * map.tileWidth + x, y);
         }
         return book.generated(tileset.name + "-variants", sheet);
+    }
+
+    // The variant group of a tile, worked out once per tileset: every marked tile of a tileset is in
+    // the one group, so the group of any marked tile is the tileset's.
+    const std::vector<int>& variantGroup(const Tileset& tileset, int tileId, const Pixels* image) {
+        static const std::vector<int> none;
+        const auto marked = [&tileset](int id) {
+            const auto tile = tileset.tiles.find(id);
+            if (tile != tileset.tiles.end() && tile->second.properties.variants)
+                return *tile->second.properties.variants;
+            return tileset.properties.variants.value_or(false);
+        };
+        if (!marked(tileId)) return none;
+        auto known = variantGroups.find(&tileset);
+        if (known == variantGroups.end())
+            known = variantGroups.emplace(&tileset, variantGroupOf(tileset, tileId, image)).first;
+        return known->second;
     }
 
     void setExit(const Cell& cell, int exit, const SourcePos& where) {
@@ -676,8 +861,21 @@ private:
                 top = object.y - height;
             }
             bool any = false;
-            for (int row = 0; row < map.height; ++row) {
-                for (int column = 0; column < map.width; ++column) {
+            // Only the cells whose centres can lie in the object are looked at.
+            const auto firstCell = [](float from, int cellSize, int count) {
+                const float cells = std::floor(from / static_cast<float>(cellSize) - 0.5f);
+                return static_cast<int>(std::clamp(cells, 0.0f, static_cast<float>(count)));
+            };
+            const auto lastCell = [](float to, int cellSize, int count) {
+                const float cells = std::ceil(to / static_cast<float>(cellSize));
+                return static_cast<int>(std::clamp(cells, 0.0f, static_cast<float>(count)));
+            };
+            const int rowFrom = firstCell(top, map.tileHeight, map.height);
+            const int rowTo = lastCell(top + height, map.tileHeight, map.height);
+            const int columnFrom = firstCell(left, map.tileWidth, map.width);
+            const int columnTo = lastCell(left + width, map.tileWidth, map.width);
+            for (int row = rowFrom; row < rowTo; ++row) {
+                for (int column = columnFrom; column < columnTo; ++column) {
                     const float centreX = (static_cast<float>(column) + 0.5f) * static_cast<float>(map.tileWidth);
                     const float centreY = (static_cast<float>(row) + 0.5f) * static_cast<float>(map.tileHeight);
                     if (centreX >= left && centreX < left + width && centreY >= top && centreY < top + height) {
@@ -687,14 +885,15 @@ private:
                 }
             }
             if (any) continue;
-            const int column = static_cast<int>(std::floor((left + width / 2.0f) / static_cast<float>(map.tileWidth)));
-            const int row = static_cast<int>(std::floor((top + height / 2.0f) / static_cast<float>(map.tileHeight)));
-            if (column < 0 || row < 0 || column >= map.width || row >= map.height) {
+            const float middleColumn = std::floor((left + width / 2.0f) / static_cast<float>(map.tileWidth));
+            const float middleRow = std::floor((top + height / 2.0f) / static_cast<float>(map.tileHeight));
+            if (!(middleColumn >= 0.0f && middleRow >= 0.0f && middleColumn < static_cast<float>(map.width) &&
+                  middleRow < static_cast<float>(map.height))) {
                 warnings.add(object.where,
                              "door object " + std::to_string(object.id) + " lies outside the map; left out");
                 continue;
             }
-            setExit(Cell{column, row}, *exit, object.where);
+            setExit(Cell{static_cast<int>(middleColumn), static_cast<int>(middleRow)}, *exit, object.where);
         }
         if (undrawn > 0) {
             warnings.add(firstUndrawn->where, std::to_string(undrawn) +
@@ -776,6 +975,7 @@ private:
     ImageStore images;
     SheetBook book;
     std::vector<RoomTile> tiles;
+    std::map<const Tileset*, std::vector<int>> variantGroups;
 };
 
 // The room as the shipped room files are laid out: one tile entry a line.
@@ -802,6 +1002,37 @@ std::string roomText(const ordered_json& room) {
     return text + "\n}\n";
 }
 
+// Reads the room's text as the game reads a room file, within its budgets: a room it refuses is
+// refused here, naming the budget, before anything is written.
+void checkAgainstTheGame(const std::string& text, const SourcePos& where) {
+    const auto refuse = [&](const std::string& why) {
+        throw Refusal(where, "the room would be refused by the game: " + why);
+    };
+    if (text.size() > mapFile::kMaxRoomFileBytes) {
+        refuse("its file would be " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(mapFile::kMaxRoomFileBytes) + " bytes a room file may hold");
+    }
+    try {
+        std::string copy = text;
+        const nlohmann::json document = jsonRead::parseText(copy);
+        int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+        std::string defaultTexture;
+        mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
+        BuildBudget budget;
+        std::vector<std::vector<Tile>> rows;
+        mapFile::readRows(
+            document, width,
+            [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
+                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
+                budget.charge(tile);
+                return tile;
+            },
+            rows);
+    } catch (const std::exception& error) {
+        refuse(error.what());
+    }
+}
+
 }  // namespace
 
 std::string roomRelative(const std::string& path) {
@@ -813,7 +1044,14 @@ std::string roomRelative(const std::string& path) {
 
 ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings) {
     RoomBuilder builder(map, sheetsDir, warnings);
-    return builder.build();
+    ImportedRoom imported = builder.build();
+    try {
+        imported.text = roomText(imported.room);
+    } catch (const ordered_json::type_error&) {
+        throw Refusal(map.where, "a sheet's path is not valid UTF-8, which a room file cannot name");
+    }
+    checkAgainstTheGame(imported.text, map.where);
+    return imported;
 }
 
 void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
@@ -822,13 +1060,13 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
         std::error_code error;
         fs::create_directories(fs::path(sheet.path).parent_path(), error);
         if (!savePixels(sheet.pixels, sheet.path))
-            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet: " + systemReason(errno));
+            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
     }
     if (const fs::path folder = fs::path(roomPath).parent_path(); !folder.empty()) {
         std::error_code error;
         fs::create_directories(folder, error);
     }
-    writeFileAtomically(roomPath, roomText(imported.room));
+    writeFileAtomically(roomPath, imported.text.empty() ? roomText(imported.room) : imported.text);
 }
 
 std::vector<int> exitFlags(int exitMask) {

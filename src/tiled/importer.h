@@ -21,12 +21,14 @@ struct RoomSheet {
 
 struct ImportedRoom {
     nlohmann::ordered_json room;
+    std::string text;  // the room file as written
     std::vector<RoomSheet> sheets;
     int exitMask = 0;  // 1 up, 2 right, 4 down, 8 left
 };
 
 // Builds the room of `map`. New sheets get deterministic names in sheetsDir; paths in the room are
-// relative to the working directory. Raises Refusal for what a room cannot hold.
+// relative to the working directory. Raises Refusal for what a room cannot hold, and for a room the
+// game would refuse (past its budgets for one room file).
 ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings);
 
 // Writes the new sheets, then the room (each through a temporary file and a rename).

@@ -1,21 +1,30 @@
 #include "tiled/pixels.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include <raylib.h>
-#include <unistd.h>
+
+#include "tiled/diagnostics.h"
+#include "tiled/fileWrite.h"
+#include "tilemap/sheetStore.h"
 
 namespace tiled {
 
-std::optional<Pixels> loadPixels(const std::string& path) {
-    Image image = LoadImage(path.c_str());
-    if (image.data == nullptr || image.width < 1 || image.height < 1) {
+std::optional<Pixels> loadPixels(const std::string& path, std::string* problem, std::uint64_t* pixelsLeft) {
+    std::string refusal;
+    std::uint64_t unlimited = UINT64_MAX;
+    Image image = loadSheetImage(path, refusal, pixelsLeft != nullptr ? *pixelsLeft : unlimited);
+    if (!holdsPixels(image)) {
         UnloadImage(image);
+        if (problem != nullptr) {
+            // The refusal names the path first.
+            if (refusal.rfind(path + " ", 0) == 0) refusal.erase(0, path.size() + 1);
+            *problem = refusal.empty() ? "it is missing, unreadable or no image raylib can decode" : refusal;
+        }
         return std::nullopt;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
@@ -26,28 +35,18 @@ std::optional<Pixels> loadPixels(const std::string& path) {
 }
 
 bool savePixels(const Pixels& pixels, const std::string& path) {
-    const std::filesystem::path target(path);
-    // raylib picks the format from the name's ending, so the temporary name ends in .png too.
-    const std::filesystem::path temporary =
-        target.parent_path() / ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + ".png");
+    // Encoded in memory, so that the file is written as every other file of the tool is.
     Image image{const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 1,
                 PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    errno = 0;
-    if (!ExportImage(image, temporary.c_str())) {
-        const int reason = errno;
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        errno = reason;
+    int size = 0;
+    unsigned char* encoded = ExportImageToMemory(image, ".png", &size);
+    if (encoded == nullptr || size <= 0) {
+        MemFree(encoded);
         return false;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        errno = error.value();
-        return false;
-    }
+    const std::string content(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+    MemFree(encoded);
+    writeFileAtomically(path, content);
     return true;
 }
 

@@ -24,10 +24,13 @@ struct Pixels {
     bool operator==(const Pixels&) const = default;
 };
 
-// The decoded image of a file, or nullopt when it cannot be read or holds no pixels.
-std::optional<Pixels> loadPixels(const std::string& path);
-// Writes a PNG through a temporary file in the same folder and a rename; false on failure, with
-// errno saying why (0 where the system gave no reason).
+// The decoded image of a regular file within the game's budgets for one sheet (bytes and pixels),
+// and within `pixelsLeft` where given (lowered by the decode); nullopt when it cannot be read, holds
+// no pixels or passes a budget, `problem` (where given) receiving why.
+std::optional<Pixels> loadPixels(const std::string& path, std::string* problem = nullptr,
+                                 std::uint64_t* pixelsLeft = nullptr);
+// Writes a PNG as writeFileAtomically writes a file, raising its tiled::Refusal (the file and the
+// system's reason) when it cannot be written; false when the pixels cannot be encoded.
 bool savePixels(const Pixels& pixels, const std::string& path);
 
 // The rectangle (x, y, width, height) of `source`, clipped to it; the rest stays transparent.

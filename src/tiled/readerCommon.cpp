@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "core/dataFile.h"
 
 namespace tiled::reader {
 
@@ -82,22 +83,64 @@ Rgba multiply(const Rgba& a, const Rgba& b) {
 }
 
 std::string readText(const std::string& path, const SourcePos& referredFrom, const std::string& what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Refusal(referredFrom, "cannot read " + what + " \"" + path + "\"");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, text, kMaxMapFileBytes, "a " + what)) {
+        throw Refusal(referredFrom, "cannot read " + what + " \"" + path + "\": " + problem->reason);
+    }
+    return text;
 }
 
-void readExternalTileset(const std::string& path, const SourcePos& referredFrom, Tileset& tileset, Warnings& warnings) {
-    const std::string text = readText(path, referredFrom, "tileset");
+const Tileset& ExternalTilesets::read(const std::string& path, const SourcePos& referredFrom, Warnings& warnings) {
+    if (const auto known = byPath.find(path); known != byPath.end()) return known->second;
+    // The kind is told by the name, before anything is read.
     const std::string extension = std::filesystem::path(path).extension().string();
-    if (extension == ".tsx" || extension == ".xml") {
-        readTsxTileset(path, text, tileset, warnings);
-    } else if (extension == ".tsj" || extension == ".json") {
-        readTsjTileset(path, text, tileset, warnings);
-    } else {
+    const bool xml = extension == ".tsx" || extension == ".xml";
+    if (!xml && extension != ".tsj" && extension != ".json") {
         throw Refusal(referredFrom, "tileset \"" + path + "\" is neither .tsx nor .tsj");
+    }
+    const std::string text = readText(path, referredFrom, "tileset");
+    Tileset tileset;
+    tileset.sourcePath = path;
+    if (xml) {
+        readTsxTileset(path, text, tileset, warnings);
+    } else {
+        readTsjTileset(path, text, tileset, warnings);
+    }
+    return byPath.emplace(path, std::move(tileset)).first->second;
+}
+
+void checkTilesetCount(const TiledMap& map, const SourcePos& where) {
+    if (map.tilesets.size() >= kMaxTilesets) {
+        throw Refusal(where, "the map has more than " + std::to_string(kMaxTilesets) + " tilesets");
+    }
+}
+
+void checkDescribedTiles(const TiledMap& map, const Tileset& tileset, const SourcePos& where) {
+    std::size_t described = tileset.tiles.size();
+    for (const Tileset& other : map.tilesets) described += other.tiles.size();
+    if (described > kMaxDescribedTiles) {
+        throw Refusal(
+            where, "the map's tilesets describe more than " + std::to_string(kMaxDescribedTiles) + " tiles one by one");
+    }
+}
+
+void checkLayerCount(const TiledMap& map, const SourcePos& where) {
+    const std::size_t cells = static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height);
+    if ((map.layers.size() + 1) * cells > kMaxLayerCells) {
+        throw Refusal(where, "the map's visible tile layers hold more than " + std::to_string(kMaxLayerCells) +
+                                 " cells in all (" + std::to_string(kMaxLayerCells / cells) + " layers of its size)");
+    }
+}
+
+void checkObjectCount(const TiledMap& map, const SourcePos& where) {
+    if (map.objects.size() >= kMaxObjects) {
+        throw Refusal(where, "the map has more than " + std::to_string(kMaxObjects) + " objects");
+    }
+}
+
+void checkGroupDepth(int depth, const SourcePos& where) {
+    if (depth > kMaxGroupDepth) {
+        throw Refusal(where, "groups are nested more than " + std::to_string(kMaxGroupDepth) + " deep");
     }
 }
 
@@ -111,7 +154,17 @@ void checkTileset(const Tileset& tileset) {
     }
     if (tileset.margin < 0 || tileset.spacing < 0)
         throw Refusal(tileset.where, name + " has a negative margin or spacing");
+    if (tileset.margin > kMaxPixelOffset || tileset.spacing > kMaxPixelOffset ||
+        std::abs(tileset.offsetX) > kMaxPixelOffset || std::abs(tileset.offsetY) > kMaxPixelOffset) {
+        throw Refusal(tileset.where, name + " has a margin, spacing or tile offset past " +
+                                         std::to_string(kMaxPixelOffset) + " pixels");
+    }
     if (tileset.firstGid < 1) throw Refusal(tileset.where, name + " has a first tile id below 1");
+    // A sheet the game reads holds at most this many tiles (of one pixel).
+    constexpr int kMaxTiles = 4096 * 4096;
+    if (tileset.tileCount > kMaxTiles || tileset.columns > kMaxTiles) {
+        throw Refusal(tileset.where, name + " declares more than " + std::to_string(kMaxTiles) + " tiles or columns");
+    }
 }
 
 }  // namespace tiled::reader

@@ -2,15 +2,31 @@
 // relative to the file that names them.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "dungeon/layout.h"
 #include "tiled/tiledMap.h"
 
 namespace tiled::reader {
 
 inline constexpr int kMaxMapSide = 256;
 inline constexpr int kMaxTileSide = 4096;
+// Budgets that keep a small hostile map from exhausting memory or time; no map a room can come from
+// nears them. A map or tileset file may be as long as the game's configuration may be.
+inline constexpr std::size_t kMaxMapFileBytes = kMaxConfigurationBytes;
+// Cells of all tile layers together: sixteen layers (the layers one tile may have) of the largest map.
+inline constexpr std::size_t kMaxLayerCells = std::size_t{16} * kMaxMapSide * kMaxMapSide;
+inline constexpr std::size_t kMaxObjects = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxTilesets = 1024;
+// Tiles described one by one (properties, own images, animations) in all the map's tilesets.
+inline constexpr std::size_t kMaxDescribedTiles = std::size_t{1} << 18;
+// Groups inside groups: Tiled's own maps nest a few deep.
+inline constexpr int kMaxGroupDepth = 64;
+// Margins, spacings and offsets past this many pixels put every tile outside any room.
+inline constexpr int kMaxPixelOffset = 1 << 22;
 
 // A path named in `referringFile`, resolved against that file's folder.
 std::string resolve(const std::string& referringFile, const std::string& path);
@@ -41,13 +57,31 @@ void sortTopDown(std::vector<MapObject>& objects, std::size_t first);
 // Multiplies the colours as Tiled combines a group's tint with its children's.
 Rgba multiply(const Rgba& a, const Rgba& b);
 
-// Reads an external tileset (.tsx or .tsj/.json) into `tileset`, keeping its firstGid.
-void readExternalTileset(const std::string& path, const SourcePos& referredFrom, Tileset& tileset, Warnings& warnings);
+// External tilesets (.tsx or .tsj/.json) of one map, each file read and parsed once however many
+// tilesets of the map name it.
+class ExternalTilesets {
+public:
+    // The tileset in the file at path, its firstGid left to the caller.
+    const Tileset& read(const std::string& path, const SourcePos& referredFrom, Warnings& warnings);
+
+private:
+    std::map<std::string, Tileset> byPath;
+};
+
+// Raises Refusal when one more tileset, tile layer or object would pass the budgets above.
+void checkTilesetCount(const TiledMap& map, const SourcePos& where);
+// Raises Refusal when the map's tilesets with this one describe more than kMaxDescribedTiles tiles.
+void checkDescribedTiles(const TiledMap& map, const Tileset& tileset, const SourcePos& where);
+void checkLayerCount(const TiledMap& map, const SourcePos& where);
+void checkObjectCount(const TiledMap& map, const SourcePos& where);
+// Raises Refusal for groups nested past kMaxGroupDepth.
+void checkGroupDepth(int depth, const SourcePos& where);
 
 // Raises Refusal when the tileset's sizes are out of range or its grid is inconsistent.
 void checkTileset(const Tileset& tileset);
 
-// The whole text of a file; Refusal naming `referredFrom` when it cannot be read.
+// The whole text of a regular file of at most kMaxMapFileBytes; Refusal naming `referredFrom` and
+// the reason when it cannot be read. Never blocks on a FIFO or device.
 std::string readText(const std::string& path, const SourcePos& referredFrom, const std::string& what);
 
 }  // namespace tiled::reader

@@ -25,12 +25,13 @@ TiledMap readMap(const std::string& path, Warnings& warnings) {
 }
 
 const Tileset* tilesetOf(const TiledMap& map, std::uint32_t gid) {
+    // The last tileset (in increasing firstGid) that starts at or before the id.
     const std::uint32_t id = gid & ~kFlagBits;
-    const Tileset* found = nullptr;
-    for (const Tileset& tileset : map.tilesets) {
-        if (static_cast<std::uint32_t>(tileset.firstGid) <= id) found = &tileset;
-    }
-    return found;
+    const auto after =
+        std::upper_bound(map.tilesets.begin(), map.tilesets.end(), id, [](std::uint32_t value, const Tileset& tileset) {
+            return value < static_cast<std::uint32_t>(tileset.firstGid);
+        });
+    return after == map.tilesets.begin() ? nullptr : &*(after - 1);
 }
 
 }  // namespace tiled

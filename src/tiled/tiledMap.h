@@ -43,6 +43,7 @@ struct TileInfo {
 
 struct Tileset {
     SourcePos where;
+    std::string sourcePath;  // the external tileset's file (resolved path), empty for an embedded one
     std::string name;
     int firstGid = 1;
     int tileWidth = 0;

@@ -147,8 +147,37 @@ std::string defaultRoomPath(const std::string& mapPath) {
     return room.string();
 }
 
+// The same file: by name, or (where both exist) by identity, through links.
 bool samePath(const std::string& a, const std::string& b) {
-    return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+    if (fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal()) return true;
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// Every file the import reads: the map, its external tilesets, their images.
+std::vector<std::string> inputsOf(const TiledMap& map) {
+    std::vector<std::string> inputs{map.path};
+    for (const Tileset& tileset : map.tilesets) {
+        if (!tileset.sourcePath.empty()) inputs.push_back(tileset.sourcePath);
+        if (!tileset.imagePath.empty()) inputs.push_back(tileset.imagePath);
+        for (const auto& [id, tile] : tileset.tiles) {
+            if (!tile.imagePath.empty()) inputs.push_back(tile.imagePath);
+        }
+    }
+    return inputs;
+}
+
+// Raises Refusal where the room would be written over a file the import reads.
+void refuseWritingOverInputs(const std::string& roomPath, const TiledMap& map,
+                             const std::optional<std::string>& config) {
+    std::vector<std::string> inputs = inputsOf(map);
+    if (config) inputs.push_back(*config);
+    for (const std::string& input : inputs) {
+        if (samePath(roomPath, input)) {
+            throw Refusal(SourcePos{roomPath, 0, 0}, "the room would be written over \"" + input +
+                                                         "\", which this import reads: name another with --out");
+        }
+    }
 }
 
 int runImport(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
@@ -163,7 +192,12 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     };
     try {
         const TiledMap map = readMap(options.input, warnings);
+        refuseWritingOverInputs(roomPath, map, options.config);
         const ImportedRoom imported = buildRoom(map, sheetsDir, warnings);
+        // The configuration is read, locked and edited before anything is written, so that one it
+        // cannot take refuses the import with nothing written.
+        std::optional<ConfigEdit> edit;
+        ConfigChange change;
         if (options.config) {
             const std::pair<int, int> size{map.width * map.tileWidth, map.height * map.tileHeight};
             const std::optional<std::pair<int, int>> listed = listedRoomPixelSize(*options.config);
@@ -174,24 +208,33 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             std::to_string(listed->second) +
                                             ": in one dungeon they overlap or leave gaps");
             }
+            edit.emplace(*options.config);
+            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitFlags(imported.exitMask),
+                                   weight);
         }
         flushWarnings();
         writeRoom(imported, roomPath);
         int written = 0;
         for (const RoomSheet& sheet : imported.sheets) written += sheet.write ? 1 : 0;
-        out << "imported " << options.input << " -> " << roomPath << " (" << written << " new sheet"
-            << (written == 1 ? "" : "s") << ")\n";
+        out << "imported " << printable(options.input) << " -> " << printable(roomPath) << " (" << written
+            << " new sheet" << (written == 1 ? "" : "s") << ")\n";
         out << "doors: " << describeDoors(imported.exitMask) << "\n";
-        if (options.config) {
-            const RoomKind kind = *roomKindNamed(*options.kind);
-            const ConfigChange change =
-                addRoomToFile(*options.config, kind, roomRelative(roomPath), exitFlags(imported.exitMask), weight);
-            out << (change.added ? "added to " : "updated in ") << *options.config << " (" << roomListKey(kind)
-                << ")\n";
+        if (edit) {
+            edit->write();
+            out << (change.added ? "added to " : "updated in ") << printable(*options.config) << " ("
+                << roomListKey(*roomKindNamed(*options.kind)) << ")\n";
         }
     } catch (const Refusal& refusal) {
         flushWarnings();
         printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
+        return kRefused;
+    } catch (const std::exception& error) {
+        // What no check above foresaw still refuses the import, and says so.
+        flushWarnings();
+        printDiagnostic(err,
+                        Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
+                                   std::string("cannot be imported: ") + error.what()},
+                        colour);
         return kRefused;
     }
     return kDone;
@@ -209,10 +252,17 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
         const std::string text = exportRoom(options.input, mapPath, format, warnings);
         for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
         writeFileAtomically(mapPath, text);
-        out << "exported " << options.input << " -> " << mapPath << "\n";
+        out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
     } catch (const Refusal& refusal) {
         for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
         printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
+        return kRefused;
+    } catch (const std::exception& error) {
+        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        printDiagnostic(err,
+                        Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
+                                   std::string("cannot be exported: ") + error.what()},
+                        colour);
         return kRefused;
     }
     return kDone;
@@ -239,7 +289,7 @@ int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, s
         return options.command == "import" ? runImport(options, out, err, colour)
                                            : runExport(options, out, err, colour);
     } catch (const UsageError& error) {
-        err << name << ": " << error.what() << "\n" << usage(name);
+        err << name << ": " << printable(error.what()) << "\n" << usage(name);
         return kUsageError;
     }
 }

@@ -24,7 +24,21 @@ json parse(const std::string& path, const std::string& text) {
     } catch (const json::parse_error& error) {
         throw Refusal(positionInText(path, text, error.byte > 0 ? error.byte - 1 : 0),
                       std::string("not valid JSON: ") + error.what());
+    } catch (const json::exception& error) {
+        // A number past a double's range ("1e400") is refused by the parser itself.
+        throw Refusal(SourcePos{path, 0, 0}, std::string("not valid JSON: ") + error.what());
     }
+}
+
+// A value as a message shows it: a number, string or literal as written (cut short), a list or an
+// object by its kind, so that no message grows with the value or walks its depth.
+std::string shown(const json& value) {
+    if (value.is_array()) return "a list";
+    if (value.is_object()) return "an object";
+    constexpr std::size_t kLongest = 40;
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+    return text;
 }
 
 const json* find(const json& object, const char* key) {
@@ -38,7 +52,7 @@ int intMember(const JsonFile& file, const json& object, const char* key, int fal
     if (value == nullptr) return fallback;
     if (!value->is_number() || (value->is_number_float() && value->get<double>() != std::floor(value->get<double>())) ||
         std::fabs(value->get<double>()) > 1e9) {
-        throw Refusal(file.at(), context + ": \"" + key + "\" is " + value->dump() + ", not a whole number");
+        throw Refusal(file.at(), context + ": \"" + key + "\" is " + shown(*value) + ", not a whole number");
     }
     return static_cast<int>(value->get<double>());
 }
@@ -48,7 +62,7 @@ float floatMember(const JsonFile& file, const json& object, const char* key, flo
     const json* value = find(object, key);
     if (value == nullptr) return fallback;
     if (!value->is_number() || !std::isfinite(value->get<double>())) {
-        throw Refusal(file.at(), context + ": \"" + key + "\" is " + value->dump() + ", not a number");
+        throw Refusal(file.at(), context + ": \"" + key + "\" is " + shown(*value) + ", not a number");
     }
     return value->get<float>();
 }
@@ -91,7 +105,7 @@ TileProperties readProperties(const JsonFile& file, const json& owner, const std
             }
             const long long exit = value->get<long long>();
             if (exit < 0 || exit > 3) {
-                throw Refusal(file.at(), context + ": property \"exit\" is " + value->dump() +
+                throw Refusal(file.at(), context + ": property \"exit\" is " + shown(*value) +
                                              ", not 0 up, 1 right, 2 down or 3 left");
             }
             properties.exit = static_cast<int>(exit);
@@ -169,7 +183,7 @@ std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std
             gids.reserve(count);
             for (const json& gid : *data) {
                 if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xffffffffull) {
-                    throw std::runtime_error("layer data holds " + gid.dump() + ", not a tile id");
+                    throw std::runtime_error("layer data holds " + shown(gid) + ", not a tile id");
                 }
                 gids.push_back(gid.get<std::uint32_t>());
             }
@@ -187,7 +201,8 @@ std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std
     }
 }
 
-void readLayers(const JsonFile& file, const json& list, const GroupState& group, TiledMap& map, Warnings& warnings) {
+void readLayers(const JsonFile& file, const json& list, const GroupState& group, int depth, TiledMap& map,
+                Warnings& warnings) {
     if (!list.is_array()) throw Refusal(file.at(), "\"layers\" is not a list");
     for (const json& node : list) {
         const std::string kind = stringMember(file, node, "type", "layer");
@@ -215,7 +230,8 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
         }
         if (kind == "group") {
             const json* children = find(node, "layers");
-            if (children != nullptr) readLayers(file, *children, state, map, warnings);
+            checkGroupDepth(depth + 1, file.at());
+            if (children != nullptr) readLayers(file, *children, state, depth + 1, map, warnings);
             continue;
         }
         if (kind == "objectgroup") {
@@ -226,6 +242,7 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
             const std::size_t firstObject = map.objects.size();
             int order = 0;
             for (const json& objectNode : *objects) {
+                checkObjectCount(map, file.at());
                 MapObject object;
                 object.where = file.at();
                 object.id = intMember(file, objectNode, "id", 0, context);
@@ -236,7 +253,10 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
                 object.height = floatMember(file, objectNode, "height", 0.0f, objectContext);
                 object.rotation = floatMember(file, objectNode, "rotation", 0.0f, objectContext);
                 const json* gid = find(objectNode, "gid");
-                object.gid = gid != nullptr && gid->is_number_unsigned() ? gid->get<std::uint32_t>() : 0;
+                if (gid != nullptr && (!gid->is_number_unsigned() || gid->get<std::uint64_t>() > 0xffffffffull)) {
+                    throw Refusal(file.at(), objectContext + ": \"gid\" is " + shown(*gid) + ", not a tile id");
+                }
+                object.gid = gid != nullptr ? gid->get<std::uint32_t>() : 0;
                 object.layerVisible = state.visible && boolMember(file, objectNode, "visible", true, objectContext);
                 object.tileLayersBefore = static_cast<int>(map.layers.size());
                 object.orderInLayer = order++;
@@ -269,6 +289,7 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
             intMember(file, node, "height", map.height, context) != map.height) {
             throw Refusal(file.at(), "layer \"" + name + "\" is not the map's size");
         }
+        checkLayerCount(map, file.at());
         TileLayer layer;
         layer.where = file.at();
         layer.name = name;
@@ -313,21 +334,24 @@ TiledMap readTmj(const std::string& path, Warnings& warnings) {
     }
     if (const json* tilesets = find(document, "tilesets")) {
         if (!tilesets->is_array()) throw Refusal(file.at(), "\"tilesets\" is not a list");
+        ExternalTilesets externals;
         for (const json& node : *tilesets) {
+            checkTilesetCount(map, file.at());
             Tileset tileset;
             tileset.firstGid = intMember(file, node, "firstgid", 0, "tileset");
             const std::string source = stringMember(file, node, "source", "tileset");
             if (!source.empty()) {
-                readExternalTileset(resolve(path, source), file.at(), tileset, warnings);
+                tileset = externals.read(resolve(path, source), file.at(), warnings);
             } else {
                 readTilesetBody(file, node, tileset);
             }
             tileset.firstGid = intMember(file, node, "firstgid", 0, "tileset");
             checkTileset(tileset);
+            checkDescribedTiles(map, tileset, file.at());
             map.tilesets.push_back(std::move(tileset));
         }
     }
-    if (const json* layers = find(document, "layers")) readLayers(file, *layers, GroupState{}, map, warnings);
+    if (const json* layers = find(document, "layers")) readLayers(file, *layers, GroupState{}, 0, map, warnings);
     return map;
 }
 

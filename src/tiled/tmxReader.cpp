@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/lineIndex.h"
 #include "tiled/layerData.h"
 #include "tiled/readerCommon.h"
 
@@ -13,15 +14,22 @@ namespace {
 
 // A parsed XML file with the means to name positions in it.
 struct XmlFile {
+    XmlFile(std::string path, std::string text) : path(std::move(path)), text(std::move(text)), lines(this->text) {}
+
     std::string path;
     std::string text;
+    LineIndex lines;
     pugi::xml_document document;
 
     // pugixml gives the offset of an element's name; the position named is its "<".
     SourcePos at(const pugi::xml_node& node) const {
         std::size_t offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
         if (offset > 0 && offset <= text.size() && text[offset - 1] == '<') --offset;
-        return positionInText(path, text, offset);
+        return atOffset(offset);
+    }
+    SourcePos atOffset(std::size_t offset) const {
+        const TextPlace place = lines.place(offset);
+        return SourcePos{path, place.line, place.column};
     }
 };
 
@@ -29,7 +37,7 @@ void parse(XmlFile& file) {
     const pugi::xml_parse_result result =
         file.document.load_buffer(file.text.data(), file.text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
-        throw Refusal(positionInText(file.path, file.text, static_cast<std::size_t>(result.offset)),
+        throw Refusal(file.atOffset(static_cast<std::size_t>(result.offset)),
                       std::string("not well-formed XML: ") + result.description());
     }
 }
@@ -60,6 +68,20 @@ float floatAttribute(const XmlFile& file, const pugi::xml_node& node, const char
     } catch (const std::exception&) {
         throw Refusal(file.at(node), std::string("attribute ") + name + "=\"" + text + "\" is not a number");
     }
+}
+
+// A global tile id with its flags: a whole number of 32 bits at most.
+std::uint32_t gidAttribute(const XmlFile& file, const pugi::xml_node& node) {
+    const std::string text = node.attribute("gid").as_string("0");
+    std::uint64_t value = 0;
+    for (const char digit : text) {
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+        if (digit < '0' || digit > '9' || value > 0xffffffffull) {
+            throw Refusal(file.at(node), "attribute gid=\"" + text + "\" is not a tile id");
+        }
+    }
+    if (text.empty()) throw Refusal(file.at(node), "attribute gid=\"\" is not a tile id");
+    return static_cast<std::uint32_t>(value);
 }
 
 Rgba colourAttribute(const XmlFile& file, const pugi::xml_node& node, const char* name) {
@@ -151,7 +173,7 @@ std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& l
             std::vector<std::uint32_t> gids;
             for (const pugi::xml_node& tile : data.children("tile")) {
                 if (gids.size() == count) throw std::runtime_error("layer data holds more tiles than cells");
-                gids.push_back(static_cast<std::uint32_t>(std::stoull(tile.attribute("gid").as_string("0"))));
+                gids.push_back(gidAttribute(file, tile));
             }
             if (gids.size() != count) throw std::runtime_error("layer data holds fewer tiles than cells");
             return gids;
@@ -164,7 +186,7 @@ std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& l
     }
 }
 
-void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupState& group, TiledMap& map,
+void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupState& group, int depth, TiledMap& map,
                 Warnings& warnings) {
     for (const pugi::xml_node& node : parent.children()) {
         const std::string kind = node.name();
@@ -191,7 +213,8 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
                                      "\" is not supported: place the image as a tile of an image-collection tileset");
         }
         if (kind == "group") {
-            readLayers(file, node, state, map, warnings);
+            checkGroupDepth(depth + 1, where);
+            readLayers(file, node, state, depth + 1, map, warnings);
             continue;
         }
         if (kind == "objectgroup") {
@@ -199,6 +222,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
             const std::size_t firstObject = map.objects.size();
             int order = 0;
             for (const pugi::xml_node& objectNode : node.children("object")) {
+                checkObjectCount(map, file.at(objectNode));
                 MapObject object;
                 object.where = file.at(objectNode);
                 object.id = intAttribute(file, objectNode, "id", 0);
@@ -207,7 +231,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
                 object.width = floatAttribute(file, objectNode, "width", 0.0f);
                 object.height = floatAttribute(file, objectNode, "height", 0.0f);
                 object.rotation = floatAttribute(file, objectNode, "rotation", 0.0f);
-                object.gid = static_cast<std::uint32_t>(std::stoull(objectNode.attribute("gid").as_string("0")));
+                object.gid = gidAttribute(file, objectNode);
                 object.layerVisible = state.visible && intAttribute(file, objectNode, "visible", 1) != 0;
                 object.tileLayersBefore = static_cast<int>(map.layers.size());
                 object.orderInLayer = order++;
@@ -239,6 +263,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
             intAttribute(file, node, "height", map.height) != map.height) {
             throw Refusal(where, "layer \"" + name + "\" is not the map's size");
         }
+        checkLayerCount(map, where);
         TileLayer layer;
         layer.where = where;
         layer.name = name;
@@ -254,7 +279,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
 }  // namespace
 
 void readTsxTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings& warnings) {
-    XmlFile file{path, text, {}};
+    XmlFile file(path, text);
     parse(file);
     const pugi::xml_node root = file.document.child("tileset");
     if (!root) throw Refusal(SourcePos{path, 1, 1}, "not a Tiled tileset: no <tileset> element");
@@ -262,7 +287,7 @@ void readTsxTileset(const std::string& path, const std::string& text, Tileset& t
 }
 
 TiledMap readTmx(const std::string& path, Warnings& warnings) {
-    XmlFile file{path, readText(path, SourcePos{path, 0, 0}, "map"), {}};
+    XmlFile file(path, readText(path, SourcePos{path, 0, 0}, "map"));
     parse(file);
     const pugi::xml_node root = file.document.child("map");
     if (!root) throw Refusal(SourcePos{path, 1, 1}, "not a Tiled map: no <map> element");
@@ -280,19 +305,22 @@ TiledMap readTmx(const std::string& path, Warnings& warnings) {
     if (root.attribute("backgroundcolor")) {
         warnings.add(map.where, "the background colour is not kept: the game draws rooms on black");
     }
+    ExternalTilesets externals;
     for (const pugi::xml_node& node : root.children("tileset")) {
+        checkTilesetCount(map, file.at(node));
         Tileset tileset;
         tileset.firstGid = intAttribute(file, node, "firstgid", 0);
         if (node.attribute("source")) {
-            readExternalTileset(resolve(path, node.attribute("source").value()), file.at(node), tileset, warnings);
+            tileset = externals.read(resolve(path, node.attribute("source").value()), file.at(node), warnings);
         } else {
             readTilesetBody(file, node, tileset, warnings);
         }
         tileset.firstGid = intAttribute(file, node, "firstgid", 0);
         checkTileset(tileset);
+        checkDescribedTiles(map, tileset, file.at(node));
         map.tilesets.push_back(std::move(tileset));
     }
-    readLayers(file, root, GroupState{}, map, warnings);
+    readLayers(file, root, GroupState{}, 0, map, warnings);
     return map;
 }
 

@@ -21,6 +21,12 @@ seed=4242
 
 # The description of the latest dungeon (the JSON after "dungeon "), or nothing.
 dungeonLine() { e2eConsole | grep '^dungeon ' | tail -n 1 | cut -c9-; }
+# Whether at least this many whole descriptions have been written (a slow build writes one while
+# the test reads).
+describedAtLeast() {
+  [ "$(e2eConsole | grep -c '^dungeon ')" -ge "$1" ] &&
+    dungeonLine | python3 -c 'import json, sys; json.load(sys.stdin)' 2>/dev/null
+}
 # How many generations wrote this seed.
 seedLines() { e2eConsole | grep -c "^seed $1\$"; }
 seedLinesAtLeast() { [ "$(seedLines "$1")" -ge "$2" ]; }
@@ -64,7 +70,7 @@ bodyDiff() { e2eDifferingPixels "$e2eShots/$1.body.png" "$e2eShots/$2.body.png";
 # $work/<name>.json and its settled start room in <name>.body.png, then quits.
 playSeed() {
   e2eStart "$1" "$work" --seed "$3" --print-dungeon
-  e2eWaitFor 30 dungeonLine >/dev/null || e2eFail "$2: no dungeon description was printed"
+  e2eWaitFor 30 describedAtLeast 1 || e2eFail "$2: no dungeon description was printed"
   e2eWaitFor 30 seedLinesAtLeast "$3" 1 || e2eFail "$2: 'seed $3' was not written"
   dungeonLine >"$work/$2.json"
   [ -s "$work/$2.json" ] || e2eFail "$2: empty dungeon description"
@@ -94,7 +100,7 @@ done
 
 echo "step: F1 shows the help over the world and the seed; F1 again hides it"
 e2eStart "$mainProgram" "$work" --seed "$seed" --print-dungeon
-e2eWaitFor 30 dungeonLine >/dev/null || e2eFail "no dungeon description was printed"
+e2eWaitFor 30 describedAtLeast 1 || e2eFail "no dungeon description was printed"
 e2eWaitFor 20 stable before-help || e2eFail "the start room did not settle"
 e2eKey F1
 e2eWaitFor 10 stable help || e2eFail "the help did not settle"
@@ -123,6 +129,7 @@ xdotool mousemove --window "$e2eWindow" 540 360 keydown Shift_L
 e2eKey r
 xdotool keyup Shift_L
 e2eWaitFor 30 seedLinesAtLeast "$seed" 2 || e2eFail "Shift+R built no dungeon with seed $seed"
+e2eWaitFor 30 describedAtLeast 2 || e2eFail "Shift+R described no dungeon"
 e2eWaitFor 20 stable rebuilt || e2eFail "the rebuilt room did not settle"
 [ "$(bodyDiff neighbour rebuilt)" -gt 20000 ] || e2eFail "Shift+R did not show the edited room"
 [ "$(e2eDrawnBox "$e2eShots/rebuilt.png")" = "$(e2eDrawnBox "$e2eShots/neighbour.png")" ] ||
@@ -134,23 +141,25 @@ cp "$work/neighbour.original" "$work/$neighbourFile"
 
 echo "step: --watch shows an edit without a key, reports a half-written file once and picks it up whole"
 e2eStart "$mainProgram" "$work" --seed "$seed" --print-dungeon --watch
-e2eWaitFor 30 dungeonLine >/dev/null || e2eFail "no dungeon description was printed"
+e2eWaitFor 30 describedAtLeast 1 || e2eFail "no dungeon description was printed"
 e2eWaitFor 20 stable watched || e2eFail "the start room did not settle"
 startFile=$(dungeonLine | describe 'sx, sy = d["start"]; print(next(r["file"] for r in d["rooms"] if (r["x"], r["y"]) == (sx, sy)))')
 cp "$work/$startFile" "$work/start.original"
 paintMissing "$work/$startFile" renamed  # saved as editors save
 e2eWaitFor 5 seedLinesAtLeast "$seed" 2 || e2eFail "--watch did not rebuild within 5 s of the edit"
+e2eWaitFor 30 describedAtLeast 2 || e2eFail "the rebuild after the edit described no dungeon"
 e2eWaitFor 20 stable watched-edit || e2eFail "the edited room did not settle"
 [ "$(bodyDiff watched watched-edit)" -gt 20000 ] || e2eFail "--watch did not show the edited room"
 cp "$work/$startFile" "$work/start.edited"
 head -c 300 "$work/start.edited" >"$work/$startFile"
 e2eWaitFor 5 seedLinesAtLeast "$seed" 3 || e2eFail "--watch did not rebuild after the half-written file"
+e2eWaitFor 30 describedAtLeast 3 || e2eFail "the rebuild after the half-written file described no dungeon"
 failures=$(e2eConsole | awk -v seed="seed $seed" '$0 == seed { count = 0; next } /IMPOSSIBLE TO LOAD MAP/ { count++ } END { print count + 0 }')
-e2eWaitFor 5 dungeonLine >/dev/null
 [ "$failures" = 1 ] || e2eFail "the half-written file gave $failures failure lines, not 1"
 kill -0 "$e2eProgramPid" 2>/dev/null || e2eFail "the game ended on a half-written file"
 cp "$work/start.edited" "$work/$startFile"
 e2eWaitFor 5 seedLinesAtLeast "$seed" 4 || e2eFail "--watch did not pick the whole file up again"
+e2eWaitFor 30 describedAtLeast 4 || e2eFail "the rebuild of the whole file described no dungeon"
 e2eWaitFor 20 stable watched-whole || e2eFail "the room did not settle"
 [ "$(bodyDiff watched-edit watched-whole)" = 0 ] || e2eFail "the whole file again did not show the edited room"
 e2eStop

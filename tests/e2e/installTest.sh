@@ -67,6 +67,19 @@ fi
 [ -f "$root/share/metainfo/io.github.cairnholt.Cairnholt.metainfo.xml" ] ||
   e2eFail "the AppStream metadata is not installed in share/metainfo"
 
+echo "step: the Tiled project names the installed extension and launchers"
+project="$root/share/cairnholt/assets/mapData/cairnholt.tiled-project"
+[ -f "$project" ] || e2eFail "the Tiled project is not installed"
+projectDir=${project%/*}
+extensions=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["extensionsPath"])' "$project")
+[ -f "$projectDir/$extensions/cairnholt-room.js" ] || e2eFail "the project's extensions folder holds no cairnholt-room.js"
+# Each command runs bash on a launcher, its first argument.
+python3 -c 'import json,sys; [print(c["command"], c["arguments"]) for c in json.load(open(sys.argv[1]))["commands"]]' \
+  "$project" | while read -r command program _; do
+    [ "$command" = bash ] && [ -x "${program/\%projectpath/$projectDir}" ] ||
+      e2eFail "the project's command $command $program names no installed program"
+  done || exit 1
+
 echo "step: the menu entries are valid and name installed launchers and icons"
 for entry in cairnholt cairnholt-fixed; do
   desktopFile="$root/share/applications/$entry.desktop"

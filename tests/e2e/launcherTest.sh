@@ -62,6 +62,8 @@ expect "a path option's value" tool --out out --render=shot :: "$data" --out "$c
 expect "a value option's value, even a file's name" tool --seed 5.json --kind start --kind=start.json \
   :: "$data" --seed 5.json --kind start --kind=start.json
 expect "a subcommand" tool import map.tmx --out rooms/a.json :: "$data" import "$c/map.tmx" --out "$c/rooms/a.json"
+expect "a path ending in a newline keeps it" tool $'my/a.json\n' --out=$'b\n\n' x.json \
+  :: "$data" "$c/my/a.json"$'\n' "--out=$c/b"$'\n\n' "$c/x.json"
 expect "a flag and standard input" tool --neighbours - a.json :: "$data" --neighbours - "$c/a.json"
 expect "operands after --" tool -- -odd.json plain export :: "$data" -- "$c/-odd.json" "$c/plain" export
 expect "the games pass every argument unchanged" game config.json --out x :: "$data" config.json --out x

@@ -170,3 +170,28 @@ TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
     const DungeonPicture broken = drawDungeonPicture(dir.write("broken.json", "{\"minSize\": 3,"), DungeonSeed{1});
     EXPECT_NE(broken.failure.find("not JSON"), std::string::npos) << broken.failure;
 }
+
+// A half-transparent layer shows in a room's picture as the game shows it on its opaque frame: the
+// blended colour, opaque, so that viewers (and the pictures the room is pasted into) show it as is.
+TEST(RoomPicture, IsOpaqueWithTheGamesColoursUnderHalfTransparentLayers) {
+    TempDir dir;
+    const std::string grey = dir.path("grey.png");
+    const std::string veil = dir.path("veil.png");
+    Image image = GenImageColor(16, 16, Color{100, 100, 100, 255});
+    ExportImage(image, grey.c_str());
+    UnloadImage(image);
+    image = GenImageColor(16, 16, Color{200, 0, 0, 128});
+    ExportImage(image, veil.c_str());
+    UnloadImage(image);
+    const std::string room = dir.write("room.json", "{\"size\": [2, 1], \"sizeTile\": [16, 16], \"defaultTexture\": \"" +
+                                                        grey + "\", \"rows\": [[{\"tile\": 0, \"sprites\": [\"" + grey +
+                                                        "\", \"" + veil + "\"]}]]}");
+    std::mt19937 cells(1);
+    SheetStore sheets;
+    const RoomPicture picture = drawRoomPicture(room, sheets, cells);
+    ASSERT_TRUE(picture.loaded);
+    const Color veiled = GetImageColor(picture.image.image, 4, 4);
+    const Color plain = GetImageColor(picture.image.image, 20, 4);
+    EXPECT_EQ(ColorToInt(veiled), ColorToInt(Color{150, 50, 50, 255}));
+    EXPECT_EQ(ColorToInt(plain), ColorToInt(Color{100, 100, 100, 255}));
+}

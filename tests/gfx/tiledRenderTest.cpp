@@ -15,6 +15,7 @@
 
 #include "core/jsonRead.h"
 #include "render/map.h"
+#include "support/roomTiles.h"
 #include "support/testSupport.h"
 #include "tiled/exporter.h"
 #include "tiled/fileWrite.h"
@@ -204,33 +205,6 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiledOracle,
 
 namespace {
 
-// Every tile of a room within its declared size, by its place: layers, whole-layer flags, door.
-struct RoomTiles {
-    int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
-    std::map<std::pair<int, int>, Tile> tiles;
-};
-
-RoomTiles readRoomTiles(const std::string& path) {
-    RoomTiles room;
-    const nlohmann::json document = jsonRead::readFile(path);
-    std::string defaultTexture;
-    mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
-    std::vector<std::vector<Tile>> rows;
-    mapFile::readRows(
-        document, room.width,
-        [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
-            return mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
-        },
-        rows);
-    for (const std::vector<Tile>& row : rows) {
-        for (const Tile& tile : row) {
-            if (tile.column < room.width && tile.row < room.height)
-                room.tiles.emplace(std::make_pair(tile.row, tile.column), tile);
-        }
-    }
-    return room;
-}
-
 std::vector<std::string> shippedRooms() {
     std::vector<std::string> rooms;
     for (const auto& entry : fs::recursive_directory_iterator("assets/mapData/maps")) {
@@ -239,22 +213,6 @@ std::vector<std::string> shippedRooms() {
     }
     std::sort(rooms.begin(), rooms.end());
     return rooms;
-}
-
-void expectSameRoom(const std::string& name, const RoomTiles& original, const RoomTiles& back) {
-    ASSERT_EQ(back.width, original.width) << name;
-    ASSERT_EQ(back.height, original.height) << name;
-    ASSERT_EQ(back.tileWidth, original.tileWidth) << name;
-    ASSERT_EQ(back.tileHeight, original.tileHeight) << name;
-    for (const auto& [place, tile] : original.tiles) {
-        const auto found = back.tiles.find(place);
-        ASSERT_NE(found, back.tiles.end()) << name << ": no tile at row " << place.first << ", column " << place.second;
-        EXPECT_EQ(found->second.sprites, tile.sprites)
-            << name << " at row " << place.first << ", column " << place.second;
-        EXPECT_EQ(found->second.rawFlags, tile.rawFlags)
-            << name << " at row " << place.first << ", column " << place.second;
-        EXPECT_EQ(found->second.exit, tile.exit) << name << " at row " << place.first << ", column " << place.second;
-    }
 }
 
 class TiledRoundTrip : public ::testing::TestWithParam<tiled::MapFormat> {};

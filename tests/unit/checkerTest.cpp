@@ -20,8 +20,10 @@
 #include "core/colorTerm.h"
 #include "core/random.h"
 #include "core/terminalColour.h"
+#include "dungeon/layout.h"
 #include "dungeon/roomSource.h"
 #include "support/testSupport.h"
+#include "tilemap/mapFile.h"
 
 using nlohmann::json;
 
@@ -755,13 +757,19 @@ TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
         EXPECT_EQ(place.column, c.column);
     }
     EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 10);
-    EXPECT_EQ(SourceDocument::read("/").openProblem, "is a directory");
-    EXPECT_EQ(SourceDocument::read("/no/such/file.json").openProblem, "does not exist");
+    EXPECT_EQ(SourceDocument::readRoom("/").openProblem, "is a directory");
+    EXPECT_EQ(SourceDocument::readRoom("/no/such/file.json").openProblem, "does not exist");
+    // Past the programs' own budgets: a room file of 4 MiB, a configuration of 32 MiB.
     TempDir dir;
     const std::string huge = dir.write("huge.json", "[]");
-    std::filesystem::resize_file(huge, kMaxDataFileBytes + 1);  // sparse: takes no room on the disk
-    EXPECT_EQ(SourceDocument::read(huge).openProblem,
-              "is 67108865 bytes long, more than the 67108864 bytes a data file may hold");
+    std::filesystem::resize_file(huge, mapFile::kMaxRoomFileBytes + 1);  // sparse: takes no room on the disk
+    EXPECT_EQ(SourceDocument::readRoom(huge).openProblem,
+              "is 4194305 bytes long, more than the 4194304 bytes a room file may hold");
+    EXPECT_TRUE(SourceDocument::readRoom(huge).tooLong);
+    EXPECT_TRUE(SourceDocument::readConfiguration(huge).parsed());
+    std::filesystem::resize_file(huge, kMaxConfigurationBytes + 1);
+    EXPECT_EQ(SourceDocument::readConfiguration(huge).openProblem,
+              "is 33554433 bytes long, more than the 33554432 bytes a configuration may hold");
 }
 
 TEST(CheckerCommandLine, TakesOptionsAndTellsUsageErrorsOnStandardError) {

@@ -2,6 +2,7 @@
 // variants, doors, sheet naming, the configuration edit and the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "core/terminalColour.h"
 #include "support/testSupport.h"
 #include "tiled/configEdit.h"
+#include "tiled/fileWrite.h"
 #include "tiled/importer.h"
 #include "tiled/layerData.h"
 #include "tiled/pixels.h"
@@ -331,7 +333,46 @@ TEST(TiledConfigEdit, RefusesAConfigurationItCannotEditAndLeavesItAsItWas) {
         EXPECT_EQ(run.status, tiled::kRefused);
         EXPECT_NE(run.err.find("config.json"), std::string::npos) << run.err;
         EXPECT_EQ(readText(config), content);
+        // Refused before the room and its sheets are written.
+        EXPECT_FALSE(fs::exists(dir.path("room.json")));
+        EXPECT_FALSE(fs::exists(dir.path("sheets")));
     }
+}
+
+// --- Writing files ---
+
+TEST(TiledFileWrite, ReplacesALinkOrWhereItLeadsKeepsTheModeAndClearsADeadRunsTemporaries) {
+    TempDir dir;
+    const std::string victim = dir.write("victim.txt", "secret");
+    const std::string planted = dir.path("room.json");
+    fs::create_symlink(victim, planted);
+    tiled::writeFileAtomically(planted, "room");
+    EXPECT_EQ(readText(victim), "secret") << "a link at the output is replaced, not followed";
+    EXPECT_FALSE(fs::is_symlink(planted));
+    EXPECT_EQ(readText(planted), "room");
+
+    const std::string config = dir.write("real.json", "{}");
+    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string link = dir.path("config.json");
+    fs::create_symlink(config, link);
+    tiled::writeFileAtomically(link, "{\"a\": 1}", tiled::AtLink::Follow);
+    EXPECT_TRUE(fs::is_symlink(link)) << "a configuration reached through a link keeps its link";
+    EXPECT_EQ(readText(config), "{\"a\": 1}");
+    EXPECT_EQ(fs::status(config).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // The temporaries of a process that is gone are removed; those of a live one are not.
+    const std::string dead = dir.write(".real.json.tmp.999999999.a1b2c3", "half");
+    const std::string live = dir.write(".real.json.tmp.1.a1b2c3", "half");
+    tiled::writeFileAtomically(config, "{}");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path("")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".real.json.tmp.1.a1b2c3", "config.json", "real.json", "room.json",
+                                              "victim.txt"}));
 }
 
 // --- The command line ---

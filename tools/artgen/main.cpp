@@ -7,6 +7,7 @@
 #include "raylib.h"
 #include "rooms.h"
 #include "sheets.h"
+#include "tiledProject.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     const std::string outputRoot = arguments.empty() ? kDefaultOutputRoot : arguments[0];
     const bool sheetsWritten = writeSheets(outputRoot);
     const bool roomsWritten = writeRooms(outputRoot);
-    std::printf("wrote sprite sheets and rooms below %s\n", outputRoot.c_str());
-    return sheetsWritten && roomsWritten ? 0 : 1;
+    const bool projectWritten = writeTiledProject(outputRoot);
+    std::printf("wrote sprite sheets, rooms and the Tiled project below %s\n", outputRoot.c_str());
+    return sheetsWritten && roomsWritten && projectWritten ? 0 : 1;
 }

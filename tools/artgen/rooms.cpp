@@ -470,14 +470,6 @@ std::string roomDocument(const RoomPlan& plan) {
     return out.str();
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return static_cast<bool>(file);
-}
-
 class RoomWriter {
 public:
     explicit RoomWriter(std::string root) : outputRoot(std::move(root)) {}
@@ -567,6 +559,14 @@ void writeBasicDongeon(RoomWriter& writer) {
 }
 
 }  // namespace
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return static_cast<bool>(file);
+}
 
 bool writeRooms(const std::string& outputRoot) {
     RoomWriter writer(outputRoot);

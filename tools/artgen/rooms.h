@@ -4,6 +4,10 @@
 
 #include <string>
 
+// Writes a text file, creating its folders; says so on standard error and returns false if it
+// cannot.
+bool writeText(const std::string& path, const std::string& text);
+
 // Writes every room file and both configurations below outputRoot (the data root);
 // returns false if a file could not be written.
 bool writeRooms(const std::string& outputRoot);

@@ -1,0 +1,420 @@
+#!/usr/bin/env bash
+# The two authoring tools against hostile input, one case at a time, each in a fresh folder: every
+# case must end within the time limit with the status it names and print its line, keep its peak
+# memory within the budget, and change no file but those it may write.
+# Usage: toolInputs.sh <cairnholt_tiled> <cairnholt_check> <source directory> [peak KiB] [case...]
+set -uo pipefail
+tiled=$(realpath "$1")
+check=$(realpath "$2")
+sourceDir=$(cd "$3" && pwd)
+peakBudget=${4:-1048576}
+shift 3
+[ $# -gt 0 ] && shift
+onlyCases=("$@")
+fixtures=$sourceDir/tests/fixtures/tiled
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+# Seconds a case may take before it counts as a hang (a sanitizer build runs several times slower).
+timeLimit=${TOOL_TIME_LIMIT:-20}
+
+# --- Files the cases build ---
+
+# A map of the given size and tile size whose body (tilesets, layers) is given.
+tmx() {
+  printf '<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="%s" height="%s" tilewidth="%s" tileheight="%s" infinite="0">%s</map>\n' "$@"
+}
+# A tileset on the fixtures' stone sheet (16 px tiles, margin 1, spacing 2), copied here.
+stoneTileset() { cp "$fixtures/stone.png" "$fixtures/stone.tsx" .; }
+# map.tmx: 2 x 2 cells of the stone tileset's first tile, with the tileset beside it.
+stoneMap() {
+  stoneTileset
+  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 2 2 1,1,1,1)" >map.tmx
+}
+csvLayer() { printf '<layer name="%s" width="%s" height="%s"><data encoding="csv">%s</data></layer>' "$@"; }
+# n copies of a text.
+times() { python3 -c 'import sys; sys.stdout.write(sys.argv[2] * int(sys.argv[1]))' "$1" "$2"; }
+# A comma-separated list of n copies of a value.
+csvOf() { python3 -c 'import sys; print(",".join([sys.argv[2]] * int(sys.argv[1])))' "$1" "$2"; }
+# A square PNG of one colour: solidPng <side> <file>.
+solidPng() {
+  python3 - "$@" <<'EOF'
+import struct, sys, zlib
+side, name = int(sys.argv[1]), sys.argv[2]
+def chunk(kind, data): return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = b"".join(b"\0" + bytes([40, 90, 160, 255]) * side for _ in range(side))
+header = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)
+open(name.encode("utf-8", "surrogateescape"), "wb").write(
+    b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+EOF
+}
+# A room file of the given size and tile size on the shipped floor.
+roomFile() {
+  printf '{"size":[%s,%s],"sizeTile":[%s,%s],"defaultTexture":"assets/mapData/assets/floor/Flagstone.png","rows":[%s]}' "$@"
+}
+# A configuration of cairnholt whose lists name the given room for every door mask of every kind.
+configOf() {
+  python3 - "$@" <<'EOF'
+import json, sys
+room = sys.argv[1]
+entries = [{"path": room, "exits": [m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1], "rarety": 1} for m in range(1, 16)]
+print(json.dumps({"minSize": 3, "maxSize": 4, "startRooms": entries, "middleRooms": entries, "endRooms": entries}))
+EOF
+}
+# A shipped-data tree for the checker, linked, with room files of our own beside it.
+withAssets() { ln -s "$sourceDir/assets" assets; }
+
+# --- The cases: set-up, then `expect STATUS TEXT [WRITES] -- COMMAND...` ---
+# WRITES is a regular expression of the paths (as find prints them, ./name) the case may create or
+# change; every other file must stay as it was.
+
+case_tileset_is_dev_zero() {
+  tmx 2 2 16 16 '<tileset firstgid="1" source="/dev/zero"/>' >zero.tmx
+  expect 1 'is neither .tsx nor .tsj' -- "$tiled" import zero.tmx --out z.json
+}
+case_tileset_tsx_named_dev_zero() {
+  ln -s /dev/zero zero.tsx
+  tmx 2 2 16 16 '<tileset firstgid="1" source="zero.tsx"/>' >zero.tmx
+  expect 1 'cannot read tileset "zero.tsx": is a character device' -- "$tiled" import zero.tmx --out z.json
+}
+case_map_links_to_dev_zero() {
+  ln -s /dev/zero link.tmx
+  expect 1 'cannot read map "link.tmx": is a character device' -- "$tiled" import link.tmx --out z.json
+}
+case_map_is_a_fifo() {
+  mkfifo map.tmx
+  expect 1 'cannot read map "map.tmx": is a FIFO' -- "$tiled" import map.tmx --out z.json
+}
+case_tileset_is_a_fifo() {
+  mkfifo f.tsx
+  tmx 2 2 16 16 '<tileset firstgid="1" source="f.tsx"/>' >map.tmx
+  expect 1 'cannot read tileset "f.tsx": is a FIFO' -- "$tiled" import map.tmx --out z.json
+}
+case_tileset_image_is_a_fifo() {
+  mkfifo img.png
+  tmx 2 2 16 16 "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\"><image source=\"img.png\"/></tileset>$(csvLayer a 2 2 1,0,0,0)" >map.tmx
+  expect 1 'cannot read the image "img.png": is a FIFO' -- "$tiled" import map.tmx --out z.json
+}
+case_config_is_dev_zero() {
+  stoneMap
+  expect 1 'cannot read this configuration: is a character device' -- \
+    "$tiled" import map.tmx --out z.json --config /dev/zero --kind middle
+}
+case_config_is_a_fifo() {
+  mkfifo config.json
+  stoneMap
+  expect 1 'cannot read this configuration: is a FIFO' -- \
+    "$tiled" import map.tmx --out z.json --config config.json --kind middle
+}
+case_config_not_json_writes_nothing() {
+  echo 'not json' >config.json
+  stoneMap
+  expect 1 'config.json:1:2: error: not valid JSON' -- \
+    "$tiled" import map.tmx --out z.json --config config.json --kind middle
+}
+case_config_list_not_an_array_writes_nothing() {
+  echo '{"middleRooms": 3}' >config.json
+  stoneMap
+  expect 1 '"middleRooms" is not a list' -- "$tiled" import map.tmx --out z.json --config config.json --kind middle
+}
+case_config_huge_number() {
+  echo '{"minSize": 1e400}' >config.json
+  stoneMap
+  expect 1 'not valid JSON' -- "$tiled" import map.tmx --out z.json --config config.json --kind middle
+}
+case_default_out_is_the_maps_tileset() {
+  cp "$fixtures/stone.png" "$fixtures/stone.tsj" .
+  mv stone.tsj stone.json
+  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.json\"/>$(csvLayer a 2 2 1,1,1,1)" >stone.tmx
+  expect 1 'the room would be written over "stone.json", which this import reads' -- "$tiled" import stone.tmx
+}
+case_out_is_a_planted_symlink() {
+  echo secret >victim
+  ln -s victim room.json
+  stoneMap
+  expect 0 'imported map.tmx -> room.json' '^\./(room\.json|sheets/.*)$' -- "$tiled" import map.tmx --out room.json
+}
+case_object_gid_not_a_number() {
+  stoneTileset
+  tmx 2 2 16 16 '<tileset firstgid="1" source="stone.tsx"/><objectgroup name="o"><object id="1" gid="x" x="0" y="16"/></objectgroup>' >map.tmx
+  expect 1 'map.tmx:1:206: error: attribute gid="x" is not a tile id' -- "$tiled" import map.tmx --out z.json
+}
+case_tile_gid_of_twenty_digits() {
+  stoneTileset
+  tmx 1 1 16 16 '<tileset firstgid="1" source="stone.tsx"/><layer name="a" width="1" height="1"><data><tile gid="99999999999999999999"/></data></layer>' >map.tmx
+  expect 1 'is not a tile id' -- "$tiled" import map.tmx --out z.json
+}
+case_tmj_width_past_double() {
+  echo '{"type":"map","orientation":"orthogonal","width":1e400,"height":2,"tilewidth":16,"tileheight":16,"layers":[]}' >map.tmj
+  expect 1 'not valid JSON' -- "$tiled" import map.tmj --out z.json
+}
+case_file_name_not_utf8() {
+  solidPng 16 $'st\xffone.png'
+  tmx 1 1 16 16 "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\"><image source=\"$(printf 'st\xffone.png')\"/></tileset>$(csvLayer a 1 1 1)" >map.tmx
+  expect 1 'is not valid UTF-8' -- "$tiled" import map.tmx --out z.json
+}
+case_groups_nested_deep() {
+  tmx 2 2 16 16 "$(times 20000 '<group name="g">')$(times 20000 '</group>')" >map.tmx
+  expect 1 'groups are nested more than 64 deep' -- "$tiled" import map.tmx --out z.json
+}
+case_tmj_groups_nested_deep() {
+  printf '{"type":"map","orientation":"orthogonal","width":2,"height":2,"tilewidth":16,"tileheight":16,"layers":%s}' \
+    "$(times 100000 '[{"type":"group","layers":')[]$(times 100000 '}]')" >map.tmj
+  expect 1 'groups are nested more than 64 deep' -- "$tiled" import map.tmj --out z.json
+}
+case_value_nested_deep_in_a_message() {
+  printf '{"type":"map","orientation":"orthogonal","width":%s1%s,"height":2,"tilewidth":16,"tileheight":16}' \
+    "$(times 100000 '[')" "$(times 100000 ']')" >map.tmj
+  expect 1 '"width" is a list, not a whole number' -- "$tiled" import map.tmj --out z.json
+}
+case_control_characters_in_a_layer_name() {
+  tmx 2 2 16 16 "<layer name=\"x&#27;]2;PWNED&#7;&#27;[2J\" width=\"3\" height=\"2\"/>" >map.tmx
+  expect 1 'layer "x\u001b]2;PWNED\u0007\u001b[2J" is not the map' -- "$tiled" import map.tmx --out z.json
+}
+case_control_characters_in_paths_on_standard_output() {
+  stoneMap
+  mv map.tmx $'m\e[2J.tmx'
+  expect 0 'imported m\u001b[2J.tmx -> r\u001b]2;x\u0007.json' '^\./(r.*\.json|sheets/.*)$' -- \
+    "$tiled" import $'m\e[2J.tmx' --out $'r\e]2;x\a.json'
+}
+case_ten_thousand_empty_layers() {
+  tmx 256 256 16 16 "$(times 10000 '<layer name="l" width="256" height="256"/>')" >map.tmx
+  expect 1 'visible tile layers hold more than 1048576 cells' -- "$tiled" import map.tmx --out z.json
+}
+case_zlib_layers_make_a_room_the_game_refuses() {
+  stoneTileset
+  python3 - <<'EOF' >map.tmx
+import base64, struct, zlib
+cells = struct.pack("<I", 1) * (256 * 256)
+data = base64.b64encode(zlib.compress(cells, 9)).decode()
+layers = "".join(f'<layer name="l{i}" width="256" height="256"><data encoding="base64" compression="zlib">{data}</data></layer>' for i in range(20))
+print(f'<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="256" height="256" tilewidth="16" tileheight="16" infinite="0"><tileset firstgid="1" source="stone.tsx"/>{layers}</map>')
+EOF
+  expect 1 'visible tile layers hold more than' -- "$tiled" import map.tmx --out z.json
+}
+case_sixteen_full_layers_pass_the_rooms_layers() {
+  stoneTileset
+  python3 - <<'EOF' >map.tmx
+import base64, struct, zlib
+data = base64.b64encode(zlib.compress(struct.pack("<I", 1) * (256 * 256), 9)).decode()
+layers = "".join(f'<layer name="l{i}" width="256" height="256"><data encoding="base64" compression="zlib">{data}</data></layer>' for i in range(16))
+print(f'<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="256" height="256" tilewidth="16" tileheight="16" infinite="0"><tileset firstgid="1" source="stone.tsx"/>{layers}</map>')
+EOF
+  expect 1 'it would have 1048576 layers, more than the 65536 a room may have' -- "$tiled" import map.tmx --out z.json
+}
+case_twenty_layers_a_tile_refused_by_the_game() {
+  stoneTileset
+  tmx 20 15 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(for i in $(seq 20); do csvLayer "l$i" 20 15 "$(csvOf 300 1)"; done)" >map.tmx
+  expect 1 'the room would be refused by the game' -- "$tiled" import map.tmx --out z.json
+}
+case_huge_blank_png_in_eight_tilesets() {
+  python3 - <<'EOF'
+import struct, zlib
+def chunk(kind, data): return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+side = 16384
+raw = zlib.compress(b"\0" * ((side * 4 + 1) * side), 9)
+open("blank.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) + chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+EOF
+  local sets="" i
+  for i in $(seq 0 7); do
+    sets+="<tileset firstgid=\"$((1 + i * 1000000))\" name=\"t$i\" tilewidth=\"16\" tileheight=\"16\"><image source=\"blank.png\" trans=\"00000$i\"/></tileset>"
+  done
+  tmx 2 2 16 16 "$sets$(csvLayer a 2 2 1,1000001,2000001,3000001)" >map.tmx
+  expect 1 'more than the 16777216 a sheet may hold' -- "$tiled" import map.tmx --out z.json
+}
+case_large_tiles_on_small_cells() {
+  solidPng 32 big.png
+  tmx 256 256 16 16 "<tileset firstgid=\"1\" name=\"big\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"1\" columns=\"1\"><image source=\"big.png\"/></tileset>$(csvLayer a 256 256 "$(csvOf 65536 1)")$(csvLayer b 256 256 "$(csvOf 65536 1)")" >map.tmx
+  expect 0 'imported map.tmx -> z.json' '^\./(z\.json|sheets/.*)$' -- "$tiled" import map.tmx --out z.json
+}
+case_large_tsx_of_forty_thousand_tiles_named_a_hundred_times() {
+  python3 - <<'EOF'
+tiles = "".join(f'<tile id="{i}"><properties><property name="p" value="v"/></properties></tile>\n' for i in range(40000))
+open("many.tsx", "w").write(f'<?xml version="1.0"?><tileset name="m" tilewidth="16" tileheight="16" tilecount="40000" columns="200">\n<image source="none.png" width="3200" height="3200"/>\n{tiles}</tileset>\n')
+sets = "".join(f'<tileset firstgid="{1 + i * 40000}" source="many.tsx"/>' for i in range(100))
+open("map.tmx", "w").write(f'<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="2" height="2" tilewidth="16" tileheight="16" infinite="0">{sets}<layer name="a" width="2" height="2"><data encoding="csv">0,0,0,0</data></layer></map>\n')
+EOF
+  expect 1 'tilesets describe more than 262144 tiles' -- "$tiled" import map.tmx --out z.json
+}
+case_huge_spacing_offsets_and_object_x() {
+  stoneTileset
+  tmx 2 2 16 16 '<tileset firstgid="1" name="s" tilewidth="16" tileheight="16" spacing="1000000000" tilecount="4" columns="2"><image source="stone.png"/></tileset><layer name="a" width="2" height="2"><data encoding="csv">4,0,0,0</data></layer>' >map.tmx
+  expect 1 'has a margin, spacing or tile offset past' -- "$tiled" import map.tmx --out z.json
+}
+case_object_far_away() {
+  stoneTileset
+  tmx 2 2 16 16 '<tileset firstgid="1" source="stone.tsx"/><objectgroup name="o"><object id="1" gid="1" x="1e30" y="16"/></objectgroup>' >map.tmx
+  expect 1 'pixels away, outside any room' -- "$tiled" import map.tmx --out z.json
+}
+case_layer_offset_far_away() {
+  stoneTileset
+  tmx 2 2 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/><layer name=\"a\" width=\"2\" height=\"2\" offsetx=\"3e9\"><data encoding=\"csv\">1,0,0,0</data></layer>" >map.tmx
+  expect 1 'pixels away, outside any room' -- "$tiled" import map.tmx --out z.json
+}
+case_export_of_a_sheet_spelt_many_ways() {
+  python3 - <<'EOF'
+import json, struct, zlib
+def chunk(kind, data): return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+side = 4096
+raw = zlib.compress(b"\0" * ((side * 4 + 1) * side), 9)
+open("sheet.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) + chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+spellings = ["./" * i + "sheet.png" for i in range(130)]
+row = [{"tile": i, "sprites": [spellings[i]]} for i in range(130)]
+open("room.json", "w").write(json.dumps({"size": [130, 1], "sizeTile": [1, 1], "defaultTexture": "sheet.png", "rows": [row]}))
+EOF
+  withAssets
+  expect 0 'every tile id below the flag bits' '^\./room\.tmx$' -- bash -c '"$1" export room.json && python3 -c "
+import re
+ids = [int(i) for i in re.findall(r\"firstgid=.(-?[0-9]+)\", open(\"room.tmx\").read())]
+assert ids and all(0 < i < 1 << 28 for i in ids), ids
+print(\"every tile id below the flag bits\")"' export "$tiled"
+}
+case_concurrent_imports_keep_every_entry() {
+  echo '{"minSize": 3, "maxSize": 4}' >config.json
+  stoneMap
+  expect 0 '20 entries' '^\./(config\.json|r[0-9]+\.json|sheets/.*)$' -- bash -c '
+    for i in $(seq 1 20); do "$1" import map.tmx --out "r$i.json" --config config.json --kind middle >/dev/null & done
+    wait
+    echo "$(grep -c "\"path\"" config.json) entries"' imports "$tiled"
+}
+case_killed_import_leaves_no_temporary() {
+  stoneMap
+  echo partial >.room.json.tmp.999999999.abcdef
+  expect 0 'imported map.tmx -> room.json' '^\./(room\.json|sheets/.*|\.room\.json\.tmp\..*)$' -- bash -c \
+    '"$1" import map.tmx --out room.json && ! ls -a | grep -q tmp' imports "$tiled"
+}
+case_checker_renders_a_room_past_int() {
+  withAssets
+  roomFile 256 256 512 512 '[{"tile":0,"sprites":["assets/mapData/assets/floor/Flagstone.png"]}]' >big.json
+  expect 2 'past the picture budget' '^\./o\.png$' -- "$check" --render o.png big.json
+}
+case_checker_contact_sheet_of_rooms_past_int() {
+  withAssets
+  roomFile 256 256 512 512 '[]' >big.json
+  configOf big.json >config.json
+  expect 1 'past the picture budget' '^\./o\.png$' -- "$check" --render o.png config.json
+}
+case_checker_twenty_rooms_of_many_tiles() {
+  withAssets
+  local i
+  for i in $(seq 1 20); do roomFile 256 256 32 32 '[]' >"r$i.json"; done
+  python3 - <<'EOF' >config.json
+import json
+entries = [{"path": f"r{1 + (m - 1) % 20}.json", "exits": [m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1], "rarety": 1} for m in range(1, 16)]
+print(json.dumps({"minSize": 3, "maxSize": 4, "startRooms": entries, "middleRooms": entries, "endRooms": entries}))
+EOF
+  expect 1 '[RENDER]' '^\./o\.png$' -- "$check" --render o.png config.json
+}
+case_checker_sample_of_large_grids_as_json() {
+  withAssets
+  python3 - <<'EOF' >config.json
+import json
+room = "assets/mapData/maps/basicDungeon/middle/Hall_RL.json"
+entries = [{"path": room, "exits": [m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1], "rarety": 1} for m in range(1, 16)]
+print(json.dumps({"minSize": 64, "maxSize": 64, "startRooms": entries, "middleRooms": entries, "endRooms": entries}))
+EOF
+  expect 1 '"shares"' '^$' -- "$check" --format json --sample 20000 --seed 1 config.json
+}
+case_checker_contact_sheet_of_one_mask_with_many_entries() {
+  withAssets
+  python3 - <<'EOF' >config.json
+import json
+room = "assets/mapData/maps/basicDungeon/middle/Hall_RL.json"
+entries = [{"path": room, "exits": [0, 1, 0, 1], "rarety": 1}] * 100000
+print(json.dumps({"minSize": 3, "maxSize": 4, "middleRooms": entries}))
+EOF
+  expect 1 'more rooms not drawn' '^\./o\.png$' -- "$check" --render o.png config.json
+}
+case_checker_start_room_past_the_games_byte_budget() {
+  withAssets
+  { roomFile 20 15 32 32 '[]'; head -c 5242880 /dev/zero | tr '\0' ' '; } >padded.json
+  configOf padded.json >config.json
+  expect 1 'more than the 4194304 bytes a room file may hold' -- "$check" config.json
+}
+case_checker_room_file_that_is_a_string() {
+  withAssets
+  echo '"minSize" and text after it' >room.json
+  configOf room.json >config.json
+  expect 1 'room file cannot be loaded: a room file must be a JSON object, not the string' -- "$check" config.json
+}
+case_checker_many_room_files() {
+  withAssets
+  python3 - <<'EOF'
+import json, shutil
+source = "assets/mapData/maps/basicDungeon/middle/Hall_RL.json"
+entries = []
+for i in range(1480):
+    name = f"r{i}.json"
+    shutil.copyfile(source, name)
+    m = 1 + i % 15
+    entries.append({"path": name, "exits": [m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1], "rarety": 1})
+json.dump({"minSize": 3, "maxSize": 4, "startRooms": entries, "middleRooms": entries, "endRooms": entries}, open("config.json", "w"))
+EOF
+  expect 1 'room files and' -- "$check" config.json
+}
+
+# --- Running them ---
+
+# Paths and contents of the files here (FIFOs and devices by their kind only).
+snapshot() {
+  find . -mindepth 1 ! -type d ! -path ./assets ! -path './assets/*' -printf '%p %y %l\n' | LC_ALL=C sort | while read -r path kind link; do
+    if [ "$kind" = f ]; then printf '%s %s\n' "$path" "$(md5sum <"$path" | cut -c1-32)"; else printf '%s %s %s\n' "$path" "$kind" "$link"; fi
+  done
+}
+
+# expect <status> <text> [<writes>] -- <command...>
+expect() {
+  local status=$1 text=$2 writes='^$'
+  shift 2
+  if [ "$1" != -- ]; then writes=$1; shift; fi
+  shift
+  local before after got peak elapsed
+  before=$(snapshot)
+  # The command in a session of its own, killed whole past the limit; the largest resident size of
+  # any process it started, and the time it took.
+  read -r got peak elapsed < <(python3 - "$timeLimit" "$scratch/out" "$scratch/err" "$@" <<'RUN'
+import os, resource, signal, subprocess, sys, time
+limit, out, err, command = float(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+start = time.monotonic()
+with open(out, "wb") as stdout, open(err, "wb") as stderr:
+    child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr, start_new_session=True)
+    try:
+        status = child.wait(timeout=limit)
+    except subprocess.TimeoutExpired:
+        os.killpg(child.pid, signal.SIGKILL)
+        child.wait()
+        status = "hang"
+status = 128 - status if isinstance(status, int) and status < 0 else status
+print(status, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, "%.2f" % (time.monotonic() - start))
+RUN
+  )
+  after=$(snapshot)
+  local changed
+  changed=$(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | cut -c3- | cut -d' ' -f1 | sort -u | grep -Ev "$writes")
+  local problems=()
+  [ "$got" = "$status" ] || problems+=("status $got, not $status")
+  grep -qF -- "$text" "$scratch/out" "$scratch/err" || problems+=("no line with: $text")
+  [ "${peak:-0}" -le "$peakBudget" ] || problems+=("peak ${peak} KiB past ${peakBudget} KiB")
+  [ -z "$changed" ] || problems+=("changed: $(tr '\n' ' ' <<<"$changed")")
+  printf '%-62s %4s %7s KiB %6s s  %s\n' "$currentCase" "$got" "$peak" "$elapsed" \
+    "$(head -c 150 <(grep -hF -- "$text" "$scratch/out" "$scratch/err" | head -n 1))"
+  if [ ${#problems[@]} -gt 0 ]; then
+    failures=$((failures + 1))
+    printf '  FAIL: %s\n' "${problems[@]}"
+    head -c 600 "$scratch/err" | sed 's/^/  err: /'
+  fi
+}
+
+for caseName in $(declare -F | awk '{print $3}' | grep '^case_' | sed 's/^case_//'); do
+  if [ ${#onlyCases[@]} -gt 0 ] && [[ " ${onlyCases[*]} " != *" $caseName "* ]]; then continue; fi
+  currentCase=$caseName
+  folder="$scratch/$caseName"
+  mkdir -p "$folder"
+  (failures=0 && cd "$folder" && "case_$caseName" && exit "$failures")
+  status=$?
+  [ "$status" -eq 0 ] || failures=$((failures + status))
+  rm -rf "$folder"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures tool cases failed"; exit 1; }
+echo "all tool cases passed"
