@@ -118,4 +118,35 @@ cairnholt_install_gzipped(man/cairnholt.6 ${CMAKE_INSTALL_MANDIR}/man6)
 cairnholt_install_gzipped(man/cairnholt-fixed.6 ${CMAKE_INSTALL_MANDIR}/man6)
 cairnholt_install_gzipped(man/cairnholt-check.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
+# --- AppStream metadata, for software centres ---
+# Where the project is published: the metadata's homepage and screenshot, and the package's.
+set(CAIRNHOLT_HOMEPAGE "https://github.com/cairnholt/cairnholt" CACHE STRING "The project's home page")
+set(CAIRNHOLT_SCREENSHOT_URL "https://raw.githubusercontent.com/cairnholt/cairnholt/main/docs/screenshot.png"
+  CACHE STRING "Where software centres fetch docs/screenshot.png from")
+# The release is the change log's latest entry: its version, and the date of its trailer line
+# (" -- NAME <MAIL>  Thu, 31 Dec 2026 12:00:00 +0000") as YYYY-MM-DD.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog CAIRNHOLT_CHANGELOG_TRAILER REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT CAIRNHOLT_CHANGELOG_TRAILER MATCHES ">  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog: the first entry's trailer line gives no date of the form "
+    "'Thu, 31 Dec 2026 12:00:00 +0000'")
+endif()
+set(CAIRNHOLT_RELEASE_DAY ${CMAKE_MATCH_1})
+set(CAIRNHOLT_RELEASE_YEAR ${CMAKE_MATCH_3})
+set(CAIRNHOLT_MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND CAIRNHOLT_MONTHS "${CMAKE_MATCH_2}" CAIRNHOLT_RELEASE_MONTH)
+if(CAIRNHOLT_RELEASE_MONTH LESS 0)
+  message(FATAL_ERROR "packaging/changelog: '${CMAKE_MATCH_2}' is no month")
+endif()
+math(EXPR CAIRNHOLT_RELEASE_MONTH "${CAIRNHOLT_RELEASE_MONTH} + 1")
+foreach(part IN ITEMS CAIRNHOLT_RELEASE_MONTH CAIRNHOLT_RELEASE_DAY)
+  if(${part} LESS 10)
+    string(REGEX REPLACE "^0?" "0" ${part} "${${part}}")
+  endif()
+endforeach()
+set(CAIRNHOLT_RELEASE_DATE ${CAIRNHOLT_RELEASE_YEAR}-${CAIRNHOLT_RELEASE_MONTH}-${CAIRNHOLT_RELEASE_DAY})
+set(CAIRNHOLT_METAINFO io.github.cairnholt.Cairnholt.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${CAIRNHOLT_METAINFO}.in ${CMAKE_BINARY_DIR}/packaging/${CAIRNHOLT_METAINFO}
+  @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${CAIRNHOLT_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 include(${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)

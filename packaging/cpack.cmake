@@ -12,9 +12,12 @@ set(CPACK_PACKAGE_DESCRIPTION
 border, a random walk that carves the doors between rooms, and an end room\n\
 where the walk stops. Each room is a tile map chosen by its kind and its\n\
 doors, and every tile is composed from random cells of sprite sheets.\n\
-The package holds the game, its fixed-catalogue variant and the room-data\n\
-checker for people who write rooms.")
+The package holds the game (cairnholt), its fixed-catalogue variant\n\
+(cairnholt-fixed) and, for people who write rooms, the room-data checker\n\
+cairnholt-check and cairnholt-tiled, which imports rooms from the Tiled map\n\
+editor and exports them to it.")
 set(CPACK_PACKAGE_CONTACT "the Cairnholt authors <cairnholt@example.org>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CAIRNHOLT_HOMEPAGE})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

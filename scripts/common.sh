@@ -19,7 +19,7 @@ configureBuild() {
   local buildDir=$1
   shift
   cmake -S "$repoRoot" -B "$buildDir" -DCMAKE_PREFIX_PATH="$raylibPrefix" "$@" >"$buildDir.configure.log" 2>&1 ||
-    { cat "$buildDir.configure.log"; return 1; }
+    { cat "$buildDir.configure.log" >&2; return 1; }
 }
 
 # buildTargets <build folder> [targets...]

@@ -1,10 +1,7 @@
 #include "app/commandLine.h"
 
 #include "core/printable.h"
-
-#ifndef CAIRNHOLT_VERSION
-#define CAIRNHOLT_VERSION "unknown"
-#endif
+#include "core/version.h"
 
 namespace {
 
@@ -36,7 +33,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments, const std
             return line;
         }
         if (argument == "--version") {
-            out << program << " " << CAIRNHOLT_VERSION << "\n";
+            out << program << " " << cairnholtVersion() << "\n";
             line.exitStatus = 0;
             return line;
         }

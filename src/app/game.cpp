@@ -1,14 +1,16 @@
 #include "app/game.h"
 
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/commandLine.h"
 #include "app/helpOverlay.h"
 #include "core/dataPaths.h"
+#include "core/toolOutput.h"
 #ifdef __EMSCRIPTEN__
 #include <memory>
 
@@ -64,13 +66,13 @@ int fpsReadout(float frameTime) {
 int runGame(GameOptions options, int argc, char** argv) {
 #ifndef __EMSCRIPTEN__
     // In the browser argv[0] names no command; the program keeps its own name there.
-    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
-        options.programName = std::filesystem::path(argv[0]).filename().string();
-    }
+    options.programName = calledName(argc, argv, options.programName);
 #endif
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const CommandLine line = readCommandLine(arguments, options.programName, std::cout, std::cerr);
-    if (line.exitStatus) return *line.exitStatus;
+    // The answer to --help or --version counts as written only when it was.
+    ToolOutput answer(STDOUT_FILENO);
+    const CommandLine line = readCommandLine(arguments, options.programName, answer.stream(), std::cerr);
+    if (line.exitStatus) return answer.finish(*line.exitStatus, options.programName, std::cerr);
     options.seed = line.seed;
     options.watchFiles = line.watch;
     options.printDungeon = line.printDungeon;
@@ -95,9 +97,7 @@ int runGame(GameOptions options) {
 // The camera manager comes first: in cairnholt constructing it opens the window, which must be
 // open before anything loads a texture.
 Game::Game(GameOptions gameOptions)
-    : cameraManager(startWindow(gameOptions)),
-      dungeonManager(gameOptions.roomSource),
-      options(std::move(gameOptions)) {
+    : cameraManager(startWindow(gameOptions)), dungeonManager(gameOptions.roomSource), options(std::move(gameOptions)) {
     overview = false;
     if (options.windowStart != WindowStart::SilentByEntry) SetTraceLogLevel(LOG_NONE);
     // Once the log is silent, since decoding a picture logs. Without its icon the game still runs.

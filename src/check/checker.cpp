@@ -19,6 +19,7 @@
 #include "check/wording.h"
 #include "core/colorTerm.h"
 #include "core/printable.h"
+#include "core/version.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -26,9 +27,14 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kUsageLines =
-    "usage: cairnholt_check [--format text|json] [--sample N] [--render OUT.png [--neighbours|--dungeon]] [--seed S]\n"
-    "                       [--] [CONFIG...|ROOM.json [CONFIG...]]\n";
+// The usage lines, under the name the checker was called by.
+std::string usageLines(const std::string& program) {
+    return "usage: " + program +
+           " [--format text|json] [--sample N] [--render OUT.png [--neighbours|--dungeon]] [--seed S]\n" +
+           std::string(program.size() + 8, ' ') + "[--] [CONFIG...|ROOM.json [CONFIG...]]\n" + "       " + program +
+           " --help|--version\n";
+}
+
 constexpr const char* kUsage =
     "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
     "directory. With no CONFIG it checks both shipped configurations. A configuration with room lists\n"
@@ -47,7 +53,8 @@ constexpr const char* kUsage =
     "                  room's picture equals the game's drawing of it at zoom 1 with this seed, and\n"
     "                  the sample's first dungeon is the game's with this seed (the next, the next seed)\n"
     "  --              ends the options: every argument after it is a configuration\n"
-    "Colours only on a terminal, and never when NO_COLOR is set.\n"
+    "  --help          show this help;  --version  show the version\n"
+    "Colours only on a terminal, and never when NO_COLOR is set or TERM is dumb.\n"
     "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read or a usage error.\n";
 
 // Escapes that print nothing when colours are off.
@@ -246,6 +253,7 @@ void printSampleJson(const std::string& configPath, int count, unsigned seed, st
 // The parsed command line, or the reason it is refused.
 struct Options {
     bool help = false;
+    bool version = false;
     bool asJson = false;
     std::optional<int> sample;
     std::optional<unsigned> seed;
@@ -283,6 +291,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         }
         if (argument == "-h" || argument == "--help") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (named("--format")) {
             const std::optional<std::string> format = value("--format");
             if (!format) break;
@@ -363,15 +373,20 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
     out << paint(ColorTerm::Reset) << std::endl;
 }
 
-int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style) {
+int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style,
+               const std::string& program) {
     const Options options = parseOptions(arguments);
     if (!options.error.empty()) {
-        err << "cairnholt_check: " << printable(options.error) << "\n"
-            << kUsageLines << "Run cairnholt_check --help for the options.\n";
+        err << printable(program) << ": " << printable(options.error) << "\n"
+            << usageLines(printable(program)) << "Run " << printable(program) << " --help for the options.\n";
         return 2;
     }
     if (options.help) {
-        out << kUsageLines << kUsage;
+        out << usageLines(printable(program)) << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        out << printable(program) << " " << cairnholtVersion() << "\n";
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);

@@ -18,7 +18,8 @@ struct ReportStyle {
 // message) and a summary line.
 void printReport(const ConfigReport& report, std::ostream& out, ReportStyle style = {});
 
-// Runs the checker on its command-line arguments: the report goes to `out`, usage errors to `err`.
-// Returns the exit status: 0 no error, 1 some error, 2 a configuration cannot be read or the
-// arguments are wrong.
-int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style = {});
+// Runs the checker on its command-line arguments: the report goes to `out`, usage errors to `err`,
+// under `program`, the name it was called by. Returns the exit status: 0 no error, 1 some error, 2
+// a configuration cannot be read or the arguments are wrong.
+int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, ReportStyle style = {},
+               const std::string& program = "cairnholt_check");

@@ -9,8 +9,13 @@
 
 #include "check/checker.h"
 #include "core/terminalColour.h"
+#include "core/toolOutput.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return runChecker(arguments, std::cout, std::cerr, ReportStyle{coloursWantedOn(STDOUT_FILENO)});
+    const std::string program = calledName(argc, argv, "cairnholt_check");
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ToolOutput out(STDOUT_FILENO);
+    const int status =
+        runChecker(arguments, out.stream(), std::cerr, ReportStyle{coloursWantedOn(STDOUT_FILENO)}, program);
+    return out.finish(status, program, std::cerr);
 }

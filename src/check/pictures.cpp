@@ -1,6 +1,7 @@
 #include "check/pictures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -17,6 +18,7 @@
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
 #include "core/random.h"
+#include "core/toolOutput.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -129,7 +131,13 @@ OwnedImage thumbnail(const RoomPicture& picture, int height) {
     return scaled;
 }
 
-bool exportPicture(const Image& image, const std::string& outputPath) { return ExportImage(image, outputPath.c_str()); }
+// Writes the picture; the problem, with the system's reason where there is one, or "".
+std::string exportPicture(const Image& image, const std::string& outputPath) {
+    errno = 0;
+    if (ExportImage(image, outputPath.c_str())) return "";
+    const int reason = errno;
+    return "cannot write " + outputPath + (reason != 0 ? ": " + systemReason(reason) : "");
+}
 
 // --- Contact sheet ---
 
@@ -277,7 +285,7 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
             y += std::max(1, lines) * cellHeight;
         }
     }
-    if (!exportPicture(sheet.image, outputPath)) result.problem = "cannot write " + outputPath;
+    result.problem = exportPicture(sheet.image, outputPath);
     return result;
 }
 
@@ -350,7 +358,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
     if (!options.neighbours) {
         OwnedImage canvas(ImageCopy(room.image.image));
         markDoors(canvas.image, room, 0, 0);
-        if (!exportPicture(canvas.image, outputPath)) result.problem = "cannot write " + outputPath;
+        result.problem = exportPicture(canvas.image, outputPath);
         return result;
     }
     // The field is three rooms wide and up to three high, with bands for labels.
@@ -416,7 +424,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
     }
     labels.draw(canvas.image, fileName(roomPath) + ", seed " + std::to_string(options.seed), kGap, 2, kText,
                 width - kGap);
-    if (!exportPicture(canvas.image, outputPath)) result.problem = "cannot write " + outputPath;
+    result.problem = exportPicture(canvas.image, outputPath);
     return result;
 }
 
@@ -427,8 +435,8 @@ PictureResult writeDungeonPicture(const std::string& configPath, DungeonSeed see
     const DungeonPicture picture = drawDungeonPicture(configPath, seed);
     if (!picture.failure.empty()) {
         result.problem = configPath + ": " + picture.failure;
-    } else if (!exportPicture(picture.image.image, outputPath)) {
-        result.problem = "cannot write " + outputPath;
+    } else {
+        result.problem = exportPicture(picture.image.image, outputPath);
     }
     return result;
 }

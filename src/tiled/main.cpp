@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include "core/terminalColour.h"
-#include "tiled/diagnostics.h"
+#include "core/toolOutput.h"
 #include "tiled/tiledTool.h"
 
 int main(int argc, char** argv) {
     SetTraceLogLevel(LOG_NONE);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return tiled::runTiledTool(arguments, std::cout, std::cerr, coloursWantedOn(STDERR_FILENO));
+    const std::string program = calledName(argc, argv, "cairnholt_tiled");
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ToolOutput out(STDOUT_FILENO);
+    const int status = tiled::runTiledTool(arguments, out.stream(), std::cerr, coloursWantedOn(STDERR_FILENO), program);
+    return out.finish(status, program, std::cerr);
 }

@@ -46,11 +46,7 @@ bool savePixels(const Pixels& pixels, const std::string& path) {
     }
     const std::string content(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
     MemFree(encoded);
-    try {
-        writeFileAtomically(path, content);
-    } catch (const Refusal&) {
-        return false;
-    }
+    writeFileAtomically(path, content);
     return true;
 }
 

@@ -29,7 +29,8 @@ struct Pixels {
 // no pixels or passes a budget, `problem` (where given) receiving why.
 std::optional<Pixels> loadPixels(const std::string& path, std::string* problem = nullptr,
                                  std::uint64_t* pixelsLeft = nullptr);
-// Writes a PNG as writeFileAtomically writes a file; false on failure.
+// Writes a PNG as writeFileAtomically writes a file, raising its tiled::Refusal (the file and the
+// system's reason) when it cannot be written; false when the pixels cannot be encoded.
 bool savePixels(const Pixels& pixels, const std::string& path);
 
 // The rectangle (x, y, width, height) of `source`, clipped to it; the rest stays transparent.

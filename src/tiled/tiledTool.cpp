@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/printable.h"
+#include "core/version.h"
 #include "tiled/configEdit.h"
 #include "tiled/diagnostics.h"
 #include "tiled/exporter.h"
@@ -17,15 +18,21 @@ namespace fs = std::filesystem;
 namespace tiled {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: cairnholt_tiled import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR]\n"
-    "                              [--config CONFIG.json --kind start|middle|end [--weight W]]\n"
-    "       cairnholt_tiled export ROOM.json [--out MAP.tmx] [--tmj]\n"
-    "       cairnholt_tiled --help\n";
+// The usage lines, under the name the tool was called by.
+std::string usage(const std::string& program) {
+    const std::string indent(program.size() + 15, ' ');
+    return "usage: " + program + " import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR]\n" + indent +
+           "[--config CONFIG.json --kind start|middle|end [--weight W]]\n" + "       " + program +
+           " export ROOM.json [--out MAP.tmx] [--tmj]\n" + "       " + program + " --help|--version\n";
+}
 
+// True wherever the tool runs: from the repository, or installed, through its launcher.
 constexpr const char* kHelp =
-    "Rooms drawn in the Tiled map editor, and rooms given back to it. Run it from the data's root\n"
-    "(the repository root), as the game runs: paths in room files are relative to it.\n"
+    "Rooms drawn in the Tiled map editor, and rooms given back to it. Paths inside room files are\n"
+    "relative to the data's root, the folder holding assets/mapData, as the game reads them; the\n"
+    "tool works in the folder it runs in (scripts/run tiled runs it at the repository root, the\n"
+    "installed cairnholt-tiled in the installed data folder or CAIRNHOLT_DATA_ROOT, taking the\n"
+    "paths you give relative to the folder you call it from).\n"
     "\n"
     "import  writes a room file that the game draws as Tiled draws the map, and the sprite sheets it\n"
     "        needs (PNGs under --sheets, default: the folder \"sheets\" next to the room). --out\n"
@@ -38,7 +45,9 @@ constexpr const char* kHelp =
     "Custom properties read: \"exit\" (int: 0 up, 1 right, 2 down, 3 left) on a tile or an object\n"
     "marks a door; \"variants\" (bool) on a tileset or tile makes its tiles one sheet of which the\n"
     "game draws a random cell.\n"
-    "Exit status: 0 done, 1 input refused (nothing written), 2 usage error.\n";
+    "Findings go to standard error, coloured only on a terminal and never when NO_COLOR is set or\n"
+    "TERM is dumb.\n"
+    "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or output not written.\n";
 
 struct Options {
     std::string command;
@@ -261,10 +270,17 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
 
 }  // namespace
 
-int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool colour) {
+int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool colour,
+                 const std::string& program) {
+    const std::string name = printable(program);
     for (const std::string& argument : arguments) {
+        if (argument == "--") break;
         if (argument == "--help" || argument == "-h") {
-            out << kUsage << "\n" << kHelp;
+            out << usage(name) << "\n" << kHelp;
+            return kDone;
+        }
+        if (argument == "--version") {
+            out << name << " " << cairnholtVersion() << "\n";
             return kDone;
         }
     }
@@ -273,7 +289,7 @@ int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, s
         return options.command == "import" ? runImport(options, out, err, colour)
                                            : runExport(options, out, err, colour);
     } catch (const UsageError& error) {
-        err << "cairnholt_tiled: " << printable(error.what()) << "\n" << kUsage;
+        err << name << ": " << printable(error.what()) << "\n" << usage(name);
         return kUsageError;
     }
 }

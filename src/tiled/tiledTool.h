@@ -13,7 +13,9 @@ inline constexpr int kRefused = 1;
 inline constexpr int kUsageError = 2;
 
 // Runs one command line (without the program name). Reports go to `out`, findings and usage
-// errors to `err`; colour only where `colour` says so.
-int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool colour);
+// errors to `err`, under `program`, the name the tool was called by; colour only where `colour`
+// says so.
+int runTiledTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool colour,
+                 const std::string& program = "cairnholt_tiled");
 
 }  // namespace tiled

@@ -36,6 +36,37 @@ fi
   e2eFail "the data is not installed under share/cairnholt/assets/mapData"
 [ -f "$root/share/doc/cairnholt/copyright" ] || e2eFail "the licence is not installed"
 
+echo "step: the installed programs keep the conventions of the command line"
+# Each names itself by the command the user typed, and a standard output that cannot be written
+# ends it with status 2 and the system's reason.
+(cd "$caller" && "$root/bin/cairnholt-check" --no-such-option) >"$scratch/usage.log" 2>&1
+grep -q "^cairnholt-check: unknown option --no-such-option" "$scratch/usage.log" &&
+  grep -q "Run cairnholt-check --help" "$scratch/usage.log" && ! grep -q cairnholt_check "$scratch/usage.log" ||
+  { cat "$scratch/usage.log"; e2eFail "the installed checker does not call itself cairnholt-check"; }
+noSpace=$(python3 -c 'import os; print(os.strerror(28))')
+programs=(cairnholt cairnholt-fixed cairnholt-check)
+[ -e "$root/libexec/cairnholt/cairnholt_tiled" ] && programs+=(cairnholt-tiled)
+for program in "${programs[@]}"; do
+  for arguments in --help --version; do
+    message=$(cd "$caller" && "$root/bin/$program" $arguments 2>&1 >/dev/full)
+    status=$?
+    [ "$status" -eq 2 ] && [ "$message" = "$program: cannot write to standard output: $noSpace" ] ||
+      e2eFail "$program $arguments >/dev/full: status $status, '$message'"
+  done
+done
+message=$(cd "$caller" && "$root/bin/cairnholt-check" 2>&1 >/dev/full)
+status=$?
+[ "$status" -eq 2 ] && [ "$message" = "cairnholt-check: cannot write to standard output: $noSpace" ] ||
+  e2eFail "cairnholt-check >/dev/full: status $status, '$message'"
+if [ -e "$root/libexec/cairnholt/cairnholt_tiled" ]; then
+  # The launcher runs it in the data folder, so its help must not send people there.
+  help=$(cd "$caller" && "$root/bin/cairnholt-tiled" --help 2>&1)
+  grep -q "^usage: cairnholt-tiled import" <<<"$help" && ! grep -qi "run it from" <<<"$help" ||
+    e2eFail "cairnholt-tiled --help: $help"
+fi
+[ -f "$root/share/metainfo/io.github.cairnholt.Cairnholt.metainfo.xml" ] ||
+  e2eFail "the AppStream metadata is not installed in share/metainfo"
+
 echo "step: the Tiled project names the installed extension and launchers"
 project="$root/share/cairnholt/assets/mapData/cairnholt.tiled-project"
 [ -f "$project" ] || e2eFail "the Tiled project is not installed"

@@ -81,6 +81,19 @@ got=$(cd "$caller" && "$scratch/links/tool" a.json)
 [ "$got" = "$(printf '%s\n' "$data" "$caller/a.json")" ] ||
   { echo "FAIL: through a link: $got"; failures=$((failures + 1)); }
 
+# The program is called by the name the launcher was called by (a link's own name included), so
+# that its messages name the command the user typed. Here the program is bash, which tells its
+# argv[0] as $0.
+named="$scratch/named tree"
+makeTree "$named" cairnholt-game no
+ln -sf "$(command -v bash)" "$named/libexec/cairnholt/stand_in"
+ln -s "$named/bin/cairnholt-game" "$scratch/links/my-game"
+for launcher in "$named/bin/cairnholt-game" "$scratch/links/my-game"; do
+  got=$(cd "$caller" && "$launcher" -c 'printf "%s\n" "$0"')
+  [ "$got" = "${launcher##*/}" ] ||
+    { echo "FAIL: ${launcher##*/} runs its program as '$got'"; failures=$((failures + 1)); }
+done
+
 # Failures: no data folder, no program. Each names what is missing and exits with status 2.
 expectFailure() {
   local what=$1 pattern=$2

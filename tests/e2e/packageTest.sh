@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package built from this build folder: lintian finds no error in it, its dependencies
-# are the distribution's libraries (raylib is linked in), and its files, unpacked into an empty
-# root, run: the checker from another folder on the packaged data.
+# are the distribution's libraries (raylib is linked in), its description names every program, its
+# AppStream metadata validates and names the change log's release, and its files, unpacked into an
+# empty root, run: the checker from another folder on the packaged data, and every program's
+# --version.
 # Usage: packageTest.sh <build folder>
 set -uo pipefail
 buildDir=$1
@@ -25,10 +27,34 @@ for package in libc6 libsdl2-2.0-0 libgl1; do
 done
 grep -qi raylib <<<"$depends" && fail "the package depends on raylib, which is linked in"
 
-echo "step: the unpacked files run from another folder"
+echo "step: the description names every program"
+description=$(dpkg-deb -f "$deb" Description)
+for program in cairnholt-fixed cairnholt-check cairnholt-tiled; do
+  grep -q -- "$program" <<<"$description" || fail "the package's description does not name $program"
+done
+
+echo "step: the AppStream metadata"
 dpkg-deb -x "$deb" "$scratch/root"
+metainfo=("$scratch"/root/usr/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "the package has no AppStream metadata in usr/share/metainfo"
+# --no-net: the test runs offline; the screenshot's address is checked for its form only.
+appstreamcli validate --no-net "${metainfo[@]}" || fail "appstreamcli refuses $(basename "${metainfo[0]}")"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"" "${metainfo[0]}" ||
+  fail "the metadata does not name the release $version with its date"
+for entry in cairnholt cairnholt-fixed; do
+  grep -q "<launchable type=\"desktop-id\">$entry.desktop</launchable>" "${metainfo[0]}" ||
+    fail "the metadata does not name the menu entry $entry.desktop"
+  [ -f "$scratch/root/usr/share/applications/$entry.desktop" ] || fail "the package has no $entry.desktop"
+done
+
+echo "step: the unpacked files run from another folder"
 mkdir -p "$scratch/elsewhere" "$scratch/home"
 (cd "$scratch/elsewhere" && HOME="$scratch/home" env -u CAIRNHOLT_DATA_ROOT -u LD_LIBRARY_PATH \
   "$scratch/root/usr/bin/cairnholt-check") >"$scratch/check.log" 2>&1 ||
   { cat "$scratch/check.log"; fail "the packaged checker failed on the packaged data"; }
+for program in cairnholt cairnholt-fixed cairnholt-check cairnholt-tiled; do
+  answer=$(cd "$scratch/elsewhere" && env -u CAIRNHOLT_DATA_ROOT "$scratch/root/usr/bin/$program" --version 2>&1)
+  [ "$answer" = "$program $version" ] || fail "$program --version says '$answer', not '$program $version'"
+done
 echo "the package is sound"
