@@ -11,8 +11,8 @@
 
 #include "benchSupport.h"
 #include "camera/camManager.h"
+#include "render/atlasPages.h"
 #include "render/drawView.h"
-#include "render/textureAtlas.h"
 
 namespace {
 
@@ -123,20 +123,20 @@ void frames(benchmark::State& state, Scene scene) {
     state.counters["extraGpuMiB"] = static_cast<double>(manager.extraGpuBytes()) / (1024.0 * 1024.0);
 }
 
-// Building the atlas of a 400-room dungeon's textures, which the first frame after a generation does.
+// Packing the atlas pages of a 400-room dungeon's pictures, which the first frame after a generation does.
 void atlasBuild(benchmark::State& state) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     MapManager manager;
     loadDungeon(manager, snakeGrid(20, 20, 400), kSeed);
     for (auto _ : state) {
-        TextureAtlas atlas;
-        atlas.rebuild(manager.textureCache);
-        benchmark::DoNotOptimize(atlas.texture().id);
+        AtlasPages atlas;
+        atlas.pack(manager.pictures);
+        benchmark::DoNotOptimize(atlas.pageCount());
         state.PauseTiming();
         atlas.release();
         state.ResumeTiming();
     }
-    state.counters["textures"] = static_cast<double>(manager.textureCache.size());
+    state.counters["pictures"] = static_cast<double>(manager.pictures.size());
 }
 
 void emptyFrames(benchmark::State& state) {

@@ -87,9 +87,9 @@ FloorWork floorWork(const DungeonSize& size) {
         work.tileHeight = room.tileHeight;
         work.missingPath = room.missingTexturePath;
     }
-    for (const auto& [key, texture] : manager.textureCache.entries()) {
-        if (key == TextureCache::kMissingKey) continue;
-        work.uploads.push_back(uploadOfKey(key));
+    for (const LayerPictures::Entry& entry : manager.pictures.entries()) {
+        if (entry.key == LayerPictures::kMissingKey) continue;
+        work.uploads.push_back(uploadOfKey(entry.key));
         sheets.insert(work.uploads.back().sheet);
     }
     work.sheets.assign(sheets.begin(), sheets.end());
@@ -105,7 +105,7 @@ void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneratio
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
     loadDungeon(manager, grid, kSeed);
-    const std::size_t textures = manager.textureCache.size();
+    const std::size_t textures = manager.pictures.size();
     for (auto _ : state) {
         state.PauseTiming();
         manager.unloadDungeon();

@@ -54,7 +54,7 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt199
     std::string defaultTexture;
     // The layers in the order they are built, which fixes the random draws. A tile is built before
     // the default tiles in front of it but placed after them, so each tile keeps the places of its
-    // layers in this list where the game keeps its textures' handles.
+    // layers in this list where the game keeps its layers' picture ids.
     try {
         mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
         room.hasSize = true;
@@ -66,7 +66,7 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt199
                     const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
                     const bool raw = tile.rawFlags[layer];
                     const LayerCell cell = chooseLayerCell(sheet, raw, room.tileWidth, room.tileHeight, cells);
-                    tile.textures.push_back(Texture{static_cast<unsigned>(room.layers.size()), 0, 0, 0, 0});
+                    tile.images.push_back(LayerImage{static_cast<std::uint32_t>(room.layers.size())});
                     room.layers.push_back(ComposedRoom::Layer{&sheet, cell, raw});
                 }
                 return tile;
@@ -82,9 +82,10 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt199
 void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y) {
     for (const std::vector<Tile>& row : room.rows) {
         for (const Tile& tile : row) {
-            for (const Texture& texture : tile.textures) {
-                const ComposedRoom::Layer& layer = room.layers[texture.id];
-                const OwnedImage pixels = layerImage(*layer.sheet, layer.raw, layer.cell, room.tileWidth, room.tileHeight);
+            for (const LayerImage& image : tile.images) {
+                const ComposedRoom::Layer& layer = room.layers[image.id];
+                const OwnedImage pixels =
+                    layerImage(*layer.sheet, layer.raw, layer.cell, room.tileWidth, room.tileHeight);
                 blendOver(canvas, pixels.image, x + tile.column * room.tileWidth, y + tile.row * room.tileHeight);
             }
         }

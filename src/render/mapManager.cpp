@@ -4,7 +4,6 @@
 #include <exception>
 #include <iostream>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -138,8 +137,6 @@ std::vector<std::string> MapManager::filesRead() const {
 }
 
 nlohmann::json MapManager::describe() const {
-    std::unordered_map<unsigned, std::string> keyOfTexture;
-    for (const auto& [key, texture] : textureCache.entries()) keyOfTexture.emplace(texture->id, key);
     json rooms = json::array();
     for (const DungeonPlan::Room& room : plannedRooms) {
         json layers = json::array();
@@ -148,9 +145,9 @@ nlohmann::json MapManager::describe() const {
             const Map& map = maps[static_cast<std::size_t>(slot)];
             for (const std::vector<Tile>& row : map.tiles()) {
                 for (const Tile& tile : row) {
-                    for (const Texture& texture : tile.textures) {
-                        const auto key = keyOfTexture.find(texture.id);
-                        layers.push_back(key == keyOfTexture.end() ? std::string() : key->second);
+                    for (const LayerImage& image : tile.images) {
+                        const bool known = image.id >= 1 && image.id <= pictures.size();
+                        layers.push_back(known ? pictures.entries()[image.id - 1].key : std::string());
                     }
                 }
             }
@@ -182,7 +179,7 @@ Map* MapManager::loadMap(const std::string& path, int index) {
     if (singleMap) unloadDungeon();
 
     ++revision;
-    Map room(textureCache);
+    Map room(pictures);
     room.loadMap(path, loadStores);
     if (!generating) releaseLoadStores();
     if (!singleMap) {
@@ -207,7 +204,7 @@ void MapManager::unloadDungeon() {
     for (Map& room : maps) unloadMap(room);
     atlas.release();
     atlasRevision = 0;
-    textureCache.releaseAll();
+    pictures.release();
     releaseLoadStores();
     maps.clear();
     matrix.clear();
@@ -224,7 +221,7 @@ bool MapManager::unloadMap(Map& room) {
 
 // --- Display ---
 
-void MapManager::drawMap(Map& room) { room.draw(1.0f); }
+void MapManager::drawMap(Map& room) { room.draw(currentAtlas(), 1.0f, GetFrameTime()); }
 
 void MapManager::drawMaps(float frameTime, const FrameView& view) {
     bool overview = !maps.empty();
@@ -233,7 +230,7 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
         overview = overview && room.showAll;
     }
     if (maps.empty()) return;
-    const TextureAtlas& roomAtlas = currentAtlas();
+    const AtlasPages& roomAtlas = currentAtlas();
     const auto drawRooms = [this, &roomAtlas](const DrawClip& clip) {
         for (const Map& room : maps) {
             // A world unit of slack keeps a room whose edge meets the clip's edge within rounding.
@@ -244,9 +241,9 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
     drawRooms(clipOf(view));
 }
 
-const TextureAtlas& MapManager::currentAtlas() {
+const AtlasPages& MapManager::currentAtlas() {
     if (atlasRevision != revision) {
-        atlas.rebuild(textureCache);
+        atlas.pack(pictures);
         atlasRevision = revision;
     }
     return atlas;

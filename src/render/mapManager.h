@@ -1,5 +1,6 @@
-// The map manager owns one dungeon at a time: the grid, one room per cell, and every texture the
-// rooms share. It builds a dungeon from a configuration file and draws and releases its rooms.
+// The map manager owns one dungeon at a time: the grid, one room per cell, the layer pictures the
+// rooms share, and the atlas pages they are drawn from. It builds a dungeon from a configuration file and draws and
+// releases its rooms.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,12 @@
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
 #include "dungeon/roomTables.h"
+#include "render/atlasPages.h"
 #include "render/drawView.h"
 #include "render/loadContext.h"
 #include "render/map.h"
 #include "render/overviewSnapshot.h"
-#include "render/textureAtlas.h"
-#include "render/textureCache.h"
+#include "tilemap/layerPictures.h"
 
 class MapManager {
 public:
@@ -35,7 +36,7 @@ public:
     void generateDungeon(std::string path, DungeonSeed seed);
     // The same with a seed drawn from the random device.
     void generateDungeon(std::string path);
-    // Releases every room and texture and empties the grid.
+    // Releases every room, picture and page and empties the grid.
     void unloadDungeon();
     // The names cairnholt_fixed knows these by.
     void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
@@ -83,11 +84,13 @@ public:
     int getMapHeight(Map& room);
     int getMapHeight(unsigned int index);
     void changeAnimationSpeed(float speed);
-    // GPU memory held beyond the cache's own textures (the atlas and the overview picture), bytes.
+    // GPU memory of the atlas pages and the overview picture, in bytes.
     std::size_t extraGpuBytes() const;
+    // The atlas pages of the current rooms, packed first when the revision moved on since.
+    const AtlasPages& currentAtlas();
 
-    // Changes whenever rooms or textures are loaded or released: what is derived from them (the
-    // atlas, the overview picture) is stale once it differs from the value it was made for.
+    // Changes whenever rooms or pictures are loaded or released: what is derived from them (the
+    // atlas pages, the overview picture) is stale once it differs from the value it was made for.
     std::uint64_t roomsRevision() const { return revision; }
     // For whoever changes rooms in place (their tiles, their positions): makes what was derived
     // from them stale.
@@ -99,7 +102,8 @@ public:
     int startY = 0;
     int startIndex = 0;
     float animationSpeed = 1.0f;
-    TextureCache textureCache;
+    // What the layers of the current rooms show; the atlas pages are packed from it.
+    LayerPictures pictures;
     // Where the room files come from; the tables are those of the latest generation.
     RoomSource roomSource;
     // The seed of the current dungeon and its engines: the layers of its rooms draw their cells
@@ -112,7 +116,7 @@ public:
     LoadContext loadStores;
 
     // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
-    // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as cache
+    // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as picture
     // keys: "x,y:sheet", "raw:sheet" or "MISSING").
     nlohmann::json describe() const;
     // Every file the current dungeon read or tried to read: its room files and the sheets their
@@ -129,12 +133,10 @@ private:
 
     bool hasSlot(int index) const;
     void releaseLoadStores();
-    // The atlas of every cached texture, rebuilt first when the revision moved on since.
-    const TextureAtlas& currentAtlas();
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     std::uint64_t revision = 1;
-    TextureAtlas atlas;
-    std::uint64_t atlasRevision = 0;  // the revision the atlas was built for; 0 for none
+    AtlasPages atlas;
+    std::uint64_t atlasRevision = 0;  // the revision the pages were packed for; 0 for none
     OverviewSnapshot overviewSnapshot;
 };

@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "render/drawView.h"
 #include "render/mapManager.h"
+#include "support/layerTextures.h"
 #include "support/testSupport.h"
 
 namespace {
@@ -77,11 +78,13 @@ Difference compare(const Image& a, const Image& b) {
     return difference;
 }
 
-// Every room drawn the plain way: its opacity step, then one draw call per layer, view or not.
+// Every room drawn the plain way: its opacity step, then one draw call per layer from a texture of
+// the layer's own, view or not.
 void drawOneByOne(MapManager& manager, float frameTime) {
+    const LayerTextures own(manager.pictures);
     for (Map& room : manager.maps) {
         room.stepAlpha(manager.animationSpeed, frameTime);
-        if (room.showsTiles()) room.drawTilesOneByOne();
+        if (room.showsTiles()) own.draw(room);
     }
 }
 
@@ -107,12 +110,10 @@ struct RuleCheck {
 class PixelRule {
 public:
     explicit PixelRule(const MapManager& manager) {
-        for (const auto& entry : manager.textureCache.entries()) {
-            const Texture& texture = *entry.second;
-            if (texture.id == 0 || texels.count(texture.id) != 0) continue;
-            Image image = LoadImageFromTexture(texture);
-            ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-            texels[texture.id] = image;
+        for (const auto& entry : manager.pictures.entries()) {
+            Image image = pictureImage(manager.pictures, entry.image.id);
+            if (image.data == nullptr) continue;
+            texels[entry.image.id] = image;
         }
         for (const Map& room : manager.maps) {
             if (!room.showsTiles()) continue;
@@ -122,7 +123,7 @@ public:
             const int originY = static_cast<int>(std::round(room.position.y));
             for (const std::vector<Tile>& row : room.tiles()) {
                 for (const Tile& tile : row) {
-                    for (const Texture& texture : tile.textures) {
+                    for (const LayerImage& texture : tile.images) {
                         const auto found = texels.find(texture.id);
                         if (found == texels.end()) continue;
                         addLayer(Layer{&found->second, originX + tile.column * room.tileWidth,
@@ -418,7 +419,7 @@ TEST(DrawCulling, WhatReachesBeyondTheDeclaredSizeKeepsTheRoomInView) {
         map->alpha = 255.0f;
         map->animated = false;
         manager.markRoomsChanged();
-        Image plain = render(kIdentityCamera, [&](const FrameView&) { map->drawTilesOneByOne(); });
+        Image plain = render(kIdentityCamera, [&](const FrameView&) { LayerTextures(manager.pictures).draw(*map); });
         Image culled = render(kIdentityCamera, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
         EXPECT_EQ(compare(plain, culled).pixels, 0) << c.name;
         EXPECT_NE(GetImageColor(culled, 0, 0).b, 0) << c.name << ": the overhang is not drawn";
