@@ -115,6 +115,10 @@ public:
     // Decoded sheets and parsed room files of the generation in progress; empty between generations.
     LoadContext loadStores;
 
+    // Threads that read room files ahead during a generation, beside the one loading the rooms:
+    // none on a single core.
+    static unsigned readAheadThreads();
+
     // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
     // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as picture
     // keys: "x,y:sheet", "raw:sheet" or "MISSING").
@@ -128,8 +132,6 @@ private:
     static void placeRoom(Map* room, RoomKind kind, GridPosition p);
     // The slot in `maps` of the cell at p.
     static int slotOf(const Grid& grid, GridPosition p);
-    // Threads that read room files ahead during a generation: none on a single core.
-    static unsigned readAheadThreads();
 
     bool hasSlot(int index) const;
     void releaseLoadStores();
