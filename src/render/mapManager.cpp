@@ -203,6 +203,7 @@ void MapManager::unloadDungeon() {
     overviewSnapshot.release();
     for (Map& room : maps) unloadMap(room);
     atlas.release();
+    roomPictures.release();
     atlasRevision = 0;
     pictures.release();
     releaseLoadStores();
@@ -232,9 +233,13 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
     if (maps.empty()) return;
     const AtlasPages& roomAtlas = currentAtlas();
     const auto drawRooms = [this, &roomAtlas](const DrawClip& clip) {
-        for (const Map& room : maps) {
+        const bool far = clip.zoom <= RoomPictures::kMaxZoom;
+        for (std::size_t slot = 0; slot < maps.size(); ++slot) {
+            const Map& room = maps[slot];
             // A world unit of slack keeps a room whose edge meets the clip's edge within rounding.
-            if (room.showsTiles() && overlaps(room.drawnBounds(), clip.world, 1.0f)) room.drawTiles(roomAtlas, clip);
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), clip.world, 1.0f)) continue;
+            if (far && room.showAll && roomPictures.draw(slot)) continue;
+            room.drawTiles(roomAtlas, clip);
         }
     };
     if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
@@ -244,12 +249,15 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
 const AtlasPages& MapManager::currentAtlas() {
     if (atlasRevision != revision) {
         atlas.pack(pictures);
+        roomPictures.make(maps, pictures);
         atlasRevision = revision;
     }
     return atlas;
 }
 
-std::size_t MapManager::extraGpuBytes() const { return atlas.gpuBytes() + overviewSnapshot.gpuBytes(); }
+std::size_t MapManager::extraGpuBytes() const {
+    return atlas.gpuBytes() + roomPictures.gpuBytes() + overviewSnapshot.gpuBytes();
+}
 
 void MapManager::drawAllMaps(bool overview) {
     for (Map& room : maps) {

@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "render/drawView.h"
 #include "render/mapManager.h"
+#include "render/roomPictures.h"
 #include "support/layerTextures.h"
 #include "support/testSupport.h"
 
@@ -116,6 +117,7 @@ public:
             texels[entry.image.id] = image;
         }
         for (const Map& room : manager.maps) {
+            overview = overview || room.showAll;
             if (!room.showsTiles()) continue;
             const Color tint =
                 room.showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(room.alpha))};
@@ -140,6 +142,7 @@ public:
     PixelRule& operator=(const PixelRule&) = delete;
 
     RuleCheck check(const Image& drawn, const Camera2D& camera) const {
+        if (overview && camera.zoom <= RoomPictures::kMaxZoom) return checkFar(drawn, camera);
         // A thousandth of a pixel covers the GPU's rounding of positions where a pixel spans many texels.
         const double margin = std::max<double>(kTexelBorderMargin, 1.0 / 1024.0 / camera.zoom);
         std::vector<std::vector<long long>> columns(kWidth);
@@ -171,6 +174,56 @@ public:
 
 private:
     using Rgb = std::array<int, 3>;
+
+    // Where a pixel spans a room picture's texel or more, the rule is the one such a picture keeps:
+    // every pixel shows the layers as drawn at some world texel of its own square, one at the middle
+    // of a square of RoomPictures::kScale units (the rooms lie on multiples of it).
+    RuleCheck checkFar(const Image& drawn, const Camera2D& camera) const {
+        constexpr int kScale = RoomPictures::kScale;
+        const double reach = 0.5 / camera.zoom + 1.0 / 128.0;
+        const auto middles = [&](double centre) {
+            std::vector<long long> out;
+            for (long long square = static_cast<long long>(std::floor((centre - reach) / kScale)) - 1;
+                 square * kScale + kScale / 2 <= centre + reach; ++square) {
+                const long long middle = square * kScale + kScale / 2;
+                if (std::fabs(static_cast<double>(middle) - centre) <= reach) out.push_back(middle);
+            }
+            return out;
+        };
+        std::vector<std::vector<long long>> columns(kWidth);
+        std::vector<std::vector<long long>> rows(kHeight);
+        for (int x = 0; x < kWidth; ++x)
+            columns[x] = middles(camera.target.x + (x + 0.5 - camera.offset.x) / camera.zoom);
+        for (int y = 0; y < kHeight; ++y)
+            rows[y] = middles(camera.target.y + (y + 0.5 - camera.offset.y) / camera.zoom);
+        std::unordered_map<long long, Rgb> known;
+        const auto colourAt = [&](long long tx, long long ty) {
+            const long long key = tx * 1000003LL + ty;
+            if (const auto found = known.find(key); found != known.end()) return found->second;
+            const Rgb colour = allowedColours({tx}, {ty}).front();
+            known.emplace(key, colour);
+            return colour;
+        };
+        RuleCheck result;
+        result.borderShare = 1.0f;
+        const auto* bytes = static_cast<const unsigned char*>(drawn.data);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* pixel = bytes + (y * kWidth + x) * 4;
+                bool allowed = false;
+                for (std::size_t c = 0; c < columns[x].size() && !allowed; ++c) {
+                    for (std::size_t r = 0; r < rows[y].size() && !allowed; ++r) {
+                        const Rgb colour = colourAt(columns[x][c], rows[y][r]);
+                        allowed = std::abs(colour[0] - pixel[0]) <= 2 && std::abs(colour[1] - pixel[1]) <= 2 &&
+                                  std::abs(colour[2] - pixel[2]) <= 2;
+                    }
+                }
+                result.breaks += !allowed;
+            }
+        }
+        return result;
+    }
+
     struct Layer {
         const Image* texels;
         int x, y, width, height;
@@ -257,6 +310,7 @@ private:
     }
 
     std::map<unsigned int, Image> texels;
+    bool overview = false;      // the rooms are shown in the overview
     std::vector<Layer> layers;  // in drawing order
     std::unordered_map<long long, std::vector<int>> buckets;
 };
@@ -338,6 +392,7 @@ TEST_F(DrawIdentity, EveryPixelShowsANearestTexelOfItsLayers) {
         {"overview at 0.6, half units", true, halfUnits, 0.6f},
         {"overview at 0.4, half units", true, halfUnits, 0.4f},
         {"overview at 0.2, half units", true, halfUnits, 0.2f},
+        {"overview at 0.05 (from the rooms' pictures), half units", true, halfUnits, 0.05f},
         {"overview at 0.01, half units", true, halfUnits, 0.01f},
         {"overview of the whole dungeon", true, {worldWidth / 2.0f, worldHeight / 2.0f}, fitZoom},
         {"overview zoomed in", true, {corner.x + 10.25f, corner.y}, 2.5f},
