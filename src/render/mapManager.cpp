@@ -249,7 +249,7 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
 const AtlasPages& MapManager::currentAtlas() {
     if (atlasRevision != revision) {
         atlas.pack(pictures);
-        roomPictures.make(maps, pictures);
+        roomPictures.make(maps, pictures, readAheadThreads() + 1);
         atlasRevision = revision;
     }
     return atlas;

@@ -1,7 +1,9 @@
 #include "render/roomPictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "render/map.h"
 #include "tilemap/layerPictures.h"
@@ -55,23 +57,36 @@ Image roomPicture(const Map& room, const LayerPictures& pictures) {
         if (coverage[at] <= 0.0f) continue;
         for (int channel = 0; channel < 3; ++channel) {
             const float unmultiplied = std::min(255.0f, colour[at * 3 + channel] / coverage[at]);
-            out[at * 4 + channel] = static_cast<unsigned char>(std::lround(unmultiplied));
+            out[at * 4 + channel] = static_cast<unsigned char>(unmultiplied + 0.5f);
         }
-        out[at * 4 + 3] = static_cast<unsigned char>(std::lround(coverage[at] * 255.0f));
+        out[at * 4 + 3] = static_cast<unsigned char>(coverage[at] * 255.0f + 0.5f);
     }
     return picture;
 }
 
 }  // namespace
 
-void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures) {
+void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures, unsigned threads) {
     release();
+    // The rooms' pictures are independent of each other: made on `threads` threads, slot by slot.
+    std::vector<Image> images(rooms.size(), Image{});
+    const auto makeEvery = [&](std::size_t first, std::size_t step) {
+        for (std::size_t slot = first; slot < rooms.size(); slot += step) {
+            const Map& room = rooms[slot];
+            if (room.hasTiles() && room.pictures == &pictures) images[slot] = roomPicture(room, pictures);
+        }
+    };
+    const std::size_t workers = std::max(1u, threads);
+    std::vector<std::thread> helpers;
+    for (std::size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(makeEvery, worker, workers);
+    makeEvery(0, workers);
+    for (std::thread& helper : helpers) helper.join();
+
     LayerPictures made;
     bySlot.assign(rooms.size(), Placed{});
     for (std::size_t slot = 0; slot < rooms.size(); ++slot) {
         const Map& room = rooms[slot];
-        if (!room.hasTiles() || room.pictures != &pictures) continue;
-        Image picture = roomPicture(room, pictures);
+        Image picture = images[slot];
         if (picture.data == nullptr) continue;
         const std::string key = std::to_string(slot);
         const Rectangle bounds = room.drawnBounds();

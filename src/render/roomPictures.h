@@ -25,8 +25,8 @@ public:
     static constexpr float kMaxZoom = 1.0f / static_cast<float>(kScale);
 
     // Makes the picture of every room that has tiles, drawn as the overview draws it (fully opaque),
-    // and uploads them in pages. Needs the graphics context.
-    void make(const std::vector<Map>& rooms, const LayerPictures& pictures);
+    // on up to `threads` threads, and uploads them in pages. Needs the graphics context.
+    void make(const std::vector<Map>& rooms, const LayerPictures& pictures, unsigned threads);
     // Releases the pages. Needs the graphics context.
     void release();
 
