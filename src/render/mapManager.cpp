@@ -205,6 +205,7 @@ void MapManager::unloadDungeon() {
     atlas.release();
     roomPictures.release();
     atlasRevision = 0;
+    roomPicturesRevision = 0;
     pictures.release();
     releaseLoadStores();
     maps.clear();
@@ -242,6 +243,11 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
             room.drawTiles(roomAtlas, clip);
         }
     };
+    if (overview && roomPicturesRevision != revision) {
+        // Only the overview draws them: made on its first frame, before any zoom asks for them.
+        roomPictures.make(maps, pictures, readAheadThreads() + 1);
+        roomPicturesRevision = revision;
+    }
     if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
     drawRooms(clipOf(view));
 }
@@ -249,7 +255,6 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
 const AtlasPages& MapManager::currentAtlas() {
     if (atlasRevision != revision) {
         atlas.pack(pictures);
-        roomPictures.make(maps, pictures, readAheadThreads() + 1);
         atlasRevision = revision;
     }
     return atlas;

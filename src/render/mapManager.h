@@ -75,8 +75,8 @@ public:
     void drawMap(Map& room);
     // Every room makes its opacity step by the frame time; then the rooms that show and lie in the
     // frame view are drawn from the atlas, or in the overview at a zoom of RoomPictures::kMaxZoom
-    // or less, each from its picture. In the overview the picture of all rooms is shown instead,
-    // drawn into only where the view moved on or the rooms changed.
+    // or less, each from its picture (made on the overview's first frame after the rooms changed). In the overview the
+    // picture of all rooms is shown instead, drawn into only where the view moved on or the rooms changed.
     void drawMaps(float frameTime, const FrameView& view);
     void drawAllMaps(bool overview);
     // Makes the room in slot `to` current instead of the one in slot `from`; absent slots are skipped.
@@ -88,8 +88,7 @@ public:
     void changeAnimationSpeed(float speed);
     // GPU memory of the atlas pages, the rooms' pictures and the overview picture, in bytes.
     std::size_t extraGpuBytes() const;
-    // The atlas pages of the current rooms, packed first (and the rooms' pictures for the far zoom
-    // made) when the revision moved on since.
+    // The atlas pages of the current rooms, packed first when the revision moved on since.
     const AtlasPages& currentAtlas();
 
     // Changes whenever rooms or pictures are loaded or released: what is derived from them (the
@@ -142,7 +141,8 @@ private:
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     std::uint64_t revision = 1;
     AtlasPages atlas;
+    std::uint64_t atlasRevision = 0;  // the revision the pages were packed for; 0 for none
     RoomPictures roomPictures;
-    std::uint64_t atlasRevision = 0;  // the revision the pages and pictures were made for; 0 for none
+    std::uint64_t roomPicturesRevision = 0;  // the revision the rooms' pictures were made for
     OverviewSnapshot overviewSnapshot;
 };
