@@ -2,6 +2,7 @@
 // them) in dungeons of 10 and 400 rooms; the overview still, dragged and zoomed with the whole
 // dungeon or much of it in view; and an empty frame (clear and read-out) as the floor.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,8 +12,8 @@
 
 #include "benchSupport.h"
 #include "camera/camManager.h"
+#include "render/atlasPages.h"
 #include "render/drawView.h"
-#include "render/textureAtlas.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ enum class Motion {
     Glide,
     // A wheel notch every frame, down the wheel's zooms and up again.
     ZoomSteps,
+    // A drag by 10 pixels a frame, as a hand moves the mouse, to and fro across 600 pixels.
+    HandDrag,
 };
 
 struct Scene {
@@ -110,6 +113,14 @@ void frames(benchmark::State& state, Scene scene) {
                 catchMidFade();
                 break;
             }
+            case Motion::HandDrag: {
+                // The game moves the target by half the mouse delta, in pixels of the current zoom.
+                const float step = 0.5f * 10.0f / cameraManager.getZoom();
+                travel += step * direction;
+                if (std::abs(travel) >= 30.0f * step) direction = -direction;
+                cameraManager.setTarget(Vector2{target.x + travel, target.y + travel / 3.0f});
+                break;
+            }
             case Motion::ZoomSteps:
                 if (notch + notchDirection < 0 || notch + notchDirection >= kWheelZoomCount)
                     notchDirection = -notchDirection;
@@ -123,20 +134,52 @@ void frames(benchmark::State& state, Scene scene) {
     state.counters["extraGpuMiB"] = static_cast<double>(manager.extraGpuBytes()) / (1024.0 * 1024.0);
 }
 
-// Building the atlas of a 400-room dungeon's textures, which the first frame after a generation does.
+// Every single wheel notch of the overview, each way between each two neighbouring zooms: an
+// iteration takes one notch per frame down the wheel and up again, and counts as long as its
+// slowest frame, so that a slow notch is not hidden among fast ones.
+void worstNotch(benchmark::State& state, Scene scene) {
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
+    MapManager manager;
+    loadDungeon(manager, snakeGrid(scene.width, scene.height, scene.rooms), kSeed);
+    CamManager cameraManager(WindowOpening::UseOpenWindow);
+    const float roomWidth = static_cast<float>(manager.maps[0].getWidth());
+    const float roomHeight = static_cast<float>(manager.maps[0].getHeight());
+    manager.drawAllMaps(true);
+    cameraManager.setTarget(Vector2{roomWidth * static_cast<float>(scene.width) / 2.0f + 0.5f,
+                                    roomHeight * static_cast<float>(scene.height) / 2.0f + 0.5f});
+    cameraManager.setZoom(kWheelZooms[0]);
+    FrameView view;
+    drawFrame(&manager, cameraManager.getCamera(), view);
+    double worst = 0.0;
+    for (auto _ : state) {
+        worst = 0.0;
+        for (int step = 1; step < 2 * kWheelZoomCount - 1; ++step) {
+            const int notch = step < kWheelZoomCount ? step : 2 * kWheelZoomCount - 2 - step;
+            cameraManager.setZoom(kWheelZooms[notch]);
+            const auto start = std::chrono::steady_clock::now();
+            drawFrame(&manager, cameraManager.getCamera(), view);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            worst = std::max(worst, took.count());
+        }
+        state.SetIterationTime(worst);
+    }
+    state.counters["rooms"] = scene.rooms;
+}
+
+// Packing the atlas pages of a 400-room dungeon's pictures, which the first frame after a generation does.
 void atlasBuild(benchmark::State& state) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     MapManager manager;
     loadDungeon(manager, snakeGrid(20, 20, 400), kSeed);
     for (auto _ : state) {
-        TextureAtlas atlas;
-        atlas.rebuild(manager.textureCache);
-        benchmark::DoNotOptimize(atlas.texture().id);
+        AtlasPages atlas;
+        atlas.pack(manager.pictures);
+        benchmark::DoNotOptimize(atlas.pageCount());
         state.PauseTiming();
         atlas.release();
         state.ResumeTiming();
     }
-    state.counters["textures"] = static_cast<double>(manager.textureCache.size());
+    state.counters["pictures"] = static_cast<double>(manager.pictures.size());
 }
 
 void emptyFrames(benchmark::State& state) {
@@ -165,13 +208,23 @@ int main(int argc, char** argv) {
     registerScene("overview-moving/400", {400, 20, 20, true, Motion::Drag, 0.2f});
     registerScene("overview-moving-whole/100", {100, 10, 10, true, Motion::Drag, 0.01f});
     registerScene("overview-zoom-step/100", {100, 10, 10, true, Motion::ZoomSteps, 1.0f});
+    registerScene("overview-moving/3496", {3496, 60, 60, true, Motion::Drag, 0.2f});
+    registerScene("overview-hand-drag/100", {100, 10, 10, true, Motion::HandDrag, 0.2f});
+    registerScene("overview-hand-drag/3496", {3496, 60, 60, true, Motion::HandDrag, 0.2f});
+    for (const Scene& scene : {Scene{100, 10, 10, true}, Scene{3496, 60, 60, true}}) {
+        benchmark::RegisterBenchmark(("overview-worst-notch/" + std::to_string(scene.rooms)).c_str(), worstNotch, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    }
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
     const std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
                                        {"normal-400-vs-empty", "normal/400", "empty"},
                                        {"overview-17-vs-empty", "overview/17", "empty"},
                                        {"overview-400-vs-empty", "overview/400", "empty"},
-                                       {"overview-moving-whole-100-vs-empty", "overview-moving-whole/100", "empty"}};
+                                       {"overview-moving-whole-100-vs-empty", "overview-moving-whole/100", "empty"},
+                                       {"overview-zoom-step-mean-100-vs-empty", "overview-zoom-step/100", "empty"}};
     const std::vector<Goal> goals = {
         {"normal-400-vs-10", "normal/400", "normal/10"},
         {"normal-gliding-400-vs-10", "normal-gliding/400", "normal-gliding/10"},
@@ -179,7 +232,11 @@ int main(int argc, char** argv) {
         {"overview-moving-100-vs-empty", "overview-moving/100", "empty"},
         {"overview-moving-off-borders-100-vs-empty", "overview-moving-off-borders/100", "empty"},
         {"overview-moving-400-vs-empty", "overview-moving/400", "empty"},
-        {"overview-zoom-step-100-vs-empty", "overview-zoom-step/100", "empty"}};
+        {"overview-worst-notch-100-vs-empty", "overview-worst-notch/100", "empty"},
+        {"overview-worst-notch-3496-vs-empty", "overview-worst-notch/3496", "empty"},
+        {"overview-moving-3496-vs-empty", "overview-moving/3496", "empty"},
+        {"overview-hand-drag-100-vs-empty", "overview-hand-drag/100", "empty"},
+        {"overview-hand-drag-3496-vs-empty", "overview-hand-drag/3496", "empty"}};
     const int status = runBenchmarks(argc, argv, figures, goals);
     CloseWindow();
     return status;

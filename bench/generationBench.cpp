@@ -1,13 +1,17 @@
-// Generation of dungeons of 10, 100 and 400 rooms of the shipped art, each against its floor: each
-// room's file parsed once, each distinct sheet decoded once and each distinct texture cropped and
-// uploaded once. A stricter floor parses each distinct room file once, as the loader itself does.
+// Generation of dungeons of 10, 100 and 400 rooms of the shipped art, against the floor of parsing
+// each distinct room file once, as the loader itself does, decoding each distinct sheet once and
+// cropping and uploading each distinct picture once. And a generation of 400 rooms up to and
+// including its first frame drawn, against the floor of reading, parsing and decoding the distinct
+// files on as many threads as the game uses, plus uploading the distinct pixels once.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include "benchSupport.h"
 #include "core/random.h"
 #include "dungeon/roomTables.h"
+#include "render/drawView.h"
 #include "tilemap/sheetStore.h"
 
 namespace {
@@ -55,6 +60,7 @@ struct FloorWork {
     std::vector<std::string> sheets;
     std::vector<Upload> uploads;
     std::string missingPath;
+    std::size_t pixels = 0;  // of the distinct pictures, the missing image's included
     int tileWidth = 0;
     int tileHeight = 0;
 };
@@ -87,9 +93,10 @@ FloorWork floorWork(const DungeonSize& size) {
         work.tileHeight = room.tileHeight;
         work.missingPath = room.missingTexturePath;
     }
-    for (const auto& [key, texture] : manager.textureCache.entries()) {
-        if (key == TextureCache::kMissingKey) continue;
-        work.uploads.push_back(uploadOfKey(key));
+    for (const LayerPictures::Entry& entry : manager.pictures.entries()) {
+        work.pixels += static_cast<std::size_t>(entry.image.width) * static_cast<std::size_t>(entry.image.height);
+        if (entry.key == LayerPictures::kMissingKey) continue;
+        work.uploads.push_back(uploadOfKey(entry.key));
         sheets.insert(work.uploads.back().sheet);
     }
     work.sheets.assign(sheets.begin(), sheets.end());
@@ -105,7 +112,7 @@ void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneratio
     const Grid grid = snakeGrid(size.width, size.height, size.rooms);
     MapManager manager;
     loadDungeon(manager, grid, kSeed);
-    const std::size_t textures = manager.textureCache.size();
+    const std::size_t textures = manager.pictures.size();
     for (auto _ : state) {
         state.PauseTiming();
         manager.unloadDungeon();
@@ -170,6 +177,87 @@ void generationFloor(benchmark::State& state, DungeonSize size, bool distinctFil
     state.counters["rooms"] = static_cast<double>(work.roomFiles.size());
 }
 
+// One frame of the dungeon as the game draws it, through a camera on the start room.
+void drawFirstFrame(MapManager& manager) {
+    const Map& start = manager.maps[static_cast<std::size_t>(manager.startIndex)];
+    const Camera2D camera{
+        Vector2{static_cast<float>(GetRenderWidth()) / 2.0f, static_cast<float>(GetRenderHeight()) / 2.0f},
+        Vector2{start.position.x + static_cast<float>(start.getWidth()) / 2.0f,
+                start.position.y + static_cast<float>(start.getHeight()) / 2.0f},
+        0.0f, 1.0f};
+    BeginDrawing();
+    ClearBackground(BLACK);
+    BeginMode2D(camera);
+    manager.drawMaps(1.0f / 60.0f, frameViewOf(camera, GetRenderWidth(), GetRenderHeight()));
+    EndMode2D();
+    EndDrawing();
+}
+
+// A generation from its planned rooms to its first frame drawn, the atlas pages packed on the way.
+void generationToFirstFrame(benchmark::State& state, DungeonSize size) {
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
+    const Grid grid = snakeGrid(size.width, size.height, size.rooms);
+    MapManager manager;
+    loadDungeon(manager, grid, kSeed);
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.unloadDungeon();
+        mergeFreedMemory();
+        manager.matrix = grid;
+        manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
+        manager.engines = DungeonEngines(DungeonSeed{kSeed});
+        manager.planRooms();
+        state.ResumeTiming();
+        manager.instantiateRooms();
+        drawFirstFrame(manager);
+    }
+    state.counters["pictures"] = static_cast<double>(manager.pictures.size());
+    state.counters["rooms"] = size.rooms;
+}
+
+// The least a generation must do before its first frame: read and parse each distinct room file
+// (with the same JSON library) and decode each distinct sheet, spread over as many threads as a
+// generation uses, then upload the distinct pixels of its pictures once, as one texture.
+void firstFrameFloor(benchmark::State& state, DungeonSize size) {
+    const FloorWork work = floorWork(size);
+    const std::set<std::string> distinct(work.roomFiles.begin(), work.roomFiles.end());
+    std::vector<std::string> files(distinct.begin(), distinct.end());
+    files.insert(files.end(), work.sheets.begin(), work.sheets.end());
+    files.push_back(work.missingPath);
+    constexpr int kUploadWidth = 2048;
+    const int uploadHeight = static_cast<int>((work.pixels + kUploadWidth - 1) / kUploadWidth);
+    Image upload = GenImageColor(kUploadWidth, std::max(uploadHeight, 1), BLANK);
+    const unsigned threads = MapManager::readAheadThreads() + 1;
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (unsigned worker = 0; worker < threads; ++worker) {
+            workers.emplace_back([&files, worker, threads] {
+                for (std::size_t file = worker; file < files.size(); file += threads) {
+                    const std::string& path = files[file];
+                    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) {
+                        std::ifstream stream(path);
+                        nlohmann::json document;
+                        stream >> document;
+                        benchmark::DoNotOptimize(document);
+                    } else {
+                        Image image = LoadImage(path.c_str());
+                        benchmark::DoNotOptimize(image.data);
+                        UnloadImage(image);
+                    }
+                }
+            });
+        }
+        for (std::thread& worker : workers) worker.join();
+        const Texture texture = LoadTextureFromImage(upload);
+        state.PauseTiming();
+        UnloadTexture(texture);
+        state.ResumeTiming();
+    }
+    UnloadImage(upload);
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["threads"] = threads;
+}
+
 // A configuration whose room list puts every entry under one door mask: filling the table must
 // stay linear in the entries (it once summed the list again after every entry).
 void tableFill(benchmark::State& state, int entries) {
@@ -195,11 +283,8 @@ int main(int argc, char** argv) {
         const std::string rooms = std::to_string(size.rooms);
         benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("generationFloor/" + rooms).c_str(), generationFloor, size, false)
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("generationFloorDistinct/" + rooms).c_str(), generationFloor, size, true)
             ->Unit(benchmark::kMillisecond);
-        goals.push_back({"generation-" + rooms, "generation/" + rooms, "generationFloor/" + rooms});
         goals.push_back(
             {"generation-" + rooms + "-vs-distinct-files", "generation/" + rooms, "generationFloorDistinct/" + rooms});
     }
@@ -209,6 +294,13 @@ int main(int argc, char** argv) {
     }
     // Four times the entries take four times as long when filling is linear (it was sixteen).
     figures.push_back({"table-fill-320000-vs-80000", "tableFill/320000", "tableFill/80000"});
+    benchmark::RegisterBenchmark("generationToFirstFrame/400", generationToFirstFrame, kSizes[2])
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("firstFrameFloor/400", firstFrameFloor, kSizes[2])->Unit(benchmark::kMillisecond);
+    goals.push_back({"generation-to-first-frame-400-vs-floor", "generationToFirstFrame/400", "firstFrameFloor/400"});
+    // Loading every room on its own parses every room's file: compared with that floor.
+    benchmark::RegisterBenchmark("generationFloor/100", generationFloor, kSizes[1], false)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("generationRoomByRoom/100", generation, kSizes[1], false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -16,9 +16,9 @@
 #include "core/colorTerm.h"
 #include "core/dataPaths.h"
 #include "dungeon/roomSource.h"
+#include "render/map.h"
 #include "render/mapManager.h"
 #include "support/testSupport.h"
-#include "render/map.h"
 
 namespace fuzzWorld {
 namespace {
@@ -43,13 +43,10 @@ void writeSheet(const fs::path& file, int width, int height, Color colour) {
 
 std::string roomFile(int side, const std::string& sheet) {
     nlohmann::json rows = nlohmann::json::array();
-    rows.push_back(
-        {{{"tile", side - 1}, {"sprites", {sheet, "sheets/wall.png"}}, {"properties", {{"exit", 1}}}}});
+    rows.push_back({{{"tile", side - 1}, {"sprites", {sheet, "sheets/wall.png"}}, {"properties", {{"exit", 1}}}}});
     for (int row = 1; row < side; ++row) rows.push_back(nlohmann::json::array());
-    return nlohmann::json{{"size", {side, side}},
-                          {"sizeTile", {kTileSize, kTileSize}},
-                          {"defaultTexture", sheet},
-                          {"rows", rows}}
+    return nlohmann::json{
+        {"size", {side, side}}, {"sizeTile", {kTileSize, kTileSize}}, {"defaultTexture", sheet}, {"rows", rows}}
         .dump();
 }
 
@@ -100,10 +97,8 @@ void require(bool holds, const char* message) { scratchFolder::require(holds, me
 void checkLoadedRoom(const Map& room, const std::string& console, const std::string& path) {
     // Whole lines only: an error description may quote any text of the file.
     const std::string reset = ColorTerm::Reset;
-    const std::string startLine =
-        ColorTerm::Blue + std::string("[LOAD MAP] loading new map : ") + path + reset;
-    const std::string successLine =
-        ColorTerm::Green + std::string("[LOAD MAP] Succes to load : ") + path + reset;
+    const std::string startLine = ColorTerm::Blue + std::string("[LOAD MAP] loading new map : ") + path + reset;
+    const std::string successLine = ColorTerm::Green + std::string("[LOAD MAP] Succes to load : ") + path + reset;
     const std::string failurePrefix = ColorTerm::Red + std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ");
     std::istringstream lines(console);
     std::size_t starts = 0;
@@ -117,15 +112,15 @@ void checkLoadedRoom(const Map& room, const std::string& console, const std::str
     require(room.mapPath == path, "mapPath holds the path of the last load");
     for (const std::vector<Tile>& row : room.tiles()) {
         for (const Tile& tile : row) {
-            require(tile.textures.size() == tile.sprites.size(), "one texture per layer");
+            require(tile.images.size() == tile.sprites.size(), "one picture per layer");
             require(tile.rawFlags.size() == tile.sprites.size(), "one raw flag per layer");
             require(tile.column >= 0, "no tile left of the map");
         }
     }
-    if (room.textureCache != nullptr) {
-        const TextureCache& cache = *room.textureCache;
-        require(!cache.empty() && cache.entries().front().first == TextureCache::kMissingKey,
-                "the missing texture comes first in the cache");
+    if (room.pictures != nullptr) {
+        const LayerPictures& pictures = *room.pictures;
+        require(!pictures.empty() && pictures.entries().front().key == LayerPictures::kMissingKey,
+                "the missing image comes first in the pictures");
     }
 }
 
@@ -170,13 +165,11 @@ void checkDungeon(const MapManager& manager) {
     require(activeRooms == 1, "one current room");
     require(manager.startX >= 0 && manager.startX < width && manager.startY >= 0 && manager.startY < height,
             "the start cell lies on the grid");
-    require(manager.startIndex == manager.startY * width + manager.startX,
-            "the start index is the start cell's slot");
+    require(manager.startIndex == manager.startY * width + manager.startX, "the start index is the start cell's slot");
     const Map& start = manager.maps[manager.startIndex];
     require(start.active && start.alpha == Map::kOpaque, "the start room is current and opaque");
-    require(!manager.textureCache.empty() &&
-                manager.textureCache.entries().front().first == TextureCache::kMissingKey,
-            "the missing texture comes first in the cache");
+    require(!manager.pictures.empty() && manager.pictures.entries().front().key == LayerPictures::kMissingKey,
+            "the missing image comes first in the pictures");
 }
 
 }  // namespace fuzzWorld

@@ -5,8 +5,9 @@
 #include <raylib.h>
 
 #include "fuzzWorld.h"
-#include "support/testSupport.h"
+#include "render/atlasPages.h"
 #include "render/map.h"
+#include "support/testSupport.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ constexpr const char* kInputPath = "input.json";
 void drawOnce(Map& room) {
     static RenderTexture2D target = LoadRenderTexture(64, 64);
     room.showAll = true;
+    AtlasPages pages;
+    pages.pack(*room.pictures);
     BeginTextureMode(target);
-    room.draw(1.0f, 1.0f / 60.0f);
+    room.draw(pages, 1.0f, 1.0f / 60.0f);
     EndTextureMode();
 }
 
@@ -30,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzWorld::writeInput(kInputPath, data, size);
-    TextureCache cache;
+    LayerPictures cache;
     {
         CaptureStdout console;
         Map room(cache);
@@ -41,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         room.loadMap("rooms/small.json");
         fuzzWorld::require(room.tiles().size() == 2, "a valid file loads after any other");
     }
-    cache.releaseAll();
+    cache.release();
     return 0;
 }

@@ -103,7 +103,7 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt199
     // The layers in the order they are built, which fixes the random draws: each its sheet and cell,
     // composed only when it is laid on a picture. A tile is built before the default tiles in front
     // of it but placed after them, so each tile keeps the places of its layers in this list where
-    // the game keeps its textures' handles.
+    // the game keeps its layers' picture ids.
     try {
         mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
         room.hasSize = true;
@@ -124,7 +124,7 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt199
                     const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
                     const bool raw = tile.rawFlags[layer];
                     const LayerCell cell = chooseLayerCell(sheet, raw, room.tileWidth, room.tileHeight, cells);
-                    tile.textures.push_back(Texture{static_cast<unsigned>(room.layers.size()), 0, 0, 0, 0});
+                    tile.images.push_back(LayerImage{static_cast<std::uint32_t>(room.layers.size())});
                     room.layers.push_back(ComposedRoom::Layer{&sheet, raw, cell});
                 }
                 return tile;
@@ -144,8 +144,8 @@ void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std
         for (const Tile& tile : row) {
             const int left = x + tile.column * room.tileWidth;
             const int top = y + tile.row * room.tileHeight;
-            for (const Texture& texture : tile.textures) {
-                const ComposedRoom::Layer& layer = room.layers[texture.id];
+            for (const LayerImage& image : tile.images) {
+                const ComposedRoom::Layer& layer = room.layers[image.id];
                 const Image& sheet = *layer.sheet;
                 if (!isPlain(sheet)) {
                     const OwnedImage pixels = layerImage(sheet, layer.raw, layer.cell, room.tileWidth, room.tileHeight);

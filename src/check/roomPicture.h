@@ -56,7 +56,7 @@ struct RoomPicture {
 };
 
 // A room composed as Map::loadMap composes it: its header, its rows of tiles, and each layer as the
-// cell of a decoded sheet (held by the sheet store) that it shows. Each tile's textures hold, as
+// cell of a decoded sheet (held by the sheet store) that it shows. Each tile's images hold, as
 // their ids, the places of its layers in `layers`.
 struct ComposedRoom {
     struct Layer {

@@ -1,15 +1,16 @@
 // What the room loads of one generation share, handed to each load explicitly: the engine the
-// layers draw their cells from, the decoded sheets, the parsed room files and their templates, the
-// textures already found for sheet cells and the budget of what the rooms may build. Released all
-// together.
+// layers draw their cells from, the decoded sheets, the parsed room files and their templates (with
+// the pictures their layers found) and the budget of what the rooms may build. Released all
+// together when the generation ends.
 #pragma once
 
+#include <cstdint>
 #include <random>
 
 #include "core/random.h"
-#include "render/cellCrops.h"
 #include "tilemap/buildBudget.h"
 #include "tilemap/documentStore.h"
+#include "tilemap/layerPictures.h"
 #include "tilemap/roomTemplate.h"
 #include "tilemap/sheetStore.h"
 
@@ -21,19 +22,30 @@ struct LoadContext {
     DocumentStore documents;
     // Each parsed room file read into tiles once.
     RoomTemplates templates;
-    CellCrops crops;
     // What the rooms of the generation may still build.
     BuildBudget budget;
 
-    // Frees every decoded sheet and parsed file and forgets every cell.
+    // Frees every decoded sheet and parsed file and forgets every template.
     void release() {
         sheets.release();
         documents.release();
         templates.release();
-        crops.release();
         budget.reset();
+        pictures = nullptr;
+    }
+    // Readies the context for a load whose layers show pictures of `target`: the templates of a
+    // context that served other pictures are forgotten first, since they name pictures of those.
+    void serve(const LayerPictures& target) {
+        if (pictures != nullptr && pictures != &target) templates.release();
+        pictures = &target;
+    }
+    // The pixels one generation may decode; releases what is held.
+    void setDecodeBudget(std::uint64_t pixels) {
+        release();
+        sheets.setDecodeBudget(pixels);
     }
 
 private:
     std::mt19937 ownCells{randomSeed().value};
+    const LayerPictures* pictures = nullptr;  // those the templates' pictures belong to
 };

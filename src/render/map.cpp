@@ -38,13 +38,14 @@ void reportRefusals(SheetStore& sheets) {
 
 // --- Construction ---
 
-Map::Map(TextureCache& cache) : textureCache(&cache) {
-    if (cache.empty() || cache.entries().front().first != TextureCache::kMissingKey) {
-        // Read like a sheet, so that no kind of file can block here; an unreadable one draws nothing.
+Map::Map(LayerPictures& shared) : pictures(&shared) {
+    if (shared.empty() || shared.entries().front().key != LayerPictures::kMissingKey) {
+        // Read like a sheet, so that no kind of file can block here; an unreadable one shows nothing.
         std::string refusal;
         Image missing = loadSheetImage(missingTexturePath, refusal);
         if (!refusal.empty()) logLine(ColorTerm::Red, kImageFailure + refusal);
-        cache.append(TextureCache::kMissingKey, holdsPixels(missing) ? LoadTextureFromImage(missing) : Texture{});
+        shared.add(LayerPictures::kMissingKey, LayerPictures::kMissingKey, missing, 0, 0, missing.width,
+                   missing.height);
         UnloadImage(missing);
     }
 }
@@ -68,7 +69,8 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
     mapPath = path;
     clearTiles();
     try {
-        if (textureCache == nullptr) throw std::logic_error("this map has no texture cache to load into");
+        if (pictures == nullptr) throw std::logic_error("this map has no layer pictures to load into");
+        context.serve(*pictures);
         RoomTemplates::Entry& entry = context.templates.entry(
             path, [&context](const std::string& file) -> const json& { return context.documents.document(file); });
         const RoomTemplate& room = *entry.room;
@@ -87,19 +89,15 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
     }
-    if (roomTemplate != nullptr) textures.resize(roomTemplate->layersBeforeRow(keptRows));
+    if (roomTemplate != nullptr) pictureIds.resize(roomTemplate->layersBeforeRow(keptRows));
     measureDrawnExtent();
 }
 
 void Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     const RoomTemplate& room = *entry.room;
-    if (entry.sheetRound != context.sheets.round() || entry.textureCache != textureCache ||
-        entry.sheets.size() != room.sheetPaths.size()) {
+    if (entry.sheets.size() != room.sheetPaths.size())
         entry.sheets.assign(room.sheetPaths.size(), RoomTemplates::Sheet{});
-        entry.sheetRound = context.sheets.round();
-        entry.textureCache = textureCache;
-    }
-    textures.assign(room.layers.size(), Texture{});
+    pictureIds.assign(room.layers.size(), 0);
     keptRows = 0;
     LayerDraw draw{context, entry, nullptr};
     // Rows are built one after the other: every row before the one being built is complete.
@@ -117,40 +115,37 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
     for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
         const RoomTemplate::Layer layerRecord = room.layers[layer];
         RoomTemplates::Sheet& sheet = draw.entry.sheets[layerRecord.sheet];
-        // The common case first: a cell of a sheet seen before, whose texture is known.
+        // The common case first: a cell of a sheet seen before, whose picture is known.
         if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
             const CellPlace place = drawCell(sheet.grid, *draw.engine);
-            const Texture& known = sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
-            textures[layer] = known.id != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
+            const std::uint32_t known =
+                sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
+            pictureIds[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
             continue;
         }
-        textures[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, nullptr);
+        pictureIds[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, nullptr);
     }
 }
 
-// The texture of one template layer: as composeLayer below, with what the template found for the
-// sheet before (its image, grid and cell textures) taken from the entry. `drawn` is the cell when it
-// has been drawn already. An error fails the layer alone, which shows the missing image; a used-up
-// budget fails the room.
-Texture Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn) {
+// The picture of one template layer: a random cell of its sheet (or the whole sheet for a raw
+// layer), with what the template found for the sheet before (its image, grid and cell pictures)
+// taken from the entry. `drawn` is the cell when it has been drawn already. An error fails the layer
+// alone, which shows the missing image; a used-up budget fails the room.
+std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn) {
     LoadContext& context = draw.context;
     RoomTemplates::Sheet& sheet = draw.entry.sheets[sheetIndex];
     const std::string& sheetPath = draw.entry.room->sheetPaths[sheetIndex];
     try {
         if (sheet.image == nullptr) {
             sheet.image = &context.sheets.sheet(sheetPath, missingTexturePath);
-            sheet.slot = context.sheets.latestSlot();
             reportRefusals(context.sheets);
             sheet.grid = cellGrid(*sheet.image, tileWidth, tileHeight);
             if (sheet.grid.columns * static_cast<long long>(sheet.grid.rows) <= RoomTemplates::kMaxKeptCells) {
-                sheet.cells.assign(static_cast<std::size_t>(sheet.grid.columns * sheet.grid.rows), Texture{});
+                sheet.cells.assign(static_cast<std::size_t>(sheet.grid.columns * sheet.grid.rows), 0);
             }
         }
         if (raw) {
-            if (sheet.whole.id == 0) {
-                sheet.whole = context.crops.texture(*textureCache, sheetPath, sheet.slot, *sheet.image, 0, 0, true,
-                                                    tileWidth, tileHeight, context.budget);
-            }
+            if (sheet.whole == 0) sheet.whole = picture(draw, sheetPath, *sheet.image, 0, 0, true);
             return sheet.whole;
         }
         CellPlace place;
@@ -163,66 +158,38 @@ Texture Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, c
             place = drawCell(sheet.grid, *draw.engine);
         }
         const std::size_t cell = static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column;
-        if (cell < sheet.cells.size() && sheet.cells[cell].id != 0) return sheet.cells[cell];
-        const Texture texture =
-            context.crops.texture(*textureCache, sheetPath, sheet.slot, *sheet.image, place.column * tileWidth,
-                                  place.row * tileHeight, false, tileWidth, tileHeight, context.budget);
-        if (cell < sheet.cells.size()) sheet.cells[cell] = texture;
-        return texture;
+        if (cell < sheet.cells.size() && sheet.cells[cell] != 0) return sheet.cells[cell];
+        const std::uint32_t id =
+            picture(draw, sheetPath, *sheet.image, place.column * tileWidth, place.row * tileHeight, false);
+        if (cell < sheet.cells.size()) sheet.cells[cell] = id;
+        return id;
     } catch (const BudgetExceeded&) {
         throw;
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
-        return missingTexture();
+        return missingPicture();
     }
 }
 
-// --- Layer composition ---
-
-void Map::generateTextureTile(Tile& tile) {
-    LoadContext context;
-    generateTextureTile(tile, context);
+std::uint32_t Map::picture(LayerDraw& draw, const std::string& sheetPath, const Image& sheet, int x, int y, bool raw) {
+    writeCacheKey(keyScratch, sheetPath, x, y, raw);
+    if (const std::uint32_t known = pictures->find(keyScratch); known != 0) return known;
+    draw.context.budget.chargeTexture();
+    return raw ? pictures->add(keyScratch, sheetPath, sheet, 0, 0, sheet.width, sheet.height)
+               : pictures->add(keyScratch, sheetPath, sheet, x, y, tileWidth, tileHeight);
 }
 
-void Map::generateTextureTile(Tile& tile, LoadContext& context) {
-    tile.textures.reserve(tile.textures.size() + tile.sprites.size());
-    for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
-        try {
-            const Image& image = context.sheets.sheet(tile.sprites[layer], missingTexturePath);
-            reportRefusals(context.sheets);
-            tile.textures.push_back(
-                composeLayer(context, tile.sprites[layer], image, context.sheets.latestSlot(), tile.rawFlags[layer]));
-        } catch (const BudgetExceeded&) {
-            throw;  // fails the room, not only the layer
-        } catch (const std::exception& error) {
-            logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
-            tile.textures.push_back(missingTexture());
-        }
-    }
-}
-
-// The texture of one layer: a random cell of its sheet (or the whole sheet for a raw layer),
-// uploaded once per key and shared through the cache afterwards.
-Texture Map::composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image, std::size_t sheetSlot,
-                          bool raw) {
-    if (context.cells == nullptr) throw std::logic_error("this load has no random engine to draw cells from");
-    const auto [x, y] = chooseLayerCell(image, raw, tileWidth, tileHeight, *context.cells);
-    return context.crops.texture(*textureCache, sheetPath, sheetSlot, image, x, y, raw, tileWidth, tileHeight,
-                                 context.budget);
-}
-
-Texture Map::missingTexture() const {
-    const Texture* missing = textureCache->find(TextureCache::kMissingKey);
-    return missing != nullptr ? *missing : Texture{};
-}
+std::uint32_t Map::missingPicture() const { return pictures->find(LayerPictures::kMissingKey); }
 
 // --- Drawing and fading ---
 
-void Map::draw(float speed) { draw(speed, GetFrameTime()); }
-
-void Map::draw(float speed, float frameTime) {
+void Map::draw(const AtlasPages& pages, float speed, float frameTime) {
     stepAlpha(speed, frameTime);
-    if (showsTiles()) drawTilesOneByOne();
+    if (!showsTiles()) return;
+    constexpr float kEverywhere = 1.0e9f;
+    DrawClip everything;
+    everything.world = Rectangle{-kEverywhere, -kEverywhere, 2.0f * kEverywhere, 2.0f * kEverywhere};
+    drawTiles(pages, everything);
 }
 
 void Map::stepAlpha(float speed, float frameTime) {
@@ -233,54 +200,29 @@ void Map::stepAlpha(float speed, float frameTime) {
     }
 }
 
-// Calls drawLayer(texture, x, y, tint) for every layer in drawing order: rows, tiles, layers.
-template <typename DrawLayer>
-void Map::forEachLayer(DrawLayer drawLayer) const {
-    const Color tint = showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
-    const int originX = static_cast<int>(std::round(position.x));
-    const int originY = static_cast<int>(std::round(position.y));
-    if (roomTemplate == nullptr) return;
-    const std::size_t shown = tileCount();
-    const Texture* texture = textures.data();
-    for (std::size_t place = 0; place < shown; ++place) {
-        const RoomTemplate::TemplateTile& tile = roomTemplate->tiles[place];
-        const int x = originX + tile.column * tileWidth;
-        const int y = originY + tile.row * tileHeight;
-        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer)
-            drawLayer(texture[tile.firstLayer + layer], x, y, tint);
-    }
-}
-
-void Map::drawTilesOneByOne() const {
-    forEachLayer([](const Texture& texture, int x, int y, Color tint) { DrawTexture(texture, x, y, tint); });
-}
-
-// The same quads as DrawTexture gives, with texture coordinates into the atlas, so that successive
-// layers stay in one batch. Textures the atlas lacks are drawn from their own texture. Layers that
+// The quads DrawTexture would give each layer from a texture of its own, with texture coordinates
+// into the page that holds its picture, so that successive layers stay in one batch. Layers that
 // would give the pass no fragment (outside its rectangle, or holding no pixel centre) are skipped.
-void Map::drawTiles(const TextureAtlas& atlas, const DrawClip& clip) const {
+void Map::drawTiles(const AtlasPages& pages, const DrawClip& clip) const {
     // A world unit of slack keeps a layer whose edge meets the rectangle's edge within rounding.
     const float left = clip.world.x - 1.0f;
     const float top = clip.world.y - 1.0f;
     const float right = clip.world.x + clip.world.width + 1.0f;
     const float bottom = clip.world.y + clip.world.height + 1.0f;
-    forEachLayer([&](const Texture& texture, int x, int y, Color tint) {
+    forEachLayer([&](std::uint32_t id, int x, int y, Color tint) {
+        const AtlasPages::Place* place = pages.find(id);
+        if (place == nullptr) return;
         const float layerX = static_cast<float>(x);
         const float layerY = static_cast<float>(y);
-        const float width = static_cast<float>(texture.width);
-        const float height = static_cast<float>(texture.height);
+        const float width = place->source.width;
+        const float height = place->source.height;
         if (layerX > right || layerY > bottom || layerX + width < left || layerY + height < top) return;
         if (!holdsPixelCentre(layerX, width, clip.gridOrigin.x, clip.zoom) ||
             !holdsPixelCentre(layerY, height, clip.gridOrigin.y, clip.zoom)) {
             return;
         }
-        const TextureAtlas::Cell* cell = atlas.find(texture.id);
-        if (cell == nullptr || cell->source.width != width || cell->source.height != height) {
-            DrawTexture(texture, x, y, tint);
-            return;
-        }
-        DrawTexturePro(atlas.texture(), cell->source, Rectangle{layerX, layerY, width, height}, Vector2{0.0f, 0.0f},
-                       0.0f, tint);
+        DrawTexturePro(pages.page(place->page), place->source, Rectangle{layerX, layerY, width, height},
+                       Vector2{0.0f, 0.0f}, 0.0f, tint);
     });
 }
 
@@ -296,9 +238,11 @@ void Map::measureDrawnExtent() {
         const float x = static_cast<float>(tile.column * tileWidth);
         const float y = static_cast<float>(tile.row * tileHeight);
         for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
-            const Texture& texture = textures[tile.firstLayer + layer];
-            const float layerRight = x + static_cast<float>(texture.width);
-            const float layerBottom = y + static_cast<float>(texture.height);
+            const std::uint32_t id = pictureIds[tile.firstLayer + layer];
+            const LayerImage none;
+            const LayerImage& image = id != 0 && pictures != nullptr ? pictures->image(id) : none;
+            const float layerRight = x + static_cast<float>(image.width);
+            const float layerBottom = y + static_cast<float>(image.height);
             left = any ? std::min(left, x) : x;
             top = any ? std::min(top, y) : y;
             right = any ? std::max(right, layerRight) : layerRight;
@@ -319,8 +263,10 @@ std::vector<std::vector<Tile>> Map::tiles() const {
         for (std::uint32_t place = roomTemplate->rowStarts[row]; place < roomTemplate->rowStarts[row + 1]; ++place) {
             Tile tile = roomTemplate->tileAt(place);
             const RoomTemplate::TemplateTile& record = roomTemplate->tiles[place];
-            tile.textures.assign(textures.begin() + record.firstLayer,
-                                 textures.begin() + record.firstLayer + record.layerCount);
+            for (std::uint32_t layer = record.firstLayer; layer < record.firstLayer + record.layerCount; ++layer) {
+                const std::uint32_t id = pictureIds[layer];
+                tile.images.push_back(id != 0 && pictures != nullptr ? pictures->image(id) : LayerImage{});
+            }
             rows[row].push_back(std::move(tile));
         }
     }
@@ -329,12 +275,17 @@ std::vector<std::vector<Tile>> Map::tiles() const {
 
 void Map::setTiles(const std::vector<std::vector<Tile>>& rows) {
     auto room = std::make_shared<const RoomTemplate>(templateOfRows(rows));
-    textures.assign(room->layers.size(), Texture{});
+    pictureIds.assign(room->layers.size(), 0);
     std::size_t place = 0;
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
             const std::uint32_t first = room->tiles[place++].firstLayer;
-            std::copy(tile.textures.begin(), tile.textures.end(), textures.begin() + first);
+            for (std::size_t layer = 0; layer < tile.images.size(); ++layer) {
+                const std::uint32_t id = tile.images[layer].id;
+                // Only ids of this room's pictures are kept: any other shows nothing.
+                const bool known = pictures != nullptr && id >= 1 && id <= pictures->size();
+                pictureIds[first + layer] = known ? id : 0;
+            }
         }
     }
     keptRows = room->keptRows();
@@ -345,7 +296,7 @@ void Map::setTiles(const std::vector<std::vector<Tile>>& rows) {
 void Map::clearTiles() {
     roomTemplate.reset();
     keptRows = 0;
-    textures.clear();
+    pictureIds.clear();
 }
 
 Rectangle Map::drawnBounds() const {

@@ -1,9 +1,10 @@
-// A room: a tile map loaded from a JSON file, its layer textures borrowed from the shared cache,
-// drawn at its world position with a fade that follows whether it is the current room. Its tiles
-// are those of the file's template, shared by every room made from the file; the room itself holds
-// one texture handle per layer.
+// A room: a tile map loaded from a JSON file, each layer showing a picture of the dungeon's shared
+// LayerPictures, drawn at its world position from the atlas pages with a fade that follows whether
+// it is the current room. Its tiles are those of the file's template, shared by every room made
+// from the file; the room itself holds one picture id per layer.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dataPaths.h"
+#include "render/atlasPages.h"
 #include "render/drawView.h"
 #include "render/loadContext.h"
-#include "render/textureAtlas.h"
-#include "render/textureCache.h"
+#include "tilemap/layerPictures.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/roomTemplate.h"
 #include "tilemap/tile.h"
@@ -31,10 +32,10 @@ public:
     static constexpr int kMaxMapSide = mapFile::kMaxMapSide;
     static constexpr int kMaxTileSide = mapFile::kMaxTileSide;
 
-    // An empty room slot: no cache, no tiles; it draws nothing.
+    // An empty room slot: no pictures, no tiles; it draws nothing.
     Map() = default;
-    // A room on the shared cache; puts the missing-texture entry first when the cache lacks it.
-    explicit Map(TextureCache& cache);
+    // A room on the dungeon's pictures; puts the missing image first when they lack it.
+    explicit Map(LayerPictures& pictures);
 
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
@@ -43,41 +44,35 @@ public:
     void loadMap(const std::string& path, LoadContext& context);
     // The same on a context of its own whose layers draw their cells from `cells`.
     void loadMap(const std::string& path, std::mt19937& cells);
-    // Composes the tile's layer textures; without a context, from sheets decoded for this tile alone.
-    void generateTextureTile(Tile& tile);
-    void generateTextureTile(Tile& tile, LoadContext& context);
-
-    // Opacity step by GetFrameTime(), then every layer from its own texture.
-    void draw(float speed);
-    // The same with an explicit frame time.
-    void draw(float speed, float frameTime);
+    // Opacity step by the frame time, then every layer at zoom 1 from the pages.
+    void draw(const AtlasPages& pages, float speed, float frameTime);
     void stepAlpha(float speed, float frameTime);
     // True when drawing would show the tiles: opacity above 0, or the overview.
     bool showsTiles() const { return alpha > 0.0f || showAll; }
-    // Every layer the pass can show, from the atlas where it holds the layer's texture, else from
-    // its own.
-    void drawTiles(const TextureAtlas& atlas, const DrawClip& clip) const;
-    // Every layer from its own texture: the plain way, one draw call per layer.
-    void drawTilesOneByOne() const;
+    // Every layer the pass can show, as a rectangle of the page that holds its picture.
+    void drawTiles(const AtlasPages& pages, const DrawClip& clip) const;
+    // Calls drawLayer(pictureId, x, y, tint) for every layer in drawing order: rows, tiles, layers.
+    template <typename DrawLayer>
+    void forEachLayer(DrawLayer drawLayer) const;
 
     // The world rectangle that the tiles cover as drawn, a layer used whole or a tile beyond the
-    // declared size included. Kept by loading, setTiles and unloading; call measureDrawnExtent after
-    // changing the textures by hand.
+    // declared size included. Kept by loading, setTiles and unloading.
     Rectangle drawnBounds() const;
     void measureDrawnExtent();
 
     // The rows of tiles, in the order of the file's "rows", each row's tiles in the order they were
-    // placed, each with its textures: a copy built on request, for readers outside drawing.
+    // placed, each with its images: a copy built on request, for readers outside drawing.
     std::vector<std::vector<Tile>> tiles() const;
-    // Replaces the tiles by these (each tile's layers are its textures); the header stays.
+    // Replaces the tiles by these (each tile's layers are its images' ids, of this room's
+    // pictures); the header stays.
     void setTiles(const std::vector<std::vector<Tile>>& rows);
     bool hasTiles() const { return tileCount() > 0; }
     std::size_t rowCount() const { return roomTemplate == nullptr ? 0 : keptRows; }
     std::size_t tileCount() const;
     // The template the tiles come from; null when there are none.
     const std::shared_ptr<const RoomTemplate>& tileTemplate() const { return roomTemplate; }
-    // One texture per layer of the tiles, in drawing order.
-    const std::vector<Texture>& layerTextures() const { return textures; }
+    // One picture id per layer of the tiles, in drawing order.
+    const std::vector<std::uint32_t>& layerPictures() const { return pictureIds; }
 
     void changeAlpha(float change);
     float getAlpha() const;
@@ -91,7 +86,7 @@ public:
     bool animated = true;
     Vector2 position{0.0f, 0.0f};
 
-    TextureCache* textureCache = nullptr;  // shared, not owned
+    LayerPictures* pictures = nullptr;  // shared, not owned
     float alpha = 0.0f;
     std::string missingTexturePath = kMissingTexturePath;
     std::string mapPath;
@@ -104,9 +99,6 @@ public:
     Rectangle drawnExtent{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
-    template <typename DrawLayer>
-    void forEachLayer(DrawLayer drawLayer) const;
-
     // What the layers of one load share: the load's context, the template's entry, and the random
     // engine once a layer has drawn from it.
     struct LayerDraw {
@@ -114,19 +106,38 @@ private:
         RoomTemplates::Entry& entry;
         std::mt19937* engine = nullptr;
     };
-    // Builds the template's tiles, in the loader's order, into `textures`; raises BudgetExceeded.
+    // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
     void instantiate(LoadContext& context, RoomTemplates::Entry& entry);
-    // One tile of the template: charged to the budget, then each layer's cell drawn and its texture
-    // composed into `textures`.
+    // One tile of the template: charged to the budget, then each layer's cell drawn and its picture
+    // found or added.
     void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);
-    Texture composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn);
-    Texture composeLayer(LoadContext& context, const std::string& sheetPath, const Image& image, std::size_t sheetSlot,
-                         bool raw);
-    Texture missingTexture() const;
+    std::uint32_t composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn);
+    // The picture of the rectangle of `sheet` under its key, added (and charged) when new.
+    std::uint32_t picture(LayerDraw& draw, const std::string& sheetPath, const Image& sheet, int x, int y, bool raw);
+    std::uint32_t missingPicture() const;
     void clearTiles();
 
     std::shared_ptr<const RoomTemplate> roomTemplate;
     // Rows of the template shown: fewer than it keeps when a budget stopped the load.
     std::size_t keptRows = 0;
-    std::vector<Texture> textures;
+    std::vector<std::uint32_t> pictureIds;
+    // Storage reused for the key of every new layer picture.
+    std::string keyScratch;
 };
+
+template <typename DrawLayer>
+void Map::forEachLayer(DrawLayer drawLayer) const {
+    const Color tint = showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(alpha))};
+    const int originX = static_cast<int>(std::round(position.x));
+    const int originY = static_cast<int>(std::round(position.y));
+    if (roomTemplate == nullptr) return;
+    const std::size_t shown = tileCount();
+    const std::uint32_t* ids = pictureIds.data();
+    for (std::size_t place = 0; place < shown; ++place) {
+        const RoomTemplate::TemplateTile& tile = roomTemplate->tiles[place];
+        const int x = originX + tile.column * tileWidth;
+        const int y = originY + tile.row * tileHeight;
+        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer)
+            drawLayer(ids[tile.firstLayer + layer], x, y, tint);
+    }
+}

@@ -4,7 +4,6 @@
 #include <exception>
 #include <iostream>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -142,8 +141,6 @@ std::vector<std::string> MapManager::filesRead() const {
 }
 
 nlohmann::json MapManager::describe() const {
-    std::unordered_map<unsigned, std::string> keyOfTexture;
-    for (const auto& [key, texture] : textureCache.entries()) keyOfTexture.emplace(texture->id, key);
     json rooms = json::array();
     for (const DungeonPlan::Room& room : plannedRooms) {
         json layers = json::array();
@@ -152,9 +149,9 @@ nlohmann::json MapManager::describe() const {
             const Map& map = maps[static_cast<std::size_t>(slot)];
             for (const std::vector<Tile>& row : map.tiles()) {
                 for (const Tile& tile : row) {
-                    for (const Texture& texture : tile.textures) {
-                        const auto key = keyOfTexture.find(texture.id);
-                        layers.push_back(key == keyOfTexture.end() ? std::string() : key->second);
+                    for (const LayerImage& image : tile.images) {
+                        const bool known = image.id >= 1 && image.id <= pictures.size();
+                        layers.push_back(known ? pictures.entries()[image.id - 1].key : std::string());
                     }
                 }
             }
@@ -186,7 +183,7 @@ Map* MapManager::loadMap(const std::string& path, int index) {
     if (singleMap) unloadDungeon();
 
     ++revision;
-    Map room(textureCache);
+    Map room(pictures);
     room.loadMap(path, loadStores);
     if (!generating) releaseLoadStores();
     if (!singleMap) {
@@ -210,8 +207,10 @@ void MapManager::unloadDungeon() {
     overviewSnapshot.release();
     for (Map& room : maps) unloadMap(room);
     atlas.release();
+    roomPictures.release();
     atlasRevision = 0;
-    textureCache.releaseAll();
+    roomPicturesRevision = 0;
+    pictures.release();
     releaseLoadStores();
     maps.clear();
     matrix.clear();
@@ -228,7 +227,7 @@ bool MapManager::unloadMap(Map& room) {
 
 // --- Display ---
 
-void MapManager::drawMap(Map& room) { room.draw(1.0f); }
+void MapManager::drawMap(Map& room) { room.draw(currentAtlas(), 1.0f, GetFrameTime()); }
 
 void MapManager::drawMaps(float frameTime, const FrameView& view) {
     bool overview = !maps.empty();
@@ -237,26 +236,37 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
         overview = overview && room.showAll;
     }
     if (maps.empty()) return;
-    const TextureAtlas& roomAtlas = currentAtlas();
+    const AtlasPages& roomAtlas = currentAtlas();
     const auto drawRooms = [this, &roomAtlas](const DrawClip& clip) {
-        for (const Map& room : maps) {
+        const bool far = clip.zoom <= RoomPictures::kMaxZoom;
+        for (std::size_t slot = 0; slot < maps.size(); ++slot) {
+            const Map& room = maps[slot];
             // A world unit of slack keeps a room whose edge meets the clip's edge within rounding.
-            if (room.showsTiles() && overlaps(room.drawnBounds(), clip.world, 1.0f)) room.drawTiles(roomAtlas, clip);
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), clip.world, 1.0f)) continue;
+            if (far && room.showAll && roomPictures.draw(slot)) continue;
+            room.drawTiles(roomAtlas, clip);
         }
     };
+    if (overview && roomPicturesRevision != revision) {
+        // Only the overview draws them: made on its first frame, before any zoom asks for them.
+        roomPictures.make(maps, pictures, readAheadThreads() + 1);
+        roomPicturesRevision = revision;
+    }
     if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
     drawRooms(clipOf(view));
 }
 
-const TextureAtlas& MapManager::currentAtlas() {
+const AtlasPages& MapManager::currentAtlas() {
     if (atlasRevision != revision) {
-        atlas.rebuild(textureCache);
+        atlas.pack(pictures);
         atlasRevision = revision;
     }
     return atlas;
 }
 
-std::size_t MapManager::extraGpuBytes() const { return atlas.gpuBytes() + overviewSnapshot.gpuBytes(); }
+std::size_t MapManager::extraGpuBytes() const {
+    return atlas.gpuBytes() + roomPictures.gpuBytes() + overviewSnapshot.gpuBytes();
+}
 
 void MapManager::drawAllMaps(bool overview) {
     for (Map& room : maps) {

@@ -1,5 +1,6 @@
-// The map manager owns one dungeon at a time: the grid, one room per cell, and every texture the
-// rooms share. It builds a dungeon from a configuration file and draws and releases its rooms.
+// The map manager owns one dungeon at a time: the grid, one room per cell, the layer pictures the
+// rooms share, and the atlas pages they are drawn from. It builds a dungeon from a configuration file and draws and
+// releases its rooms.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,13 @@
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
 #include "dungeon/roomTables.h"
+#include "render/atlasPages.h"
 #include "render/drawView.h"
 #include "render/loadContext.h"
 #include "render/map.h"
 #include "render/overviewSnapshot.h"
-#include "render/textureAtlas.h"
-#include "render/textureCache.h"
+#include "render/roomPictures.h"
+#include "tilemap/layerPictures.h"
 
 class MapManager {
 public:
@@ -35,7 +37,7 @@ public:
     void generateDungeon(std::string path, DungeonSeed seed);
     // The same with a seed drawn from the random device.
     void generateDungeon(std::string path);
-    // Releases every room and texture and empties the grid.
+    // Releases every room, picture and page and empties the grid.
     void unloadDungeon();
     // The names cairnholt_fixed knows these by.
     void generateDongeon(std::string path) { generateDungeon(std::move(path)); }
@@ -72,8 +74,9 @@ public:
     bool unloadMap(Map& room);
     void drawMap(Map& room);
     // Every room makes its opacity step by the frame time; then the rooms that show and lie in the
-    // frame view are drawn from the atlas. In the overview the picture of all rooms is shown instead,
-    // drawn into only where the view moved on or the rooms changed.
+    // frame view are drawn from the atlas, or in the overview at a zoom of RoomPictures::kMaxZoom
+    // or less, each from its picture (made on the overview's first frame after the rooms changed). In the overview the
+    // picture of all rooms is shown instead, drawn into only where the view moved on or the rooms changed.
     void drawMaps(float frameTime, const FrameView& view);
     void drawAllMaps(bool overview);
     // Makes the room in slot `to` current instead of the one in slot `from`; absent slots are skipped.
@@ -83,11 +86,13 @@ public:
     int getMapHeight(Map& room);
     int getMapHeight(unsigned int index);
     void changeAnimationSpeed(float speed);
-    // GPU memory held beyond the cache's own textures (the atlas and the overview picture), bytes.
+    // GPU memory of the atlas pages, the rooms' pictures and the overview picture, in bytes.
     std::size_t extraGpuBytes() const;
+    // The atlas pages of the current rooms, packed first when the revision moved on since.
+    const AtlasPages& currentAtlas();
 
-    // Changes whenever rooms or textures are loaded or released: what is derived from them (the
-    // atlas, the overview picture) is stale once it differs from the value it was made for.
+    // Changes whenever rooms or pictures are loaded or released: what is derived from them (the
+    // atlas pages, the overview picture) is stale once it differs from the value it was made for.
     std::uint64_t roomsRevision() const { return revision; }
     // For whoever changes rooms in place (their tiles, their positions): makes what was derived
     // from them stale.
@@ -99,7 +104,8 @@ public:
     int startY = 0;
     int startIndex = 0;
     float animationSpeed = 1.0f;
-    TextureCache textureCache;
+    // What the layers of the current rooms show; the atlas pages are packed from it.
+    LayerPictures pictures;
     // Where the room files come from; the tables are those of the latest generation.
     RoomSource roomSource;
     // The seed of the current dungeon and its engines: the layers of its rooms draw their cells
@@ -111,8 +117,12 @@ public:
     // Decoded sheets and parsed room files of the generation in progress; empty between generations.
     LoadContext loadStores;
 
+    // Threads that read room files ahead during a generation, beside the one loading the rooms:
+    // none on a single core.
+    static unsigned readAheadThreads();
+
     // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
-    // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as cache
+    // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as picture
     // keys: "x,y:sheet", "raw:sheet" or "MISSING").
     nlohmann::json describe() const;
     // Every file the current dungeon read or tried to read: its room files and the sheets their
@@ -124,17 +134,15 @@ private:
     static void placeRoom(Map* room, RoomKind kind, GridPosition p);
     // The slot in `maps` of the cell at p.
     static int slotOf(const Grid& grid, GridPosition p);
-    // Threads that read room files ahead during a generation: none on a single core.
-    static unsigned readAheadThreads();
 
     bool hasSlot(int index) const;
     void releaseLoadStores();
-    // The atlas of every cached texture, rebuilt first when the revision moved on since.
-    const TextureAtlas& currentAtlas();
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     std::uint64_t revision = 1;
-    TextureAtlas atlas;
-    std::uint64_t atlasRevision = 0;  // the revision the atlas was built for; 0 for none
+    AtlasPages atlas;
+    std::uint64_t atlasRevision = 0;  // the revision the pages were packed for; 0 for none
+    RoomPictures roomPictures;
+    std::uint64_t roomPicturesRevision = 0;  // the revision the rooms' pictures were made for
     OverviewSnapshot overviewSnapshot;
 };

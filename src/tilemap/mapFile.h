@@ -1,6 +1,6 @@
 // Reading a room map file by the loader's rules, with no texture and no window: the header, then
-// every row's tiles with their columns, layers and properties. Map::loadMap composes the layer
-// textures on top of this; the room-data checker uses it as it is.
+// every row's tiles with their columns, layers and properties. Map::loadMap chooses what each layer
+// shows on top of this; the room-data checker uses it as it is.
 #pragma once
 
 #include <cstddef>
@@ -65,7 +65,7 @@ struct TileFields {
 TileFields readTileFields(const nlohmann::json& entry, bool isDefault, int column, int row, int mapWidth,
                           TileProperties* written = nullptr);
 
-// One tile without its textures: its place, its layers and its properties. A column below 0 is
+// One tile without its images: its place, its layers and its properties. A column below 0 is
 // taken from the entry's "tile"; a default tile has the one layer defaultTexture. Where `written` is
 // given, it receives the entry's properties as written, read once for both.
 Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, int mapWidth,

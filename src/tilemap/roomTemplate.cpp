@@ -35,10 +35,10 @@ public:
         return Placed{tile.column, static_cast<std::uint32_t>(built.size() - 1)};
     }
 
-    // Records a tile given whole: as many layers as it has textures or sprites.
+    // Records a tile given whole: as many layers as it has images or sprites.
     Placed add(const Tile& tile) {
         RoomTemplate::TemplateTile& record = startTile(tile.index, tile.column, tile.row, tile.exit);
-        record.layerCount = static_cast<std::uint32_t>(std::max(tile.sprites.size(), tile.textures.size()));
+        record.layerCount = static_cast<std::uint32_t>(std::max(tile.sprites.size(), tile.images.size()));
         for (std::size_t layer = 0; layer < record.layerCount; ++layer) {
             const bool named = layer < tile.sprites.size();
             builtLayers.push_back(RoomTemplate::Layer{sheetIndex(named ? tile.sprites[layer] : std::string_view()),

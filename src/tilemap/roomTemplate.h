@@ -1,14 +1,14 @@
 // A room file read once into what every room made from it shares: its header, its tiles with their
 // places and properties, and their layers as sheet indices and raw flags. A room built from a
-// template only draws the random cell of each layer and holds one texture handle per layer, so a
+// template only draws the random cell of each layer and holds one picture id per layer, so a
 // file chosen for many rooms is read into tiles once per generation, and its tiles are stored once.
 //
 // Reading a file can stop part-way (a bad entry, a row past the bounds): the template then keeps
 // what the loader keeps (the header fields read before the failure, the rows completed before the
 // failing one) and also the tiles of the failing row built before the failure, since a loader draws
 // their cells before it drops them. Instantiating replays the tiles in the order the loader builds
-// them, so that a room made from a template draws exactly the random numbers, and uploads exactly
-// the textures, that reading its file directly would.
+// them, so that a room made from a template draws exactly the random numbers, and shows exactly
+// the pictures, that reading its file directly would.
 #pragma once
 
 #include <cstddef>
@@ -69,14 +69,14 @@ struct RoomTemplate {
     // Layers of the kept rows before row r (r up to keptRows()).
     std::size_t layersBeforeRow(std::size_t row) const;
 
-    // The tile at `tile` (an index into tiles) as a Tile without textures.
+    // The tile at `tile` (an index into tiles) as a Tile without images.
     Tile tileAt(std::size_t tile) const;
 };
 
 // Reads a parsed room file into a template by the loader's rules (see mapFile). Raises nothing: a
 // failure is kept in the template.
 RoomTemplate buildRoomTemplate(const nlohmann::json& document);
-// A template holding these rows, each tile with as many layers as it has textures, named by its
+// A template holding these rows, each tile with as many layers as it has images (or sprites), named by its
 // sprites and raw flags where it has them; built in drawing order. The header is left unread.
 RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows);
 
@@ -84,24 +84,22 @@ RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows);
 // parse of its file, with the sheets their layers name looked up once per generation.
 class RoomTemplates {
 public:
-    // Grids up to this many cells keep their cells' textures by place (see Sheet::cells).
+    // Grids up to this many cells keep their cells' pictures by place (see Sheet::cells).
     static constexpr int kMaxKeptCells = 4096;
-    // A sheet of a template as the sheet store gave it, its image and slot, and what the template's
-    // layers found for it: the cell grid at the template's tile size, and the layer texture of each
-    // cell (by row * columns + column) once a layer has shown it.
+    // A sheet of a template as the sheet store gave it, its image, and what the template's layers
+    // found for it: the cell grid at the template's tile size, and the picture id (in the
+    // generation's LayerPictures) of each cell (by row * columns + column) once a layer has shown it.
     struct Sheet {
         const Image* image = nullptr;  // null until looked up
-        std::size_t slot = 0;
         CellGrid grid;
-        std::vector<Texture> cells;  // empty for a larger grid; id 0 where not found yet
-        Texture whole{};             // the sheet used whole; id 0 until found
+        std::vector<std::uint32_t> cells;  // empty for a larger grid; 0 where not found yet
+        std::uint32_t whole = 0;           // the sheet used whole; 0 until found
     };
     struct Entry {
         std::shared_ptr<const RoomTemplate> room;
-        // By the template's sheet index; valid while `sheetRound` is the sheet store's round.
+        // By the template's sheet index, found for the load context the templates belong to, and
+        // released with it.
         std::vector<Sheet> sheets;
-        std::uint64_t sheetRound = 0;
-        const void* textureCache = nullptr;  // the cache the sheets' textures belong to
     };
 
     // The entry of the room file at path, its template built on the first request from `parse`'s

@@ -52,9 +52,9 @@ std::string pngHeaderOnly(unsigned width, unsigned height) {
 
 class Budget : public ::testing::Test {
 protected:
-    void TearDown() override { cache.releaseAll(); }
+    void TearDown() override { cache.release(); }
     TempDir dir;
-    TextureCache cache;
+    LayerPictures cache;
 };
 
 }  // namespace
@@ -153,7 +153,7 @@ TEST_F(Budget, RefusedSheetsShowTheMissingImageWithOneLineEach) {
               1u);
     ASSERT_EQ(map.tiles().size(), 1u);
     const std::vector<std::vector<Tile>> mapRows = map.tiles();
-    for (const Tile& tile : mapRows.at(0)) EXPECT_EQ(tile.textures[0].width, 16);
+    for (const Tile& tile : mapRows.at(0)) EXPECT_EQ(tile.images[0].width, 16);
 }
 
 TEST_F(Budget, SheetsPastTheDecodingBudgetOfAGenerationAreRefused) {
@@ -161,7 +161,7 @@ TEST_F(Budget, SheetsPastTheDecodingBudgetOfAGenerationAreRefused) {
     const std::string b = dir.sheet("b.png", 16, 16);
     const std::string c = dir.sheet("c.png", 16, 16);
     LoadContext context;
-    context.sheets.setDecodeBudget(2 * 256 + 255);
+    context.setDecodeBudget(2 * 256 + 255);
     Map map(cache);
     map.missingTexturePath = dir.path("absent.png");
     CaptureStdout out;

@@ -4,14 +4,15 @@
 #include <string>
 
 #include "core/random.h"
-#include "support/testSupport.h"
 #include "render/map.h"
+#include "support/layerTextures.h"
+#include "support/testSupport.h"
 
 namespace {
 
 class Composition : public ::testing::Test {
 protected:
-    void TearDown() override { cache.releaseAll(); }
+    void TearDown() override { cache.release(); }
 
     // What the layers of the fixture's maps draw their cells from.
     std::mt19937 cells{19};
@@ -19,22 +20,22 @@ protected:
     // A map of `count` default tiles in one row, all on `sheet`, with tiles of tileW x tileH.
     Map loadDefaults(const std::string& sheet, int count, int tileW = 16, int tileH = 16) {
         Map map(cache);
-        const std::string file = dir.write("m" + std::to_string(++files) + ".json",
-                                           "{\"size\": [" + std::to_string(count) + ", 1], \"sizeTile\": [" +
-                                               std::to_string(tileW) + ", " + std::to_string(tileH) +
-                                               "], \"defaultTexture\": \"" + sheet + "\", \"rows\": [[]]}");
+        const std::string file =
+            dir.write("m" + std::to_string(++files) + ".json",
+                      "{\"size\": [" + std::to_string(count) + ", 1], \"sizeTile\": [" + std::to_string(tileW) + ", " +
+                          std::to_string(tileH) + "], \"defaultTexture\": \"" + sheet + "\", \"rows\": [[]]}");
         map.loadMap(file, cells);
         return map;
     }
     // The keys of the cache after the missing-texture entry.
     std::set<std::string> layerKeys() const {
         std::set<std::string> keys;
-        for (std::size_t i = 1; i < cache.size(); ++i) keys.insert(cache.entries()[i].first);
+        for (std::size_t i = 1; i < cache.size(); ++i) keys.insert(cache.entries()[i].key);
         return keys;
     }
 
     TempDir dir;
-    TextureCache cache;
+    LayerPictures cache;
     int files = 0;
 };
 
@@ -53,7 +54,7 @@ TEST_F(Composition, DrawsWholeCellsOfTheSheet) {
         {10, 12, {{0, 0}}},
     };
     for (const Case& c : cases) {
-        cache.releaseAll();
+        cache.release();
         const std::string sheet = dir.sheet("s" + std::to_string(c.sheetW) + ".png", c.sheetW, c.sheetH);
         loadDefaults(sheet, 200);
         std::set<std::string> expected;
@@ -66,11 +67,11 @@ TEST_F(Composition, CellTexturesAreOneTileAndSmallSheetsStayWhole) {
     const std::string big = dir.sheet("big.png", 64, 32);
     const std::string small = dir.sheet("small.png", 10, 12);
     const Map bigMap = loadDefaults(big, 4);
-    EXPECT_EQ(bigMap.tiles()[0][0].textures[0].width, 16);
-    EXPECT_EQ(bigMap.tiles()[0][0].textures[0].height, 16);
+    EXPECT_EQ(bigMap.tiles()[0][0].images[0].width, 16);
+    EXPECT_EQ(bigMap.tiles()[0][0].images[0].height, 16);
     const Map smallMap = loadDefaults(small, 1);
-    EXPECT_EQ(smallMap.tiles()[0][0].textures[0].width, 10);
-    EXPECT_EQ(smallMap.tiles()[0][0].textures[0].height, 12);
+    EXPECT_EQ(smallMap.tiles()[0][0].images[0].width, 10);
+    EXPECT_EQ(smallMap.tiles()[0][0].images[0].height, 12);
 }
 
 TEST_F(Composition, OneTexturePerKeyReusedAcrossMaps) {
@@ -81,12 +82,12 @@ TEST_F(Composition, OneTexturePerKeyReusedAcrossMaps) {
     const Map again = loadDefaults(sheet, 50);
     EXPECT_EQ(cache.size(), entries);
     std::set<unsigned> ids;
-    for (const auto& entry : cache.entries()) ids.insert(entry.second->id);
+    for (const auto& entry : cache.entries()) ids.insert(entry.image.id);
     EXPECT_EQ(ids.size(), cache.size());
     const std::vector<std::vector<Tile>> againRows = again.tiles();
     for (const Tile& tile : againRows.at(0)) {
-        const unsigned id = tile.textures[0].id;
-        EXPECT_TRUE(id == cache.entries()[1].second->id || id == cache.entries()[2].second->id);
+        const unsigned id = tile.images[0].id;
+        EXPECT_TRUE(id == cache.entries()[1].image.id || id == cache.entries()[2].image.id);
     }
 }
 
@@ -105,12 +106,12 @@ TEST_F(Composition, KeysKeepPathCellAndRawApart) {
     loadDefaults(sheet, 256, 2, 2);
     loadDefaults(sheet, 256, 2, 2);
     loadDefaults(sheet, 256, 2, 2);
-    const Texture* a = cache.find(cacheKey(sheet, 2, 20, false));
-    const Texture* b = cache.find(cacheKey(sheet, 22, 0, false));
-    ASSERT_TRUE(a != nullptr && b != nullptr) << "both cells are drawn in 768 tries with near certainty";
-    EXPECT_NE(a->id, b->id);
-    Image imageA = LoadImageFromTexture(*a);
-    Image imageB = LoadImageFromTexture(*b);
+    const std::uint32_t a = cache.find(cacheKey(sheet, 2, 20, false));
+    const std::uint32_t b = cache.find(cacheKey(sheet, 22, 0, false));
+    ASSERT_TRUE(a != 0 && b != 0) << "both cells are drawn in 768 tries with near certainty";
+    EXPECT_NE(a, b);
+    Image imageA = pictureImage(cache, a);
+    Image imageB = pictureImage(cache, b);
     const Color colourA = GetImageColor(imageA, 0, 0);
     const Color colourB = GetImageColor(imageB, 0, 0);
     EXPECT_EQ(colourA.r, TempDir::cellColour(1, 10).r);
@@ -124,18 +125,19 @@ TEST_F(Composition, KeysKeepPathCellAndRawApart) {
 TEST_F(Composition, RawLayerGetsTheWholeSheetBesideItsCellZero) {
     const std::string sheet = dir.sheet("rug.png", 48, 32);
     Map map(cache);
-    const std::string file = dir.write("raw.json", R"({"size": [2, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
-                                                       sheet + R"(", "rows": [[{"tile": 0, "sprites": [")" + sheet +
-                                                       R"(", ")" + sheet + R"("], "properties": {"loadRawImage": 1}}]]})");
-    for (int i = 0; i < 40 && cache.find(cacheKey(sheet, 0, 0, false)) == nullptr; ++i) map.loadMap(file);
+    const std::string file =
+        dir.write("raw.json", R"({"size": [2, 1], "sizeTile": [16, 16], "defaultTexture": ")" + sheet +
+                                  R"(", "rows": [[{"tile": 0, "sprites": [")" + sheet + R"(", ")" + sheet +
+                                  R"("], "properties": {"loadRawImage": 1}}]]})");
+    for (int i = 0; i < 40 && cache.find(cacheKey(sheet, 0, 0, false)) == 0; ++i) map.loadMap(file);
     const Tile tile = map.tiles()[0][0];
-    EXPECT_EQ(tile.textures[0].width, 16);  // the first layer is a random cell
-    EXPECT_EQ(tile.textures[1].width, 48);
-    EXPECT_EQ(tile.textures[1].height, 32);
-    const Texture* cell = cache.find(cacheKey(sheet, 0, 0, false));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->width, 16);
-    EXPECT_NE(cell->id, cache.find(cacheKey(sheet, 0, 0, true))->id);
+    EXPECT_EQ(tile.images[0].width, 16);  // the first layer is a random cell
+    EXPECT_EQ(tile.images[1].width, 48);
+    EXPECT_EQ(tile.images[1].height, 32);
+    const std::uint32_t cell = cache.find(cacheKey(sheet, 0, 0, false));
+    ASSERT_NE(cell, 0u);
+    EXPECT_EQ(cache.image(cell).width, 16);
+    EXPECT_NE(cell, cache.find(cacheKey(sheet, 0, 0, true)));
 }
 
 TEST_F(Composition, UnreadableSheetShowsTheMissingImageUnderItsOwnKey) {
@@ -143,44 +145,46 @@ TEST_F(Composition, UnreadableSheetShowsTheMissingImageUnderItsOwnKey) {
     const std::string missingImage = dir.sheet("missing.png", 16, 16);
     Map map(cache);
     map.missingTexturePath = missingImage;
-    const std::string file = dir.write("m.json", R"({"size": [3, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
-                                                     dir.path("absent.png") + R"(", "rows": [[{"tile": 0, "sprites": [")" +
-                                                     notAnImage + R"("]}, {"tile": 1, "sprites": [")" + dir.root.string() +
-                                                     R"("]}]]})");
+    const std::string file =
+        dir.write("m.json", R"({"size": [3, 1], "sizeTile": [16, 16], "defaultTexture": ")" + dir.path("absent.png") +
+                                R"(", "rows": [[{"tile": 0, "sprites": [")" + notAnImage +
+                                R"("]}, {"tile": 1, "sprites": [")" + dir.root.string() + R"("]}]]})");
     CaptureStdout out;
     map.loadMap(file);
     EXPECT_EQ(out.text().find("IMPOSSIBLE"), std::string::npos) << out.text();
-    EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), nullptr);
-    EXPECT_NE(cache.find(cacheKey(dir.path("absent.png"), 0, 0, false)), nullptr);
-    EXPECT_NE(cache.find(cacheKey(dir.root.string(), 0, 0, false)), nullptr);
-    EXPECT_EQ(map.tiles()[0][0].textures[0].width, 16);
+    EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), 0u);
+    EXPECT_NE(cache.find(cacheKey(dir.path("absent.png"), 0, 0, false)), 0u);
+    EXPECT_NE(cache.find(cacheKey(dir.root.string(), 0, 0, false)), 0u);
+    EXPECT_EQ(map.tiles()[0][0].images[0].width, 16);
     EXPECT_EQ(cache.size(), 4u);
 }
 
-TEST_F(Composition, MissingImageThatCannotBeReadGivesAnEmptyTexture) {
+TEST_F(Composition, MissingImageThatCannotBeReadShowsNothing) {
     Map map(cache);
     map.missingTexturePath = dir.path("none.png");
-    const std::string file = dir.write("m.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "nothing.png", "rows": [[]]})");
+    const std::string file =
+        dir.write("m.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "nothing.png", "rows": [[]]})");
     map.loadMap(file);
-    ASSERT_EQ(map.tiles()[0][0].textures.size(), 1u);
-    EXPECT_EQ(map.tiles()[0][0].textures[0].id, 0u);
-    EXPECT_NE(cache.find(cacheKey("nothing.png", 0, 0, false)), nullptr);
+    ASSERT_EQ(map.tiles()[0][0].images.size(), 1u);
+    EXPECT_EQ(map.tiles()[0][0].images[0].width, 0);
+    EXPECT_EQ(map.tiles()[0][0].images[0].height, 0);
+    EXPECT_NE(cache.find(cacheKey("nothing.png", 0, 0, false)), 0u);
 }
 
 TEST_F(Composition, EmptySpritesGiveNoTexturesAndLayersDrawIndependently) {
     const std::string sheet = dir.sheet("four.png", 64, 16);
     Map map(cache);
     const std::string twoLayers = R"({"tile": 0, "sprites": [")" + sheet + R"(", ")" + sheet + R"("]})";
-    const std::string file = dir.write("m.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" + sheet +
-                                                     R"(", "rows": [[{"tile": 0, "sprites": []}]]})");
+    const std::string file = dir.write("m.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
+                                                     sheet + R"(", "rows": [[{"tile": 0, "sprites": []}]]})");
     map.loadMap(file);
-    EXPECT_TRUE(map.tiles()[0][0].textures.empty());
+    EXPECT_TRUE(map.tiles()[0][0].images.empty());
     const std::string layered = dir.write("l.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
                                                         sheet + R"(", "rows": [[)" + twoLayers + "]]}");
     bool differed = false;
     for (int i = 0; i < 60 && !differed; ++i) {
         map.loadMap(layered);
-        differed = map.tiles()[0][0].textures[0].id != map.tiles()[0][0].textures[1].id;
+        differed = map.tiles()[0][0].images[0].id != map.tiles()[0][0].images[1].id;
     }
     EXPECT_TRUE(differed);
 }

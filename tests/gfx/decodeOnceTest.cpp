@@ -74,14 +74,14 @@ GenerationRecord generate(const std::string& config, unsigned seed, bool oncePer
         record.console = out.text();
     }
     std::map<unsigned, std::string> keyOfTexture;
-    for (const auto& [key, texture] : manager.textureCache.entries()) {
-        record.keys.push_back(key);
-        keyOfTexture.emplace(texture->id, key);
+    for (const auto& entry : manager.pictures.entries()) {
+        record.keys.push_back(entry.key);
+        keyOfTexture.emplace(entry.image.id, entry.key);
     }
     for (const Map& room : manager.maps) {
         for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
-                for (const Texture& texture : tile.textures) record.layerKeys.push_back(keyOfTexture[texture.id]);
+                for (const LayerImage& texture : tile.images) record.layerKeys.push_back(keyOfTexture[texture.id]);
             }
         }
     }
@@ -136,7 +136,7 @@ TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
             EXPECT_EQ(templateOf.emplace(room.mapPath, room.tileTemplate().get()).first->second,
                       room.tileTemplate().get())
                 << room.mapPath;
-            EXPECT_EQ(room.layerTextures().size(), room.tileTemplate()->layers.size());
+            EXPECT_EQ(room.layerPictures().size(), room.tileTemplate()->layers.size());
         }
     }
     EXPECT_LT(files, rooms) << "no dungeon repeated a room file";
@@ -160,7 +160,7 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
     };
     const Case cases[] = {{good, 1, true}, {broken, 2, false}, {badSize, 1, false}};
     for (const Case& c : cases) {
-        TextureCache cache;
+        LayerPictures cache;
         Map map(cache);
         LoadContext context;
         DocumentStore& documents = context.documents;
@@ -191,7 +191,7 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
         }
         documents.release();
         EXPECT_EQ(documents.heldDocuments(), 0u);
-        cache.releaseAll();
+        cache.release();
     }
 }
 
@@ -204,7 +204,7 @@ TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
     const std::string room = dir.write("room.json", R"({"size": [6, 2], "sizeTile": [16, 16], "defaultTexture": ")" +
                                                         absent + R"(", "rows": [[{"tile": 1, "sprites": )" + layers +
                                                         R"(}, {"tile": 4, "sprites": )" + layers + R"(}], []]})");
-    TextureCache cache;
+    LayerPictures cache;
     Map map(cache);
     const std::string missing = dir.sheet("missing.png", 16, 16);
     map.missingTexturePath = missing;
@@ -215,12 +215,12 @@ TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
     map.loadMap(room, context);
     // good, absent, text and the missing image: each read once over 2 loads of 14 tiles each.
     EXPECT_EQ(sheets.decodeCount(), 4u);
-    EXPECT_EQ(map.tiles()[0][1].textures[1].width, 16);  // the missing image stands in
-    EXPECT_NE(cache.find(cacheKey(absent, 0, 0, false)), nullptr);
-    EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), nullptr);
+    EXPECT_EQ(map.tiles()[0][1].images[1].width, 16);  // the missing image stands in
+    EXPECT_NE(cache.find(cacheKey(absent, 0, 0, false)), 0u);
+    EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), 0u);
     sheets.release();
     EXPECT_EQ(sheets.heldImages(), 0u);
-    cache.releaseAll();
+    cache.release();
 }
 
 // Decoding each sheet and parsing each room file once per generation must change nothing but the
@@ -291,15 +291,15 @@ LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget
     return record;
 }
 
-LoadRecord loadFromTemplate(Map& room, const std::string& path, LoadContext& context, const TextureCache& cache) {
+LoadRecord loadFromTemplate(Map& room, const std::string& path, LoadContext& context, const LayerPictures& cache) {
     room.loadMap(path, context);
     std::map<unsigned, std::string> keyOfTexture;
-    for (const auto& [key, texture] : cache.entries()) keyOfTexture.emplace(texture->id, key);
+    for (const auto& entry : cache.entries()) keyOfTexture.emplace(entry.image.id, entry.key);
     LoadRecord record;
     for (const std::vector<Tile>& row : room.tiles()) {
         record.rows.emplace_back();
         for (const Tile& tile : row) {
-            for (const Texture& texture : tile.textures) record.rows.back().push_back(keyOfTexture[texture.id]);
+            for (const LayerImage& texture : tile.images) record.rows.back().push_back(keyOfTexture[texture.id]);
         }
     }
     record.nextDraw = randomInt(*context.cells, 0, 1 << 30);
@@ -356,7 +356,7 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         const LoadRecord second = loadDirectly(c.path, sheets, budget, missing, direct);
         ASSERT_FALSE(first.rows.empty()) << c.path;
 
-        TextureCache cache;
+        LayerPictures cache;
         LoadContext context;
         context.budget = BuildBudget(limits);
         Map room(cache);
@@ -371,6 +371,6 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         EXPECT_EQ(again.rows, second.rows) << c.path;
         EXPECT_EQ(again.nextDraw, second.nextDraw) << c.path;
         EXPECT_EQ(context.templates.buildCount(), 1u) << c.path;
-        cache.releaseAll();
+        cache.release();
     }
 }

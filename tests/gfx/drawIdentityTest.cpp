@@ -14,6 +14,8 @@
 #include "core/random.h"
 #include "render/drawView.h"
 #include "render/mapManager.h"
+#include "render/roomPictures.h"
+#include "support/layerTextures.h"
 #include "support/testSupport.h"
 
 namespace {
@@ -77,11 +79,13 @@ Difference compare(const Image& a, const Image& b) {
     return difference;
 }
 
-// Every room drawn the plain way: its opacity step, then one draw call per layer, view or not.
+// Every room drawn the plain way: its opacity step, then one draw call per layer from a texture of
+// the layer's own, view or not.
 void drawOneByOne(MapManager& manager, float frameTime) {
+    const LayerTextures own(manager.pictures);
     for (Map& room : manager.maps) {
         room.stepAlpha(manager.animationSpeed, frameTime);
-        if (room.showsTiles()) room.drawTilesOneByOne();
+        if (room.showsTiles()) own.draw(room);
     }
 }
 
@@ -107,14 +111,13 @@ struct RuleCheck {
 class PixelRule {
 public:
     explicit PixelRule(const MapManager& manager) {
-        for (const auto& entry : manager.textureCache.entries()) {
-            const Texture& texture = *entry.second;
-            if (texture.id == 0 || texels.count(texture.id) != 0) continue;
-            Image image = LoadImageFromTexture(texture);
-            ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-            texels[texture.id] = image;
+        for (const auto& entry : manager.pictures.entries()) {
+            Image image = pictureImage(manager.pictures, entry.image.id);
+            if (image.data == nullptr) continue;
+            texels[entry.image.id] = image;
         }
         for (const Map& room : manager.maps) {
+            overview = overview || room.showAll;
             if (!room.showsTiles()) continue;
             const Color tint =
                 room.showAll ? WHITE : Color{255, 255, 255, static_cast<unsigned char>(std::round(room.alpha))};
@@ -122,7 +125,7 @@ public:
             const int originY = static_cast<int>(std::round(room.position.y));
             for (const std::vector<Tile>& row : room.tiles()) {
                 for (const Tile& tile : row) {
-                    for (const Texture& texture : tile.textures) {
+                    for (const LayerImage& texture : tile.images) {
                         const auto found = texels.find(texture.id);
                         if (found == texels.end()) continue;
                         addLayer(Layer{&found->second, originX + tile.column * room.tileWidth,
@@ -139,6 +142,7 @@ public:
     PixelRule& operator=(const PixelRule&) = delete;
 
     RuleCheck check(const Image& drawn, const Camera2D& camera) const {
+        if (overview && camera.zoom <= RoomPictures::kMaxZoom) return checkFar(drawn, camera);
         // A thousandth of a pixel covers the GPU's rounding of positions where a pixel spans many texels.
         const double margin = std::max<double>(kTexelBorderMargin, 1.0 / 1024.0 / camera.zoom);
         std::vector<std::vector<long long>> columns(kWidth);
@@ -170,6 +174,56 @@ public:
 
 private:
     using Rgb = std::array<int, 3>;
+
+    // Where a pixel spans a room picture's texel or more, the rule is the one such a picture keeps:
+    // every pixel shows the layers as drawn at some world texel of its own square, one at the middle
+    // of a square of RoomPictures::kScale units (the rooms lie on multiples of it).
+    RuleCheck checkFar(const Image& drawn, const Camera2D& camera) const {
+        constexpr int kScale = RoomPictures::kScale;
+        const double reach = 0.5 / camera.zoom + 1.0 / 128.0;
+        const auto middles = [&](double centre) {
+            std::vector<long long> out;
+            for (long long square = static_cast<long long>(std::floor((centre - reach) / kScale)) - 1;
+                 square * kScale + kScale / 2 <= centre + reach; ++square) {
+                const long long middle = square * kScale + kScale / 2;
+                if (std::fabs(static_cast<double>(middle) - centre) <= reach) out.push_back(middle);
+            }
+            return out;
+        };
+        std::vector<std::vector<long long>> columns(kWidth);
+        std::vector<std::vector<long long>> rows(kHeight);
+        for (int x = 0; x < kWidth; ++x)
+            columns[x] = middles(camera.target.x + (x + 0.5 - camera.offset.x) / camera.zoom);
+        for (int y = 0; y < kHeight; ++y)
+            rows[y] = middles(camera.target.y + (y + 0.5 - camera.offset.y) / camera.zoom);
+        std::unordered_map<long long, Rgb> known;
+        const auto colourAt = [&](long long tx, long long ty) {
+            const long long key = tx * 1000003LL + ty;
+            if (const auto found = known.find(key); found != known.end()) return found->second;
+            const Rgb colour = allowedColours({tx}, {ty}).front();
+            known.emplace(key, colour);
+            return colour;
+        };
+        RuleCheck result;
+        result.borderShare = 1.0f;
+        const auto* bytes = static_cast<const unsigned char*>(drawn.data);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* pixel = bytes + (y * kWidth + x) * 4;
+                bool allowed = false;
+                for (std::size_t c = 0; c < columns[x].size() && !allowed; ++c) {
+                    for (std::size_t r = 0; r < rows[y].size() && !allowed; ++r) {
+                        const Rgb colour = colourAt(columns[x][c], rows[y][r]);
+                        allowed = std::abs(colour[0] - pixel[0]) <= 2 && std::abs(colour[1] - pixel[1]) <= 2 &&
+                                  std::abs(colour[2] - pixel[2]) <= 2;
+                    }
+                }
+                result.breaks += !allowed;
+            }
+        }
+        return result;
+    }
+
     struct Layer {
         const Image* texels;
         int x, y, width, height;
@@ -256,6 +310,7 @@ private:
     }
 
     std::map<unsigned int, Image> texels;
+    bool overview = false;      // the rooms are shown in the overview
     std::vector<Layer> layers;  // in drawing order
     std::unordered_map<long long, std::vector<int>> buckets;
 };
@@ -337,6 +392,7 @@ TEST_F(DrawIdentity, EveryPixelShowsANearestTexelOfItsLayers) {
         {"overview at 0.6, half units", true, halfUnits, 0.6f},
         {"overview at 0.4, half units", true, halfUnits, 0.4f},
         {"overview at 0.2, half units", true, halfUnits, 0.2f},
+        {"overview at 0.05 (from the rooms' pictures), half units", true, halfUnits, 0.05f},
         {"overview at 0.01, half units", true, halfUnits, 0.01f},
         {"overview of the whole dungeon", true, {worldWidth / 2.0f, worldHeight / 2.0f}, fitZoom},
         {"overview zoomed in", true, {corner.x + 10.25f, corner.y}, 2.5f},
@@ -418,7 +474,7 @@ TEST(DrawCulling, WhatReachesBeyondTheDeclaredSizeKeepsTheRoomInView) {
         map->alpha = 255.0f;
         map->animated = false;
         manager.markRoomsChanged();
-        Image plain = render(kIdentityCamera, [&](const FrameView&) { map->drawTilesOneByOne(); });
+        Image plain = render(kIdentityCamera, [&](const FrameView&) { LayerTextures(manager.pictures).draw(*map); });
         Image culled = render(kIdentityCamera, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
         EXPECT_EQ(compare(plain, culled).pixels, 0) << c.name;
         EXPECT_NE(GetImageColor(culled, 0, 0).b, 0) << c.name << ": the overhang is not drawn";

@@ -66,12 +66,12 @@ Golden generate(RoomSource source, const std::string& config, unsigned seed) {
         golden.roomFiles += (golden.roomFiles.empty() ? "" : " ") + name;
     }
     std::map<unsigned, std::string> keyOfTexture;
-    for (const auto& [key, texture] : manager.textureCache.entries()) keyOfTexture.emplace(texture->id, key);
+    for (const auto& entry : manager.pictures.entries()) keyOfTexture.emplace(entry.image.id, entry.key);
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const Map& room : manager.maps) {
         for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
-                for (const Texture& texture : tile.textures) hash = fingerprint(hash, keyOfTexture[texture.id] + "\n");
+                for (const LayerImage& texture : tile.images) hash = fingerprint(hash, keyOfTexture[texture.id] + "\n");
             }
         }
     }

@@ -66,19 +66,19 @@ void expectOnlyTheCurrentDungeon(const MapManager& manager, std::size_t configur
     for (const Map& room : manager.maps) {
         for (const std::vector<Tile>& row : room.tiles()) {
             for (const Tile& tile : row) {
-                for (const Texture& texture : tile.textures) shown.insert(texture.id);
+                for (const LayerImage& texture : tile.images) shown.insert(texture.id);
             }
         }
     }
     std::set<std::string> keys;
     std::set<unsigned> cached;
-    for (const TextureCache::Entry& entry : manager.textureCache.entries()) {
-        ASSERT_TRUE(keys.insert(entry.first).second) << "key cached twice: " << entry.first;
-        cached.insert(entry.second->id);
+    for (const LayerPictures::Entry& entry : manager.pictures.entries()) {
+        ASSERT_TRUE(keys.insert(entry.key).second) << "key cached twice: " << entry.key;
+        cached.insert(entry.image.id);
     }
-    ASSERT_EQ(manager.textureCache.entries().front().first, TextureCache::kMissingKey);
-    cached.erase(manager.textureCache.entries().front().second->id);
-    shown.erase(manager.textureCache.entries().front().second->id);
+    ASSERT_EQ(manager.pictures.entries().front().key, LayerPictures::kMissingKey);
+    cached.erase(manager.pictures.entries().front().image.id);
+    shown.erase(manager.pictures.entries().front().image.id);
     ASSERT_EQ(cached, shown);
 }
 
@@ -117,8 +117,8 @@ TEST(LongSession, RegenerationsKeepOnlyTheCurrentDungeonAndMemoryLevelsOff) {
                 game.processInput(input);
                 BeginDrawing();
                 BeginTextureMode(target);
-                game.drawWorld(kFrame, frameViewOf(kIdentityCamera, target.texture.width, target.texture.height,
-                                                   target.id));
+                game.drawWorld(kFrame,
+                               frameViewOf(kIdentityCamera, target.texture.width, target.texture.height, target.id));
                 EndTextureMode();
                 EndDrawing();
             }

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "support/testSupport.h"
 #include "render/map.h"
+#include "support/testSupport.h"
 
 namespace {
 
@@ -46,7 +46,10 @@ protected:
         white = solidSheet("white.png", WHITE);
         red = solidSheet("red.png", RED);
     }
-    void TearDown() override { cache.releaseAll(); }
+    void TearDown() override {
+        pages.release();
+        cache.release();
+    }
 
     std::string solidSheet(const std::string& name, Color colour) {
         Image image = GenImageColor(16, 16, colour);
@@ -60,12 +63,14 @@ protected:
         Map map(cache);
         map.loadMap(dir.write("single.json", R"({"size": [3, 2], "sizeTile": [16, 16], "defaultTexture": "x", "rows": [
             [{"tile": 0, "sprites": []}, {"tile": 1, "sprites": []}, {"tile": 2, "sprites": []}],
-            [{"tile": 0, "sprites": []}, {"tile": 1, "sprites": []}, {"tile": 2, "sprites": [")" + sheet + R"("]}]]})"));
+            [{"tile": 0, "sprites": []}, {"tile": 1, "sprites": []}, {"tile": 2, "sprites": [")" +
+                                                 sheet + R"("]}]]})"));
         return map;
     }
 
     TempDir dir;
-    TextureCache cache;
+    LayerPictures cache;
+    AtlasPages pages;
     Canvas canvas;
     std::string white;
     std::string red;
@@ -77,7 +82,10 @@ TEST_F(MapDraw, PlacesTilesAtTheRoundedPositionPlusTheirCell) {
     Map map = singleTileMap(white);
     map.alpha = 255.0f;
     map.position = {10.5f, 20.4f};  // rounds to (11, 20), so the tile's corner is (43, 36)
-    canvas.render([&] { map.draw(1.0f, 0.0f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        map.draw(pages, 1.0f, 0.0f);
+    });
     EXPECT_TRUE(canvas.lit(43, 36));
     EXPECT_TRUE(canvas.lit(58, 51));
     EXPECT_FALSE(canvas.lit(42, 36));
@@ -89,7 +97,10 @@ TEST_F(MapDraw, PlacesTilesAtTheRoundedPositionPlusTheirCell) {
                                                 R"(", "rows": [[]]})"));
     corner.alpha = 255.0f;
     corner.position = {-0.5f, 0.0f};  // halves round away from zero: x -1
-    canvas.render([&] { corner.draw(1.0f, 0.0f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        corner.draw(pages, 1.0f, 0.0f);
+    });
     EXPECT_TRUE(canvas.lit(14, 0));
     EXPECT_FALSE(canvas.lit(15, 0));
 }
@@ -105,19 +116,28 @@ TEST_F(MapDraw, TintCarriesTheRoundedOpacity) {
     Map map = singleTileMap(white);
     for (const Case& c : cases) {
         map.alpha = c.alpha;
-        canvas.render([&] { map.draw(1.0f, 0.0f); });
+        canvas.render([&] {
+            pages.pack(cache);
+            map.draw(pages, 1.0f, 0.0f);
+        });
         EXPECT_EQ(canvas.at(40, 20).r, c.red) << "alpha " << c.alpha;
     }
 }
 
 TEST_F(MapDraw, NothingAtOpacityZeroUnlessInTheOverview) {
     Map map = singleTileMap(white);
-    canvas.render([&] { map.draw(5.0f, 1.0f / 60.0f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        map.draw(pages, 5.0f, 1.0f / 60.0f);
+    });
     EXPECT_FALSE(canvas.lit(40, 20));
     EXPECT_EQ(map.getAlpha(), 0.0f);
     map.showAll = true;
     map.animated = false;
-    canvas.render([&] { map.draw(5.0f, 1.0f / 60.0f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        map.draw(pages, 5.0f, 1.0f / 60.0f);
+    });
     EXPECT_EQ(canvas.at(40, 20).r, 255);  // WHITE tint, although the opacity is still 0
     EXPECT_EQ(map.getAlpha(), 0.0f);
 }
@@ -125,9 +145,13 @@ TEST_F(MapDraw, NothingAtOpacityZeroUnlessInTheOverview) {
 TEST_F(MapDraw, LaterLayersCoverEarlierOnes) {
     Map map(cache);
     map.loadMap(dir.write("layers.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": "x", "rows": [
-        [{"tile": 0, "sprites": [")" + white + R"(", ")" + red + R"("]}]]})"));
+        [{"tile": 0, "sprites": [")" + white +
+                                             R"(", ")" + red + R"("]}]]})"));
     map.alpha = 255.0f;
-    canvas.render([&] { map.draw(1.0f, 0.0f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        map.draw(pages, 1.0f, 0.0f);
+    });
     const Color red = RED;
     EXPECT_EQ(canvas.at(5, 5).r, red.r);
     EXPECT_EQ(canvas.at(5, 5).g, red.g);
@@ -142,23 +166,32 @@ TEST_F(MapDraw, UnloadedMapDrawsNothingButKeepsFading) {
     EXPECT_EQ(map.getHeight(), 0);
     EXPECT_NE(out.text().find("[UNLOAD MAP] Start unload map : " + dir.path("single.json")), std::string::npos);
     EXPECT_NE(out.text().find("[UNLOAD MAP] succes to unload : " + dir.path("single.json")), std::string::npos);
-    canvas.render([&] { map.draw(1.0f, 0.5f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        map.draw(pages, 1.0f, 0.5f);
+    });
     EXPECT_FALSE(canvas.lit(40, 20));
     EXPECT_FLOAT_EQ(map.getAlpha(), 35.0f);
 }
 
-TEST_F(MapDraw, CopiesShareTexturesAndAssigningAnEmptyMapReleasesNone) {
+TEST_F(MapDraw, CopiesSharePicturesAndAssigningAnEmptyMapReleasesNone) {
     Map source = singleTileMap(white);
     source.alpha = 255.0f;
     const Map copy = source;
-    EXPECT_EQ(copy.tiles()[1][2].textures[0].id, source.tiles()[1][2].textures[0].id);
+    EXPECT_EQ(copy.tiles()[1][2].images[0].id, source.tiles()[1][2].images[0].id);
     Map drawn = copy;
-    canvas.render([&] { drawn.draw(1.0f, 0.0f); });
+    canvas.render([&] {
+        pages.pack(cache);
+        drawn.draw(pages, 1.0f, 0.0f);
+    });
     EXPECT_TRUE(canvas.lit(40, 20));
     source = Map();
     EXPECT_TRUE(source.tiles().empty());
-    canvas.render([&] { drawn.draw(1.0f, 0.0f); });
-    EXPECT_TRUE(canvas.lit(40, 20));  // the texture is still alive
+    canvas.render([&] {
+        pages.pack(cache);
+        drawn.draw(pages, 1.0f, 0.0f);
+    });
+    EXPECT_TRUE(canvas.lit(40, 20));  // the picture is still there
 }
 
 TEST_F(MapDraw, UnloadOfANeverLoadedMapWritesBothLinesWithAnEmptyPath) {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/colorTerm.h"
-#include "support/testSupport.h"
 #include "render/map.h"
+#include "support/testSupport.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ protected:
         floorSheet = dir.sheet("floor.png", 16, 16);
         wallSheet = dir.sheet("wall.png", 16, 16);
     }
-    void TearDown() override { cache.releaseAll(); }
+    void TearDown() override { cache.release(); }
 
     // A map file with the given "size" and "rows" (JSON text), 16-pixel tiles on the floor sheet.
     std::string mapFile(const std::string& size, const std::string& rows) {
@@ -32,7 +32,7 @@ protected:
     }
 
     TempDir dir;
-    TextureCache cache;
+    LayerPictures cache;
     std::string floorSheet;
     std::string wallSheet;
     int files = 0;
@@ -76,7 +76,7 @@ TEST_F(MapLoad, TilesKnowTheirPlaceAndLayers) {
     EXPECT_EQ(own.row, 1);
     EXPECT_EQ(own.index, 7);
     EXPECT_EQ(own.sprites, std::vector<std::string>{wallSheet});
-    EXPECT_EQ(own.textures.size(), 1u);
+    EXPECT_EQ(own.images.size(), 1u);
     EXPECT_EQ(own.rawFlags, std::vector<bool>{false});
     EXPECT_EQ(map.tiles()[1][0].sprites, std::vector<std::string>{floorSheet});
     EXPECT_EQ(map.width, 5);
@@ -92,7 +92,8 @@ TEST_F(MapLoad, RowsFollowTheFileNotTheDeclaredHeight) {
     Map shortMap(cache);
     shortMap.loadMap(mapFile("[2, 3]", "[[]]"));
     EXPECT_EQ(shortMap.tiles().size(), 1u);
-    const std::string noRows = dir.write("norows.json", R"({"size": [2, 2], "sizeTile": [16, 16], "defaultTexture": "x.png"})");
+    const std::string noRows =
+        dir.write("norows.json", R"({"size": [2, 2], "sizeTile": [16, 16], "defaultTexture": "x.png"})");
     CaptureStdout out;
     Map empty(cache);
     empty.loadMap(noRows);
@@ -105,13 +106,15 @@ TEST_F(MapLoad, WritesColouredStartAndSuccessLines) {
     CaptureStdout out;
     Map map(cache);
     map.loadMap(path);
-    EXPECT_EQ(out.text(), std::string(ColorTerm::Blue) + "[LOAD MAP] loading new map : " + path + ColorTerm::Reset + "\n" +
-                              ColorTerm::Green + "[LOAD MAP] Succes to load : " + path + ColorTerm::Reset + "\n");
+    EXPECT_EQ(out.text(), std::string(ColorTerm::Blue) + "[LOAD MAP] loading new map : " + path + ColorTerm::Reset +
+                              "\n" + ColorTerm::Green + "[LOAD MAP] Succes to load : " + path + ColorTerm::Reset +
+                              "\n");
 }
 
 TEST_F(MapLoad, ReadsOneValueAndIgnoresTextAfterIt) {
-    const std::string path = dir.write("trailing.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
-                                                            floorSheet + R"(", "rows": [[]]} this is not JSON)");
+    const std::string path =
+        dir.write("trailing.json", R"({"size": [1, 1], "sizeTile": [16, 16], "defaultTexture": ")" + floorSheet +
+                                       R"(", "rows": [[]]} this is not JSON)");
     Map map(cache);
     map.loadMap(path);
     EXPECT_EQ(map.tiles().size(), 1u);
@@ -127,8 +130,8 @@ TEST_F(MapLoad, ExitPropertyAndItsSpreadToTheGapBeforeTheEntry) {
 
     Map other(cache);
     other.loadMap(mapFile("[3, 1]", "[[" + entry(0, R"(, "properties": {"exit": 5})") + "," +
-                                       entry(1, R"(, "properties": {"exit": 2})") + "," +
-                                       entry(2, R"(, "properties": {"exit": true})") + "]]"));
+                                        entry(1, R"(, "properties": {"exit": 2})") + "," +
+                                        entry(2, R"(, "properties": {"exit": true})") + "]]"));
     EXPECT_EQ(other.tiles()[0][0].exit, -1);
     EXPECT_EQ(other.tiles()[0][1].exit, 2);
     EXPECT_EQ(other.tiles()[0][2].exit, 1);
@@ -138,7 +141,8 @@ TEST_F(MapLoad, LoadRawImageMarksOnlyAnExistingLayer) {
     const std::string twoLayers = R"({"tile": 2, "sprites": [")" + floorSheet + R"(", ")" + wallSheet +
                                   R"("], "properties": {"loadRawImage": 1}})";
     Map map(cache);
-    map.loadMap(mapFile("[3, 2]", "[[" + twoLayers + "], [" + entry(2, R"(, "properties": {"loadRawImage": 1})") + "]]"));
+    map.loadMap(
+        mapFile("[3, 2]", "[[" + twoLayers + "], [" + entry(2, R"(, "properties": {"loadRawImage": 1})") + "]]"));
     EXPECT_EQ(map.tiles()[0][2].rawFlags, (std::vector<bool>{false, true}));
     EXPECT_EQ(map.tiles()[0][0].rawFlags, (std::vector<bool>{false}));  // its one layer has no index 1
     EXPECT_EQ(map.tiles()[1][2].rawFlags, (std::vector<bool>{false}));
@@ -163,23 +167,23 @@ TEST_F(MapLoad, SecondLoadReplacesRowsAndKeepsTheCache) {
 TEST_F(MapLoad, OneMissingEntryFirstPerCache) {
     Map first(cache);
     ASSERT_EQ(cache.size(), 1u);
-    EXPECT_EQ(cache.entries().front().first, "MISSING");
+    EXPECT_EQ(cache.entries().front().key, "MISSING");
     Map second(cache);
     EXPECT_EQ(cache.size(), 1u);
     first.loadMap(mapFile("[1, 1]", "[[]]"));
-    cache.releaseAll();
+    cache.release();
     EXPECT_TRUE(cache.empty());
     Map third(cache);
     ASSERT_EQ(cache.size(), 1u);
-    EXPECT_EQ(cache.entries().front().first, "MISSING");
+    EXPECT_EQ(cache.entries().front().key, "MISSING");
 }
 
 TEST_F(MapLoad, OwnTileIsComposedBeforeTheGapInFrontOfIt) {
     Map map(cache);
     map.loadMap(mapFile("[3, 1]", "[[" + entry(2) + "]]"));
     ASSERT_EQ(cache.size(), 3u);
-    EXPECT_EQ(cache.entries()[1].first, cacheKey(wallSheet, 0, 0, false));
-    EXPECT_EQ(cache.entries()[2].first, cacheKey(floorSheet, 0, 0, false));
+    EXPECT_EQ(cache.entries()[1].key, cacheKey(wallSheet, 0, 0, false));
+    EXPECT_EQ(cache.entries()[2].key, cacheKey(floorSheet, 0, 0, false));
 }
 
 TEST_F(MapLoad, FailuresWriteTheFailureLineAndKeepWhatWasRead) {
@@ -212,10 +216,14 @@ TEST_F(MapLoad, FailuresWriteTheFailureLineAndKeepWhatWasRead) {
         {good + R"(, "rows": [[{"tile": 0, "sprites": [1]}]]})", "type must be string", 0},
         {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"exit": "up"}}]]})", "type must be number", 0},
         {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"exit": 1e30}}]]})", "does not fit", 0},
-        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": "0"}}]]})", "type must be number", 0},
-        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": -1}}]]})", "\"loadRawImage\" -1", 0},
-        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": -2.5}}]]})", "must not be negative", 0},
-        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": 1e30}}]]})", "loadRawImage", 0},
+        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": "0"}}]]})",
+         "type must be number", 0},
+        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": -1}}]]})",
+         "\"loadRawImage\" -1", 0},
+        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": -2.5}}]]})",
+         "must not be negative", 0},
+        {good + R"(, "rows": [[{"tile": 0, "sprites": [], "properties": {"loadRawImage": 1e30}}]]})", "loadRawImage",
+         0},
         {good + R"(, "rows": [[], [{"tile": -1, "sprites": []}]]})", "\"tile\" is -1", 1},
         {good + R"(, "rows": [[{"tile": -1e300, "sprites": []}]]})", "does not fit in an int", 0},
         {good + R"(, "rows": [[{"tile": 1000000000, "sprites": []}]]})", "\"tile\" is 1000000000", 0},
@@ -264,10 +272,10 @@ TEST_F(MapLoad, FailureAfterTheSizeKeepsWhatWasReadBeforeIt) {
     EXPECT_EQ(map.defaultTexture, "");
 }
 
-TEST_F(MapLoad, MapWithoutCacheRefusesToLoad) {
+TEST_F(MapLoad, MapWithoutPicturesRefusesToLoad) {
     Map slot;
     CaptureStdout out;
     slot.loadMap(mapFile("[1, 1]", "[[]]"));
-    EXPECT_NE(out.text().find("IMPOSSIBLE TO LOAD MAP : this map has no texture cache"), std::string::npos);
+    EXPECT_NE(out.text().find("IMPOSSIBLE TO LOAD MAP : this map has no layer pictures"), std::string::npos);
     EXPECT_TRUE(slot.tiles().empty());
 }

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "core/colorTerm.h"
-#include "render/mapManager.h"
 #include "dungeon/roomSource.h"
+#include "render/mapManager.h"
 #include "support/dungeonFixture.h"
 
 namespace {
@@ -93,7 +93,7 @@ TEST(MapManagerGeneration, LoadsTheRoomOfEachCellsKindAndExactMaskColumnByColumn
         }
         ASSERT_GE(out.text().size(), dump.size());
         EXPECT_EQ(out.text().substr(out.text().size() - dump.size()), dump);
-        EXPECT_EQ(manager.textureCache.entries().front().first, "MISSING");
+        EXPECT_EQ(manager.pictures.entries().front().key, "MISSING");
     }
 }
 
@@ -152,7 +152,7 @@ TEST(MapManagerGeneration, FailuresPrintTheMessageAndLeaveTheSpecifiedState) {
         EXPECT_EQ(manager.startX, 7);
         EXPECT_EQ(manager.startY, 8);
         EXPECT_EQ(manager.startIndex, 9);
-        EXPECT_TRUE(manager.textureCache.empty());
+        EXPECT_TRUE(manager.pictures.empty());
         if (c.gridSized) {
             ASSERT_EQ(gridWidth(manager.matrix), 2);
             EXPECT_EQ(gridHeight(manager.matrix), 2);
@@ -202,8 +202,8 @@ TEST(MapManagerGeneration, RegenerationReadsTheTablesAfreshAndHoldsOneDungeon) {
             }
         }
         // The cache holds the textures of this dungeon alone: the middle rooms' old sheet is gone.
-        for (const auto& entry : manager.textureCache.entries()) {
-            EXPECT_EQ(entry.first.find("middle.png"), std::string::npos) << entry.first;
+        for (const auto& entry : manager.pictures.entries()) {
+            EXPECT_EQ(entry.key.find("middle.png"), std::string::npos) << entry.key;
         }
     }
 }
@@ -238,19 +238,21 @@ TEST(MapManagerRelease, UnloadWritesTwoLinesPerSlotAndReleasesTheCacheOnce) {
         CaptureStdout quiet;
         manager.generateDungeon(fixture.configPath);
     }
-    ASSERT_GT(manager.textureCache.size(), 1u);
+    ASSERT_GT(manager.pictures.size(), 1u);
     // Slot by slot: the blue start line, then the green success line, each naming the slot's file.
     std::string expected;
     for (const Map& room : manager.maps) {
-        expected += std::string(ColorTerm::Blue) + "[UNLOAD MAP] Start unload map : " + room.mapPath + ColorTerm::Reset + "\n";
-        expected += std::string(ColorTerm::Green) + "[UNLOAD MAP] succes to unload : " + room.mapPath + ColorTerm::Reset + "\n";
+        expected +=
+            std::string(ColorTerm::Blue) + "[UNLOAD MAP] Start unload map : " + room.mapPath + ColorTerm::Reset + "\n";
+        expected +=
+            std::string(ColorTerm::Green) + "[UNLOAD MAP] succes to unload : " + room.mapPath + ColorTerm::Reset + "\n";
     }
     CaptureStdout out;
     manager.unloadDungeon();
     EXPECT_EQ(out.text(), expected);
     EXPECT_EQ(countOf(out.text(), "[UNLOAD MAP] Start unload map : "), 9u);
     EXPECT_EQ(countOf(out.text(), "[UNLOAD MAP] succes to unload : "), 9u);
-    EXPECT_TRUE(manager.textureCache.empty());
+    EXPECT_TRUE(manager.pictures.empty());
     EXPECT_TRUE(manager.maps.empty());
     EXPECT_TRUE(manager.matrix.empty());
     EXPECT_EQ(tableEntries(manager), 45u);  // the tables are the configuration's, until the next read
@@ -347,5 +349,5 @@ TEST(MapManagerCatalogue, EveryRoomGetsTheCatalogueFileOfItsKindAndDoors) {
     EXPECT_EQ(manager.loadMap(cataloguePath(RoomKind::Start, Exits{}), -1), nullptr);  // no single-map mode
     EXPECT_EQ(manager.maps.size(), 9u);
     manager.unloadDongeon();
-    EXPECT_TRUE(manager.textureCache.empty());
+    EXPECT_TRUE(manager.pictures.empty());
 }

@@ -9,17 +9,18 @@
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
+#include "render/atlasPages.h"
 #include "render/map.h"
 #include "render/mapManager.h"
-#include "render/textureAtlas.h"
-#include "render/textureCache.h"
+#include "support/layerTextures.h"
 #include "support/testSupport.h"
+#include "tilemap/layerPictures.h"
 
 namespace {
 
 // The room as the game draws it at zoom 1 with its corner at the window's corner, over black.
 Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
-    TextureCache cache;
+    LayerPictures cache;
     Map room(cache);
     std::mt19937 cells(seed);
     {
@@ -29,9 +30,9 @@ Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     room.alpha = 255.0f;
     const int width = room.width * room.tileWidth;
     const int height = room.height * room.tileHeight;
-    // The atlas reads the cached textures back, so it is built before drawing starts.
-    TextureAtlas atlas;
-    if (batched) atlas.rebuild(cache);
+    AtlasPages atlas;
+    if (batched) atlas.pack(cache);
+    const LayerTextures own(cache);
     const RenderTexture2D target = LoadRenderTexture(width, height);
     BeginTextureMode(target);
     ClearBackground(BLACK);
@@ -42,7 +43,7 @@ Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
                                  Vector2{0.0f, 0.0f}};
         room.drawTiles(atlas, wholeRoom);
     } else {
-        room.drawTilesOneByOne();
+        own.draw(room);
     }
     EndMode2D();
     EndTextureMode();
@@ -50,7 +51,7 @@ Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     Image pixels = LoadImageFromTexture(target.texture);
     ImageFlipVertical(&pixels);  // a render texture's rows run bottom-up
     UnloadRenderTexture(target);
-    cache.releaseAll();
+    cache.release();
     return pixels;
 }
 

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "dungeon/matrixCase.h"
-#include "dungeon/roomTables.h"
 #include "dungeon/roomSource.h"
-#include "support/testSupport.h"
+#include "dungeon/roomTables.h"
 #include "render/map.h"
+#include "support/testSupport.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct LoadedRoom {
     std::vector<std::string> missingSheets;
 };
 
-LoadedRoom loadRoom(TextureCache& cache, const std::string& path) {
+LoadedRoom loadRoom(LayerPictures& cache, const std::string& path) {
     LoadedRoom room;
     Map map(cache);
     {
@@ -56,8 +56,8 @@ void expectClean(const LoadedRoom& room, const std::string& path) {
 
 class ShippedData : public ::testing::Test {
 protected:
-    void TearDown() override { cache.releaseAll(); }
-    TextureCache cache;
+    void TearDown() override { cache.release(); }
+    LayerPictures cache;
 };
 
 }  // namespace
@@ -86,7 +86,7 @@ TEST_F(ShippedData, EveryRoomOfTheMainConfigurationLoadsWithDoorsWhereItsEntrySa
                 EXPECT_EQ(room.doorMask, mask) << "door tiles disagree with the entry's exits";
             }
         }
-        cache.releaseAll();
+        cache.release();
     }
 }
 

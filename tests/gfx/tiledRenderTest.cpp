@@ -14,6 +14,7 @@
 #include <raylib.h>
 
 #include "core/jsonRead.h"
+#include "render/atlasPages.h"
 #include "render/map.h"
 #include "support/roomTiles.h"
 #include "support/testSupport.h"
@@ -55,7 +56,10 @@ Pixels drawRoom(const Map& room, int width, int height) {
     const RenderTexture2D target = LoadRenderTexture(width, height);
     BeginTextureMode(target);
     ClearBackground(BLACK);
-    room.drawTilesOneByOne();
+    AtlasPages pages;
+    pages.pack(*room.pictures);
+    Map drawn = room;
+    drawn.draw(pages, 1.0f, 0.0f);
     EndTextureMode();
     Image image = LoadImageFromTexture(target.texture);
     ImageFlipVertical(&image);
@@ -94,14 +98,13 @@ Difference compare(const Pixels& expected, const Pixels& actual) {
 
 // Loads a room on a cache of its own and draws it, the cache released afterwards.
 Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool firstCells = false) {
-    TextureCache cache;
+    LayerPictures cache;
     Map room(cache);
     {
         DiscardStdout quiet;
         room.loadMap(roomPath);
     }
     room.showAll = true;  // drawn fully opaque, as in the overview
-    std::vector<Texture> firstCellTextures;
     if (firstCells) {
         // Every layer shows its sheet's first cell, as Tiled shows an exported room.
         std::vector<std::vector<Tile>> rows = room.tiles();
@@ -111,10 +114,10 @@ Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool fir
                     if (tile.rawFlags[layer]) continue;
                     Image sheet = LoadImage(tile.sprites[layer].c_str());
                     if (sheet.data == nullptr) continue;
-                    Image cell = copyCell(sheet, 0, 0, room.tileWidth, room.tileHeight);
-                    tile.textures[layer] = LoadTextureFromImage(cell);
-                    firstCellTextures.push_back(tile.textures[layer]);
-                    UnloadImage(cell);
+                    const std::string key = cacheKey(tile.sprites[layer], 0, 0, false);
+                    std::uint32_t id = cache.find(key);
+                    if (id == 0) id = cache.add(key, tile.sprites[layer], sheet, 0, 0, room.tileWidth, room.tileHeight);
+                    tile.images[layer] = cache.image(id);
                     UnloadImage(sheet);
                 }
             }
@@ -122,8 +125,7 @@ Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool fir
         room.setTiles(rows);
     }
     Pixels pixels = drawRoom(room, width, height);
-    for (const Texture& texture : firstCellTextures) UnloadTexture(texture);
-    cache.releaseAll();
+    cache.release();
     return pixels;
 }
 

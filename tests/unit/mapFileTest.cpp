@@ -49,7 +49,7 @@ Reading read(const std::string& text) {
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, reading.width, defaultTexture);
                 EXPECT_EQ(tile.index, row * reading.width + tile.column);
                 EXPECT_EQ(tile.rawFlags.size(), tile.sprites.size());
-                EXPECT_TRUE(tile.textures.empty()) << "reading a file makes no texture";
+                EXPECT_TRUE(tile.images.empty()) << "reading a file chooses no picture";
                 return tile;
             },
             rows);

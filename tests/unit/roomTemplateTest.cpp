@@ -145,7 +145,7 @@ TEST(RoomTemplate, NamesEachSheetOnceAndRoundTripsRowsOfTiles) {
     EXPECT_EQ(made.sheetPaths, (std::vector<std::string>{"a", "b", "d"}));
     std::vector<std::vector<Tile>> rows(1);
     for (std::size_t place = 0; place < made.keptTiles(); ++place) rows[0].push_back(made.tileAt(place));
-    rows[0][1].textures.resize(5);  // more textures than sprites: the extra layers have no name
+    rows[0][1].images.resize(5);  // more images than sprites: the extra layers have no name
     const RoomTemplate again = templateOfRows(rows);
     ASSERT_EQ(again.keptTiles(), 3u);
     EXPECT_EQ(describe(again.tileAt(0)), describe(rows[0][0]));

@@ -1,0 +1,112 @@
+#include "render/roomPictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "render/map.h"
+#include "tilemap/layerPictures.h"
+
+namespace {
+
+// The picture of one room, kScale world units a texel, from the corner of its drawn bounds. Each
+// texel blends the layers that cover its middle world texel, in drawing order, as drawing them into
+// the overview does (colour over colour, coverage accumulating), and keeps the colour unmultiplied,
+// so that drawing the texel there gives what drawing the layers gives.
+Image roomPicture(const Map& room, const LayerPictures& pictures) {
+    constexpr int kScale = RoomPictures::kScale;
+    const Rectangle bounds = room.drawnBounds();
+    const int width = static_cast<int>(std::ceil(bounds.width / kScale));
+    const int height = static_cast<int>(std::ceil(bounds.height / kScale));
+    if (width < 1 || height < 1) return Image{};
+    const int left = static_cast<int>(bounds.x);
+    const int top = static_cast<int>(bounds.y);
+    std::vector<float> colour(static_cast<std::size_t>(width) * height * 3, 0.0f);
+    std::vector<float> coverage(static_cast<std::size_t>(width) * height, 0.0f);
+    // The first texel whose middle lies at or after `from` world units past the corner.
+    const auto firstTexel = [](int from) {
+        return static_cast<int>(std::ceil((static_cast<double>(from) - kScale / 2) / kScale));
+    };
+    room.forEachLayer([&](std::uint32_t id, int x, int y, Color) {
+        if (id == 0 || id > pictures.size()) return;
+        const LayerImage& image = pictures.image(id);
+        if (image.width < 1 || image.height < 1) return;
+        const Image& sheet = pictures.sheets()[image.sheet].pixels;
+        const auto* texels = static_cast<const unsigned char*>(sheet.data);
+        const int firstColumn = std::max(0, firstTexel(x - left));
+        const int lastColumn = std::min(width - 1, firstTexel(x - left + image.width) - 1);
+        const int firstRow = std::max(0, firstTexel(y - top));
+        const int lastRow = std::min(height - 1, firstTexel(y - top + image.height) - 1);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int sheetY = image.y + top + row * kScale + kScale / 2 - y;
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                const int sheetX = image.x + left + column * kScale + kScale / 2 - x;
+                const unsigned char* texel = texels + (static_cast<std::size_t>(sheetY) * sheet.width + sheetX) * 4;
+                const float alpha = texel[3] / 255.0f;
+                const std::size_t at = static_cast<std::size_t>(row) * width + column;
+                for (int channel = 0; channel < 3; ++channel)
+                    colour[at * 3 + channel] = texel[channel] * alpha + colour[at * 3 + channel] * (1.0f - alpha);
+                coverage[at] = alpha + coverage[at] * (1.0f - alpha);
+            }
+        }
+    });
+    Image picture = GenImageColor(width, height, BLANK);
+    auto* out = static_cast<unsigned char*>(picture.data);
+    for (std::size_t at = 0; at < coverage.size(); ++at) {
+        if (coverage[at] <= 0.0f) continue;
+        for (int channel = 0; channel < 3; ++channel) {
+            const float unmultiplied = std::min(255.0f, colour[at * 3 + channel] / coverage[at]);
+            out[at * 4 + channel] = static_cast<unsigned char>(unmultiplied + 0.5f);
+        }
+        out[at * 4 + 3] = static_cast<unsigned char>(coverage[at] * 255.0f + 0.5f);
+    }
+    return picture;
+}
+
+}  // namespace
+
+void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures, unsigned threads) {
+    release();
+    // The rooms' pictures are independent of each other: made on `threads` threads, slot by slot.
+    std::vector<Image> images(rooms.size(), Image{});
+    const auto makeEvery = [&](std::size_t first, std::size_t step) {
+        for (std::size_t slot = first; slot < rooms.size(); slot += step) {
+            const Map& room = rooms[slot];
+            if (room.hasTiles() && room.pictures == &pictures) images[slot] = roomPicture(room, pictures);
+        }
+    };
+    const std::size_t workers = std::max(1u, threads);
+    std::vector<std::thread> helpers;
+    for (std::size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(makeEvery, worker, workers);
+    makeEvery(0, workers);
+    for (std::thread& helper : helpers) helper.join();
+
+    LayerPictures made;
+    bySlot.assign(rooms.size(), Placed{});
+    for (std::size_t slot = 0; slot < rooms.size(); ++slot) {
+        const Map& room = rooms[slot];
+        Image picture = images[slot];
+        if (picture.data == nullptr) continue;
+        const std::string key = std::to_string(slot);
+        const Rectangle bounds = room.drawnBounds();
+        bySlot[slot] = Placed{made.add(key, key, picture, 0, 0, picture.width, picture.height),
+                              Rectangle{bounds.x, bounds.y, static_cast<float>(picture.width * kScale),
+                                        static_cast<float>(picture.height * kScale)}};
+        UnloadImage(picture);
+    }
+    pages.pack(made);
+}
+
+void RoomPictures::release() {
+    pages.release();
+    bySlot.clear();
+}
+
+bool RoomPictures::draw(std::size_t slot) const {
+    if (slot >= bySlot.size() || bySlot[slot].id == 0) return false;
+    const AtlasPages::Place* place = pages.find(bySlot[slot].id);
+    if (place == nullptr) return false;
+    DrawTexturePro(pages.page(place->page), place->source, bySlot[slot].world, Vector2{0.0f, 0.0f}, 0.0f, WHITE);
+    return true;
+}
