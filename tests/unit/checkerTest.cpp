@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -443,6 +444,103 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
     }
 }
 
+// --- Which rooms can be neighbours ---
+
+namespace {
+
+// Door tiles along one side, from tile `first` to tile `last`.
+struct Along {
+    int first = 0;
+    int last = 0;
+};
+
+// A 5 × 5 room of 16-pixel tiles, every tile written out, with door tiles along each open side at
+// the given tiles (1 to 3, so that no corner is a door).
+json roomWithSpans(int mask, const std::string& sheet, const std::array<Along, 4>& spans) {
+    constexpr int kSide = 5;
+    json rows = json::array();
+    for (int row = 0; row < kSide; ++row) {
+        json entries = json::array();
+        for (int column = 0; column < kSide; ++column) {
+            json tile = {{"tile", column}, {"sprites", {sheet}}};
+            const int edges[4][2] = {{row, 0}, {column, kSide - 1}, {row, kSide - 1}, {column, 0}};
+            for (int side = 0; side < 4; ++side) {
+                const int along = side == 0 || side == 2 ? column : row;
+                if ((mask & (1 << side)) != 0 && edges[side][0] == edges[side][1] && along >= spans[side].first &&
+                    along <= spans[side].last) {
+                    tile["properties"] = {{"exit", side}};
+                }
+            }
+            entries.push_back(tile);
+        }
+        rows.push_back(entries);
+    }
+    return {{"size", {kSide, kSide}}, {"sizeTile", {kTile, kTile}}, {"defaultTexture", sheet}, {"rows", rows}};
+}
+
+// Doors (up, right, down, left) of each kind: the start room's right door at row 1 misses the left
+// door of another start room at row 3, and the end room's the same the other way round; a start room
+// meets the end room, and the middle rooms' doors span tiles 1–3 and meet every room.
+const std::array<Along, 4> kStartSpans{{{3, 3}, {1, 1}, {1, 1}, {3, 3}}};
+const std::array<Along, 4> kMiddleSpans{{{1, 3}, {1, 3}, {1, 3}, {1, 3}}};
+const std::array<Along, 4> kEndSpans{{{1, 1}, {3, 3}, {3, 3}, {1, 1}}};
+
+void useSpans(TablesFixture& data, const std::array<std::array<Along, 4>, 3>& spans) {
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int mask = 1; mask < (kind == 0 ? 15 : 16); ++mask)
+            data.room(kind, mask) = roomWithSpans(mask, data.sheet, spans[kind]);
+    }
+}
+
+// Whether a door error pairs rooms of one kind: a start room named in the error of a start room.
+bool pairsOneKind(const ConfigReport& report) {
+    for (const Finding& finding : report.findings) {
+        if (finding.message.find("does not meet") == std::string::npos) continue;
+        for (const char* kind : {"startRooms_", "endRooms_"}) {
+            if (finding.file.find(kind) != std::string::npos && finding.message.find(kind) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RoomDataChecker, PairsDoorsOnlyOfRoomsThatCanLieSideBySide) {
+    struct Case {
+        const char* name;
+        std::array<std::array<Along, 4>, 3> spans;  // start, middle, end
+        bool errors;
+    };
+    const std::vector<Case> cases = {
+        {"start rooms miss start rooms and end rooms end rooms", {kStartSpans, kMiddleSpans, kEndSpans}, false},
+        // The end room's left door at row 3 misses the start room's right door at row 1.
+        {"a start room and the end room miss", {kStartSpans, kMiddleSpans, kStartSpans}, true},
+        // A middle room's left door at row 3 misses the right door of a middle room at row 1.
+        {"middle rooms miss middle rooms", {kStartSpans, kStartSpans, kMiddleSpans}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TablesFixture data;
+        useSpans(data, test.spans);
+        const ConfigReport report = checkConfiguration(data.write());
+        EXPECT_EQ(report.count(Severity::Error) > 0, test.errors) << listFindings(report);
+        EXPECT_EQ(report.exitStatus(), test.errors ? 1 : 0) << listFindings(report);
+        EXPECT_FALSE(pairsOneKind(report)) << listFindings(report);
+    }
+}
+
+// A file listed both as a start room and as a middle room lies beside itself as a middle room.
+TEST(RoomDataChecker, PairsAFileListedUnderTwoKindsByEachOfThem) {
+    TablesFixture data;
+    useSpans(data, {kStartSpans, kMiddleSpans, kEndSpans});
+    const std::string shared = data.dir.path("rooms/shared_10.json");
+    data.rooms[shared] = roomWithSpans(10, data.sheet, kStartSpans);
+    data.entry(0, 10)["path"] = shared;
+    data.entry(1, 10)["path"] = shared;
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(hasFinding(report, Severity::Error, "shared_10.json", "does not meet")) << listFindings(report);
+}
 // --- The fixed program's catalogue ---
 
 namespace {
@@ -968,6 +1066,30 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     EXPECT_EQ(runChecker({"--render", data.dir.path("no/such/folder/x.png"), config}, refused, refused), 2);
     EXPECT_NE(refused.str().find("cannot write"), std::string::npos) << refused.str();
     EXPECT_EQ(runChecker({"--neighbours", config}, refused, refused), 2);
+}
+
+// Beside a start room the picture shows only rooms of its own configuration that can lie there:
+// neither the start rooms, whose left doors miss its right door, nor the rooms of another
+// configuration, whose left doors miss it as well.
+TEST(CheckerPictures, DrawsBesideARoomOnlyRoomsOfItsConfigurationThatCanLieThere) {
+    TablesFixture data;
+    useSpans(data, {kStartSpans, kMiddleSpans, kEndSpans});
+    const std::string config = data.write();
+    TablesFixture other;
+    useSpans(other, {kStartSpans, kStartSpans, kStartSpans});
+    const std::string otherConfig = other.write();
+    const std::string room = data.roomPath(0, 2);  // a start room with its right door at row 1
+    const std::string out = data.dir.path("neighbours.png");
+    std::ostringstream text;
+    ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 1) << text.str();
+    Image picture = LoadImage(out.c_str());
+    ASSERT_EQ(picture.width, 3 * 80);
+    // The room to the right stands at (80 + 80, two label bands down); its left door tile at row 1
+    // is outlined.
+    const Color mark = GetImageColor(picture, 160, 52 + 16 + 2);
+    EXPECT_EQ(mark.r, 255);
+    EXPECT_EQ(mark.g, 214);
+    UnloadImage(picture);
 }
 
 // Every value of every shipped file is placed at the byte that starts it: a check of the places
