@@ -33,16 +33,22 @@ namespace {
 constexpr int kTile = 16;
 constexpr const char* kLists[] = {"startRooms", "middleRooms", "endRooms"};
 
-// A 3 × 3 room of 16-pixel tiles with one door tile in the middle of each open side.
+// A 3 × 3 room of 16-pixel tiles with one door tile in the middle of each open side; the tiles
+// before a door are written out, so that none of them takes its "exit".
 json roomWithDoors(int mask, const std::string& sheet) {
     auto door = [&](int column, int exit) {
         return json{{"tile", column}, {"sprites", {sheet}}, {"properties", {{"exit", exit}}}};
     };
+    auto plain = [&](int column) { return json{{"tile", column}, {"sprites", {sheet}}}; };
     json rows = json::array({json::array(), json::array(), json::array()});
-    if (mask & 1) rows[0].push_back(door(1, 0));
+    if (mask & 1) rows[0] = json::array({plain(0), door(1, 0)});
     if (mask & 8) rows[1].push_back(door(0, 3));
-    if (mask & 2) rows[1].push_back(door(2, 1));
-    if (mask & 4) rows[2].push_back(door(1, 2));
+    if (mask & 2) {
+        if (!(mask & 8)) rows[1].push_back(plain(0));
+        rows[1].push_back(plain(1));
+        rows[1].push_back(door(2, 1));
+    }
+    if (mask & 4) rows[2] = json::array({plain(0), door(1, 2)});
     return {{"size", {3, 3}}, {"sizeTile", {kTile, kTile}}, {"defaultTexture", sheet}, {"rows", rows}};
 }
 
@@ -190,7 +196,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "[\"middleRooms\"[4].exits]", "middleRooms_5.json\" open up, but its \"exits\" open up and down", 1},
         {"door tile on a side its exits close",
          [](TablesFixture& d) {
-             d.room(0, 1)["rows"][1] = json::array({tileAt(d, 2, {{"exit", 1}})});
+             d.room(0, 1)["rows"][1] = json::array({tileAt(d, 0), tileAt(d, 1), tileAt(d, 2, {{"exit", 1}})});
          },
          Severity::Error, "\"startRooms\"[0]", "open up and right, but its \"exits\" open up", 1},
         {"exits say another mask than the file's doors",
@@ -213,7 +219,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "gone.png\" cannot be read (does not exist): 1 layer in room middleRooms_5.json shows", 1},
         {"default sheet missing", [](TablesFixture& d) { d.room(2, 4)["defaultTexture"] = d.dir.path("nope.png"); },
          Severity::Error, "endRooms_4.json:1:19:",
-         "nope.png\" cannot be read (does not exist): 8 layers in room endRooms_4.json show", 1},
+         "nope.png\" cannot be read (does not exist): 7 layers in room endRooms_4.json show", 1},
         {"sheet not a whole number of tiles",
          [](TablesFixture& d) {
              const std::string odd = d.dir.sheet("sheets/odd.png", 40, 16);
@@ -232,7 +238,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "middleRooms_6.json", "\"properties\" that is not an object is ignored: row 0 entry 0", 1},
         {"door tile off its edge",
          [](TablesFixture& d) {
-             d.room(1, 6)["rows"][0] = json::array({tileAt(d, 1, {{"exit", 2}})});
+             d.room(1, 6)["rows"][0] = json::array({tileAt(d, 0), tileAt(d, 1, {{"exit", 2}})});
          },
          Severity::Warning, "middleRooms_6.json",
          "1 door tile with \"exit\" 2 not on the room's bottom edge: row 0 column 1", 1},
@@ -327,7 +333,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "config.json", "did you mean \"rarety\"?", -1},
         {"misspelt properties key",
-         [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["propertes"] = d.room(1, 4)["rows"][2][0]["properties"]; },
+         [](TablesFixture& d) { d.room(1, 4)["rows"][2][1]["propertes"] = d.room(1, 4)["rows"][2][1]["properties"]; },
          Severity::Error, "middleRooms_4.json",
          "key \"propertes\" in a tile entry is ignored: did you mean \"properties\"?", 1},
         {"misspelt property key", [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["properties"]["loadRawImag"] = 0; },
@@ -396,8 +402,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.entry(1, 5)["path"] = d.dir.path("rooms/tail.json");
          },
          Severity::Warning, "tail.json:3:3:", "text after the JSON value is not read", 1},
-        {"fractional column", [](TablesFixture& d) { d.room(1, 5)["rows"][0][0]["tile"] = 1.5; }, Severity::Warning,
-         "[\"rows\"[0][0].tile]", "1.5 is read as the whole number 1", 1},
+        {"fractional column", [](TablesFixture& d) { d.room(1, 5)["rows"][0][1]["tile"] = 1.5; }, Severity::Warning,
+         "[\"rows\"[0][1].tile]", "1.5 is read as the whole number 1", 1},
         {"fractional exits", [](TablesFixture& d) { d.entry(1, 5)["exits"][0] = 1.5; }, Severity::Warning,
          "[\"middleRooms\"[4].exits[0]]", "1.5 is read as the whole number 1", 1},
         // Files that are not regular files are named for what they are, and never opened.
@@ -541,6 +547,59 @@ TEST(RoomDataChecker, PairsAFileListedUnderTwoKindsByEachOfThem) {
     const ConfigReport report = checkConfiguration(data.write());
     EXPECT_TRUE(hasFinding(report, Severity::Error, "shared_10.json", "does not meet")) << listFindings(report);
 }
+
+// --- Tiles left out before an entry ---
+
+// The loader builds the tiles a row leaves out before an entry with that entry's properties; the
+// checker says so at the entry, and only where the tiles keep them.
+TEST(RoomDataChecker, WarnsWhereAnEntrysPropertiesSpreadOntoTheTilesLeftOutBeforeIt) {
+    struct Case {
+        const char* name;
+        std::function<json(const TablesFixture&)> row;  // row 1 of middle room 7 (doors up, right, down)
+        std::string subject;                            // the finding's key path; empty for no finding
+        std::string message;
+    };
+    const auto rightDoor = [](const TablesFixture& d) { return tileAt(d, 2, {{"exit", 1}}); };
+    const std::vector<Case> cases = {
+        {"an exit spreads onto two tiles", [&](const TablesFixture& d) { return json::array({rightDoor(d)}); },
+         "[\"rows\"[1][0].properties.exit]",
+         "its \"exit\" 1 also applies to the 2 tiles left out before it (columns 0–1 of row 1), which become "
+         "door tiles: write those tiles out to keep them plain"},
+        {"loadRawImage 0 spreads onto one tile",
+         [&](const TablesFixture& d) {
+             return json::array({tileAt(d, 1, {{"loadRawImage", 0}}), rightDoor(d)});
+         },
+         "[\"rows\"[1][0].properties.loadRawImage]",
+         "its \"loadRawImage\" 0 also applies to the tile left out before it (column 0 of row 1), which draws "
+         "the default sheet \""},
+        // A left-out tile has the one layer of the default sheet, so it keeps no other index.
+        {"loadRawImage 1 stays with its entry",
+         [&](const TablesFixture& d) {
+             return json::array(
+                 {{{"tile", 1}, {"sprites", {d.sheet, d.sheet}}, {"properties", {{"loadRawImage", 1}}}}, rightDoor(d)});
+         },
+         "", ""},
+        {"the loader's own no-door stays with its entry",
+         [&](const TablesFixture& d) {
+             return json::array({tileAt(d, 1, {{"exit", -1}}), rightDoor(d)});
+         },
+         "", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TablesFixture data;
+        data.room(1, 7)["rows"][1] = test.row(data);
+        const ConfigReport report = checkConfiguration(data.write());
+        if (test.subject.empty()) {
+            EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+        } else {
+            EXPECT_TRUE(hasFinding(report, Severity::Warning, test.subject, test.message)) << listFindings(report);
+            EXPECT_EQ(report.count(Severity::Warning), 1) << listFindings(report);
+            EXPECT_EQ(report.exitStatus(), 0);
+        }
+    }
+}
+
 // --- The fixed program's catalogue ---
 
 namespace {
@@ -1089,6 +1148,30 @@ TEST(CheckerPictures, DrawsBesideARoomOnlyRoomsOfItsConfigurationThatCanLieThere
     const Color mark = GetImageColor(picture, 160, 52 + 16 + 2);
     EXPECT_EQ(mark.r, 255);
     EXPECT_EQ(mark.g, 214);
+    UnloadImage(picture);
+}
+
+// A row that leaves out the tiles before its bottom door makes them door tiles too, as the game
+// loads them: the picture outlines them, and only them.
+TEST(CheckerPictures, OutlinesTheTilesLeftOutBeforeADoorAsDoors) {
+    TablesFixture data;
+    data.room(1, 4)["rows"][2] = json::array({tileAt(data, 1, {{"exit", 2}})});
+    const std::string config = data.write();
+    const std::string out = data.dir.path("room.png");
+    std::ostringstream text;
+    ASSERT_EQ(runChecker({"--render", out, data.roomPath(1, 4), config}, text, text), 0) << text.str();
+    EXPECT_NE(text.str().find("also applies to the tile left out before it (column 0 of row 2)"), std::string::npos)
+        << text.str();
+    Image picture = LoadImage(out.c_str());
+    ASSERT_EQ(picture.width, 48);
+    const auto marked = [&](int x, int y) {
+        const Color colour = GetImageColor(picture, x, y);
+        return colour.r == 255 && colour.g == 214 && colour.b == 64;
+    };
+    EXPECT_TRUE(marked(8, 32));   // column 0, left out
+    EXPECT_TRUE(marked(24, 32));  // column 1, the entry
+    EXPECT_FALSE(marked(40, 32));
+    EXPECT_FALSE(marked(8, 16));  // the row above
     UnloadImage(picture);
 }
 
