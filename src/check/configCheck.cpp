@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -381,22 +382,38 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
     return result;
 }
 
-// Rooms with a door on one side, grouped by where that door spans: rooms of one span meet or miss
-// the rooms of another span alike.
+// The room kinds a file is used for, one bit per kind index.
+using KindSet = unsigned;
+
+// Whether a room of some kind of `a` can lie beside a room of some kind of `b`.
+bool kindsCanMeet(KindSet a, KindSet b) {
+    for (int first = 0; first < kRoomKindCount; ++first) {
+        if ((a & (1u << first)) == 0) continue;
+        for (int second = 0; second < kRoomKindCount; ++second) {
+            if ((b & (1u << second)) != 0 && canBeNeighbours(kRoomKinds[first], kRoomKinds[second])) return true;
+        }
+    }
+    return false;
+}
+
+// Rooms with a door on one side, grouped by where that door spans and the kinds they are used
+// for: rooms of one group meet or miss the rooms of another group alike.
 struct SpanGroup {
     DoorSpan span;
+    KindSet kinds = 0;
     std::vector<std::size_t> members;  // places in the side's list of files, ascending
 };
 
-std::vector<SpanGroup> groupBySpan(int side, const std::vector<std::string>& files, const RoomFiles& rooms) {
+std::vector<SpanGroup> groupBySpan(int side, const std::vector<std::string>& files, const std::vector<KindSet>& kinds,
+                                   const RoomFiles& rooms) {
     std::vector<SpanGroup> groups;
-    std::map<std::pair<int, int>, std::size_t> byPixels;  // (begin, end) -> group
+    std::map<std::tuple<int, int, KindSet>, std::size_t> byPixels;  // (begin, end, kinds) -> group
     for (std::size_t place = 0; place < files.size(); ++place) {
         const RoomFileReport& room = rooms.at(files[place]);
         if (!room.doors[sideAt(side)]) continue;
         const DoorSpan& span = room.doorSpans[side];
-        const auto [known, added] = byPixels.emplace(std::pair{span.begin, span.end}, groups.size());
-        if (added) groups.push_back(SpanGroup{span, {}});
+        const auto [known, added] = byPixels.emplace(std::tuple{span.begin, span.end, kinds[place]}, groups.size());
+        if (added) groups.push_back(SpanGroup{span, kinds[place], {}});
         groups[known->second].members.push_back(place);
     }
     return groups;
@@ -437,17 +454,22 @@ std::string roomCount(const Partners& partners) {
 }
 
 // Doors meet when the openings of two rooms side by side overlap: a room's right door against the
-// left door of every room that can lie to its right (by the doors the configuration gives them),
-// and its bottom door against the top doors of the rooms below.
+// left door of every room that can lie to its right (by the doors and kinds the configuration gives
+// them), and its bottom door against the top doors of the rooms below.
 void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, const RoomFiles& rooms) {
     std::array<std::vector<std::string>, 4> filesWithSide;  // files some asked room gets with a door there
-    std::array<std::unordered_set<std::string>, 4> listed;
+    std::array<std::vector<KindSet>, 4> kindsWithSide;      // the kinds of those rooms, file by file
+    std::array<std::unordered_map<std::string, std::size_t>, 4> listed;
     for (const RoomUse& use : uses) {
         if (!report.coverage[use.kind][use.mask].asked || !rooms.at(use.path).loaded) continue;
         for (int side = 0; side < 4; ++side) {
-            if ((use.mask & (1 << side)) != 0 && listed[side].insert(use.path).second) {
+            if ((use.mask & (1 << side)) == 0) continue;
+            const auto [known, added] = listed[side].emplace(use.path, filesWithSide[side].size());
+            if (added) {
                 filesWithSide[side].push_back(use.path);
+                kindsWithSide[side].push_back(0);
             }
+            kindsWithSide[side][known->second] |= 1u << use.kind;
         }
     }
     std::array<Prevailing, 4> prevailing;
@@ -464,16 +486,18 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         }
     }
     // The pair is told at the room whose door is off the prevailing span (the first when both are).
-    // Whether two rooms meet, and where a miss is told, depends on their spans alone.
+    // Whether two rooms can lie side by side depends on their kinds; whether they then meet, and
+    // where a miss is told, on their spans alone.
     std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
     for (const int side : {1, 2}) {
         const int other = opposite(side);
-        const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], rooms);
-        const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], rooms);
+        const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], kindsWithSide[side], rooms);
+        const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], kindsWithSide[other], rooms);
         std::vector<std::vector<const SpanGroup*>> missedByFirst(firsts.size());
         std::vector<std::vector<const SpanGroup*>> missedBySecond(seconds.size());
         for (std::size_t a = 0; a < firsts.size(); ++a) {
             for (std::size_t b = 0; b < seconds.size(); ++b) {
+                if (!kindsCanMeet(firsts[a].kinds, seconds[b].kinds)) continue;
                 const DoorSpan& spanA = firsts[a].span;
                 const DoorSpan& spanB = seconds[b].span;
                 if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;

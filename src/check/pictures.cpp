@@ -331,6 +331,39 @@ void markDoors(Image& canvas, const RoomPicture& picture, int originX, int origi
     }
 }
 
+// The configuration whose rooms are drawn beside a room: the first that lists it, else the first of
+// all; and the kinds that configuration gives the room (every kind where none lists it).
+struct NeighbourSource {
+    const ConfigReport* report = nullptr;
+    std::vector<RoomKind> kinds;
+};
+
+NeighbourSource neighbourSource(const std::string& roomPath, const std::vector<ConfigReport>& reports) {
+    NeighbourSource source;
+    const std::filesystem::path room = std::filesystem::path(roomPath).lexically_normal();
+    for (const ConfigReport& report : reports) {
+        for (const ListedRoom& listed : report.rooms) {
+            if (std::filesystem::path(listed.path).lexically_normal() != room) continue;
+            const RoomKind kind = kRoomKinds[listed.kind];
+            if (std::find(source.kinds.begin(), source.kinds.end(), kind) == source.kinds.end())
+                source.kinds.push_back(kind);
+        }
+        if (!source.kinds.empty()) {
+            source.report = &report;
+            return source;
+        }
+    }
+    if (!reports.empty()) source.report = &reports.front();
+    source.kinds.assign(std::begin(kRoomKinds), std::end(kRoomKinds));
+    return source;
+}
+
+// Whether a room of the configuration can lie beside a room of one of `kinds`.
+bool canLieBeside(const ListedRoom& listed, const std::vector<RoomKind>& kinds) {
+    return std::any_of(kinds.begin(), kinds.end(),
+                       [&](RoomKind kind) { return canBeNeighbours(kind, kRoomKinds[listed.kind]); });
+}
+
 void paste(Image& canvas, const Image& image, int x, int y) {
     ImageDraw(&canvas, image, Rectangle{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)},
               Rectangle{static_cast<float>(x), static_cast<float>(y), static_cast<float>(image.width),
@@ -381,18 +414,22 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
     paste(canvas.image, room.image.image, originX, originY);
     markDoors(canvas.image, room, originX, originY);
     Labeller labels;
+    const NeighbourSource source = neighbourSource(roomPath, reports);
     const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     const char* sideNames[] = {"above", "to the right", "below", "to the left"};
     for (int side = 0; side < kSideCount; ++side) {
         const Span mine = spanOf(room, side);
         if (!mine.present) continue;
         const int other = sideNumber(oppositeSide(sideAt(side)));
-        // Candidates: every listed room whose doors give it an opening on the facing side.
+        // Candidates: every room of the configuration whose doors give it an opening on the facing
+        // side and whose kind can lie beside the room's.
         std::vector<std::string> candidates;
         std::set<std::string> named;
-        for (const ConfigReport& report : reports) {
+        if (source.report != nullptr) {
+            const ConfigReport& report = *source.report;
             for (const ListedRoom& listed : report.rooms) {
                 if (!report.coverage[listed.kind][listed.mask].asked || !hasDoor(listed.mask, sideAt(other))) continue;
+                if (!canLieBeside(listed, source.kinds)) continue;
                 if (named.insert(listed.path).second) candidates.push_back(listed.path);
             }
         }
@@ -418,12 +455,14 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
             label += "; shown: " + fileName(shownPath) +
                      (shownOverlap > 0 ? ", the least overlap: the openings meet" : ": the openings do not meet");
         }
-        const int labelY = sideAt(side) == Side::Right || sideAt(side) == Side::Left ? originY - labelBand : y - labelBand;
+        const int labelY =
+            sideAt(side) == Side::Right || sideAt(side) == Side::Left ? originY - labelBand : y - labelBand;
         labels.draw(canvas.image, label, x + kGap, labelY + 2, shown && shownOverlap <= 0 ? kWarn : kText,
                     width - 2 * kGap);
     }
-    labels.draw(canvas.image, fileName(roomPath) + ", seed " + std::to_string(options.seed), kGap, 2, kText,
-                width - kGap);
+    std::string title = fileName(roomPath) + ", seed " + std::to_string(options.seed);
+    if (source.report != nullptr && reports.size() > 1) title += ", rooms of " + fileName(source.report->path);
+    labels.draw(canvas.image, title, kGap, 2, kText, width - kGap);
     result.problem = exportPicture(canvas.image, outputPath);
     return result;
 }

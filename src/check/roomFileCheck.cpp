@@ -259,9 +259,21 @@ void checkFractions(const SourceDocument& source, Findings& findings) {
     }
 }
 
+// The tiles a row leaves out before an entry, which the loader builds with that entry's properties:
+// its "exit" (kept from 0 to 3) and its "loadRawImage" (kept when 0, the default tile's one layer).
+struct GapSpread {
+    const json* entry = nullptr;
+    int row = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+    int exit = -1;
+    bool raw = false;
+};
+
 // What the rows builder sees of the entries' own tiles, besides the tiles themselves.
 struct EntryNotes {
-    std::set<const json*> placed;  // entries the loader reads; the others lie past the width
+    std::vector<GapSpread> spreads;  // in the order of the rows and entries
+    std::set<const json*> placed;    // entries the loader reads; the others lie past the width
     Places rawBeyondLayers;
     Places exitOutOfRange;
     std::array<Places, kSideCount> doorsOffEdge;  // by side
@@ -403,6 +415,34 @@ void checkRows(const std::vector<std::vector<Tile>>& rows, const RoomShape& room
     }
 }
 
+// Tiles left out of a row take the properties of the entry after them: warned at that entry, since
+// they look plain in the file.
+void checkGapSpreads(const EntryNotes& notes, const std::string& defaultTexture, const SourceDocument& source,
+                     Findings& findings) {
+    for (const GapSpread& spread : notes.spreads) {
+        const int count = spread.lastColumn - spread.firstColumn + 1;
+        const std::string columns =
+            count == 1 ? "column " + std::to_string(spread.firstColumn)
+                       : "columns " + std::to_string(spread.firstColumn) + "–" + std::to_string(spread.lastColumn);
+        const std::string tiles = (count == 1 ? std::string("the tile") : "the " + std::to_string(count) + " tiles") +
+                                  " left out before it (" + columns + " of row " + std::to_string(spread.row) + ")";
+        const std::string fix = ": write " + std::string(count == 1 ? "that tile" : "those tiles") + " out to keep " +
+                                (count == 1 ? "it" : "them") + " plain";
+        const JsonPath at = pathOfEntry(source.value, spread.row, spread.entry) / "properties";
+        if (spread.exit >= 0) {
+            source.add(findings, Severity::Warning, at / "exit",
+                       "its \"exit\" " + std::to_string(spread.exit) + " also applies to " + tiles + ", which " +
+                           (count == 1 ? "becomes a door tile" : "become door tiles") + fix);
+        }
+        if (spread.raw) {
+            source.add(findings, Severity::Warning, at / "loadRawImage",
+                       "its \"loadRawImage\" 0 also applies to " + tiles + ", which " +
+                           (count == 1 ? "draws" : "draw") + " the default sheet \"" + defaultTexture +
+                           "\" whole instead of one cell" + fix);
+        }
+    }
+}
+
 void checkIgnoredEntries(const SourceDocument& source, const EntryNotes& notes, int width, Findings& findings) {
     Places ignored("entry");
     int rowNumber = 0;
@@ -528,6 +568,15 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
                 currentIsDefault = isDefault;
                 mapFile::TileProperties properties;
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture, &properties);
+                if (isDefault && &entry != &document) {
+                    // The gap's tiles are built right after the entry's own tile, left to right.
+                    if (notes.spreads.empty() || notes.spreads.back().entry != &entry ||
+                        notes.spreads.back().row != row) {
+                        notes.spreads.push_back(GapSpread{&entry, row, tile.column, tile.column, tile.exit,
+                                                          !tile.rawFlags.empty() && tile.rawFlags[0]});
+                    }
+                    notes.spreads.back().lastColumn = tile.column;
+                }
                 if (!isDefault) {
                     notes.placed.insert(&entry);
                     if (properties.rawLayer && *properties.rawLayer >= tile.sprites.size()) {
@@ -591,6 +640,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
                        notes.exitOutOfRange.describe());
     }
     checkDoorEdges(notes, source, findings);
+    checkGapSpreads(notes, defaultTexture, source, findings);
     checkHoles(rows, room, sheets, source, findings);
     report.sheets = listSheets(rows, room, source);
     return report;

@@ -19,6 +19,14 @@ constexpr int kindNumber(RoomKind kind) { return static_cast<int>(kind); }
 constexpr std::size_t kindIndex(RoomKind kind) { return static_cast<std::size_t>(kind); }
 constexpr const char* kindName(RoomKind kind) { return kRoomKindNames[kindIndex(kind)]; }
 
+// Whether rooms of two kinds can lie side by side in one dungeon. A dungeon has one start room and
+// one end room, so two start rooms never meet, nor two end rooms; a start room can meet the end
+// room (a dungeon of two cells), and a middle room any room.
+constexpr bool canBeNeighbours(RoomKind a, RoomKind b) {
+    if (a == RoomKind::None || b == RoomKind::None) return false;
+    return a == RoomKind::Middle || a != b;
+}
+
 struct MatrixCase {
     Exits exits{};  // up, right, down, left
     RoomKind roomType = RoomKind::None;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,16 +33,22 @@ namespace {
 constexpr int kTile = 16;
 constexpr const char* kLists[] = {"startRooms", "middleRooms", "endRooms"};
 
-// A 3 × 3 room of 16-pixel tiles with one door tile in the middle of each open side.
+// A 3 × 3 room of 16-pixel tiles with one door tile in the middle of each open side; the tiles
+// before a door are written out, so that none of them takes its "exit".
 json roomWithDoors(int mask, const std::string& sheet) {
     auto door = [&](int column, int exit) {
         return json{{"tile", column}, {"sprites", {sheet}}, {"properties", {{"exit", exit}}}};
     };
+    auto plain = [&](int column) { return json{{"tile", column}, {"sprites", {sheet}}}; };
     json rows = json::array({json::array(), json::array(), json::array()});
-    if (mask & 1) rows[0].push_back(door(1, 0));
+    if (mask & 1) rows[0] = json::array({plain(0), door(1, 0)});
     if (mask & 8) rows[1].push_back(door(0, 3));
-    if (mask & 2) rows[1].push_back(door(2, 1));
-    if (mask & 4) rows[2].push_back(door(1, 2));
+    if (mask & 2) {
+        if (!(mask & 8)) rows[1].push_back(plain(0));
+        rows[1].push_back(plain(1));
+        rows[1].push_back(door(2, 1));
+    }
+    if (mask & 4) rows[2] = json::array({plain(0), door(1, 2)});
     return {{"size", {3, 3}}, {"sizeTile", {kTile, kTile}}, {"defaultTexture", sheet}, {"rows", rows}};
 }
 
@@ -189,7 +196,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "[\"middleRooms\"[4].exits]", "middleRooms_5.json\" open up, but its \"exits\" open up and down", 1},
         {"door tile on a side its exits close",
          [](TablesFixture& d) {
-             d.room(0, 1)["rows"][1] = json::array({tileAt(d, 2, {{"exit", 1}})});
+             d.room(0, 1)["rows"][1] = json::array({tileAt(d, 0), tileAt(d, 1), tileAt(d, 2, {{"exit", 1}})});
          },
          Severity::Error, "\"startRooms\"[0]", "open up and right, but its \"exits\" open up", 1},
         {"exits say another mask than the file's doors",
@@ -212,7 +219,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "gone.png\" cannot be read (does not exist): 1 layer in room middleRooms_5.json shows", 1},
         {"default sheet missing", [](TablesFixture& d) { d.room(2, 4)["defaultTexture"] = d.dir.path("nope.png"); },
          Severity::Error, "endRooms_4.json:1:19:",
-         "nope.png\" cannot be read (does not exist): 8 layers in room endRooms_4.json show", 1},
+         "nope.png\" cannot be read (does not exist): 7 layers in room endRooms_4.json show", 1},
         {"sheet not a whole number of tiles",
          [](TablesFixture& d) {
              const std::string odd = d.dir.sheet("sheets/odd.png", 40, 16);
@@ -231,7 +238,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "middleRooms_6.json", "\"properties\" that is not an object is ignored: row 0 entry 0", 1},
         {"door tile off its edge",
          [](TablesFixture& d) {
-             d.room(1, 6)["rows"][0] = json::array({tileAt(d, 1, {{"exit", 2}})});
+             d.room(1, 6)["rows"][0] = json::array({tileAt(d, 0), tileAt(d, 1, {{"exit", 2}})});
          },
          Severity::Warning, "middleRooms_6.json",
          "1 door tile with \"exit\" 2 not on the room's bottom edge: row 0 column 1", 1},
@@ -326,7 +333,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "config.json", "did you mean \"rarety\"?", -1},
         {"misspelt properties key",
-         [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["propertes"] = d.room(1, 4)["rows"][2][0]["properties"]; },
+         [](TablesFixture& d) { d.room(1, 4)["rows"][2][1]["propertes"] = d.room(1, 4)["rows"][2][1]["properties"]; },
          Severity::Error, "middleRooms_4.json",
          "key \"propertes\" in a tile entry is ignored: did you mean \"properties\"?", 1},
         {"misspelt property key", [](TablesFixture& d) { d.room(1, 4)["rows"][2][0]["properties"]["loadRawImag"] = 0; },
@@ -395,8 +402,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.entry(1, 5)["path"] = d.dir.path("rooms/tail.json");
          },
          Severity::Warning, "tail.json:3:3:", "text after the JSON value is not read", 1},
-        {"fractional column", [](TablesFixture& d) { d.room(1, 5)["rows"][0][0]["tile"] = 1.5; }, Severity::Warning,
-         "[\"rows\"[0][0].tile]", "1.5 is read as the whole number 1", 1},
+        {"fractional column", [](TablesFixture& d) { d.room(1, 5)["rows"][0][1]["tile"] = 1.5; }, Severity::Warning,
+         "[\"rows\"[0][1].tile]", "1.5 is read as the whole number 1", 1},
         {"fractional exits", [](TablesFixture& d) { d.entry(1, 5)["exits"][0] = 1.5; }, Severity::Warning,
          "[\"middleRooms\"[4].exits[0]]", "1.5 is read as the whole number 1", 1},
         // Files that are not regular files are named for what they are, and never opened.
@@ -440,6 +447,156 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
             EXPECT_EQ(static_cast<int>(report.findings.size()), broken.findings) << listFindings(report);
         }
         EXPECT_EQ(report.exitStatus(), broken.severity == Severity::Error ? 1 : 0) << listFindings(report);
+    }
+}
+
+// --- Which rooms can be neighbours ---
+
+namespace {
+
+// Door tiles along one side, from tile `first` to tile `last`.
+struct Along {
+    int first = 0;
+    int last = 0;
+};
+
+// A 5 × 5 room of 16-pixel tiles, every tile written out, with door tiles along each open side at
+// the given tiles (1 to 3, so that no corner is a door).
+json roomWithSpans(int mask, const std::string& sheet, const std::array<Along, 4>& spans) {
+    constexpr int kSide = 5;
+    json rows = json::array();
+    for (int row = 0; row < kSide; ++row) {
+        json entries = json::array();
+        for (int column = 0; column < kSide; ++column) {
+            json tile = {{"tile", column}, {"sprites", {sheet}}};
+            const int edges[4][2] = {{row, 0}, {column, kSide - 1}, {row, kSide - 1}, {column, 0}};
+            for (int side = 0; side < 4; ++side) {
+                const int along = side == 0 || side == 2 ? column : row;
+                if ((mask & (1 << side)) != 0 && edges[side][0] == edges[side][1] && along >= spans[side].first &&
+                    along <= spans[side].last) {
+                    tile["properties"] = {{"exit", side}};
+                }
+            }
+            entries.push_back(tile);
+        }
+        rows.push_back(entries);
+    }
+    return {{"size", {kSide, kSide}}, {"sizeTile", {kTile, kTile}}, {"defaultTexture", sheet}, {"rows", rows}};
+}
+
+// Doors (up, right, down, left) of each kind: the start room's right door at row 1 misses the left
+// door of another start room at row 3, and the end room's the same the other way round; a start room
+// meets the end room, and the middle rooms' doors span tiles 1–3 and meet every room.
+const std::array<Along, 4> kStartSpans{{{3, 3}, {1, 1}, {1, 1}, {3, 3}}};
+const std::array<Along, 4> kMiddleSpans{{{1, 3}, {1, 3}, {1, 3}, {1, 3}}};
+const std::array<Along, 4> kEndSpans{{{1, 1}, {3, 3}, {3, 3}, {1, 1}}};
+
+void useSpans(TablesFixture& data, const std::array<std::array<Along, 4>, 3>& spans) {
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int mask = 1; mask < (kind == 0 ? 15 : 16); ++mask)
+            data.room(kind, mask) = roomWithSpans(mask, data.sheet, spans[kind]);
+    }
+}
+
+// Whether a door error pairs rooms of one kind: a start room named in the error of a start room.
+bool pairsOneKind(const ConfigReport& report) {
+    for (const Finding& finding : report.findings) {
+        if (finding.message.find("does not meet") == std::string::npos) continue;
+        for (const char* kind : {"startRooms_", "endRooms_"}) {
+            if (finding.file.find(kind) != std::string::npos && finding.message.find(kind) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RoomDataChecker, PairsDoorsOnlyOfRoomsThatCanLieSideBySide) {
+    struct Case {
+        const char* name;
+        std::array<std::array<Along, 4>, 3> spans;  // start, middle, end
+        bool errors;
+    };
+    const std::vector<Case> cases = {
+        {"start rooms miss start rooms and end rooms end rooms", {kStartSpans, kMiddleSpans, kEndSpans}, false},
+        // The end room's left door at row 3 misses the start room's right door at row 1.
+        {"a start room and the end room miss", {kStartSpans, kMiddleSpans, kStartSpans}, true},
+        // A middle room's left door at row 3 misses the right door of a middle room at row 1.
+        {"middle rooms miss middle rooms", {kStartSpans, kStartSpans, kMiddleSpans}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TablesFixture data;
+        useSpans(data, test.spans);
+        const ConfigReport report = checkConfiguration(data.write());
+        EXPECT_EQ(report.count(Severity::Error) > 0, test.errors) << listFindings(report);
+        EXPECT_EQ(report.exitStatus(), test.errors ? 1 : 0) << listFindings(report);
+        EXPECT_FALSE(pairsOneKind(report)) << listFindings(report);
+    }
+}
+
+// A file listed both as a start room and as a middle room lies beside itself as a middle room.
+TEST(RoomDataChecker, PairsAFileListedUnderTwoKindsByEachOfThem) {
+    TablesFixture data;
+    useSpans(data, {kStartSpans, kMiddleSpans, kEndSpans});
+    const std::string shared = data.dir.path("rooms/shared_10.json");
+    data.rooms[shared] = roomWithSpans(10, data.sheet, kStartSpans);
+    data.entry(0, 10)["path"] = shared;
+    data.entry(1, 10)["path"] = shared;
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(hasFinding(report, Severity::Error, "shared_10.json", "does not meet")) << listFindings(report);
+}
+
+// --- Tiles left out before an entry ---
+
+// The loader builds the tiles a row leaves out before an entry with that entry's properties; the
+// checker says so at the entry, and only where the tiles keep them.
+TEST(RoomDataChecker, WarnsWhereAnEntrysPropertiesSpreadOntoTheTilesLeftOutBeforeIt) {
+    struct Case {
+        const char* name;
+        std::function<json(const TablesFixture&)> row;  // row 1 of middle room 7 (doors up, right, down)
+        std::string subject;                            // the finding's key path; empty for no finding
+        std::string message;
+    };
+    const auto rightDoor = [](const TablesFixture& d) { return tileAt(d, 2, {{"exit", 1}}); };
+    const std::vector<Case> cases = {
+        {"an exit spreads onto two tiles", [&](const TablesFixture& d) { return json::array({rightDoor(d)}); },
+         "[\"rows\"[1][0].properties.exit]",
+         "its \"exit\" 1 also applies to the 2 tiles left out before it (columns 0–1 of row 1), which become "
+         "door tiles: write those tiles out to keep them plain"},
+        {"loadRawImage 0 spreads onto one tile",
+         [&](const TablesFixture& d) {
+             return json::array({tileAt(d, 1, {{"loadRawImage", 0}}), rightDoor(d)});
+         },
+         "[\"rows\"[1][0].properties.loadRawImage]",
+         "its \"loadRawImage\" 0 also applies to the tile left out before it (column 0 of row 1), which draws "
+         "the default sheet \""},
+        // A left-out tile has the one layer of the default sheet, so it keeps no other index.
+        {"loadRawImage 1 stays with its entry",
+         [&](const TablesFixture& d) {
+             return json::array(
+                 {{{"tile", 1}, {"sprites", {d.sheet, d.sheet}}, {"properties", {{"loadRawImage", 1}}}}, rightDoor(d)});
+         },
+         "", ""},
+        {"the loader's own no-door stays with its entry",
+         [&](const TablesFixture& d) {
+             return json::array({tileAt(d, 1, {{"exit", -1}}), rightDoor(d)});
+         },
+         "", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TablesFixture data;
+        data.room(1, 7)["rows"][1] = test.row(data);
+        const ConfigReport report = checkConfiguration(data.write());
+        if (test.subject.empty()) {
+            EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+        } else {
+            EXPECT_TRUE(hasFinding(report, Severity::Warning, test.subject, test.message)) << listFindings(report);
+            EXPECT_EQ(report.count(Severity::Warning), 1) << listFindings(report);
+            EXPECT_EQ(report.exitStatus(), 0);
+        }
     }
 }
 
@@ -968,6 +1125,54 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     EXPECT_EQ(runChecker({"--render", data.dir.path("no/such/folder/x.png"), config}, refused, refused), 2);
     EXPECT_NE(refused.str().find("cannot write"), std::string::npos) << refused.str();
     EXPECT_EQ(runChecker({"--neighbours", config}, refused, refused), 2);
+}
+
+// Beside a start room the picture shows only rooms of its own configuration that can lie there:
+// neither the start rooms, whose left doors miss its right door, nor the rooms of another
+// configuration, whose left doors miss it as well.
+TEST(CheckerPictures, DrawsBesideARoomOnlyRoomsOfItsConfigurationThatCanLieThere) {
+    TablesFixture data;
+    useSpans(data, {kStartSpans, kMiddleSpans, kEndSpans});
+    const std::string config = data.write();
+    TablesFixture other;
+    useSpans(other, {kStartSpans, kStartSpans, kStartSpans});
+    const std::string otherConfig = other.write();
+    const std::string room = data.roomPath(0, 2);  // a start room with its right door at row 1
+    const std::string out = data.dir.path("neighbours.png");
+    std::ostringstream text;
+    ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 1) << text.str();
+    Image picture = LoadImage(out.c_str());
+    ASSERT_EQ(picture.width, 3 * 80);
+    // The room to the right stands at (80 + 80, two label bands down); its left door tile at row 1
+    // is outlined.
+    const Color mark = GetImageColor(picture, 160, 52 + 16 + 2);
+    EXPECT_EQ(mark.r, 255);
+    EXPECT_EQ(mark.g, 214);
+    UnloadImage(picture);
+}
+
+// A row that leaves out the tiles before its bottom door makes them door tiles too, as the game
+// loads them: the picture outlines them, and only them.
+TEST(CheckerPictures, OutlinesTheTilesLeftOutBeforeADoorAsDoors) {
+    TablesFixture data;
+    data.room(1, 4)["rows"][2] = json::array({tileAt(data, 1, {{"exit", 2}})});
+    const std::string config = data.write();
+    const std::string out = data.dir.path("room.png");
+    std::ostringstream text;
+    ASSERT_EQ(runChecker({"--render", out, data.roomPath(1, 4), config}, text, text), 0) << text.str();
+    EXPECT_NE(text.str().find("also applies to the tile left out before it (column 0 of row 2)"), std::string::npos)
+        << text.str();
+    Image picture = LoadImage(out.c_str());
+    ASSERT_EQ(picture.width, 48);
+    const auto marked = [&](int x, int y) {
+        const Color colour = GetImageColor(picture, x, y);
+        return colour.r == 255 && colour.g == 214 && colour.b == 64;
+    };
+    EXPECT_TRUE(marked(8, 32));   // column 0, left out
+    EXPECT_TRUE(marked(24, 32));  // column 1, the entry
+    EXPECT_FALSE(marked(40, 32));
+    EXPECT_FALSE(marked(8, 16));  // the row above
+    UnloadImage(picture);
 }
 
 // Every value of every shipped file is placed at the byte that starts it: a check of the places
