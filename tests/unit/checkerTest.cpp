@@ -1140,7 +1140,8 @@ TEST(CheckerPictures, DrawsBesideARoomOnlyRoomsOfItsConfigurationThatCanLieThere
     const std::string room = data.roomPath(0, 2);  // a start room with its right door at row 1
     const std::string out = data.dir.path("neighbours.png");
     std::ostringstream text;
-    ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 1) << text.str();
+    // The other configuration's door errors are about its own rooms, not this one: status 0.
+    ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 0) << text.str();
     Image picture = LoadImage(out.c_str());
     ASSERT_EQ(picture.width, 3 * 80);
     // The room to the right stands at (80 + 80, two label bands down); its left door tile at row 1
@@ -1216,4 +1217,44 @@ TEST(CheckerSourceMap, PlacesEveryValueOfTheShippedDataAtItsFirstByte) {
         visit(document.value, JsonPath());
         EXPECT_GT(checked, 1) << file.path();
     }
+}
+
+// The picture of one room reports only what concerns that room: the findings in its own file and
+// those that name it, not the faults of the other rooms of its configuration.
+TEST(CheckerPictures, ReportsOnlyWhatConcernsTheRoomDrawn) {
+    TablesFixture data;
+    data.room(1, 8)["colour"] = "red";  // the room drawn: a key of its own that the loader ignores
+    data.room(1, 5)["colour"] = "red";  // another room's fault
+    // A start room whose right door, a row lower than every other, misses the left doors of the
+    // middle rooms, the room drawn among the first it names.
+    data.room(0, 2)["rows"][1] = json::array({tileAt(data, 0), tileAt(data, 1)});
+    data.room(0, 2)["rows"][2] = json::array({tileAt(data, 0), tileAt(data, 1), tileAt(data, 2, {{"exit", 1}})});
+    const std::string config = data.write();
+    const std::string out = data.dir.path("room.png");
+    std::ostringstream text;
+    EXPECT_EQ(runChecker({"--render", out, data.roomPath(1, 8), config}, text, text), 1) << text.str();
+    const std::string report = text.str();
+    EXPECT_NE(report.find("middleRooms_8.json:1:"), std::string::npos) << report;  // its own warning
+    EXPECT_NE(report.find("startRooms_2.json:"), std::string::npos) << report;     // the door that names it
+    EXPECT_NE(report.find("does not meet the left door of"), std::string::npos) << report;
+    EXPECT_EQ(report.find("middleRooms_5.json"), std::string::npos) << report;
+    EXPECT_EQ(report.find("its right door spans"), std::string::npos) << report;  // the start room's alone
+    EXPECT_EQ(report.find("(entries / sum of weights)"), std::string::npos) << report;
+    EXPECT_NE(report.find("listed as a middle room with doors left (weight 1)"), std::string::npos) << report;
+    EXPECT_NE(report.find("1 error, 1 warning about this room"), std::string::npos) << report;
+
+    // The other room, faults of its own aside, is sound: status 0, although the configuration has errors.
+    std::ostringstream other;
+    EXPECT_EQ(runChecker({"--render", out, data.roomPath(1, 4), config}, other, other), 0) << other.str();
+    EXPECT_EQ(other.str().find("error:"), std::string::npos) << other.str();
+
+    // A room that no configuration lists is checked as a file of its own.
+    json aloneRoom = data.room(1, 4);
+    aloneRoom["colour"] = "red";
+    const std::string alone = data.dir.write("alone.json", aloneRoom.dump());
+    std::ostringstream unlisted;
+    EXPECT_EQ(runChecker({"--render", out, alone, config}, unlisted, unlisted), 0) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("not listed there"), std::string::npos) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("alone.json on its own"), std::string::npos) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("alone.json:1:"), std::string::npos) << unlisted.str();
 }
