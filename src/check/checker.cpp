@@ -17,6 +17,7 @@
 #include "check/pictures.h"
 #include "check/roomFileCheck.h"
 #include "check/sampler.h"
+#include "check/scaffold.h"
 #include "check/sourceMap.h"
 #include "check/wording.h"
 #include "core/colorTerm.h"
@@ -34,7 +35,8 @@ std::string usageLines(const std::string& program) {
     return "usage: " + program +
            " [--format text|json] [--sample N] [--render OUT.png [--neighbours|--dungeon]] [--seed S]\n" +
            std::string(program.size() + 8, ' ') + "[--] [CONFIG...|ROOM.json [CONFIG...]]\n" + "       " + program +
-           " --help|--version\n";
+           " --new-room ROOM.json --doors URDL [--like EXISTING.json] [--force] [CONFIG...]\n" + "       " + program +
+           " --coverage CONFIG [--format text|json]\n" + "       " + program + " --help|--version\n";
 }
 
 constexpr const char* kUsage =
@@ -55,10 +57,20 @@ constexpr const char* kUsage =
     "  --seed S        the seed of the sample and of the pictures (default: drawn, and printed); a\n"
     "                  room's picture equals the game's drawing of it at zoom 1 with this seed, and\n"
     "                  the sample's first dungeon is the game's with this seed (the next, the next seed)\n"
+    "  --new-room ROOM.json  write a new room there: walls, a floor of the shipped sheets and door\n"
+    "                  tiles on the sides --doors names (U up, R right, D down, L left) at the span\n"
+    "                  most rooms of the configurations (both shipped ones by default) have, in the\n"
+    "                  size most of them have; it prints the entry that lists it in a configuration\n"
+    "  --like EXISTING.json  with --new-room: take the size, the sheets and the door spans from that room\n"
+    "  --force         with --new-room: replace a file already there (never the --like room); without\n"
+    "                  it an existing file is left alone and the room is not written\n"
+    "  --coverage CONFIG  list the room kinds and door masks a dungeon of CONFIG asks for that have no\n"
+    "                  room yet, each with the --new-room command that writes one (status 1 if any)\n"
     "  --              ends the options: every argument after it is a configuration\n"
     "  --help          show this help;  --version  show the version\n"
     "Colours only on a terminal, and never when NO_COLOR is set or TERM is dumb.\n"
-    "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read or a usage error.\n";
+    "Exit status: 0 no error, 1 some error (--coverage: some mask has no room), 2 a configuration\n"
+    "cannot be read, a file cannot be written (--new-room: one is already there) or a usage error.\n";
 
 // Escapes that print nothing when colours are off.
 struct Palette {
@@ -376,6 +388,11 @@ struct Options {
     std::optional<std::string> render;
     bool neighbours = false;
     bool dungeon = false;
+    std::optional<std::string> newRoom;
+    std::optional<std::string> doors;
+    std::optional<std::string> like;
+    bool force = false;
+    std::optional<std::string> coverage;
     std::vector<std::string> configs;
     std::string error;
 };
@@ -387,6 +404,23 @@ std::optional<long long> wholeNumber(const std::string& text) {
 }
 
 constexpr int kMaxSample = 100000;
+
+// Why the scaffolding options do not go together with the others, or "".
+std::string scaffoldingError(const Options& options) {
+    const bool drawsOrSamples = options.render || options.sample || options.seed;
+    if (options.newRoom) {
+        if (!options.doors) return "--new-room needs --doors, the sides that have doors (for example --doors RL)";
+        if (drawsOrSamples || options.coverage)
+            return "--new-room writes a room: give it without --render, --sample, --seed and --coverage";
+        return readDoorLetters(*options.doors).problem;
+    }
+    if (options.doors || options.like || options.force)
+        return "--doors, --like and --force are only used with --new-room";
+    if (options.coverage && (drawsOrSamples || !options.configs.empty()))
+        return "--coverage lists what one configuration lacks: give it without --render, --sample, --seed and other "
+               "configurations";
+    return "";
+}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
@@ -435,6 +469,20 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.neighbours = true;
         } else if (argument == "--dungeon") {
             options.dungeon = true;
+        } else if (named("--new-room")) {
+            options.newRoom = value("--new-room");
+            if (!options.newRoom) break;
+        } else if (named("--doors")) {
+            options.doors = value("--doors");
+            if (!options.doors) break;
+        } else if (named("--like")) {
+            options.like = value("--like");
+            if (!options.like) break;
+        } else if (argument == "--force") {
+            options.force = true;
+        } else if (named("--coverage")) {
+            options.coverage = value("--coverage");
+            if (!options.coverage) break;
         } else if (named("--seed")) {
             const std::optional<std::string> text = value("--seed");
             if (!text) break;
@@ -459,6 +507,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         options.error = "--dungeon and --neighbours draw different pictures: give one of them";
     if (options.error.empty() && options.neighbours && !options.render)
         options.error = "--neighbours is only used with --render";
+    if (options.error.empty()) options.error = scaffoldingError(options);
     return options;
 }
 
@@ -507,6 +556,12 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);
+    if (options.newRoom) {
+        const NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like,
+                                     options.force, options.configs};
+        return writeNewRoom(request, out, err, program);
+    }
+    if (options.coverage) return printCoverageGaps(*options.coverage, options.asJson, out, program);
     std::vector<std::string> paths = options.configs;
     // With --render, a room file among the arguments is the room to draw, not a configuration.
     std::optional<std::string> roomToDraw;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -17,8 +18,11 @@
 #include "check/roomFileCheck.h"
 #include "check/roomPicture.h"
 #include "check/sampler.h"
+#include "check/scaffold.h"
 #include "check/sourceMap.h"
 #include "core/colorTerm.h"
+#include "core/dataPaths.h"
+#include "core/jsonRead.h"
 #include "core/random.h"
 #include "core/terminalColour.h"
 #include "dungeon/layout.h"
@@ -1257,4 +1261,127 @@ TEST(CheckerPictures, ReportsOnlyWhatConcernsTheRoomDrawn) {
     EXPECT_NE(unlisted.str().find("not listed there"), std::string::npos) << unlisted.str();
     EXPECT_NE(unlisted.str().find("alone.json on its own"), std::string::npos) << unlisted.str();
     EXPECT_NE(unlisted.str().find("alone.json:1:"), std::string::npos) << unlisted.str();
+}
+
+// --- Scaffolding ---
+
+TEST(NewRoom, ReadsTheDoorLettersInAnyOrderAndCase) {
+    struct Case {
+        const char* letters;
+        int mask;             // 0 where refused
+        const char* problem;  // part of the refusal
+    };
+    const Case cases[] = {
+        {"U", 1, ""},          {"RL", 10, ""},       {"lr", 10, ""},
+        {"URDL", 15, ""},      {"DU", 5, ""},        {"", 0, "at least one"},
+        {"X", 0, "not \"X\""}, {"UU", 0, "U twice"}, {"U R", 0, "not \" \""},
+    };
+    for (const Case& c : cases) {
+        const DoorLetters read = readDoorLetters(c.letters);
+        EXPECT_EQ(read.problem.empty() ? read.mask : 0, c.mask) << c.letters;
+        EXPECT_NE(read.problem.find(c.problem), std::string::npos) << c.letters << ": " << read.problem;
+    }
+}
+
+// The commands --coverage lists for the masks a configuration lacks write rooms that, once listed,
+// leave the configuration with no finding at all: their doors meet every room beside them.
+TEST(NewRoom, CoverageListsTheMissingMasksAndItsCommandsWriteRoomsThatPass) {
+    TablesFixture data;
+    json& starts = data.config["startRooms"];
+    json& middles = data.config["middleRooms"];
+    starts.erase(starts.begin() + 1);    // start room, doors right (mask 2)
+    middles.erase(middles.begin() + 9);  // middle room, doors right and left (mask 10)
+    const std::string config = data.write();
+    std::ostringstream listing;
+    ASSERT_EQ(runChecker({"--coverage", config}, listing, listing, {}, "check"), 1) << listing.str();
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(listing.str());
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("check --new-room ");
+        if (at == std::string::npos) continue;
+        std::istringstream words(line.substr(at + 6));
+        commands.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    ASSERT_EQ(commands.size(), 2u) << listing.str();
+    EXPECT_NE(listing.str().find("start  .R..  mask 2"), std::string::npos) << listing.str();
+    EXPECT_NE(listing.str().find("--doors RL --like " + data.roomPath(1, 1)), std::string::npos) << listing.str();
+    for (const std::vector<std::string>& command : commands) {
+        std::ostringstream out;
+        ASSERT_EQ(runChecker(command, out, out), 0) << out.str();
+        const std::string path = command[1];
+        SheetProbe sheets;
+        const RoomFileReport room = checkRoomFile(path, sheets);
+        EXPECT_TRUE(room.loaded) << path;
+        EXPECT_TRUE(room.findings.empty()) << path;
+        const Exits exits = exitsOf(readDoorLetters(command[3]).mask);
+        json& list = std::filesystem::path(path).filename().string().rfind("Start", 0) == 0 ? starts : middles;
+        list.push_back(
+            {{"path", path},
+             {"exits", {exits.open[0] ? 1 : 0, exits.open[1] ? 1 : 0, exits.open[2] ? 1 : 0, exits.open[3] ? 1 : 0}},
+             {"rarety", 1}});
+    }
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+    std::ostringstream complete;
+    EXPECT_EQ(runChecker({"--coverage", data.dir.path("config.json")}, complete, complete), 0) << complete.str();
+    EXPECT_NE(complete.str().find("has a room"), std::string::npos) << complete.str();
+}
+
+// A room of the shipped sheets and size, with no --like, meets the shipped rooms: listed in a copy
+// of the shipped configuration it adds no finding.
+TEST(NewRoom, AShippedStyleRoomPassesWithTheShippedConfiguration) {
+    TempDir dir;
+    const std::string room = dir.path("Vestibule_URDL.json");
+    std::ostringstream out;
+    ASSERT_EQ(runChecker({"--new-room", room, "--doors", "URDL"}, out, out), 0) << out.str();
+    EXPECT_NE(out.str().find("20 × 15 tiles of 32 × 32 pixels, doors up (columns 9–10), right (rows 6–8)"),
+              std::string::npos)
+        << out.str();
+    json config = jsonRead::readFile(kMainConfigPath);
+    config["middleRooms"].push_back({{"path", room}, {"exits", {1, 1, 1, 1}}, {"rarety", 1}});
+    const ConfigReport report = checkConfiguration(dir.write("config.json", config.dump()));
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+    EXPECT_EQ(report.exitStatus(), 0);
+}
+
+// A file already at the path is left as it is, unless --force is given; the room --like takes
+// after is never replaced, --force or not.
+TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter) {
+    TablesFixture data;
+    const std::string config = data.write();
+    const std::string taken = data.dir.write("taken.json", "keep me");
+    const auto contents = [](const std::string& path) {
+        std::ifstream file(path);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", config}, out, err, {}, "check"), 2);
+    EXPECT_NE(err.str().find("check: " + taken + " already exists: give another path, or --force to replace it"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(contents(taken), "keep me");
+    const std::string like = data.roomPath(1, 15);
+    const std::string before = contents(like);
+    EXPECT_EQ(runChecker({"--new-room", like, "--doors", "U", "--like", like, "--force"}, out, err), 2);
+    EXPECT_NE(err.str().find("is the room --like takes after"), std::string::npos) << err.str();
+    EXPECT_EQ(contents(like), before);
+    EXPECT_EQ(runChecker({"--new-room", data.dir.path("no/such/folder/r.json"), "--doors", "U"}, out, err), 2);
+    EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
+
+    EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", "--force", config}, out, err), 0) << err.str();
+    SheetProbe sheets;
+    EXPECT_TRUE(checkRoomFile(taken, sheets).loaded);
+    EXPECT_FALSE(std::filesystem::exists(taken + ".new-room~"));
+    // Options that belong together, or not.
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"--new-room", "r.json"},
+                                               {"--doors", "U"},
+                                               {"--force"},
+                                               {"--new-room", "r.json", "--doors", "Q"},
+                                               {"--coverage", config, "--sample", "3"}}) {
+        std::ostringstream refused;
+        EXPECT_EQ(runChecker(wrong, refused, refused), 2) << wrong.front();
+        EXPECT_FALSE(std::filesystem::exists("r.json"));
+    }
 }
