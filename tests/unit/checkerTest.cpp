@@ -15,6 +15,7 @@
 #include "check/configCheck.h"
 #include "check/fileKind.h"
 #include "check/keyCheck.h"
+#include "check/pictureLabels.h"
 #include "check/roomFileCheck.h"
 #include "check/roomPicture.h"
 #include "check/sampler.h"
@@ -1148,9 +1149,10 @@ TEST(CheckerPictures, DrawsBesideARoomOnlyRoomsOfItsConfigurationThatCanLieThere
     ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 0) << text.str();
     Image picture = LoadImage(out.c_str());
     ASSERT_EQ(picture.width, 3 * 80);
-    // The room to the right stands at (80 + 80, two label bands down); its left door tile at row 1
-    // is outlined.
-    const Color mark = GetImageColor(picture, 160, 52 + 16 + 2);
+    // The room to the right stands at (80 + 80), level with the room, whose row is the last (it has
+    // no door up or down) below the bands of the labels; its left door tile at row 1 is outlined.
+    const int roomTop = picture.height - 80;
+    const Color mark = GetImageColor(picture, 160, roomTop + 16 + 2);
     EXPECT_EQ(mark.r, 255);
     EXPECT_EQ(mark.g, 214);
     UnloadImage(picture);
@@ -1384,4 +1386,54 @@ TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter
         EXPECT_EQ(runChecker(wrong, refused, refused), 2) << wrong.front();
         EXPECT_FALSE(std::filesystem::exists("r.json"));
     }
+}
+
+// --- Labels of the pictures ---
+
+namespace {
+
+// One pixel per character, so that widths read as lengths.
+int characterCount(std::string_view text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+TEST(PictureLabels, ShortenNamesInTheMiddleAndWrapWordsKeepingTheVerdictWhole) {
+    struct Case {
+        std::vector<LabelPart> parts;
+        int width;
+        std::vector<std::string> lines;
+    };
+    using Kind = LabelPart::Kind;
+    const Case cases[] = {
+        {{{Kind::Name, "Hall_RL.json"}}, 20, {"Hall_RL.json"}},
+        // The end, with the doors, keeps more than the beginning.
+        {{{Kind::Name, "RuinedEntrance_UR.json"}}, 12, {"Rui…_UR.json"}},
+        {{{Kind::Name, "Gänge_URDL.json"}}, 9, {"Gä…L.json"}},  // never half a character
+        {{{Kind::Words, "25 rooms can lie to the left; shown:"},
+          {Kind::Name, "RuinedEntrance_UR.json:"},
+          {Kind::Whole, "the openings do not meet"}},
+         26,
+         {"25 rooms can lie to the", "left; shown:", "RuinedEntrance_UR.json:", "the openings do not meet"}},
+        // A verdict wider than a line wraps at its spaces after all.
+        {{{Kind::Whole, "the openings do not meet"}}, 12, {"the openings", "do not meet"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = wrapLabel(c.parts, c.width, characterCount);
+        EXPECT_EQ(lines, c.lines) << c.parts.front().text;
+        for (const std::string& line : lines) EXPECT_LE(characterCount(line), c.width) << line;
+    }
+    EXPECT_EQ(sheetLabel("40%", "RuinedEntrance_UR.json", 20, characterCount),
+              std::vector<std::string>{"40%  Ruin…ce_UR.json"});
+    EXPECT_EQ(sheetLabel("40%", "rooms/a/start_R.json", 20, characterCount),
+              (std::vector<std::string>{"40%  start_R.json", "rooms/a/"}));
+}
+
+TEST(PictureLabels, NameRoomsByTheirFolderWhereFileNamesRepeat) {
+    const std::map<std::string, std::string> names =
+        pictureNames({"rooms/a/start_R.json", "rooms/b/start_R.json", "rooms/c/Hall_RL.json", "rooms/c/Hall_RL.json"});
+    EXPECT_EQ(names.at("rooms/a/start_R.json"), "rooms/a/start_R.json");
+    EXPECT_EQ(names.at("rooms/b/start_R.json"), "rooms/b/start_R.json");
+    EXPECT_EQ(names.at("rooms/c/Hall_RL.json"), "Hall_RL.json");  // the same room twice is no repeat
 }
