@@ -376,31 +376,34 @@ std::string dataPath(const std::string& path) {
     return relative.string();
 }
 
-// Writes the file, never over another: created exclusively, or with `replace` written beside it and
-// renamed over it. The problem with the system's reason, or "".
+// Writes the file, never over another: created exclusively, or with `replace` written into a
+// temporary file of its own beside it and renamed over it. The problem with the system's reason, or "".
 std::string writeRoomFile(const std::string& path, const std::string& text, bool replace) {
-    const std::string target = replace ? path + ".new-room~" : path;
-    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor =
+        replace ? ::mkstemp(temporary.data()) : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const std::string& written = replace ? temporary : path;
     if (descriptor < 0) {
         const int reason = errno;
         if (reason == EEXIST && !replace) return path + " already exists: give another path, or --force to replace it";
         return "cannot write " + path + ": " + systemReason(reason);
     }
-    std::size_t written = 0;
     int reason = 0;
-    while (written < text.size()) {
-        const ssize_t step = ::write(descriptor, text.data() + written, text.size() - written);
-        if (step < 0) {
-            if (errno == EINTR) continue;
-            reason = errno;
-            break;
-        }
-        written += static_cast<std::size_t>(step);
+    if (replace) {
+        // mkstemp makes the file for its owner alone; a room is as readable as any new file.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(descriptor, 0666 & ~mask) != 0) reason = errno;
+    }
+    for (std::size_t done = 0; reason == 0 && done < text.size();) {
+        const ssize_t step = ::write(descriptor, text.data() + done, text.size() - done);
+        if (step < 0 && errno != EINTR) reason = errno;
+        if (step > 0) done += static_cast<std::size_t>(step);
     }
     if (::close(descriptor) != 0 && reason == 0) reason = errno;
-    if (reason == 0 && replace && std::rename(target.c_str(), path.c_str()) != 0) reason = errno;
+    if (reason == 0 && replace && std::rename(temporary.c_str(), path.c_str()) != 0) reason = errno;
     if (reason != 0) {
-        ::unlink(target.c_str());
+        ::unlink(written.c_str());
         return "cannot write " + path + ": " + systemReason(reason);
     }
     return "";
@@ -471,7 +474,22 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
         {"exits",
          {exits[Side::Up] ? 1 : 0, exits[Side::Right] ? 1 : 0, exits[Side::Down] ? 1 : 0, exits[Side::Left] ? 1 : 0}},
         {"rarety", 1}};
-    out << "\n[NEW ROOM] list it in a configuration's \"startRooms\", \"middleRooms\" or \"endRooms\": "
+    out << "\n";
+    // Sheets of another data root may lack the shipped ones: the room is written, its layers warned of.
+    std::set<std::string> sheetsUsed{plan.sheets.floor};
+    for (int row = 0; row < plan.height; ++row) {
+        for (int column = 0; column < plan.width; ++column) {
+            for (const std::string& sheet : tileOf(plan, column, row).sprites) sheetsUsed.insert(sheet);
+        }
+    }
+    SheetProbe probe;
+    for (const std::string& sheet : sheetsUsed) {
+        const SheetSize& size = probe.probe(sheet);
+        if (!size.readable)
+            out << "[NEW ROOM] warning: sprite sheet \"" << printable(sheet) << "\" cannot be read ("
+                << printable(size.problem) << "): the layers that name it show the missing image\n";
+    }
+    out << "[NEW ROOM] list it in a configuration's \"startRooms\", \"middleRooms\" or \"endRooms\": "
         << printable(entry.dump()) << "\n";
     return 0;
 }

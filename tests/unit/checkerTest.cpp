@@ -1374,7 +1374,9 @@ TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter
     EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", "--force", config}, out, err), 0) << err.str();
     SheetProbe sheets;
     EXPECT_TRUE(checkRoomFile(taken, sheets).loaded);
-    EXPECT_FALSE(std::filesystem::exists(taken + ".new-room~"));
+    for (const auto& file : std::filesystem::directory_iterator(data.dir.root)) {
+        EXPECT_EQ(file.path().filename().string().rfind("taken.json.", 0), std::string::npos) << file.path();
+    }
     // Options that belong together, or not.
     for (const std::vector<std::string>& wrong :
          std::vector<std::vector<std::string>>{{"--new-room", "r.json"},
