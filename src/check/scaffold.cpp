@@ -376,35 +376,57 @@ std::string dataPath(const std::string& path) {
     return relative.string();
 }
 
-// Writes the file, never over another: created exclusively, or with `replace` written into a
-// temporary file of its own beside it and renamed over it. The problem with the system's reason, or "".
-std::string writeRoomFile(const std::string& path, const std::string& text, bool replace) {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor =
-        replace ? ::mkstemp(temporary.data()) : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const std::string& written = replace ? temporary : path;
-    if (descriptor < 0) {
-        const int reason = errno;
-        if (reason == EEXIST && !replace) return path + " already exists: give another path, or --force to replace it";
-        return "cannot write " + path + ": " + systemReason(reason);
-    }
+// Writes all of `text` and closes the descriptor; the errno of the first failure, or 0.
+int writeAll(int descriptor, const std::string& text) {
     int reason = 0;
-    if (replace) {
-        // mkstemp makes the file for its owner alone; a room is as readable as any new file.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(descriptor, 0666 & ~mask) != 0) reason = errno;
-    }
     for (std::size_t done = 0; reason == 0 && done < text.size();) {
         const ssize_t step = ::write(descriptor, text.data() + done, text.size() - done);
         if (step < 0 && errno != EINTR) reason = errno;
         if (step > 0) done += static_cast<std::size_t>(step);
     }
     if (::close(descriptor) != 0 && reason == 0) reason = errno;
-    if (reason == 0 && replace && std::rename(temporary.c_str(), path.c_str()) != 0) reason = errno;
-    if (reason != 0) {
-        ::unlink(written.c_str());
-        return "cannot write " + path + ": " + systemReason(reason);
+    return reason;
+}
+
+std::string alreadyThere(const std::string& path) {
+    return path + " already exists: give another path, or --force to replace it";
+}
+
+// Writes the room beside `path` into a temporary file of its own, checks that the game loads it, and
+// only then puts it at `path`: renamed over a file there with `replace`, else linked where no file
+// is (never over one). The problem with the system's reason, or "".
+std::string writeRoomFile(const std::string& path, const std::string& text, bool replace) {
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) return "cannot write " + path + ": " + systemReason(errno);
+    // mkstemp makes the file for its owner alone; a room is as readable as any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int reason = ::fchmod(descriptor, 0666 & ~mask) != 0 ? errno : 0;
+    const int written = writeAll(descriptor, text);
+    if (reason == 0) reason = written;
+    const auto fail = [&](const std::string& problem) {
+        ::unlink(temporary.c_str());
+        return problem;
+    };
+    if (reason != 0) return fail("cannot write " + path + ": " + systemReason(reason));
+    SheetProbe sheets;
+    const RoomFileReport checked = checkRoomFile(temporary, sheets);
+    if (!checked.loaded) return fail("the room would not load, so it is not written: " + firstError(checked));
+    if (replace) {
+        if (std::rename(temporary.c_str(), path.c_str()) != 0)
+            return fail("cannot write " + path + ": " + systemReason(errno));
+        return "";
+    }
+    if (::link(temporary.c_str(), path.c_str()) == 0) return fail("");
+    if (errno == EEXIST) return fail(alreadyThere(path));
+    // A file system without hard links: created exclusively all the same.
+    ::unlink(temporary.c_str());
+    const int target = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (target < 0) return errno == EEXIST ? alreadyThere(path) : "cannot write " + path + ": " + systemReason(errno);
+    if (const int failed = writeAll(target, text); failed != 0) {
+        ::unlink(path.c_str());
+        return "cannot write " + path + ": " + systemReason(failed);
     }
     return "";
 }
@@ -426,6 +448,10 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
         return refuse(request.path + " is a folder: name the room file to write");
     if (request.like && sameFile(*request.like, request.path))
         return refuse(request.path + " is the room --like takes after: write the new room to another path");
+    // Told before the work; the write itself never replaces a file either.
+    const std::filesystem::file_type there = std::filesystem::symlink_status(request.path, failed).type();
+    if (!request.force && there != std::filesystem::file_type::not_found && there != std::filesystem::file_type::none)
+        return refuse(alreadyThere(request.path));
     std::vector<std::string> configs = request.configs;
     if (configs.empty()) configs = {kMainConfigPath, kFixedConfigPath};
     const CommonRooms common = commonRooms(configs);
