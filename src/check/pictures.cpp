@@ -282,7 +282,7 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
         for (const SheetGroup& group : groups) {
             for (const SheetEntry& entry : group.entries) {
                 std::vector<std::string> lines =
-                    entry.share.empty() ? wrapLabel({{LabelPart::Kind::Words, entry.label}}, kThumbWidth, measure)
+                    entry.share.empty() ? wrapLabel({{LabelPart::Kind::Whole, entry.label}}, kThumbWidth, measure)
                                         : sheetLabel(entry.share, names.at(entry.path), kThumbWidth, measure);
                 labelLines = std::max(labelLines, lines.size());
                 entryLines.emplace(&entry, std::move(lines));
@@ -312,7 +312,7 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
         y += kLabelHeight + kGap;
         for (const SheetGroup& group : allGroups[r]) {
             const std::vector<std::string> heading =
-                wrapLabel({{LabelPart::Kind::Words, group.heading}}, kHeadingWidth - 2 * kGap, measure);
+                wrapLabel({{LabelPart::Kind::Whole, group.heading}}, kHeadingWidth - 2 * kGap, measure);
             labels.drawLines(sheet.image, heading, kGap,
                              y + thumbHeight / 2 - static_cast<int>(heading.size()) * kLabelHeight / 2 + 2,
                              group.fallsBack ? kWarn : kText, kHeadingWidth - 2 * kGap);

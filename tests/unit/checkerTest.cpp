@@ -1439,3 +1439,24 @@ TEST(PictureLabels, NameRoomsByTheirFolderWhereFileNamesRepeat) {
     EXPECT_EQ(names.at("rooms/b/start_R.json"), "rooms/b/start_R.json");
     EXPECT_EQ(names.at("rooms/c/Hall_RL.json"), "Hall_RL.json");  // the same room twice is no repeat
 }
+
+// The contact sheet names rooms whose file names repeat with their folder, on a line of its own
+// below each label: every line of rooms grows by a line of text.
+TEST(PictureLabels, TheContactSheetGivesEveryLabelALineForTheFolderWhereNamesRepeat) {
+    TablesFixture data;
+    const std::string sheet = data.dir.path("sheet.png");
+    const auto sheetHeight = [&]() {
+        std::ostringstream out;
+        EXPECT_EQ(runChecker({"--render", sheet, "--seed", "1", data.write()}, out, out), 0) << out.str();
+        Image picture = LoadImage(sheet.c_str());
+        const int height = picture.height;
+        UnloadImage(picture);
+        return height;
+    };
+    const int plain = sheetHeight();
+    const std::string twin = data.dir.path("other/middleRooms_10.json");
+    data.rooms[twin] = data.room(1, 10);
+    data.config["middleRooms"].push_back({{"path", twin}, {"exits", {0, 1, 0, 1}}, {"rarety", 1}});
+    const int lines = 14 + 15 + 15;                // the lines of rooms: one per kind and door mask of the fixture
+    EXPECT_EQ(sheetHeight(), plain + lines * 18);  // 18 pixels a line of text
+}
