@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -55,8 +56,8 @@ std::string shortenInMiddle(const std::string& text, int maxWidth, const TextWid
     for (std::size_t kept = split.size() - 1; kept > 0; --kept) {
         const std::size_t head = kept / 3;
         const std::size_t tail = kept - head;
-        const std::string shortened =
-            joined(split, 0, head) + std::string(kEllipsis) + joined(split, split.size() - tail, split.size());
+        std::string shortened = joined(split, 0, head);
+        shortened.append(kEllipsis).append(joined(split, split.size() - tail, split.size()));
         if (width(shortened) <= maxWidth) return shortened;
     }
     return std::string(kEllipsis);
@@ -79,9 +80,11 @@ std::vector<std::string> wrapLabel(const std::vector<LabelPart>& parts, int maxW
     std::vector<std::string> lines;
     std::string line;
     for (const std::string& piece : pieces) {
-        const std::string longer = line.empty() ? piece : line + " " + piece;
+        std::string longer = line;
+        if (!longer.empty()) longer += ' ';
+        longer += piece;
         if (line.empty() || width(longer) <= maxWidth) {
-            line = longer;
+            line = std::move(longer);
         } else {
             lines.push_back(line);
             line = piece;

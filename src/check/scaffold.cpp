@@ -8,7 +8,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -152,7 +151,15 @@ std::string roomText(const RoomPlan& plan) {
 namespace {
 
 // A room's grid: tiles across and down, pixels of a tile.
-using Grid4 = std::tuple<int, int, int, int>;
+struct RoomGrid {
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    auto operator<=>(const RoomGrid&) const = default;
+};
+
+RoomGrid gridOf(const RoomPlan& plan) { return RoomGrid{plan.width, plan.height, plan.tileWidth, plan.tileHeight}; }
 
 struct RoomHeader {
     int width = 0;
@@ -166,7 +173,7 @@ struct RoomHeader {
 struct ReadRoom {
     RoomHeader header;
     json document;
-    std::vector<std::vector<mapFile::TileFields>> rows;
+    std::vector<std::vector<mapFile::TileFields>> rows;  // their layer paths point into the document
 };
 
 ReadRoom readRoom(const std::string& path) {
@@ -196,7 +203,7 @@ std::string firstError(const RoomFileReport& report) {
 // What the rooms of the configurations share: the grid most of them have, and per side the door
 // run most rooms of that grid with a door there have.
 struct CommonRooms {
-    std::optional<Grid4> grid;
+    std::optional<RoomGrid> grid;
     std::array<std::optional<DoorRun>, 4> doors;
 };
 
@@ -215,8 +222,8 @@ std::optional<Key> mostCommon(const std::vector<Key>& keys) {
 }
 
 CommonRooms commonRooms(const std::vector<std::string>& configs) {
-    std::vector<Grid4> grids;
-    std::vector<std::pair<Grid4, std::array<std::optional<DoorRun>, 4>>> doorsByRoom;
+    std::vector<RoomGrid> grids;
+    std::vector<std::pair<RoomGrid, std::array<std::optional<DoorRun>, 4>>> doorsByRoom;
     std::set<std::string> seen;
     SheetProbe sheets;
     for (const std::string& config : configs) {
@@ -227,7 +234,7 @@ CommonRooms commonRooms(const std::vector<std::string>& configs) {
             if (!checked.loaded) continue;
             try {
                 const RoomHeader header = readRoom(listed.path).header;
-                const Grid4 grid{header.width, header.height, header.tileWidth, header.tileHeight};
+                const RoomGrid grid{header.width, header.height, header.tileWidth, header.tileHeight};
                 grids.push_back(grid);
                 std::array<std::optional<DoorRun>, 4> doors;
                 for (int side = 0; side < kSideCount; ++side) {
@@ -246,13 +253,12 @@ CommonRooms commonRooms(const std::vector<std::string>& configs) {
     common.grid = mostCommon(grids);
     if (!common.grid) return common;
     for (int side = 0; side < kSideCount; ++side) {
-        std::vector<std::pair<int, int>> runs;
+        std::vector<DoorRun> runs;
         for (const auto& [grid, doors] : doorsByRoom) {
             const std::optional<DoorRun>& door = doors[static_cast<std::size_t>(side)];
-            if (grid == *common.grid && door) runs.emplace_back(door->first, door->last);
+            if (grid == *common.grid && door) runs.push_back(*door);
         }
-        if (const auto run = mostCommon(runs))
-            common.doors[static_cast<std::size_t>(side)] = DoorRun{run->first, run->second};
+        common.doors[static_cast<std::size_t>(side)] = mostCommon(runs);
     }
     return common;
 }
@@ -351,9 +357,8 @@ RoomPlan planLike(const ReadRoom& room, const RoomFileReport& checked) {
 // the middle of the wall; a run that does not fit between the corners, the middle.
 DoorRun doorRunFor(int side, const RoomPlan& plan, const std::optional<DoorRun>& own, const CommonRooms& common) {
     const int tiles = horizontal(side) ? plan.width : plan.height;
-    const Grid4 grid{plan.width, plan.height, plan.tileWidth, plan.tileHeight};
     std::optional<DoorRun> run = own;
-    if (!run && common.grid == grid) run = common.doors[static_cast<std::size_t>(side)];
+    if (!run && common.grid == gridOf(plan)) run = common.doors[static_cast<std::size_t>(side)];
     if (!run || run->first < 1 || run->last > tiles - 2 || run->first > run->last) run = middleRun(tiles);
     return *run;
 }
@@ -470,7 +475,10 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
         }
         own = plan.doors;
     } else if (common.grid) {
-        std::tie(plan.width, plan.height, plan.tileWidth, plan.tileHeight) = *common.grid;
+        plan.width = common.grid->width;
+        plan.height = common.grid->height;
+        plan.tileWidth = common.grid->tileWidth;
+        plan.tileHeight = common.grid->tileHeight;
     }
     if (plan.width < 3 || plan.height < 3)
         return refuse("the room would be " + std::to_string(plan.width) + " × " + std::to_string(plan.height) +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,7 +24,7 @@ DoorLetters readDoorLetters(const std::string& letters);
 struct DoorRun {
     int first = 0;
     int last = 0;
-    bool operator==(const DoorRun&) const = default;
+    auto operator<=>(const DoorRun&) const = default;
 };
 
 // The sheets of each part of a room, as paths relative to the data root.
