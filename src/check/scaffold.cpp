@@ -524,7 +524,8 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
                 << printable(size.problem) << "): the layers that name it show the missing image\n";
     }
     out << "[NEW ROOM] list it in a configuration's \"startRooms\", \"middleRooms\" or \"endRooms\": "
-        << printable(entry.dump()) << "\n";
+        << printable(entry.dump()) << "\n[NEW ROOM] then " << printable(program)
+        << " CONFIG checks it beside the rooms it can meet\n";
     return 0;
 }
 
