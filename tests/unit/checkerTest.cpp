@@ -1248,6 +1248,14 @@ TEST(CheckerPictures, ReportsOnlyWhatConcernsTheRoomDrawn) {
     EXPECT_EQ(report.find("(entries / sum of weights)"), std::string::npos) << report;
     EXPECT_NE(report.find("listed as a middle room with doors left (weight 1)"), std::string::npos) << report;
     EXPECT_NE(report.find("1 error, 1 warning about this room"), std::string::npos) << report;
+    // The same findings in JSON, for editors.
+    std::ostringstream asJson;
+    EXPECT_EQ(runChecker({"--format", "json", "--render", out, data.roomPath(1, 8), config}, asJson, asJson), 1);
+    const json document = json::parse(asJson.str());
+    const json& checked = document["configurations"][0];
+    EXPECT_TRUE(checked["listsRoom"].get<bool>());
+    ASSERT_EQ(checked["findings"].size(), 2u) << asJson.str();
+    EXPECT_EQ(checked["errors"], 1);
 
     // The other room, faults of its own aside, is sound: status 0, although the configuration has errors.
     std::ostringstream other;
