@@ -410,6 +410,7 @@ std::string scaffoldingError(const Options& options) {
     const bool drawsOrSamples = options.render || options.sample || options.seed;
     if (options.newRoom) {
         if (!options.doors) return "--new-room needs --doors, the sides that have doors (for example --doors RL)";
+        if (options.asJson) return "--new-room prints text only: give it without --format json";
         if (drawsOrSamples || options.coverage)
             return "--new-room writes a room: give it without --render, --sample, --seed and --coverage";
         return readDoorLetters(*options.doors).problem;

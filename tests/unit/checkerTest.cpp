@@ -1391,6 +1391,7 @@ TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter
                                                {"--doors", "U"},
                                                {"--force"},
                                                {"--new-room", "r.json", "--doors", "Q"},
+                                               {"--new-room", "r.json", "--doors", "U", "--format", "json"},
                                                {"--coverage", config, "--sample", "3"}}) {
         std::ostringstream refused;
         EXPECT_EQ(runChecker(wrong, refused, refused), 2) << wrong.front();
