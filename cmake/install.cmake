@@ -52,8 +52,8 @@ endfunction()
 cairnholt_install_program(cairnholt cairnholt NO_PATH_ARGUMENTS)
 cairnholt_install_program(cairnholt_fixed cairnholt-fixed NO_PATH_ARGUMENTS)
 cairnholt_install_program(cairnholt_check cairnholt-check
-  PATH_OPTIONS --render
-  VALUE_OPTIONS --seed --sample --format)
+  PATH_OPTIONS --render --new-room --like --coverage
+  VALUE_OPTIONS --seed --sample --format --doors)
 # The Tiled tool, where this build has it: looked for once the whole project is read, so that the
 # place of this file's include among the project's targets does not matter.
 function(cairnholt_install_tiled_tool)

@@ -1,12 +1,14 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include <raylib.h>
@@ -15,6 +17,7 @@
 #include "check/pictures.h"
 #include "check/roomFileCheck.h"
 #include "check/sampler.h"
+#include "check/scaffold.h"
 #include "check/sourceMap.h"
 #include "check/wording.h"
 #include "core/colorTerm.h"
@@ -32,7 +35,8 @@ std::string usageLines(const std::string& program) {
     return "usage: " + program +
            " [--format text|json] [--sample N] [--render OUT.png [--neighbours|--dungeon]] [--seed S]\n" +
            std::string(program.size() + 8, ' ') + "[--] [CONFIG...|ROOM.json [CONFIG...]]\n" + "       " + program +
-           " --help|--version\n";
+           " --new-room ROOM.json --doors URDL [--like EXISTING.json] [--force] [CONFIG...]\n" + "       " + program +
+           " --coverage CONFIG [--format text|json]\n" + "       " + program + " --help|--version\n";
 }
 
 constexpr const char* kUsage =
@@ -44,7 +48,8 @@ constexpr const char* kUsage =
     "                  cell, and per room file the share of dungeons it appears in\n"
     "  --render OUT.png  also draw a contact sheet of the configurations' rooms by kind and doors,\n"
     "                  each labelled with its share of its doors' weight; given a ROOM.json, draw\n"
-    "                  that room at zoom 1 with its door tiles outlined\n"
+    "                  that room at zoom 1 with its door tiles outlined, and report only what\n"
+    "                  concerns it: its own file's findings and those that name it\n"
     "  --neighbours    with --render ROOM.json: draw beside each door a room of the configurations\n"
     "                  (both shipped ones by default) that can lie there, the one that overlaps least\n"
     "  --dungeon       with --render: draw the whole dungeon of the seed of the (first) configuration\n"
@@ -52,10 +57,20 @@ constexpr const char* kUsage =
     "  --seed S        the seed of the sample and of the pictures (default: drawn, and printed); a\n"
     "                  room's picture equals the game's drawing of it at zoom 1 with this seed, and\n"
     "                  the sample's first dungeon is the game's with this seed (the next, the next seed)\n"
+    "  --new-room ROOM.json  write a new room there: walls, a floor of the shipped sheets and door\n"
+    "                  tiles on the sides --doors names (U up, R right, D down, L left) at the span\n"
+    "                  most rooms of the configurations (both shipped ones by default) have, in the\n"
+    "                  size most of them have; it prints the entry that lists it in a configuration\n"
+    "  --like EXISTING.json  with --new-room: take the size, the sheets and the door spans from that room\n"
+    "  --force         with --new-room: replace a file already there (never the --like room); without\n"
+    "                  it an existing file is left alone and the room is not written\n"
+    "  --coverage CONFIG  list the room kinds and door masks a dungeon of CONFIG asks for that have no\n"
+    "                  room yet, each with the --new-room command that writes one (status 1 if any)\n"
     "  --              ends the options: every argument after it is a configuration\n"
     "  --help          show this help;  --version  show the version\n"
     "Colours only on a terminal, and never when NO_COLOR is set or TERM is dumb.\n"
-    "Exit status: 0 no error, 1 some error, 2 a configuration cannot be read or a usage error.\n";
+    "Exit status: 0 no error, 1 some error (--coverage: some mask has no room), 2 a configuration\n"
+    "cannot be read, a file cannot be written (--new-room: one is already there) or a usage error.\n";
 
 // Escapes that print nothing when colours are off.
 struct Palette {
@@ -250,6 +265,119 @@ void printSampleJson(const std::string& configPath, int count, unsigned seed, st
         << std::string(kIndent, ' ') << "}";
 }
 
+// --- What concerns one room ---
+
+// A path compared with others whatever way it is written: absolute, with no "." or "..".
+std::filesystem::path comparable(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::absolute(path, ignored).lexically_normal();
+}
+
+// Whether `text` names `name` as a whole: not as the end of a longer file name ("BigHall_R.json"
+// for "Hall_R.json") nor as the start of one.
+bool namesWhole(const std::string& text, const std::string& name) {
+    const auto partOfName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.' || c == '/';
+    };
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const bool startsClean = at == 0 || !partOfName(text[at - 1]);
+        const std::size_t after = at + name.size();
+        // A full stop after the name ends a sentence, not the name.
+        const bool endsClean = after == text.size() || !partOfName(text[after]) ||
+                               (text[after] == '.' && (after + 1 == text.size() || text[after + 1] == ' '));
+        if (startsClean && endsClean) return true;
+    }
+    return false;
+}
+
+// The room a --render of one room is about: the paths the configurations write it as, and its own.
+struct RoomInQuestion {
+    std::string path;                 // as given
+    std::filesystem::path place;      // comparable
+    std::set<std::string> writtenAs;  // path as given and as each configuration lists it
+    std::string fileName;
+};
+
+RoomInQuestion roomInQuestion(const std::string& path, const ConfigReport& report) {
+    RoomInQuestion room{path, comparable(path), {path}, std::filesystem::path(path).filename().string()};
+    for (const ListedRoom& listed : report.rooms) {
+        if (comparable(listed.path) == room.place) room.writtenAs.insert(listed.path);
+    }
+    return room;
+}
+
+// A finding concerns the room when it is about the room's own file, or names the room: by its path
+// (a configuration's entry) or by its file name (the rooms a door of another room misses).
+bool concernsRoom(const Finding& finding, const RoomInQuestion& room) {
+    if (!finding.file.empty() && comparable(finding.file) == room.place) return true;
+    for (const std::string& path : room.writtenAs) {
+        if (finding.message.find("\"" + path + "\"") != std::string::npos) return true;
+    }
+    return namesWhole(finding.message, room.fileName);
+}
+
+// The report cut to what concerns the room; a configuration that cannot be read keeps its findings,
+// as they concern every room.
+ConfigReport concerningRoom(const ConfigReport& report, const RoomInQuestion& room) {
+    ConfigReport cut = report;
+    if (!report.readable) return cut;
+    cut.findings.clear();
+    for (const Finding& finding : report.findings) {
+        if (concernsRoom(finding, room)) cut.findings.push_back(finding);
+    }
+    return cut;
+}
+
+// "a middle room with doors right and left (weight 3)", for each place the configuration lists it.
+std::vector<std::string> listingsOf(const ConfigReport& report, const RoomInQuestion& room) {
+    std::vector<std::string> listings;
+    for (const ListedRoom& listed : report.rooms) {
+        if (comparable(listed.path) != room.place) continue;
+        std::string listing =
+            std::string("a ") + kRoomKindNames[listed.kind] + " room with doors " + describeDoors(exitsOf(listed.mask));
+        if (report.mode == ReadMode::Tables) listing += " (weight " + weightText(listed.weight) + ")";
+        listings.push_back(listing);
+    }
+    return listings;
+}
+
+std::string countsText(int errors, int warnings) {
+    return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+           (warnings == 1 ? " warning" : " warnings");
+}
+
+// A configuration's report as far as it concerns the room: where it lists the room, the findings
+// about it or naming it, and their count.
+void printRoomReport(const ConfigReport& cut, const RoomInQuestion& room, std::ostream& out, Palette paint) {
+    if (!cut.readable) {
+        printReport(cut, out, ReportStyle{paint.on});
+        return;
+    }
+    const std::vector<std::string> listings = listingsOf(cut, room);
+    out << paint(ColorTerm::Blue) << "[CHECK] " << printable(room.path) << " in " << printable(cut.path) << ": ";
+    if (listings.empty()) {
+        out << "not listed there";
+    } else {
+        out << "listed as ";
+        for (std::size_t i = 0; i < listings.size(); ++i) out << (i == 0 ? "" : "; ") << listings[i];
+    }
+    out << paint(ColorTerm::Reset) << "\n";
+    for (const Finding& finding : cut.findings) printFinding(finding, out, paint);
+    const int errors = cut.count(Severity::Error);
+    const int warnings = cut.count(Severity::Warning);
+    if (listings.empty() && errors + warnings == 0) return;
+    const char* colour = errors > 0 ? ColorTerm::Red : warnings > 0 ? ColorTerm::Yellow : ColorTerm::Green;
+    out << paint(colour) << "[CHECK] " << printable(room.path) << " in " << printable(cut.path) << ": "
+        << countsText(errors, warnings) << " about this room" << paint(ColorTerm::Reset) << "\n";
+}
+
+// A room that no configuration lists is checked as a file of its own: its doors then meet no
+// neighbours and its size no other room.
+Findings ownFindings(const std::string& path) {
+    SheetProbe sheets;
+    return checkRoomFile(path, sheets).findings;
+}
+
 // The parsed command line, or the reason it is refused.
 struct Options {
     bool help = false;
@@ -260,6 +388,11 @@ struct Options {
     std::optional<std::string> render;
     bool neighbours = false;
     bool dungeon = false;
+    std::optional<std::string> newRoom;
+    std::optional<std::string> doors;
+    std::optional<std::string> like;
+    bool force = false;
+    std::optional<std::string> coverage;
     std::vector<std::string> configs;
     std::string error;
 };
@@ -271,6 +404,24 @@ std::optional<long long> wholeNumber(const std::string& text) {
 }
 
 constexpr int kMaxSample = 100000;
+
+// Why the scaffolding options do not go together with the others, or "".
+std::string scaffoldingError(const Options& options) {
+    const bool drawsOrSamples = options.render || options.sample || options.seed;
+    if (options.newRoom) {
+        if (!options.doors) return "--new-room needs --doors, the sides that have doors (for example --doors RL)";
+        if (options.asJson) return "--new-room prints text only: give it without --format json";
+        if (drawsOrSamples || options.coverage)
+            return "--new-room writes a room: give it without --render, --sample, --seed and --coverage";
+        return readDoorLetters(*options.doors).problem;
+    }
+    if (options.doors || options.like || options.force)
+        return "--doors, --like and --force are only used with --new-room";
+    if (options.coverage && (drawsOrSamples || !options.configs.empty()))
+        return "--coverage lists what one configuration lacks: give it without --render, --sample, --seed and other "
+               "configurations";
+    return "";
+}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
@@ -319,6 +470,20 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.neighbours = true;
         } else if (argument == "--dungeon") {
             options.dungeon = true;
+        } else if (named("--new-room")) {
+            options.newRoom = value("--new-room");
+            if (!options.newRoom) break;
+        } else if (named("--doors")) {
+            options.doors = value("--doors");
+            if (!options.doors) break;
+        } else if (named("--like")) {
+            options.like = value("--like");
+            if (!options.like) break;
+        } else if (argument == "--force") {
+            options.force = true;
+        } else if (named("--coverage")) {
+            options.coverage = value("--coverage");
+            if (!options.coverage) break;
         } else if (named("--seed")) {
             const std::optional<std::string> text = value("--seed");
             if (!text) break;
@@ -337,11 +502,13 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.error.empty() && options.seed && !options.sample && !options.render)
         options.error = "--seed is only used with --sample or --render";
-    if (options.error.empty() && options.dungeon && !options.render) options.error = "--dungeon is only used with --render";
+    if (options.error.empty() && options.dungeon && !options.render)
+        options.error = "--dungeon is only used with --render";
     if (options.error.empty() && options.dungeon && options.neighbours)
         options.error = "--dungeon and --neighbours draw different pictures: give one of them";
     if (options.error.empty() && options.neighbours && !options.render)
         options.error = "--neighbours is only used with --render";
+    if (options.error.empty()) options.error = scaffoldingError(options);
     return options;
 }
 
@@ -390,6 +557,12 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);
+    if (options.newRoom) {
+        const NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like,
+                                     options.force, options.configs};
+        return writeNewRoom(request, out, err, program);
+    }
+    if (options.coverage) return printCoverageGaps(*options.coverage, options.asJson, out, program);
     std::vector<std::string> paths = options.configs;
     // With --render, a room file among the arguments is the room to draw, not a configuration.
     std::optional<std::string> roomToDraw;
@@ -409,11 +582,23 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     std::vector<ConfigReport> checked;
     // The JSON document is written as it goes, so that a long sample is never held whole.
     if (options.asJson) out << "{\n  \"configurations\": [";
+    bool roomListed = false;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const ConfigReport& report = checked.emplace_back(checkConfiguration(paths[i]));
-        status = std::max(status, report.exitStatus());
+        // For the picture of one room, only what concerns that room.
+        std::optional<ConfigReport> cut;
+        std::optional<RoomInQuestion> room;
+        if (roomToDraw) {
+            room = roomInQuestion(*roomToDraw, report);
+            cut = concerningRoom(report, *room);
+            roomListed = roomListed || !listingsOf(report, *room).empty();
+        }
+        const ConfigReport& shown = cut ? *cut : report;
+        status = std::max(status, shown.exitStatus());
         if (options.asJson) {
-            std::string item = jsonText(reportJson(report), 4);
+            json reportItem = reportJson(shown);
+            if (room) reportItem["listsRoom"] = !listingsOf(report, *room).empty();
+            std::string item = jsonText(reportItem, 4);
             out << (i == 0 ? "\n    " : ",\n    ");
             if (!options.sample) {
                 out << item;
@@ -427,10 +612,38 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
             continue;
         }
         if (i > 0) out << "\n";
-        printReport(report, out, style);
+        if (room) {
+            printRoomReport(shown, *room, out, Palette{style.colour});
+        } else {
+            printReport(report, out, style);
+        }
         if (options.sample) {
             out << "\n";
             printSample(paths[i], *options.sample, seed, out, Palette{style.colour});
+        }
+    }
+    // A room that no configuration lists is checked on its own.
+    Findings unlisted;
+    if (roomToDraw && !roomListed) {
+        unlisted = ownFindings(*roomToDraw);
+        const bool anyError = std::any_of(unlisted.begin(), unlisted.end(),
+                                          [](const Finding& finding) { return finding.severity == Severity::Error; });
+        if (anyError) status = std::max(status, 1);
+        if (!options.asJson) {
+            const Palette paint{style.colour};
+            const int errors = static_cast<int>(std::count_if(
+                unlisted.begin(), unlisted.end(), [](const Finding& f) { return f.severity == Severity::Error; }));
+            out << "\n"
+                << paint(ColorTerm::Blue) << "[CHECK] " << printable(*roomToDraw)
+                << " on its own: no configuration checked lists it, so its doors and size are compared with no "
+                   "other room"
+                << paint(ColorTerm::Reset) << "\n";
+            for (const Finding& finding : unlisted) printFinding(finding, out, paint);
+            out << paint(errors > 0         ? ColorTerm::Red
+                         : unlisted.empty() ? ColorTerm::Green
+                                            : ColorTerm::Yellow)
+                << "[CHECK] " << printable(*roomToDraw) << ": "
+                << countsText(errors, static_cast<int>(unlisted.size()) - errors) << paint(ColorTerm::Reset) << "\n";
         }
     }
     PictureResult picture;
@@ -450,6 +663,11 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     if (options.asJson) {
         out << "\n  ]";
+        if (roomToDraw && !roomListed) {
+            json item{{"path", *roomToDraw}, {"findings", json::array()}};
+            for (const Finding& finding : unlisted) item["findings"].push_back(findingJson(finding));
+            out << ",\n  \"unlistedRoom\": " << jsonText(item, 2);
+        }
         if (options.render) {
             json item{{"path", *options.render}, {"seed", seed}, {"written", picture.problem.empty()}};
             if (!picture.problem.empty()) item["problem"] = picture.problem;

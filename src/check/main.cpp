@@ -1,6 +1,7 @@
 // cairnholt_check [OPTIONS] [--] [CONFIG...]: tells people who write rooms and configurations what in
-// their data does not fit, before they play. Reads only; writes nothing but its report and the
-// pictures it is asked for.
+// their data does not fit, before they play, and scaffolds new rooms. Writes nothing but its report,
+// the pictures it is asked for and the new rooms it is asked for, never over an existing file
+// unless told to.
 #include <iostream>
 #include <string>
 #include <vector>

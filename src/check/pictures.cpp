@@ -1,6 +1,7 @@
 #include "check/pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -10,11 +11,13 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <raylib.h>
 
 #include "check/dungeonPicture.h"
 #include "check/fileKind.h"
+#include "check/pictureLabels.h"
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
 #include "core/random.h"
@@ -46,7 +49,12 @@ public:
         int bytes = 0;
         unsigned char* data = LoadFileData(kFontPath, &bytes);
         if (data == nullptr) return;
-        glyphs = LoadFontData(data, bytes, kFontSize, nullptr, 0, FONT_DEFAULT, &glyphCount);
+        // Printable ASCII, and the few other characters the labels use.
+        std::vector<int> codepoints;
+        for (int codepoint = 32; codepoint < 127; ++codepoint) codepoints.push_back(codepoint);
+        for (const int codepoint : {0x2026, 0x2013, 0x00D7}) codepoints.push_back(codepoint);  // … – ×
+        glyphs = LoadFontData(data, bytes, kFontSize, codepoints.data(), static_cast<int>(codepoints.size()),
+                              FONT_DEFAULT, &glyphCount);
         UnloadFileData(data);
         // The font's coverage as the alpha of white, so that only the letters themselves are drawn.
         for (int i = 0; glyphs != nullptr && i < glyphCount; ++i) {
@@ -86,6 +94,32 @@ public:
                 ImageDraw(&image, shape, source, target, colour);
             }
             penX += static_cast<float>(glyph->advanceX);
+        }
+    }
+
+    // The pixels `text` takes, as draw lays it out.
+    int width(std::string_view text) const {
+        if (glyphs == nullptr) return 0;
+        const std::string copy(text);
+        int pixels = 0;
+        for (std::size_t at = 0; at < copy.size();) {
+            int length = 0;
+            const int codepoint = GetCodepointNext(copy.c_str() + at, &length);
+            at += static_cast<std::size_t>(std::max(length, 1));
+            const GlyphInfo* glyph = find(codepoint);
+            if (glyph == nullptr) glyph = find('?');
+            if (glyph != nullptr) pixels += glyph->advanceX;
+        }
+        return pixels;
+    }
+    TextWidth measure() const {
+        return [this](std::string_view text) { return width(text); };
+    }
+    // Draws each line below the one before, the first with its top-left corner at (x, y).
+    void drawLines(Image& image, const std::vector<std::string>& lines, int x, int y, Color colour,
+                   int maxWidth) const {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            draw(image, lines[i], x, y + static_cast<int>(i) * kLabelHeight, colour, maxWidth);
         }
     }
 
@@ -142,8 +176,9 @@ std::string exportPicture(const Image& image, const std::string& outputPath) {
 // --- Contact sheet ---
 
 struct SheetEntry {
-    std::string path;  // empty for the entry that counts the rooms left out
-    std::string label;
+    std::string path;   // empty for the entry that counts the rooms left out
+    std::string share;  // of the weight of its mask; empty for the error room and the rooms left out
+    std::string label;  // for the error room and the rooms left out
     bool warn = false;
     std::size_t leftOut = 0;
 };
@@ -165,12 +200,12 @@ std::vector<SheetGroup> groupsOf(const ConfigReport& report) {
             if (!cell.asked) group.heading += "  (never asked)";
             if (cell.entries == 0) {
                 group.fallsBack = true;
-                group.entries.push_back(SheetEntry{kErrorRoomPath, "Error.json: no room, the fallback", true});
+                group.entries.push_back(SheetEntry{kErrorRoomPath, "", "Error.json: no room, the fallback", true});
             }
             for (const ListedRoom& room : report.rooms) {
                 if (room.kind != kind || room.mask != mask) continue;
                 const double share = cell.weight > 0.0f ? room.weight / cell.weight : 0.0;
-                group.entries.push_back(SheetEntry{room.path, percent(share) + "  " + fileName(room.path), false});
+                group.entries.push_back(SheetEntry{room.path, percent(share), "", false});
             }
             groups.push_back(std::move(group));
         }
@@ -193,7 +228,7 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
             if (group.entries.size() > kMaxRoomsPerGroup) {
                 const std::size_t left = group.entries.size() - (kMaxRoomsPerGroup - 1);
                 group.entries.resize(kMaxRoomsPerGroup - 1);
-                group.entries.push_back(SheetEntry{"", "+ " + std::to_string(left) + " more rooms", true, left});
+                group.entries.push_back(SheetEntry{"", "", "+ " + std::to_string(left) + " more rooms", true, left});
                 result.notes.push_back(report.path + ": " + group.heading + ": " + std::to_string(left) +
                                        " more rooms not drawn (at most " + std::to_string(kMaxRoomsPerGroup - 1) +
                                        " rooms of one kind and doors are shown)");
@@ -235,7 +270,27 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
         }
         thumbnails.emplace(path, thumbnail(picture, thumbHeight));
     }
-    const int cellHeight = thumbHeight + kLabelHeight + kGap;
+    // Every label fitted to its thumbnail's width; the rooms are named by file, with their folder
+    // where file names repeat among them.
+    Labeller labels;
+    const TextWidth measure = labels.measure();
+    const std::map<std::string, std::string> names =
+        pictureNames(std::vector<std::string>(shownPaths.begin(), shownPaths.end()));
+    std::map<const SheetEntry*, std::vector<std::string>> entryLines;
+    std::size_t labelLines = 1;
+    for (const std::vector<SheetGroup>& groups : allGroups) {
+        for (const SheetGroup& group : groups) {
+            for (const SheetEntry& entry : group.entries) {
+                std::vector<std::string> lines =
+                    entry.share.empty() ? wrapLabel({{LabelPart::Kind::Whole, entry.label}}, kThumbWidth, measure)
+                                        : sheetLabel(entry.share, names.at(entry.path), kThumbWidth, measure);
+                labelLines = std::max(labelLines, lines.size());
+                entryLines.emplace(&entry, std::move(lines));
+            }
+        }
+    }
+    const int labelHeight = static_cast<int>(labelLines) * kLabelHeight;
+    const int cellHeight = thumbHeight + labelHeight + kGap;
     for (const std::vector<SheetGroup>& groups : allGroups) {
         for (const SheetGroup& group : groups) {
             const long long lines = (static_cast<long long>(group.entries.size()) + kPerLine - 1) / kPerLine;
@@ -249,21 +304,25 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
         return result;
     }
     const OwnedImage crossedOut = thumbnail(RoomPicture{}, thumbHeight);
-    Labeller labels;
     OwnedImage sheet(GenImageColor(width, static_cast<int>(height), kBackground));
     int y = kGap;
     for (std::size_t r = 0; r < reports.size(); ++r) {
-        labels.draw(sheet.image, reports[r].path, kGap, y, kText, width - 2 * kGap);
+        labels.draw(sheet.image, shortenInMiddle(reports[r].path, width - 2 * kGap, measure), kGap, y, kText,
+                    width - 2 * kGap);
         y += kLabelHeight + kGap;
         for (const SheetGroup& group : allGroups[r]) {
-            labels.draw(sheet.image, group.heading, kGap, y + thumbHeight / 2 - kFontSize / 2,
-                        group.fallsBack ? kWarn : kText, kHeadingWidth - kGap);
+            const std::vector<std::string> heading =
+                wrapLabel({{LabelPart::Kind::Whole, group.heading}}, kHeadingWidth - 2 * kGap, measure);
+            labels.drawLines(sheet.image, heading, kGap,
+                             y + thumbHeight / 2 - static_cast<int>(heading.size()) * kLabelHeight / 2 + 2,
+                             group.fallsBack ? kWarn : kText, kHeadingWidth - 2 * kGap);
             for (std::size_t i = 0; i < group.entries.size(); ++i) {
                 const SheetEntry& entry = group.entries[i];
                 const int x = kHeadingWidth + static_cast<int>(i % kPerLine) * (kThumbWidth + kGap);
                 const int top = y + static_cast<int>(i / kPerLine) * cellHeight;
                 if (entry.path.empty()) {  // the rooms left out
-                    labels.draw(sheet.image, entry.label, x, top + thumbHeight / 2 - kFontSize / 2, kDim, kThumbWidth);
+                    labels.drawLines(sheet.image, entryLines.at(&entry), x, top + thumbHeight / 2 - kFontSize / 2, kDim,
+                                     kThumbWidth);
                     continue;
                 }
                 const std::optional<OwnedImage>& own = thumbnails.at(entry.path);
@@ -279,7 +338,8 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
                         Rectangle{static_cast<float>(x), static_cast<float>(top), static_cast<float>(thumb.width),
                                   static_cast<float>(thumb.height)},
                         3, kWarn);
-                labels.draw(sheet.image, entry.label, x, top + thumbHeight + 2, entry.warn ? kWarn : kDim, kThumbWidth);
+                labels.drawLines(sheet.image, entryLines.at(&entry), x, top + thumbHeight + 2,
+                                 entry.warn ? kWarn : kDim, kThumbWidth);
             }
             const int lines = (static_cast<int>(group.entries.size()) + kPerLine - 1) / kPerLine;
             y += std::max(1, lines) * cellHeight;
@@ -402,24 +462,22 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
                          std::to_string(height) + " pixels";
         return result;
     }
-    // The room in the middle of a 3 × 3 field of its own size, with a band for labels above each
-    // row; rows above and below only where the room has a door there.
-    const int labelBand = kLabelHeight + kGap;
-    const bool above = spanOf(room, sideNumber(Side::Up)).present;
-    const bool below = spanOf(room, sideNumber(Side::Down)).present;
-    const int originX = width;
-    // A band for the title first, then one above each row of rooms.
-    const int originY = 2 * labelBand + (above ? height + labelBand : 0);
-    OwnedImage canvas(GenImageColor(3 * width, originY + height + (below ? labelBand + height : 0), kBackground));
-    paste(canvas.image, room.image.image, originX, originY);
-    markDoors(canvas.image, room, originX, originY);
-    Labeller labels;
+    // Beside each door, the room of the configuration that can lie there whose opening overlaps the
+    // door least.
     const NeighbourSource source = neighbourSource(roomPath, reports);
-    const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    const char* sideNames[] = {"above", "to the right", "below", "to the left"};
+    struct Beside {
+        bool door = false;
+        std::size_t candidates = 0;
+        std::optional<RoomPicture> shown;
+        std::string shownPath;
+        int overlap = 0;
+    };
+    std::array<Beside, kSideCount> beside;
     for (int side = 0; side < kSideCount; ++side) {
         const Span mine = spanOf(room, side);
         if (!mine.present) continue;
+        Beside& next = beside[static_cast<std::size_t>(side)];
+        next.door = true;
         const int other = sideNumber(oppositeSide(sideAt(side)));
         // Candidates: every room of the configuration whose doors give it an opening on the facing
         // side and whose kind can lie beside the room's.
@@ -433,36 +491,80 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
                 if (named.insert(listed.path).second) candidates.push_back(listed.path);
             }
         }
-        const int x = originX + offsets[side][0] * width;
-        const int y = originY + offsets[side][1] * (height + labelBand);  // rows are a label band apart
-        std::string label = std::to_string(candidates.size()) + " rooms can lie " + sideNames[side];
-        std::optional<RoomPicture> shown;
-        std::string shownPath;
-        int shownOverlap = 0;
+        next.candidates = candidates.size();
         for (const std::string& candidate : candidates) {
             RoomPicture picture = pictureOf(candidate, options.seed, sheets);
             if (picture.image.image.data == nullptr) continue;
             const int meets = overlap(mine, spanOf(picture, other));
-            if (!shown || meets < shownOverlap) {
-                shownOverlap = meets;
-                shownPath = candidate;
-                shown = std::move(picture);
+            if (!next.shown || meets < next.overlap) {
+                next.overlap = meets;
+                next.shownPath = candidate;
+                next.shown = std::move(picture);
             }
         }
-        if (shown) {
-            paste(canvas.image, shown->image.image, x, y);
-            markDoors(canvas.image, *shown, x, y);
-            label += "; shown: " + fileName(shownPath) +
-                     (shownOverlap > 0 ? ", the least overlap: the openings meet" : ": the openings do not meet");
+    }
+    // The labels, each wrapped to the width of its room, the verdict kept on one line; rooms named by
+    // file, with their folder where file names repeat among those drawn.
+    Labeller labels;
+    const TextWidth measure = labels.measure();
+    std::vector<std::string> drawn{roomPath};
+    for (const Beside& next : beside) {
+        if (next.shown) drawn.push_back(next.shownPath);
+    }
+    const std::map<std::string, std::string> names = pictureNames(drawn);
+    const char* sideNames[] = {"above", "to the right", "below", "to the left"};
+    std::array<std::vector<std::string>, kSideCount> sideLabels;
+    std::size_t labelLines = 1;
+    for (int side = 0; side < kSideCount; ++side) {
+        const Beside& next = beside[static_cast<std::size_t>(side)];
+        if (!next.door) continue;
+        std::vector<LabelPart> parts{
+            {LabelPart::Kind::Words, std::to_string(next.candidates) +
+                                         (next.candidates == 1 ? " room can lie " : " rooms can lie ") +
+                                         sideNames[side] + (next.shown ? "; shown:" : "")}};
+        if (next.shown) {
+            parts.push_back({LabelPart::Kind::Name, names.at(next.shownPath) + (next.overlap > 0 ? "," : ":")});
+            if (next.overlap > 0) parts.push_back({LabelPart::Kind::Whole, "the least overlap:"});
+            parts.push_back(
+                {LabelPart::Kind::Whole, next.overlap > 0 ? "the openings meet" : "the openings do not meet"});
+        }
+        sideLabels[static_cast<std::size_t>(side)] = wrapLabel(parts, width - 2 * kGap, measure);
+        labelLines = std::max(labelLines, sideLabels[static_cast<std::size_t>(side)].size());
+    }
+    std::vector<LabelPart> titleParts{{LabelPart::Kind::Name, names.at(roomPath) + ","},
+                                      {LabelPart::Kind::Whole, "seed " + std::to_string(options.seed)}};
+    if (source.report != nullptr && reports.size() > 1)
+        titleParts.back().text += ", rooms of " + fileName(source.report->path);
+    const std::vector<std::string> title = wrapLabel(titleParts, 3 * width - 2 * kGap, measure);
+
+    // The room in the middle of a 3 × 3 field of its own size, with a band for labels above each
+    // row; rows above and below only where the room has a door there.
+    const int labelBand = static_cast<int>(labelLines) * kLabelHeight + kGap;
+    const int titleBand = static_cast<int>(title.size()) * kLabelHeight + kGap;
+    const bool above = beside[static_cast<std::size_t>(sideNumber(Side::Up))].door;
+    const bool below = beside[static_cast<std::size_t>(sideNumber(Side::Down))].door;
+    const int originX = width;
+    // The title's band first, then one above each row of rooms.
+    const int originY = titleBand + labelBand + (above ? height + labelBand : 0);
+    OwnedImage canvas(GenImageColor(3 * width, originY + height + (below ? labelBand + height : 0), kBackground));
+    paste(canvas.image, room.image.image, originX, originY);
+    markDoors(canvas.image, room, originX, originY);
+    const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (int side = 0; side < kSideCount; ++side) {
+        const Beside& next = beside[static_cast<std::size_t>(side)];
+        if (!next.door) continue;
+        const int x = originX + offsets[side][0] * width;
+        const int y = originY + offsets[side][1] * (height + labelBand);  // rows are a label band apart
+        if (next.shown) {
+            paste(canvas.image, next.shown->image.image, x, y);
+            markDoors(canvas.image, *next.shown, x, y);
         }
         const int labelY =
             sideAt(side) == Side::Right || sideAt(side) == Side::Left ? originY - labelBand : y - labelBand;
-        labels.draw(canvas.image, label, x + kGap, labelY + 2, shown && shownOverlap <= 0 ? kWarn : kText,
-                    width - 2 * kGap);
+        labels.drawLines(canvas.image, sideLabels[static_cast<std::size_t>(side)], x + kGap, labelY + 2,
+                         next.shown && next.overlap <= 0 ? kWarn : kText, width - 2 * kGap);
     }
-    std::string title = fileName(roomPath) + ", seed " + std::to_string(options.seed);
-    if (source.report != nullptr && reports.size() > 1) title += ", rooms of " + fileName(source.report->path);
-    labels.draw(canvas.image, title, kGap, 2, kText, width - kGap);
+    labels.drawLines(canvas.image, title, kGap, 2, kText, 3 * width - 2 * kGap);
     result.problem = exportPicture(canvas.image, outputPath);
     return result;
 }

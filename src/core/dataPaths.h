@@ -10,5 +10,8 @@ inline constexpr const char* kFixedConfigPath = "assets/mapData/maps/basicDongeo
 inline constexpr const char* kCatalogueFolder = "assets/mapData/maps/basicDongeon/";
 // The room a table without an entry for the doors asked for gives.
 inline constexpr const char* kErrorRoomPath = "assets/mapData/maps/Error.json";
+// The folder of the shipped sprite sheets (walls, floors, doors, overlays), below which new rooms
+// find the sheets of their walls, floor and doors.
+inline constexpr const char* kSheetFolder = "assets/mapData/assets/";
 // The image a layer shows where its sprite sheet cannot be read.
 inline constexpr const char* kMissingTexturePath = "assets/mapData/assets/default/Missing.png";

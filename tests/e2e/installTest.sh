@@ -127,4 +127,16 @@ for entry in cairnholt cairnholt-fixed; do
   [ -z "$(ls -A "$caller" | grep -v '^mine.json$')" ] || e2eFail "$entry wrote into the calling folder"
   e2eCleanup
 done
+echo "step: the installed checker scaffolds a room into the calling folder, never over a file"
+(cd "$caller" && "$root/bin/cairnholt-check" --new-room new_UR.json --doors UR) >"$scratch/new.log" 2>&1 ||
+  { cat "$scratch/new.log"; e2eFail "the installed checker did not write a new room"; }
+[ -f "$caller/new_UR.json" ] && ! grep -q "cannot be read" "$scratch/new.log" ||
+  { cat "$scratch/new.log"; e2eFail "the new room is not in the calling folder, or names sheets that are not installed"; }
+(cd "$caller" && "$root/bin/cairnholt-check" --new-room new_UR.json --doors UR) >"$scratch/again.log" 2>&1
+status=$?
+[ "$status" -eq 2 ] && grep -q "^cairnholt-check: $caller/new_UR.json already exists" "$scratch/again.log" ||
+  { cat "$scratch/again.log"; e2eFail "the installed checker wrote over a room (status $status)"; }
+(cd "$caller" && "$root/bin/cairnholt-check" --render new.png new_UR.json) >"$scratch/render.log" 2>&1 ||
+  { cat "$scratch/render.log"; e2eFail "the installed checker finds faults in the room it scaffolded"; }
+rm -f "$caller/new_UR.json" "$caller/new.png"
 echo "the installed tree works"

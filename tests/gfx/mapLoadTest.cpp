@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <vector>
 
+#include "check/scaffold.h"
 #include "core/colorTerm.h"
 #include "render/map.h"
 #include "support/testSupport.h"
@@ -278,4 +282,28 @@ TEST_F(MapLoad, MapWithoutPicturesRefusesToLoad) {
     slot.loadMap(mapFile("[1, 1]", "[[]]"));
     EXPECT_NE(out.text().find("IMPOSSIBLE TO LOAD MAP : this map has no layer pictures"), std::string::npos);
     EXPECT_TRUE(slot.tiles().empty());
+}
+
+// A room the checker scaffolds loads in the game as written: its size, its door tiles on each side
+// it was asked for, and every layer a cell of a shipped sheet.
+TEST_F(MapLoad, LoadsARoomTheCheckerScaffolds) {
+    const std::string path = dir.path("Scaffolded_URL.json");
+    std::ostringstream said;
+    ASSERT_EQ(writeNewRoom(NewRoomRequest{path, 1 | 2 | 8, std::nullopt, false, {}}, said, said, "check"), 0)
+        << said.str();
+    CaptureStdout out;
+    Map map(cache);
+    map.loadMap(path);
+    EXPECT_NE(out.text().find("[LOAD MAP] Succes to load : " + path), std::string::npos) << out.text();
+    EXPECT_EQ(map.width, 20);
+    EXPECT_EQ(map.height, 15);
+    std::map<int, int> doorTiles;  // by side
+    for (const std::vector<Tile>& row : map.tiles()) {
+        for (const Tile& tile : row) {
+            if (tile.exit >= 0) ++doorTiles[tile.exit];
+            for (const std::string& sheet : tile.sprites) EXPECT_TRUE(std::filesystem::is_regular_file(sheet)) << sheet;
+            for (const LayerImage& image : tile.images) EXPECT_GT(image.width, 0);
+        }
+    }
+    EXPECT_EQ(doorTiles, (std::map<int, int>{{0, 2}, {1, 3}, {3, 3}}));
 }

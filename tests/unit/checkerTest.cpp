@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -14,11 +15,15 @@
 #include "check/configCheck.h"
 #include "check/fileKind.h"
 #include "check/keyCheck.h"
+#include "check/pictureLabels.h"
 #include "check/roomFileCheck.h"
 #include "check/roomPicture.h"
 #include "check/sampler.h"
+#include "check/scaffold.h"
 #include "check/sourceMap.h"
 #include "core/colorTerm.h"
+#include "core/dataPaths.h"
+#include "core/jsonRead.h"
 #include "core/random.h"
 #include "core/terminalColour.h"
 #include "dungeon/layout.h"
@@ -1140,12 +1145,14 @@ TEST(CheckerPictures, DrawsBesideARoomOnlyRoomsOfItsConfigurationThatCanLieThere
     const std::string room = data.roomPath(0, 2);  // a start room with its right door at row 1
     const std::string out = data.dir.path("neighbours.png");
     std::ostringstream text;
-    ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 1) << text.str();
+    // The other configuration's door errors are about its own rooms, not this one: status 0.
+    ASSERT_EQ(runChecker({"--render", out, "--neighbours", room, config, otherConfig}, text, text), 0) << text.str();
     Image picture = LoadImage(out.c_str());
     ASSERT_EQ(picture.width, 3 * 80);
-    // The room to the right stands at (80 + 80, two label bands down); its left door tile at row 1
-    // is outlined.
-    const Color mark = GetImageColor(picture, 160, 52 + 16 + 2);
+    // The room to the right stands at (80 + 80), level with the room, whose row is the last (it has
+    // no door up or down) below the bands of the labels; its left door tile at row 1 is outlined.
+    const int roomTop = picture.height - 80;
+    const Color mark = GetImageColor(picture, 160, roomTop + 16 + 2);
     EXPECT_EQ(mark.r, 255);
     EXPECT_EQ(mark.g, 214);
     UnloadImage(picture);
@@ -1216,4 +1223,249 @@ TEST(CheckerSourceMap, PlacesEveryValueOfTheShippedDataAtItsFirstByte) {
         visit(document.value, JsonPath());
         EXPECT_GT(checked, 1) << file.path();
     }
+}
+
+// The picture of one room reports only what concerns that room: the findings in its own file and
+// those that name it, not the faults of the other rooms of its configuration.
+TEST(CheckerPictures, ReportsOnlyWhatConcernsTheRoomDrawn) {
+    TablesFixture data;
+    data.room(1, 8)["colour"] = "red";  // the room drawn: a key of its own that the loader ignores
+    data.room(1, 5)["colour"] = "red";  // another room's fault
+    // A start room whose right door, a row lower than every other, misses the left doors of the
+    // middle rooms, the room drawn among the first it names.
+    data.room(0, 2)["rows"][1] = json::array({tileAt(data, 0), tileAt(data, 1)});
+    data.room(0, 2)["rows"][2] = json::array({tileAt(data, 0), tileAt(data, 1), tileAt(data, 2, {{"exit", 1}})});
+    const std::string config = data.write();
+    const std::string out = data.dir.path("room.png");
+    std::ostringstream text;
+    EXPECT_EQ(runChecker({"--render", out, data.roomPath(1, 8), config}, text, text), 1) << text.str();
+    const std::string report = text.str();
+    EXPECT_NE(report.find("middleRooms_8.json:1:"), std::string::npos) << report;  // its own warning
+    EXPECT_NE(report.find("startRooms_2.json:"), std::string::npos) << report;     // the door that names it
+    EXPECT_NE(report.find("does not meet the left door of"), std::string::npos) << report;
+    EXPECT_EQ(report.find("middleRooms_5.json"), std::string::npos) << report;
+    EXPECT_EQ(report.find("its right door spans"), std::string::npos) << report;  // the start room's alone
+    EXPECT_EQ(report.find("(entries / sum of weights)"), std::string::npos) << report;
+    EXPECT_NE(report.find("listed as a middle room with doors left (weight 1)"), std::string::npos) << report;
+    EXPECT_NE(report.find("1 error, 1 warning about this room"), std::string::npos) << report;
+    // The same findings in JSON, for editors.
+    std::ostringstream asJson;
+    EXPECT_EQ(runChecker({"--format", "json", "--render", out, data.roomPath(1, 8), config}, asJson, asJson), 1);
+    const json document = json::parse(asJson.str());
+    const json& checked = document["configurations"][0];
+    EXPECT_TRUE(checked["listsRoom"].get<bool>());
+    ASSERT_EQ(checked["findings"].size(), 2u) << asJson.str();
+    EXPECT_EQ(checked["errors"], 1);
+
+    // The other room, faults of its own aside, is sound: status 0, although the configuration has errors.
+    std::ostringstream other;
+    EXPECT_EQ(runChecker({"--render", out, data.roomPath(1, 4), config}, other, other), 0) << other.str();
+    EXPECT_EQ(other.str().find("error:"), std::string::npos) << other.str();
+
+    // A room that no configuration lists is checked as a file of its own.
+    json aloneRoom = data.room(1, 4);
+    aloneRoom["colour"] = "red";
+    const std::string alone = data.dir.write("alone.json", aloneRoom.dump());
+    std::ostringstream unlisted;
+    EXPECT_EQ(runChecker({"--render", out, alone, config}, unlisted, unlisted), 0) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("not listed there"), std::string::npos) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("alone.json on its own"), std::string::npos) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("alone.json:1:"), std::string::npos) << unlisted.str();
+}
+
+// --- Scaffolding ---
+
+TEST(NewRoom, ReadsTheDoorLettersInAnyOrderAndCase) {
+    struct Case {
+        const char* letters;
+        int mask;             // 0 where refused
+        const char* problem;  // part of the refusal
+    };
+    const Case cases[] = {
+        {"U", 1, ""},          {"RL", 10, ""},       {"lr", 10, ""},
+        {"URDL", 15, ""},      {"DU", 5, ""},        {"", 0, "at least one"},
+        {"X", 0, "not \"X\""}, {"UU", 0, "U twice"}, {"U R", 0, "not \" \""},
+    };
+    for (const Case& c : cases) {
+        const DoorLetters read = readDoorLetters(c.letters);
+        EXPECT_EQ(read.problem.empty() ? read.mask : 0, c.mask) << c.letters;
+        EXPECT_NE(read.problem.find(c.problem), std::string::npos) << c.letters << ": " << read.problem;
+    }
+}
+
+// The commands --coverage lists for the masks a configuration lacks write rooms that, once listed,
+// leave the configuration with no finding at all: their doors meet every room beside them.
+TEST(NewRoom, CoverageListsTheMissingMasksAndItsCommandsWriteRoomsThatPass) {
+    TablesFixture data;
+    json& starts = data.config["startRooms"];
+    json& middles = data.config["middleRooms"];
+    starts.erase(starts.begin() + 1);    // start room, doors right (mask 2)
+    middles.erase(middles.begin() + 9);  // middle room, doors right and left (mask 10)
+    const std::string config = data.write();
+    std::ostringstream listing;
+    ASSERT_EQ(runChecker({"--coverage", config}, listing, listing, {}, "check"), 1) << listing.str();
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(listing.str());
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("check --new-room ");
+        if (at == std::string::npos) continue;
+        std::istringstream words(line.substr(at + 6));
+        commands.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    ASSERT_EQ(commands.size(), 2u) << listing.str();
+    EXPECT_NE(listing.str().find("start  .R..  mask 2"), std::string::npos) << listing.str();
+    EXPECT_NE(listing.str().find("--doors RL --like " + data.roomPath(1, 1)), std::string::npos) << listing.str();
+    for (const std::vector<std::string>& command : commands) {
+        std::ostringstream out;
+        ASSERT_EQ(runChecker(command, out, out), 0) << out.str();
+        const std::string path = command[1];
+        SheetProbe sheets;
+        const RoomFileReport room = checkRoomFile(path, sheets);
+        EXPECT_TRUE(room.loaded) << path;
+        EXPECT_TRUE(room.findings.empty()) << path;
+        const Exits exits = exitsOf(readDoorLetters(command[3]).mask);
+        json& list = std::filesystem::path(path).filename().string().rfind("Start", 0) == 0 ? starts : middles;
+        list.push_back(
+            {{"path", path},
+             {"exits", {exits.open[0] ? 1 : 0, exits.open[1] ? 1 : 0, exits.open[2] ? 1 : 0, exits.open[3] ? 1 : 0}},
+             {"rarety", 1}});
+    }
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+    std::ostringstream complete;
+    EXPECT_EQ(runChecker({"--coverage", data.dir.path("config.json")}, complete, complete), 0) << complete.str();
+    EXPECT_NE(complete.str().find("has a room"), std::string::npos) << complete.str();
+}
+
+// A room of the shipped sheets and size, with no --like, meets the shipped rooms: listed in a copy
+// of the shipped configuration it adds no finding.
+TEST(NewRoom, AShippedStyleRoomPassesWithTheShippedConfiguration) {
+    TempDir dir;
+    const std::string room = dir.path("Vestibule_URDL.json");
+    std::ostringstream out;
+    ASSERT_EQ(runChecker({"--new-room", room, "--doors", "URDL"}, out, out), 0) << out.str();
+    EXPECT_NE(out.str().find("20 × 15 tiles of 32 × 32 pixels, doors up (columns 9–10), right (rows 6–8)"),
+              std::string::npos)
+        << out.str();
+    json config = jsonRead::readFile(kMainConfigPath);
+    config["middleRooms"].push_back({{"path", room}, {"exits", {1, 1, 1, 1}}, {"rarety", 1}});
+    const ConfigReport report = checkConfiguration(dir.write("config.json", config.dump()));
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+    EXPECT_EQ(report.exitStatus(), 0);
+}
+
+// A file already at the path is left as it is, unless --force is given; the room --like takes
+// after is never replaced, --force or not.
+TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter) {
+    TablesFixture data;
+    const std::string config = data.write();
+    const std::string taken = data.dir.write("taken.json", "keep me");
+    const auto contents = [](const std::string& path) {
+        std::ifstream file(path);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", config}, out, err, {}, "check"), 2);
+    EXPECT_NE(err.str().find("check: " + taken + " already exists: give another path, or --force to replace it"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(contents(taken), "keep me");
+    const std::string like = data.roomPath(1, 15);
+    const std::string before = contents(like);
+    EXPECT_EQ(runChecker({"--new-room", like, "--doors", "U", "--like", like, "--force"}, out, err), 2);
+    EXPECT_NE(err.str().find("is the room --like takes after"), std::string::npos) << err.str();
+    EXPECT_EQ(contents(like), before);
+    EXPECT_EQ(runChecker({"--new-room", data.dir.path("no/such/folder/r.json"), "--doors", "U"}, out, err), 2);
+    EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
+
+    EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", "--force", config}, out, err), 0) << err.str();
+    SheetProbe sheets;
+    EXPECT_TRUE(checkRoomFile(taken, sheets).loaded);
+    for (const auto& file : std::filesystem::directory_iterator(data.dir.root)) {
+        EXPECT_EQ(file.path().filename().string().rfind("taken.json.", 0), std::string::npos) << file.path();
+    }
+    // Options that belong together, or not.
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"--new-room", "r.json"},
+                                               {"--doors", "U"},
+                                               {"--force"},
+                                               {"--new-room", "r.json", "--doors", "Q"},
+                                               {"--new-room", "r.json", "--doors", "U", "--format", "json"},
+                                               {"--coverage", config, "--sample", "3"}}) {
+        std::ostringstream refused;
+        EXPECT_EQ(runChecker(wrong, refused, refused), 2) << wrong.front();
+        EXPECT_FALSE(std::filesystem::exists("r.json"));
+    }
+}
+
+// --- Labels of the pictures ---
+
+namespace {
+
+// One pixel per character, so that widths read as lengths.
+int characterCount(std::string_view text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+TEST(PictureLabels, ShortenNamesInTheMiddleAndWrapWordsKeepingTheVerdictWhole) {
+    struct Case {
+        std::vector<LabelPart> parts;
+        int width;
+        std::vector<std::string> lines;
+    };
+    using Kind = LabelPart::Kind;
+    const Case cases[] = {
+        {{{Kind::Name, "Hall_RL.json"}}, 20, {"Hall_RL.json"}},
+        // The end, with the doors, keeps more than the beginning.
+        {{{Kind::Name, "RuinedEntrance_UR.json"}}, 12, {"Rui…_UR.json"}},
+        {{{Kind::Name, "Gänge_URDL.json"}}, 9, {"Gä…L.json"}},  // never half a character
+        {{{Kind::Words, "25 rooms can lie to the left; shown:"},
+          {Kind::Name, "RuinedEntrance_UR.json:"},
+          {Kind::Whole, "the openings do not meet"}},
+         26,
+         {"25 rooms can lie to the", "left; shown:", "RuinedEntrance_UR.json:", "the openings do not meet"}},
+        // A verdict wider than a line wraps at its spaces after all.
+        {{{Kind::Whole, "the openings do not meet"}}, 12, {"the openings", "do not meet"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = wrapLabel(c.parts, c.width, characterCount);
+        EXPECT_EQ(lines, c.lines) << c.parts.front().text;
+        for (const std::string& line : lines) EXPECT_LE(characterCount(line), c.width) << line;
+    }
+    EXPECT_EQ(sheetLabel("40%", "RuinedEntrance_UR.json", 20, characterCount),
+              std::vector<std::string>{"40%  Ruin…ce_UR.json"});
+    EXPECT_EQ(sheetLabel("40%", "rooms/a/start_R.json", 20, characterCount),
+              (std::vector<std::string>{"40%  start_R.json", "rooms/a/"}));
+}
+
+TEST(PictureLabels, NameRoomsByTheirFolderWhereFileNamesRepeat) {
+    const std::map<std::string, std::string> names =
+        pictureNames({"rooms/a/start_R.json", "rooms/b/start_R.json", "rooms/c/Hall_RL.json", "rooms/c/Hall_RL.json"});
+    EXPECT_EQ(names.at("rooms/a/start_R.json"), "rooms/a/start_R.json");
+    EXPECT_EQ(names.at("rooms/b/start_R.json"), "rooms/b/start_R.json");
+    EXPECT_EQ(names.at("rooms/c/Hall_RL.json"), "Hall_RL.json");  // the same room twice is no repeat
+}
+
+// The contact sheet names rooms whose file names repeat with their folder, on a line of its own
+// below each label: every line of rooms grows by a line of text.
+TEST(PictureLabels, TheContactSheetGivesEveryLabelALineForTheFolderWhereNamesRepeat) {
+    TablesFixture data;
+    const std::string sheet = data.dir.path("sheet.png");
+    const auto sheetHeight = [&]() {
+        std::ostringstream out;
+        EXPECT_EQ(runChecker({"--render", sheet, "--seed", "1", data.write()}, out, out), 0) << out.str();
+        Image picture = LoadImage(sheet.c_str());
+        const int height = picture.height;
+        UnloadImage(picture);
+        return height;
+    };
+    const int plain = sheetHeight();
+    const std::string twin = data.dir.path("other/middleRooms_10.json");
+    data.rooms[twin] = data.room(1, 10);
+    data.config["middleRooms"].push_back({{"path", twin}, {"exits", {0, 1, 0, 1}}, {"rarety", 1}});
+    const int lines = 14 + 15 + 15;                // the lines of rooms: one per kind and door mask of the fixture
+    EXPECT_EQ(sheetHeight(), plain + lines * 18);  // 18 pixels a line of text
 }

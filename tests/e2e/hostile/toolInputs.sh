@@ -337,6 +337,29 @@ case_checker_room_file_that_is_a_string() {
   configOf room.json >config.json
   expect 1 'room file cannot be loaded: a room file must be a JSON object, not the string' -- "$check" config.json
 }
+case_new_room_like_a_fifo() {
+  withAssets
+  mkfifo like.json
+  expect 2 'the room cannot be read: is a FIFO' -- "$check" --new-room n.json --doors U --like like.json
+}
+case_new_room_like_a_room_whose_copy_would_pass_the_byte_budget() {
+  withAssets
+  # 256 x 256 tiles, each written out with its shipped sheet's path: more than a room file may hold.
+  roomFile 256 256 32 32 '[]' >huge.json
+  expect 2 'would not load, so it is not written' -- "$check" --new-room n.json --doors URDL --like huge.json
+}
+case_new_room_over_a_link_and_into_a_missing_folder() {
+  withAssets
+  echo keep >target.json
+  ln -s target.json n.json
+  expect 2 'n.json already exists' -- "$check" --new-room n.json --doors U
+  expect 2 'No such file or directory' -- "$check" --new-room no/such/n.json --doors U
+}
+case_coverage_of_a_configuration_with_no_room() {
+  withAssets
+  echo '{"minSize": 3, "maxSize": 4, "startRooms": [], "middleRooms": [], "endRooms": []}' >config.json
+  expect 1 '44 room kinds and door masks' -- "$check" --coverage config.json
+}
 case_checker_many_room_files() {
   withAssets
   python3 - <<'EOF'
