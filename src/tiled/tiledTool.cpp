@@ -1,6 +1,7 @@
 #include "tiled/tiledTool.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -23,7 +24,7 @@ std::string usage(const std::string& program) {
     const std::string indent(program.size() + 15, ' ');
     return "usage: " + program + " import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR]\n" + indent +
            "[--config CONFIG.json --kind start|middle|end [--weight W]]\n" + "       " + program +
-           " export ROOM.json [--out MAP.tmx] [--tmj]\n" + "       " + program + " --help|--version\n";
+           " export ROOM.json [--out MAP.tmx] [--tmj] [--force]\n" + "       " + program + " --help|--version\n";
 }
 
 // True wherever the tool runs: from the repository, or installed, through its launcher.
@@ -38,9 +39,12 @@ constexpr const char* kHelp =
     "        needs (PNGs under --sheets, default: the folder \"sheets\" next to the room). --out\n"
     "        defaults to the map's name with .json. Prints the doors found; with --config it adds the\n"
     "        room to that dungeon configuration's list of the --kind, or updates its entry.\n"
-    "export  writes a Tiled map of a room file: one tileset per sheet, one tile layer per layer\n"
-    "        depth, doors on the hidden object layer \"doors\". --out defaults to the room's name\n"
-    "        with .tmx (.tmj with --tmj, which writes Tiled's JSON format).\n"
+    "export  writes a Tiled map of a room file: one tileset file (.tsx) per sheet beside the map,\n"
+    "        shared by the maps of that folder, one tile layer per layer depth, doors on the hidden\n"
+    "        object layer \"doors\" and on the tiles of door sheets. --out defaults to the room's\n"
+    "        name with .tmx (.tmj with --tmj, which writes Tiled's JSON format) in the folder you\n"
+    "        call it from. A file there that export did not write, or that was changed since, is\n"
+    "        kept unless --force is given; a tileset file that differs is never replaced.\n"
     "\n"
     "Custom properties read: \"exit\" (int: 0 up, 1 right, 2 down, 3 left) on a tile or an object\n"
     "marks a door; \"variants\" (bool) on a tileset or tile makes its tiles one sheet of which the\n"
@@ -58,6 +62,7 @@ struct Options {
     std::optional<std::string> kind;
     std::optional<std::string> weight;
     bool tmj = false;
+    bool force = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -100,7 +105,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (attached && argument == "--tmj") throw UsageError("--tmj takes no value");
+        if (attached && (argument == "--tmj" || argument == "--force")) throw UsageError(argument + " takes no value");
         if (argument == "--out") {
             value(options.out);
         } else if (importing && argument == "--sheets") {
@@ -113,6 +118,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             value(options.weight);
         } else if (!importing && argument == "--tmj") {
             options.tmj = true;
+        } else if (!importing && argument == "--force") {
+            options.force = true;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option \"" + argument + "\" for " + options.command);
         } else if (options.input.empty()) {
@@ -240,25 +247,65 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     return kDone;
 }
 
+// The folder the tool was called from: the launcher of an installed tool, which runs it in the data
+// folder, names it in CAIRNHOLT_CALLER_DIR.
+fs::path callingFolder() {
+    const char* caller = std::getenv("CAIRNHOLT_CALLER_DIR");
+    if (caller != nullptr && fs::path(caller).is_absolute()) return fs::path(caller);
+    return fs::current_path();
+}
+
+// Raises Refusal where the map cannot or must not be written at mapPath.
+void checkMapTarget(const std::string& mapPath, bool force) {
+    const fs::path folder = fs::absolute(mapPath).parent_path();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        throw Refusal(SourcePos{mapPath, 0, 0}, "cannot write the map: the folder \"" + printable(folder.string()) +
+                                                    "\" does not exist (create it, or name another with --out)");
+    }
+    if (fs::exists(fs::symlink_status(mapPath, error)) && !force && !writtenByExport(mapPath)) {
+        throw Refusal(SourcePos{mapPath, 0, 0},
+                      "this file exists and is not a map that export wrote (or it was changed since): it is kept; "
+                      "name another with --out, or give --force to replace it");
+    }
+}
+
 int runExport(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
-    fs::path defaultMap(options.input);
-    defaultMap.replace_extension(options.tmj ? ".tmj" : ".tmx");
-    const std::string mapPath = options.out.value_or(defaultMap.string());
+    const std::string extension = options.tmj ? ".tmj" : ".tmx";
+    const std::string mapPath =
+        options.out.value_or((callingFolder() / fs::path(options.input).stem()).string() + extension);
     if (samePath(mapPath, options.input)) throw UsageError("--out names the room itself");
-    const std::string extension = fs::path(mapPath).extension().string();
-    const MapFormat format = options.tmj || extension == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
+    const MapFormat format =
+        options.tmj || fs::path(mapPath).extension() == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
     Warnings warnings;
+    const auto flushWarnings = [&]() {
+        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        warnings.list.clear();
+    };
     try {
-        const std::string text = exportRoom(options.input, mapPath, format, warnings);
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
-        writeFileAtomically(mapPath, text);
+        checkMapTarget(mapPath, options.force);
+        const ExportedMap exported = exportRoom(options.input, mapPath, format, warnings);
+        flushWarnings();
+        writeExport(exported);
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
+        for (const ExportedFile& tileset : exported.tilesets) out << "wrote tileset " << printable(tileset.path) << "\n";
+        if (!exported.sharedTilesets.empty()) {
+            out << "shares " << exported.sharedTilesets.size() << " tileset file"
+                << (exported.sharedTilesets.size() == 1 ? "" : "s") << " already in "
+                << printable(fs::path(exported.sharedTilesets.front()).parent_path().string()) << "\n";
+        }
+        if (const std::size_t count = exported.firstCellSheets.size(); count > 0) {
+            out << count << " sheet" << (count == 1 ? "" : "s") << " of several cells show"
+                << (count == 1 ? "s" : "") << " only the first cell in Tiled (the game draws a random one, "
+                << "as \"variants\" says): " << printable(exported.firstCellSheets.front())
+                << (count > 1 ? " and " + std::to_string(count - 1) + " more" : std::string()) << "\n";
+        }
     } catch (const Refusal& refusal) {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        flushWarnings();
         printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
         return kRefused;
     } catch (const std::exception& error) {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        flushWarnings();
         printDiagnostic(err,
                         Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
                                    std::string("cannot be exported: ") + error.what()},

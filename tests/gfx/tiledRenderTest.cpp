@@ -237,7 +237,7 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
         const std::string stem = fs::path(roomPath).stem().string();
         const std::string mapPath = dir.path(stem + extension);
         tiled::Warnings warnings;
-        tiled::writeFileAtomically(mapPath, tiled::exportRoom(roomPath, mapPath, GetParam(), warnings));
+        tiled::writeExport(tiled::exportRoom(roomPath, mapPath, GetParam(), warnings));
         EXPECT_TRUE(warnings.list.empty()) << roomPath << ": " << warnings.list.front().message;
         const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
         const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);

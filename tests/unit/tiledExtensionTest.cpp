@@ -74,7 +74,7 @@ std::string importedRoom(const std::string& mapPath, const TempDir& dir, bool& n
 
 std::string exportedMap(const std::string& roomPath, const std::string& mapPath, tiled::MapFormat format) {
     tiled::Warnings warnings;
-    tiled::writeFileAtomically(mapPath, tiled::exportRoom(roomPath, mapPath, format, warnings));
+    tiled::writeExport(tiled::exportRoom(roomPath, mapPath, format, warnings));
     return mapPath;
 }
 
