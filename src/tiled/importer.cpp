@@ -237,10 +237,23 @@ std::pair<float, float> alignmentOf(const Tileset& tileset, const SourcePos& whe
     throw Refusal(where, "tileset \"" + tileset.name + "\" has object alignment \"" + alignment + "\"");
 }
 
+// What becomes of tile objects drawn from a fraction of a pixel.
+struct Rounding {
+    bool round = false;  // moved to the nearest pixel, with a warning each; else refused
+    int refused = 0;
+};
+
+// A position in pixels as Tiled writes it: "34", "34.5".
+std::string pixelText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 // A tile object of a visible object layer, drawn as Tiled draws it: its image at its own size,
 // placed by the tileset's object alignment.
 Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, ImageStore& images,
-                              std::set<const TileInfo*>& animationsWarned, Warnings& warnings) {
+                              std::set<const TileInfo*>& animationsWarned, Rounding& rounding, Warnings& warnings) {
     const std::string name = "tile object " + std::to_string(object.id);
     const Tileset* tileset = tilesetOf(map, object.gid);
     if (tileset == nullptr) throw Refusal(object.where, name + " uses a tile id that no tileset holds");
@@ -265,14 +278,33 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
         throw Refusal(object.where, name + " is drawn at another size than its image's, which a room cannot draw");
     }
     const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
-    const float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
-    const float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
+    float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
+    float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
+    if (left != std::floor(left) || top != std::floor(top)) {
+        const float roundedLeft = std::floor(left + 0.5f);
+        const float roundedTop = std::floor(top + 0.5f);
+        const std::string at = "(" + pixelText(left) + ", " + pixelText(top) + ")";
+        if (rounding.round) {
+            warnings.add(object.where, name + " is drawn from " + at + ", a fraction of a pixel: moved to (" +
+                                           pixelText(roundedLeft) + ", " + pixelText(roundedTop) + ")");
+        } else {
+            // Every such object is named in one run; the map is refused once all are found.
+            warnings.list.push_back(Diagnostic{Level::Error, object.where,
+                                               name + " is drawn from " + at +
+                                                   ", a fraction of a pixel, which a room cannot hold"});
+            ++rounding.refused;
+        }
+        left = roundedLeft;
+        top = roundedTop;
+    }
     placement.drawn = Rect{wholePixels(left, object.where, name), wholePixels(top, object.where, name),
                            placement.source.width, placement.source.height};
     return placement;
 }
 
-std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, Warnings& warnings) {
+std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, bool roundPositions,
+                                         Warnings& warnings) {
+    Rounding rounding{roundPositions};
     std::vector<Placement> placements;
     std::set<const TileInfo*> animationsWarned;
     std::set<const Tileset*> sizesWarned;
@@ -330,8 +362,13 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
     }
     for (const MapObject& object : map.objects) {
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
-            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, warnings));
+            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
         }
+    }
+    if (rounding.refused > 0) {
+        throw Refusal(map.where, std::to_string(rounding.refused) +
+                                     " tile object(s) lie at a fraction of a pixel, as named above: give --round "
+                                     "to move them to the nearest pixel");
     }
     return placements;
 }
@@ -468,14 +505,15 @@ struct RoomTile {
 
 class RoomBuilder {
 public:
-    RoomBuilder(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings)
+    RoomBuilder(const TiledMap& map, const std::string& sheetsDir, bool roundPositions, Warnings& warnings)
         : map(map),
+          roundPositions(roundPositions),
           warnings(warnings),
           book(sheetsDir, map.where),
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
-        std::vector<Placement> placements = collectPlacements(map, images, warnings);
+        std::vector<Placement> placements = collectPlacements(map, images, roundPositions, warnings);
         std::stable_sort(placements.begin(), placements.end(),
                          [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
@@ -971,6 +1009,7 @@ private:
     }
 
     const TiledMap& map;
+    bool roundPositions;
     Warnings& warnings;
     ImageStore images;
     SheetBook book;
@@ -1042,8 +1081,8 @@ std::string roomRelative(const std::string& path) {
     return relative.string();
 }
 
-ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings) {
-    RoomBuilder builder(map, sheetsDir, warnings);
+ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings, bool roundPositions) {
+    RoomBuilder builder(map, sheetsDir, roundPositions, warnings);
     ImportedRoom imported = builder.build();
     try {
         imported.text = roomText(imported.room);

@@ -28,8 +28,11 @@ struct ImportedRoom {
 
 // Builds the room of `map`. New sheets get deterministic names in sheetsDir; paths in the room are
 // relative to the working directory. Raises Refusal for what a room cannot hold, and for a room the
-// game would refuse (past its budgets for one room file).
-ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings);
+// game would refuse (past its budgets for one room file). Tile objects drawn from a fraction of a
+// pixel are each named as an error, then refused together, or with roundPositions moved to the
+// nearest pixel with a warning each.
+ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings,
+                       bool roundPositions = false);
 
 // Writes the new sheets, then the room (each through a temporary file and a rename).
 // Raises Refusal naming the file that cannot be written.

@@ -22,7 +22,7 @@ namespace {
 // The usage lines, under the name the tool was called by.
 std::string usage(const std::string& program) {
     const std::string indent(program.size() + 15, ' ');
-    return "usage: " + program + " import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR]\n" + indent +
+    return "usage: " + program + " import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR] [--round]\n" + indent +
            "[--config CONFIG.json --kind start|middle|end [--weight W]]\n" + "       " + program +
            " export ROOM.json [--out MAP.tmx] [--tmj] [--force]\n" + "       " + program + " --help|--version\n";
 }
@@ -38,7 +38,9 @@ constexpr const char* kHelp =
     "import  writes a room file that the game draws as Tiled draws the map, and the sprite sheets it\n"
     "        needs (PNGs under --sheets, default: the folder \"sheets\" next to the room). --out\n"
     "        defaults to the map's name with .json. Prints the doors found; with --config it adds the\n"
-    "        room to that dungeon configuration's list of the --kind, or updates its entry.\n"
+    "        room to that dungeon configuration's list of the --kind, or updates its entry. Tile\n"
+    "        objects drawn from a fraction of a pixel are refused, all named; --round moves them\n"
+    "        to the nearest pixel, with a warning each.\n"
     "export  writes a Tiled map of a room file: one tileset file (.tsx) per sheet beside the map,\n"
     "        shared by the maps of that folder, one tile layer per layer depth, doors on the hidden\n"
     "        object layer \"doors\" and on the tiles of door sheets. --out defaults to the room's\n"
@@ -63,6 +65,7 @@ struct Options {
     std::optional<std::string> weight;
     bool tmj = false;
     bool force = false;
+    bool round = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -105,7 +108,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (attached && (argument == "--tmj" || argument == "--force")) throw UsageError(argument + " takes no value");
+        if (attached && (argument == "--tmj" || argument == "--force" || argument == "--round")) throw UsageError(argument + " takes no value");
         if (argument == "--out") {
             value(options.out);
         } else if (importing && argument == "--sheets") {
@@ -116,6 +119,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             value(options.kind);
         } else if (importing && argument == "--weight") {
             value(options.weight);
+        } else if (importing && argument == "--round") {
+            options.round = true;
         } else if (!importing && argument == "--tmj") {
             options.tmj = true;
         } else if (!importing && argument == "--force") {
@@ -200,7 +205,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     try {
         const TiledMap map = readMap(options.input, warnings);
         refuseWritingOverInputs(roomPath, map, options.config);
-        const ImportedRoom imported = buildRoom(map, sheetsDir, warnings);
+        const ImportedRoom imported = buildRoom(map, sheetsDir, warnings, options.round);
         // The configuration is read, locked and edited before anything is written, so that one it
         // cannot take refuses the import with nothing written.
         std::optional<ConfigEdit> edit;

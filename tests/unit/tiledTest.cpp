@@ -172,6 +172,34 @@ TEST(TiledLayerData, CsvCountsItsCells) {
 
 // --- What the importer makes of the map ---
 
+// A tint's alpha is its strength: Tiled weighs the tile multiplied by the tint against the tile
+// itself, and the tile keeps its own alpha (the layer's opacity alone fades it).
+TEST(TiledTint, TheTintsAlphaWeighsTheTintedColourAndLeavesTheTilesAlpha) {
+    struct Case {
+        const char* what;
+        tiled::Rgba tile, tint;
+        float opacity;
+        tiled::Rgba expected;
+    };
+    const Case cases[] = {
+        {"opaque tint: multiplied", {200, 100, 50, 255}, {255, 64, 128, 255}, 1.0f, {200, 25, 25, 255}},
+        {"half-strength tint (#80ff4080)", {200, 100, 50, 255}, {255, 64, 128, 128}, 1.0f, {200, 62, 38, 255}},
+        {"tint of no strength", {200, 100, 50, 255}, {255, 64, 128, 0}, 1.0f, {200, 100, 50, 255}},
+        {"translucent tile keeps its alpha", {200, 100, 50, 128}, {255, 64, 128, 128}, 1.0f, {214, 72, 63, 128}},
+        {"opacity fades, the tint does not", {200, 100, 50, 255}, {255, 64, 128, 128}, 0.5f, {200, 62, 38, 128}},
+    };
+    for (const Case& c : cases) {
+        tiled::Pixels pixels(1, 1);
+        std::uint8_t* pixel = pixels.at(0, 0);
+        pixel[0] = c.tile.r, pixel[1] = c.tile.g, pixel[2] = c.tile.b, pixel[3] = c.tile.a;
+        tiled::applyOpacityAndTint(pixels, c.opacity, c.tint);
+        const int expected[] = {c.expected.r, c.expected.g, c.expected.b, c.expected.a};
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_NEAR(pixel[channel], expected[channel], 1) << c.what << ", channel " << channel;
+        }
+    }
+}
+
 TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     TempDir dir;
     tiled::Warnings warnings;
@@ -218,6 +246,35 @@ TEST(TiledImport, SaysWhatItChangesOnTheWay) {
     EXPECT_NE(all.find("is animated: imported as its first frame"), std::string::npos) << all;
     EXPECT_NE(all.find("tileset \"big\" has tiles of 32 x 32, not the map's 16 x 16"), std::string::npos) << all;
     EXPECT_EQ(all.find("\033["), std::string::npos) << "no colour where none is asked for";
+}
+
+TEST(TiledImport, NamesEveryTileObjectAtAFractionOfAPixelOrRoundsThemWhenAsked) {
+    TempDir dir;
+    const std::string map = kFixtures + "fractions.tmx";
+    const ToolRun refused = runTool({"import", map, "--out", dir.path("room.json"), "--sheets", dir.path("s")});
+    EXPECT_EQ(refused.status, tiled::kRefused);
+    for (const char* line : {"fractions.tmx:16:3: error: tile object 1 is drawn from (16.5, 16), a fraction",
+                             "fractions.tmx:17:3: error: tile object 2 is drawn from (48, 47.75), a fraction",
+                             "fractions.tmx:19:3: error: tile object 4 is drawn from (0.25, 0.5), a fraction",
+                             "error: 3 tile object(s) lie at a fraction of a pixel, as named above: give --round"}) {
+        EXPECT_NE(refused.err.find(line), std::string::npos) << line << "\n" << refused.err;
+    }
+    EXPECT_EQ(refused.err.find("tile object 3 "), std::string::npos) << "object 3 lies on whole pixels";
+    EXPECT_FALSE(fs::exists(dir.path("room.json")));
+
+    const ToolRun rounded =
+        runTool({"import", map, "--round", "--out", dir.path("room.json"), "--sheets", dir.path("s")});
+    ASSERT_EQ(rounded.status, 0) << rounded.err;
+    for (const char* line : {"tile object 1 is drawn from (16.5, 16), a fraction of a pixel: moved to (17, 16)",
+                             "tile object 2 is drawn from (48, 47.75), a fraction of a pixel: moved to (48, 48)",
+                             "tile object 4 is drawn from (0.25, 0.5), a fraction of a pixel: moved to (0, 1)"}) {
+        EXPECT_NE(rounded.err.find(std::string("warning: ") + line), std::string::npos) << line << "\n"
+                                                                                        << rounded.err;
+    }
+    // Object 2, moved onto whole cells, is the stone tile 2 over the floor at (3, 3).
+    const ordered_json room = ordered_json::parse(readText(dir.path("room.json")));
+    const ordered_json sprites = spritesAt(room, 3, 3);
+    ASSERT_EQ(sprites.size(), 2u) << sprites.dump();
 }
 
 TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
