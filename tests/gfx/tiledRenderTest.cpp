@@ -203,6 +203,36 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiledOracle,
                              return name;
                          });
 
+// Objects made from templates (.tx and .tj, in maps of both formats) import as the same map with
+// its templates detached by Tiled itself: the same room, doors and all, drawn as Tiled draws the
+// detached map (tmxrasterizer 1.8 draws a template's tile object as a rectangle, unlike the editor).
+TEST(TiledTemplates, ImportAsTheMapTiledDetachesThemInto) {
+    for (const char* name : {"templates.tmx", "templates.tmj"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string source = fs::absolute(kFixtures + name).string();
+        const bool tmx = fs::path(name).extension() == ".tmx";
+        const std::string detached = dir.path(std::string("detached") + (tmx ? ".tmx" : ".tmj"));
+        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --detach-templates --export-map " +
+                                    std::string(tmx ? "tmx" : "json") + " '" + source + "' '" + detached +
+                                    "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<std::string> texts;
+        for (const std::string& mapPath : {source, detached}) {
+            tiled::Warnings warnings;
+            const tiled::ImportedRoom imported =
+                tiled::buildRoom(tiled::readMap(mapPath, warnings), dir.path("sheets"), warnings);
+            for (const tiled::Diagnostic& warning : warnings.list) {
+                EXPECT_EQ(warning.message.find("objects other than tiles"), std::string::npos) << warning.message;
+            }
+            EXPECT_EQ(imported.exitMask & (1 | 2 | 8), 1 | 2 | 8) << "the doors of the sign, its override and the rectangle";
+            texts.push_back(imported.text);
+        }
+        EXPECT_EQ(texts[0], texts[1]);
+        expectDrawnAsTiledDrawsIt(detached, {"doors"});
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -89,6 +89,7 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
         {"refuse-wrong-count.tmx", "holds 29 cells, not 30", true},
         {"refuse-missing-image.tmx", "cannot read the image", true},
         {"refuse-missing-tileset.tmx", "cannot read tileset", true},
+        {"refuse-missing-template.tmx", "cannot read template", true},
         {"refuse-unknown-tile.tmx", "tile 98 is not in tileset \"stone\"", true},
         {"refuse-bad-exit.tmx", "property \"exit\" is 5", true},
         {"refuse-two-doors.tmx", "marked as door 0 and as door 3", true},
