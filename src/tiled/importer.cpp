@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -1106,6 +1107,40 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
         fs::create_directories(folder, error);
     }
     writeFileAtomically(roomPath, imported.text.empty() ? roomText(imported.room) : imported.text);
+}
+
+std::vector<std::string> sheetsNamedBy(const std::string& roomPath) {
+    std::vector<std::string> sheets;
+    try {
+        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
+        if (!document.is_object()) return sheets;
+        if (document.contains("defaultTexture") && document["defaultTexture"].is_string())
+            sheets.push_back(document["defaultTexture"].get<std::string>());
+        if (!document.contains("rows") || !document["rows"].is_array()) return sheets;
+        for (const nlohmann::json& row : document["rows"]) {
+            if (!row.is_array()) continue;
+            for (const nlohmann::json& entry : row) {
+                if (!entry.is_object() || !entry.contains("sprites") || !entry["sprites"].is_array()) continue;
+                for (const nlohmann::json& sprite : entry["sprites"]) {
+                    if (sprite.is_string()) sheets.push_back(sprite.get<std::string>());
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        sheets.clear();
+    }
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    return sheets;
+}
+
+bool isImportedSheet(const std::string& path) {
+    static const std::regex kGeneratedName(".+-([0-9a-f]{8})(-[0-9]+)?\\.png");
+    std::smatch name;
+    const std::string file = fs::path(path).filename().string();
+    if (!std::regex_match(file, name, kGeneratedName)) return false;
+    const std::optional<Pixels> pixels = loadPixels(path);
+    return pixels && hexHash(pixelHash(*pixels)) == name[1].str();
 }
 
 std::vector<int> exitFlags(int exitMask) {

@@ -38,6 +38,14 @@ ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnin
 // Raises Refusal naming the file that cannot be written.
 void writeRoom(const ImportedRoom& imported, const std::string& roomPath);
 
+// The sheets a room file names (its default texture and every layer's), as written in it; empty
+// where the file cannot be read as a room.
+std::vector<std::string> sheetsNamedBy(const std::string& roomPath);
+
+// True for a sheet named as import names the sheets it writes, by its pixels
+// ("stone-3-9b429dae.png"), whose pixels still match its name: a sheet import wrote, unchanged since.
+bool isImportedSheet(const std::string& path);
+
 // A path as the room files name it: relative to the working directory where that is shorter.
 std::string roomRelative(const std::string& path);
 

@@ -1,10 +1,12 @@
 #include "tiled/tiledTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "core/dataFile.h"
 #include "core/printable.h"
 #include "core/version.h"
 #include "tiled/configEdit.h"
@@ -13,6 +15,7 @@
 #include "tiled/fileWrite.h"
 #include "tiled/importer.h"
 #include "tiled/tiledMap.h"
+#include "tilemap/mapFile.h"
 
 namespace fs = std::filesystem;
 
@@ -192,6 +195,51 @@ void refuseWritingOverInputs(const std::string& roomPath, const TiledMap& map,
     }
 }
 
+// --- Sheets left behind ---
+
+// Room files looked through for a sheet's use: the room's folder and the data's, each walked to
+// this many entries at most; past it, a sheet counts as used.
+constexpr std::size_t kMaxFilesLookedThrough = 20000;
+
+// True when a file of the room's folder or of the data (other than the room itself) names a sheet
+// of this file name, or when that cannot be told.
+bool namedElsewhere(const std::string& sheetName, const std::string& roomPath) {
+    std::size_t looked = 0;
+    std::vector<fs::path> roots{fs::absolute(roomPath).parent_path()};
+    if (fs::is_directory("assets/mapData")) roots.push_back(fs::absolute("assets/mapData"));
+    for (const fs::path& root : roots) {
+        std::error_code error;
+        fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
+        if (error) return true;
+        for (const fs::directory_entry& entry : walk) {
+            if (++looked > kMaxFilesLookedThrough) return true;
+            if (entry.path().extension() != ".json" || !entry.is_regular_file(error) || samePath(entry.path(), roomPath))
+                continue;
+            std::string text;
+            if (dataFile::readAll(entry.path().string(), text, mapFile::kMaxRoomFileBytes, "a room file")) continue;
+            if (text.find(sheetName) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+// Removes the sheets the room named before this import and names no more, where import wrote them
+// into sheetsDir and no other room names them; returns those removed.
+std::vector<std::string> removeLeftSheets(const std::vector<std::string>& before, const std::string& roomPath,
+                                          const std::string& sheetsDir) {
+    const std::vector<std::string> now = sheetsNamedBy(roomPath);
+    const fs::path folder = fs::absolute(sheetsDir).lexically_normal();
+    std::vector<std::string> removed;
+    for (const std::string& sheet : before) {
+        if (std::find(now.begin(), now.end(), sheet) != now.end()) continue;
+        if (fs::absolute(sheet).lexically_normal().parent_path() != folder || !isImportedSheet(sheet)) continue;
+        if (namedElsewhere(fs::path(sheet).filename().string(), roomPath)) continue;
+        std::error_code error;
+        if (fs::remove(sheet, error)) removed.push_back(sheet);
+    }
+    return removed;
+}
+
 int runImport(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
     const std::string roomPath = options.out.value_or(defaultRoomPath(options.input));
     const std::string sheetsDir = options.sheets.value_or((fs::path(roomPath).parent_path() / "sheets").string());
@@ -223,14 +271,28 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
             edit.emplace(*options.config);
             change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitFlags(imported.exitMask),
                                    weight);
+            if (imported.exitMask == 0) {
+                warnings.add(map.where, "the room has no doors (no \"exit\" on a tile or object): listed in " +
+                                            *options.config + " with exits [0, 0, 0, 0], the dungeon never "
+                                            "leads into it");
+            }
+            if (!change.alsoListedAs.empty()) {
+                warnings.add(SourcePos{*options.config, 0, 0},
+                             "the room is listed as " + change.alsoListedAs + " too, which is kept: remove that "
+                             "entry if the room is to be of the kind " + *options.kind + " only");
+            }
         }
         flushWarnings();
+        const std::vector<std::string> sheetsBefore = sheetsNamedBy(roomPath);
         writeRoom(imported, roomPath);
         int written = 0;
         for (const RoomSheet& sheet : imported.sheets) written += sheet.write ? 1 : 0;
         out << "imported " << printable(options.input) << " -> " << printable(roomPath) << " (" << written
             << " new sheet" << (written == 1 ? "" : "s") << ")\n";
         out << "doors: " << describeDoors(imported.exitMask) << "\n";
+        for (const std::string& sheet : removeLeftSheets(sheetsBefore, roomPath, sheetsDir)) {
+            out << "removed " << printable(sheet) << ", a sheet this room no longer uses and no other room names\n";
+        }
         if (edit) {
             edit->write();
             out << (change.added ? "added to " : "updated in ") << printable(*options.config) << " ("

@@ -306,6 +306,52 @@ TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
     EXPECT_NE(readText(dir.path("c.json")).find(names[0].stem().string() + "-2.png"), std::string::npos);
 }
 
+// After an edit in Tiled, a new import makes new sheets: those of the old room that import wrote
+// and that no room names any more are removed; every other file stays.
+TEST(TiledImport, RemovesTheSheetsItWroteThatNoRoomUsesAnyMore) {
+    TempDir dir;
+    for (const char* file : {"enc-csv.tmx", "stone.png", "glass.png"}) fs::copy_file(kFixtures + file, dir.path(file));
+    const std::string map = dir.path("enc-csv.tmx");
+    const std::string sheets = dir.path("rooms/sheets");
+    const auto import = [&](const std::string& room) {
+        const ToolRun run = runTool({"import", map, "--out", dir.path("rooms/" + room), "--sheets", sheets});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run;
+    };
+    const auto sheetsOnDisk = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(sheets)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    import("a.json");
+    import("b.json");
+    const std::vector<std::string> first = sheetsOnDisk();
+    // Files import did not write: one under a name of its kind whose pixels do not match it.
+    ASSERT_TRUE(tiled::savePixels(tiled::Pixels(2, 2), sheets + "/mine-0000abcd.png"));
+    ASSERT_TRUE(tiled::savePixels(tiled::Pixels(2, 2), sheets + "/other.png"));
+
+    // The glass layer's opacity changed: new sheets for it; the old ones are still named by b.json.
+    std::string text = readText(map);
+    text.replace(text.find("opacity=\"0.6\""), 13, "opacity=\"0.5\"");
+    std::ofstream(map) << text;
+    EXPECT_EQ(import("a.json").out.find("removed"), std::string::npos);
+    const ToolRun last = import("b.json");
+    EXPECT_NE(last.out.find("a sheet this room no longer uses and no other room names"), std::string::npos) << last.out;
+
+    std::vector<std::string> named;
+    for (const std::string& sheet : tiled::sheetsNamedBy(dir.path("rooms/b.json"))) {
+        if (fs::path(sheet).parent_path().filename() == "sheets") named.push_back(fs::path(sheet).filename().string());
+    }
+    named.push_back("mine-0000abcd.png");
+    named.push_back("other.png");
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(sheetsOnDisk(), named) << "exactly the sheets in use, and the files import did not write";
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string& name) {
+        return std::find(named.begin(), named.end(), name) == named.end();
+    })) << "sheets of the first import are gone";
+}
+
 // --- The configuration edit ---
 
 TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
@@ -349,6 +395,25 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
     ASSERT_EQ(written["middleRooms"].size(), 1u);
     EXPECT_EQ(written["middleRooms"][0]["rarety"], 3);
     EXPECT_EQ(written["comment"], "kept too");
+}
+
+TEST(TiledConfigEdit, SaysWhenTheRoomHasNoDoorsOrIsListedAsAnotherKind) {
+    TempDir dir;
+    const std::string room = dir.path("room.json");
+    const std::string config = dir.write(
+        "config.json", "{\"startRooms\": [{\"path\": " + ordered_json(tiled::roomRelative(room)).dump() +
+                           ", \"exits\": [0, 0, 0, 0], \"rarety\": 1}], \"middleRooms\": []}\n");
+    const ToolRun run = runTool({"import", kFixtures + "enc-csv.tmx", "--out", room, "--sheets", dir.path("sheets"),
+                                 "--config", config, "--kind", "middle"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: the room has no doors (no \"exit\" on a tile or object)"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("config.json: warning: the room is listed as startRooms[0] too, which is kept"),
+              std::string::npos)
+        << run.err;
+    const ordered_json written = ordered_json::parse(readText(config));
+    EXPECT_EQ(written["startRooms"].size(), 1u);
+    EXPECT_EQ(written["middleRooms"].size(), 1u);
 }
 
 TEST(TiledConfigEdit, WarnsWhenTheRoomIsNotThePixelSizeOfTheListedRooms) {
