@@ -69,6 +69,8 @@ struct ExportTileset {
 constexpr const char* kMarkerProperty = "cairnholtExport";
 constexpr const char* kMarkerPrefix = "cairnholt_tiled:";
 constexpr std::size_t kMarkerDigits = 16;
+// Names tried for one tileset's file before the export gives up.
+constexpr int kMaxTilesetFileAttempts = 1000;
 
 std::uint64_t textHash(const std::string& text) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -188,9 +190,14 @@ public:
         for (ExportTileset& tileset : tilesets) {
             const std::string text = tsxText(tileset);
             const std::string stem = fileStem(tileset);
-            const std::string candidates[] = {stem + ".tsx", stem + "-" + hexDigits(textHash(text), 8) + ".tsx"};
+            const std::string hashed = stem + "-" + hexDigits(textHash(text), 8);
             bool placed = false;
-            for (const std::string& name : candidates) {
+            // The sheet's name, else one of its content; numbered where the same tileset is in
+            // the map twice (a sheet named by two spellings of its path).
+            for (int attempt = 1; attempt <= kMaxTilesetFileAttempts && !placed; ++attempt) {
+                const std::string name = attempt == 1   ? stem + ".tsx"
+                                         : attempt == 2 ? hashed + ".tsx"
+                                                        : hashed + "-" + std::to_string(attempt - 1) + ".tsx";
                 if (taken.count(name) != 0) continue;
                 const fs::path path = folder / name;
                 std::error_code error;
@@ -206,12 +213,11 @@ public:
                 tileset.file = name;
                 taken.insert(name);
                 placed = true;
-                break;
             }
             if (!placed) {
-                throw Refusal(SourcePos{(folder / candidates[0]).string(), 0, 0},
-                              "this file and \"" + candidates[1] +
-                                  "\" hold other tilesets, which the export does not replace");
+                throw Refusal(SourcePos{(folder / (stem + ".tsx")).string(), 0, 0},
+                              "this file and those named \"" + hashed +
+                                  "-*.tsx\" hold other tilesets, which the export does not replace");
             }
         }
     }
