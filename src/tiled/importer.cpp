@@ -214,9 +214,24 @@ int shownTileId(const Tileset& tileset, int tileId, const SourcePos& usedAt, std
     if (tile == tileset.tiles.end() || !tile->second.firstFrame) return tileId;
     if (warned.insert(&tile->second).second) {
         warnings.add(usedAt, "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
-                                 "\" is animated: imported as its first frame");
+                                 "\" is animated: imported as its first frame, its frames kept in the room's \"animations\"");
     }
     return *tile->second.firstFrame;
+}
+
+// The frames of an animated tile as the room keeps them for the game to play one day: each frame's
+// image and the cell of it, and its duration. Empty for a tile that is not animated.
+ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, const SourcePos& usedAt) {
+    ordered_json frames = ordered_json::array();
+    const auto tile = tileset.tiles.find(tileId);
+    if (tile == tileset.tiles.end()) return frames;
+    for (const AnimationFrame& frame : tile->second.frames) {
+        const TileSource source = sourceOf(tileset, frame.tileId, images, usedAt);
+        frames.push_back({{"sprite", roomRelative(source.imagePath)},
+                          {"cell", {source.x, source.y, source.width, source.height}},
+                          {"duration", frame.duration}});
+    }
+    return frames;
 }
 
 std::optional<int> tileExit(const Tileset& tileset, int tileId) {
@@ -304,8 +319,9 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
 }
 
 std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, bool roundPositions,
-                                         Warnings& warnings) {
+                                         ordered_json& animations, Warnings& warnings) {
     Rounding rounding{roundPositions};
+    std::map<std::tuple<int, const Tileset*, int>, std::size_t> animatedTiles;  // index in animations
     std::vector<Placement> placements;
     std::set<const TileInfo*> animationsWarned;
     std::set<const Tileset*> sizesWarned;
@@ -341,6 +357,17 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 placement.exit = tileExit(*tileset, placement.tileId);
                 const int shown = shownTileId(*tileset, placement.tileId, layer.where, animationsWarned, warnings);
                 placement.source = sourceOf(*tileset, shown, images, layer.where);
+                // One entry for each animated tile of a layer, listing every cell that shows it.
+                const auto key = std::make_tuple(layerIndex, tileset, placement.tileId);
+                if (const auto known = animatedTiles.find(key); known != animatedTiles.end()) {
+                    animations[known->second]["tiles"].push_back({column, row});
+                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, layer.where);
+                           !frames.empty()) {
+                    animatedTiles.emplace(key, animations.size());
+                    animations.push_back({{"layer", layer.name},
+                                          {"tiles", ordered_json::array({{column, row}})},
+                                          {"frames", std::move(frames)}});
+                }
                 if (!tileset->imagePath.empty() &&
                     (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
                     sizesWarned.insert(tileset).second) {
@@ -364,6 +391,12 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
     for (const MapObject& object : map.objects) {
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
             placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
+            const Placement& placed = placements.back();
+            if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, object.where); !frames.empty()) {
+                animations.push_back({{"object", object.id},
+                                      {"at", {placed.drawn.x, placed.drawn.y}},
+                                      {"frames", std::move(frames)}});
+            }
         }
     }
     if (rounding.refused > 0) {
@@ -514,7 +547,7 @@ public:
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
-        std::vector<Placement> placements = collectPlacements(map, images, roundPositions, warnings);
+        std::vector<Placement> placements = collectPlacements(map, images, roundPositions, animations, warnings);
         std::stable_sort(placements.begin(), placements.end(),
                          [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
@@ -1000,6 +1033,7 @@ private:
         imported.room["sizeTile"] = {map.tileWidth, map.tileHeight};
         imported.room["defaultTexture"] = defaultSheet;
         imported.room["rows"] = rows;
+        if (!animations.empty()) imported.room["animations"] = animations;
         imported.sheets = book.take();
         return imported;
     }
@@ -1011,6 +1045,7 @@ private:
 
     const TiledMap& map;
     bool roundPositions;
+    ordered_json animations = ordered_json::array();  // the animated tiles' frames, for the room
     Warnings& warnings;
     ImageStore images;
     SheetBook book;

@@ -159,7 +159,11 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
             }
             if (const json* animation = find(tile, "animation");
                 animation != nullptr && animation->is_array() && !animation->empty()) {
-                info.firstFrame = intMember(file, animation->front(), "tileid", 0, tileContext);
+                for (const json& frame : *animation) {
+                    info.frames.push_back(AnimationFrame{intMember(file, frame, "tileid", 0, tileContext),
+                                                         intMember(file, frame, "duration", 0, tileContext)});
+                }
+                info.firstFrame = info.frames.front().tileId;
             }
             tileset.tiles[id] = info;
         }

@@ -153,9 +153,11 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
         if (const pugi::xml_node image = tileNode.child("image")) {
             readImage(file, image, info.imagePath, info.imageWidth, info.imageHeight);
         }
-        if (const pugi::xml_node frame = tileNode.child("animation").child("frame")) {
-            info.firstFrame = intAttribute(file, frame, "tileid", 0);
+        for (const pugi::xml_node& frame : tileNode.child("animation").children("frame")) {
+            info.frames.push_back(
+                AnimationFrame{intAttribute(file, frame, "tileid", 0), intAttribute(file, frame, "duration", 0)});
         }
+        if (!info.frames.empty()) info.firstFrame = info.frames.front().tileId;
         tileset.tiles[intAttribute(file, tileNode, "id", 0)] = info;
     }
     (void)warnings;

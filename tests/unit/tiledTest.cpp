@@ -278,6 +278,24 @@ TEST(TiledImport, NamesEveryTileObjectAtAFractionOfAPixelOrRoundsThemWhenAsked) 
     ASSERT_EQ(sprites.size(), 2u) << sprites.dump();
 }
 
+// The room shows an animated tile's first frame and keeps all its frames for the game to play.
+TEST(TiledImport, KeepsTheFramesOfAnimatedTilesInTheRoom) {
+    TempDir dir;
+    tiled::Warnings warnings;
+    const tiled::ImportedRoom imported = importFixture("animated.tmx", dir.path("sheets"), warnings);
+    ASSERT_TRUE(imported.room.contains("animations"));
+    const ordered_json& animations = imported.room["animations"];
+    ASSERT_EQ(animations.size(), 1u) << "one entry for the tile, however many cells show it";
+    EXPECT_EQ(animations[0]["layer"], "floor");
+    EXPECT_EQ(animations[0]["tiles"].size(), 30u);
+    EXPECT_EQ(animations[0]["tiles"][7], ordered_json({1, 1}));
+    const std::string stone = kFixtures + "stone.png";
+    EXPECT_EQ(animations[0]["frames"],
+              ordered_json({{{"sprite", stone}, {"cell", {37, 19, 16, 16}}, {"duration", 100}},
+                            {{"sprite", stone}, {"cell", {1, 1, 16, 16}}, {"duration", 100}}}));
+    EXPECT_NE(imported.text.find("\"animations\": [{\"layer\":\"floor\""), std::string::npos);
+}
+
 TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
     TempDir dir;
     const std::string sheets = dir.path("sheets");
