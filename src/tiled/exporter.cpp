@@ -98,8 +98,16 @@ std::string signedText(std::string text) {
     return text;
 }
 
-// What the layers hold, named by the folders of their sheets ("floor", "wall", "door"), the most
-// used first; a name given twice is numbered.
+// The folder a sheet lies in, which says what it shows ("floor", "wall"); a sheet in no folder is
+// named by itself.
+std::string folderOf(const std::string& sheet) {
+    const fs::path path(sheet);
+    const std::string folder = path.parent_path().filename().string();
+    return folder.empty() ? path.stem().string() : folder;
+}
+
+// What the layers hold, named by the folders of their sheets, the most used first, at most three;
+// a name given twice is numbered.
 std::vector<std::string> layerNames(const std::vector<std::map<std::string, int>>& foldersByLayer) {
     std::vector<std::string> names;
     std::map<std::string, int> given;
@@ -160,7 +168,7 @@ public:
                     cells[at].push_back(gidOf(tile.sprites[layer], tile.rawFlags[layer]));
                     noteUse(tilesetAt(cells[at].back()), tile.exit);
                     if (foldersByLayer.size() <= layer) foldersByLayer.resize(layer + 1);
-                    ++foldersByLayer[layer][fs::path(tile.sprites[layer]).parent_path().filename().string()];
+                    ++foldersByLayer[layer][folderOf(tile.sprites[layer])];
                 }
                 exits[at] = tile.exit;
                 depth = std::max(depth, static_cast<int>(tile.sprites.size()));
