@@ -1,8 +1,8 @@
 #include "tiled/exporter.h"
 
-#include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>

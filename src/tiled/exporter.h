@@ -23,8 +23,8 @@ struct ExportedFile {
 struct ExportedMap {
     std::string path;
     std::string text;
-    std::vector<ExportedFile> tilesets;       // new .tsx files beside the map
-    std::vector<std::string> sharedTilesets;  // .tsx files already there, holding the same tileset
+    std::vector<ExportedFile> tilesets;        // new .tsx files beside the map
+    std::vector<std::string> sharedTilesets;   // .tsx files already there, holding the same tileset
     std::vector<std::string> firstCellSheets;  // sheets of several cells: Tiled shows the first
 };
 

@@ -213,8 +213,9 @@ int shownTileId(const Tileset& tileset, int tileId, const SourcePos& usedAt, std
     const auto tile = tileset.tiles.find(tileId);
     if (tile == tileset.tiles.end() || !tile->second.firstFrame) return tileId;
     if (warned.insert(&tile->second).second) {
-        warnings.add(usedAt, "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
-                                 "\" is animated: imported as its first frame, its frames kept in the room's \"animations\"");
+        warnings.add(usedAt,
+                     "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
+                         "\" is animated: imported as its first frame, its frames kept in the room's \"animations\"");
     }
     return *tile->second.firstFrame;
 }
@@ -305,9 +306,9 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
                                            pixelText(roundedLeft) + ", " + pixelText(roundedTop) + ")");
         } else {
             // Every such object is named in one run; the map is refused once all are found.
-            warnings.list.push_back(Diagnostic{Level::Error, object.where,
-                                               name + " is drawn from " + at +
-                                                   ", a fraction of a pixel, which a room cannot hold"});
+            warnings.list.push_back(
+                Diagnostic{Level::Error, object.where,
+                           name + " is drawn from " + at + ", a fraction of a pixel, which a room cannot hold"});
             ++rounding.refused;
         }
         left = roundedLeft;
@@ -393,9 +394,8 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
             placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
             const Placement& placed = placements.back();
             if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, object.where); !frames.empty()) {
-                animations.push_back({{"object", object.id},
-                                      {"at", {placed.drawn.x, placed.drawn.y}},
-                                      {"frames", std::move(frames)}});
+                animations.push_back(
+                    {{"object", object.id}, {"at", {placed.drawn.x, placed.drawn.y}}, {"frames", std::move(frames)}});
             }
         }
     }

@@ -111,8 +111,8 @@ const Tileset& ExternalTilesets::read(const std::string& path, const SourcePos& 
     return byPath.emplace(path, std::move(tileset)).first->second;
 }
 
-void ObjectTemplates::complete(ObjectFields& own, const std::string& path, const SourcePos& referredFrom,
-                               TiledMap& map, ExternalTilesets& externals, Warnings& warnings) {
+void ObjectTemplates::complete(ObjectFields& own, const std::string& path, const SourcePos& referredFrom, TiledMap& map,
+                               ExternalTilesets& externals, Warnings& warnings) {
     auto known = byPath.find(path);
     if (known == byPath.end()) {
         const std::string extension = std::filesystem::path(path).extension().string();
@@ -147,7 +147,8 @@ void ObjectTemplates::complete(ObjectFields& own, const std::string& path, const
         checkTilesetCount(map, referredFrom);
         Tileset tileset = externals.read(objectTemplate.tilesetPath, referredFrom, warnings);
         tileset.firstGid = 1;
-        for (const Tileset& other : map.tilesets) tileset.firstGid = std::max(tileset.firstGid, other.firstGid + other.tileCount);
+        for (const Tileset& other : map.tilesets)
+            tileset.firstGid = std::max(tileset.firstGid, other.firstGid + other.tileCount);
         checkTileset(tileset);
         checkDescribedTiles(map, tileset, referredFrom);
         firstGid = tileset.firstGid;

@@ -43,7 +43,7 @@ struct TileInfo {
     std::string imagePath;  // image-collection tile: its own image (resolved path)
     int imageWidth = 0;
     int imageHeight = 0;
-    std::optional<int> firstFrame;  // animated: the tile id of the first frame
+    std::optional<int> firstFrame;       // animated: the tile id of the first frame
     std::vector<AnimationFrame> frames;  // animated: every frame, in order
 };
 

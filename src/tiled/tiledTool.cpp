@@ -111,7 +111,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (attached && (argument == "--tmj" || argument == "--force" || argument == "--round")) throw UsageError(argument + " takes no value");
+        if (attached && (argument == "--tmj" || argument == "--force" || argument == "--round"))
+            throw UsageError(argument + " takes no value");
         if (argument == "--out") {
             value(options.out);
         } else if (importing && argument == "--sheets") {
@@ -213,7 +214,8 @@ bool namedElsewhere(const std::string& sheetName, const std::string& roomPath) {
         if (error) return true;
         for (const fs::directory_entry& entry : walk) {
             if (++looked > kMaxFilesLookedThrough) return true;
-            if (entry.path().extension() != ".json" || !entry.is_regular_file(error) || samePath(entry.path(), roomPath))
+            if (entry.path().extension() != ".json" || !entry.is_regular_file(error) ||
+                samePath(entry.path(), roomPath))
                 continue;
             std::string text;
             if (dataFile::readAll(entry.path().string(), text, mapFile::kMaxRoomFileBytes, "a room file")) continue;
@@ -273,13 +275,15 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                    weight);
             if (imported.exitMask == 0) {
                 warnings.add(map.where, "the room has no doors (no \"exit\" on a tile or object): listed in " +
-                                            *options.config + " with exits [0, 0, 0, 0], the dungeon never "
+                                            *options.config +
+                                            " with exits [0, 0, 0, 0], the dungeon never "
                                             "leads into it");
             }
             if (!change.alsoListedAs.empty()) {
-                warnings.add(SourcePos{*options.config, 0, 0},
-                             "the room is listed as " + change.alsoListedAs + " too, which is kept: remove that "
-                             "entry if the room is to be of the kind " + *options.kind + " only");
+                warnings.add(SourcePos{*options.config, 0, 0}, "the room is listed as " + change.alsoListedAs +
+                                                                   " too, which is kept: remove that "
+                                                                   "entry if the room is to be of the kind " +
+                                                                   *options.kind + " only");
             }
         }
         flushWarnings();
@@ -342,8 +346,7 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
     const std::string mapPath =
         options.out.value_or((callingFolder() / fs::path(options.input).stem()).string() + extension);
     if (samePath(mapPath, options.input)) throw UsageError("--out names the room itself");
-    const MapFormat format =
-        options.tmj || fs::path(mapPath).extension() == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
+    const MapFormat format = options.tmj || fs::path(mapPath).extension() == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
     Warnings warnings;
     const auto flushWarnings = [&]() {
         for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
@@ -355,15 +358,16 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
         flushWarnings();
         writeExport(exported);
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
-        for (const ExportedFile& tileset : exported.tilesets) out << "wrote tileset " << printable(tileset.path) << "\n";
+        for (const ExportedFile& tileset : exported.tilesets)
+            out << "wrote tileset " << printable(tileset.path) << "\n";
         if (!exported.sharedTilesets.empty()) {
             out << "shares " << exported.sharedTilesets.size() << " tileset file"
                 << (exported.sharedTilesets.size() == 1 ? "" : "s") << " already in "
                 << printable(fs::path(exported.sharedTilesets.front()).parent_path().string()) << "\n";
         }
         if (const std::size_t count = exported.firstCellSheets.size(); count > 0) {
-            out << count << " sheet" << (count == 1 ? "" : "s") << " of several cells show"
-                << (count == 1 ? "s" : "") << " only the first cell in Tiled (the game draws a random one, "
+            out << count << " sheet" << (count == 1 ? "" : "s") << " of several cells show" << (count == 1 ? "s" : "")
+                << " only the first cell in Tiled (the game draws a random one, "
                 << "as \"variants\" says): " << printable(exported.firstCellSheets.front())
                 << (count > 1 ? " and " + std::to_string(count - 1) + " more" : std::string()) << "\n";
         }

@@ -237,8 +237,7 @@ ObjectFields readObjectFields(const JsonFile& file, const json& node, const std:
 }
 
 void readLayers(const JsonFile& file, const json& list, const GroupState& group, int depth, TiledMap& map,
-                ExternalTilesets& externals, ObjectTemplates& templates,
-                Warnings& warnings) {
+                ExternalTilesets& externals, ObjectTemplates& templates, Warnings& warnings) {
     if (!list.is_array()) throw Refusal(file.at(), "\"layers\" is not a list");
     for (const json& node : list) {
         const std::string kind = stringMember(file, node, "type", "layer");

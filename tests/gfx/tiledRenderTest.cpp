@@ -225,7 +225,8 @@ TEST(TiledTemplates, ImportAsTheMapTiledDetachesThemInto) {
             for (const tiled::Diagnostic& warning : warnings.list) {
                 EXPECT_EQ(warning.message.find("objects other than tiles"), std::string::npos) << warning.message;
             }
-            EXPECT_EQ(imported.exitMask & (1 | 2 | 8), 1 | 2 | 8) << "the doors of the sign, its override and the rectangle";
+            EXPECT_EQ(imported.exitMask & (1 | 2 | 8), 1 | 2 | 8)
+                << "the doors of the sign, its override and the rectangle";
             texts.push_back(imported.text);
         }
         EXPECT_EQ(texts[0], texts[1]);

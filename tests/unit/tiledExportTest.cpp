@@ -111,8 +111,7 @@ TEST(TiledExport, NamesTheMissingFolderAndCreatesNone) {
     const std::string room = writeDoorRoom(dir, "room.json");
     const ToolRun run = runTool({"export", room, "--out", dir.path("nowhere/room.tmx")});
     EXPECT_EQ(run.status, tiled::kRefused);
-    EXPECT_NE(run.err.find("the folder \"" + dir.path("nowhere") + "\" does not exist"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("the folder \"" + dir.path("nowhere") + "\" does not exist"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.path("nowhere")));
 }
 

@@ -269,8 +269,7 @@ TEST(TiledImport, NamesEveryTileObjectAtAFractionOfAPixelOrRoundsThemWhenAsked) 
     for (const char* line : {"tile object 1 is drawn from (16.5, 16), a fraction of a pixel: moved to (17, 16)",
                              "tile object 2 is drawn from (48, 47.75), a fraction of a pixel: moved to (48, 48)",
                              "tile object 4 is drawn from (0.25, 0.5), a fraction of a pixel: moved to (0, 1)"}) {
-        EXPECT_NE(rounded.err.find(std::string("warning: ") + line), std::string::npos) << line << "\n"
-                                                                                        << rounded.err;
+        EXPECT_NE(rounded.err.find(std::string("warning: ") + line), std::string::npos) << line << "\n" << rounded.err;
     }
     // Object 2, moved onto whole cells, is the stone tile 2 over the floor at (3, 3).
     const ordered_json room = ordered_json::parse(readText(dir.path("room.json")));
@@ -418,9 +417,9 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
 TEST(TiledConfigEdit, SaysWhenTheRoomHasNoDoorsOrIsListedAsAnotherKind) {
     TempDir dir;
     const std::string room = dir.path("room.json");
-    const std::string config = dir.write(
-        "config.json", "{\"startRooms\": [{\"path\": " + ordered_json(tiled::roomRelative(room)).dump() +
-                           ", \"exits\": [0, 0, 0, 0], \"rarety\": 1}], \"middleRooms\": []}\n");
+    const std::string config =
+        dir.write("config.json", "{\"startRooms\": [{\"path\": " + ordered_json(tiled::roomRelative(room)).dump() +
+                                     ", \"exits\": [0, 0, 0, 0], \"rarety\": 1}], \"middleRooms\": []}\n");
     const ToolRun run = runTool({"import", kFixtures + "enc-csv.tmx", "--out", room, "--sheets", dir.path("sheets"),
                                  "--config", config, "--kind", "middle"});
     ASSERT_EQ(run.status, 0) << run.err;
