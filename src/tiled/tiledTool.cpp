@@ -330,6 +330,10 @@ fs::path callingFolder() {
 void checkMapTarget(const std::string& mapPath, bool force) {
     const fs::path folder = fs::absolute(mapPath).parent_path();
     std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
+        throw Refusal(SourcePos{mapPath, 0, 0},
+                      "cannot write the map: \"" + printable(folder.string()) + "\" is not a folder");
+    }
     if (!fs::is_directory(folder, error)) {
         throw Refusal(SourcePos{mapPath, 0, 0}, "cannot write the map: the folder \"" + printable(folder.string()) +
                                                     "\" does not exist (create it, or name another with --out)");
