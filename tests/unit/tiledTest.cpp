@@ -173,9 +173,11 @@ TEST(TiledLayerData, CsvCountsItsCells) {
 
 // --- What the importer makes of the map ---
 
-// A tint's alpha is its strength: Tiled weighs the tile multiplied by the tint against the tile
-// itself, and the tile keeps its own alpha (the layer's opacity alone fades it).
-TEST(TiledTint, TheTintsAlphaWeighsTheTintedColourAndLeavesTheTilesAlpha) {
+// Tiled multiplies the tile by the tint weighted by its alpha, and the tile keeps its own alpha
+// (the layer's opacity alone fades it). The second case is a tile and a floor seen in Tiled's own
+// drawing: (40,72,28) under #80ff4080 is (20,9,7), where fading the layer by the tint's alpha gave
+// the floor's colour half through.
+TEST(TiledTint, TheTintWeightedByItsAlphaMultipliesTheTileAndLeavesItsAlpha) {
     struct Case {
         const char* what;
         tiled::Rgba tile, tint;
@@ -184,10 +186,12 @@ TEST(TiledTint, TheTintsAlphaWeighsTheTintedColourAndLeavesTheTilesAlpha) {
     };
     const Case cases[] = {
         {"opaque tint: multiplied", {200, 100, 50, 255}, {255, 64, 128, 255}, 1.0f, {200, 25, 25, 255}},
-        {"half-strength tint (#80ff4080)", {200, 100, 50, 255}, {255, 64, 128, 128}, 1.0f, {200, 62, 38, 255}},
-        {"tint of no strength", {200, 100, 50, 255}, {255, 64, 128, 0}, 1.0f, {200, 100, 50, 255}},
-        {"translucent tile keeps its alpha", {200, 100, 50, 128}, {255, 64, 128, 128}, 1.0f, {214, 72, 63, 128}},
-        {"opacity fades, the tint does not", {200, 100, 50, 255}, {255, 64, 128, 128}, 0.5f, {200, 62, 38, 128}},
+        {"tint #80ff4080 on an opaque tile", {40, 72, 28, 255}, {255, 64, 128, 128}, 1.0f, {20, 9, 7, 255}},
+        {"tint of alpha 0: black, still opaque", {200, 100, 50, 255}, {255, 64, 128, 0}, 1.0f, {0, 0, 0, 255}},
+        {"white tint with alpha darkens", {200, 100, 50, 255}, {255, 255, 255, 128}, 1.0f, {100, 50, 25, 255}},
+        {"translucent tile keeps its alpha", {200, 100, 50, 128}, {255, 64, 128, 128}, 1.0f, {114, 22, 38, 128}},
+        {"opacity fades, the tint does not", {200, 100, 50, 255}, {255, 64, 128, 128}, 0.5f, {100, 13, 13, 128}},
+        {"no tint, no change", {200, 100, 50, 255}, {255, 255, 255, 255}, 1.0f, {200, 100, 50, 255}},
     };
     for (const Case& c : cases) {
         tiled::Pixels pixels(1, 1);
