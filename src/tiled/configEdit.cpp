@@ -92,6 +92,17 @@ ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roo
         list.push_back(entry);
         change.added = true;
     }
+    for (const char* other : {"startRooms", "middleRooms", "endRooms"}) {
+        if (other == std::string(key) || !config.contains(other) || !config[other].is_array()) continue;
+        const ordered_json& entries = config[other];
+        for (std::size_t index = 0; index < entries.size() && change.alsoListedAs.empty(); ++index) {
+            const ordered_json& entry = entries[index];
+            if (entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
+                normalised(entry["path"].get<std::string>()) == wanted) {
+                change.alsoListedAs = std::string(other) + "[" + std::to_string(index) + "]";
+            }
+        }
+    }
     return change;
 }
 

@@ -20,6 +20,9 @@ const char* roomListKey(RoomKind kind);
 
 struct ConfigChange {
     bool added = false;  // false: an entry with this path was updated
+    // The first entry of another kind's list with the same path, as "middleRooms[2]"; empty when
+    // there is none. It is left as it is: a room may serve as two kinds.
+    std::string alsoListedAs;
 };
 
 // In the kind's list: the first entry with the same path (compared as normalised paths) gets these

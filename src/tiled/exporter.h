@@ -1,10 +1,12 @@
-// Turning a room file into a Tiled map that Tiled draws as the game draws the room: one tileset per
-// sheet (marked "variants" when it holds several cells, of which the map shows the first), one tile
-// layer per layer depth, layers drawn whole as image-collection tiles, doors as rectangle objects
-// with an "exit" property on a hidden object layer.
+// Turning a room file into a Tiled map that Tiled draws as the game draws the room: one external
+// tileset (.tsx) per sheet, shared by the maps of a folder (marked "variants" when it holds several
+// cells, of which the map shows the first; a door sheet with "exit" on its tile), one tile layer per
+// layer depth named by what it holds, layers drawn whole as image-collection tiles, doors as
+// rectangle objects with an "exit" property on a hidden object layer.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tiled/diagnostics.h"
 
@@ -12,8 +14,30 @@ namespace tiled {
 
 enum class MapFormat { Tmx, Tmj };
 
-// The map's text for a room read from roomPath, with image paths relative to mapPath's folder.
-// Raises Refusal for a room file the game cannot load.
-std::string exportRoom(const std::string& roomPath, const std::string& mapPath, MapFormat format, Warnings& warnings);
+struct ExportedFile {
+    std::string path;
+    std::string text;
+};
+
+// A map to write at `path`, with the tileset files it needs that are not there yet.
+struct ExportedMap {
+    std::string path;
+    std::string text;
+    std::vector<ExportedFile> tilesets;        // new .tsx files beside the map
+    std::vector<std::string> sharedTilesets;   // .tsx files already there, holding the same tileset
+    std::vector<std::string> firstCellSheets;  // sheets of several cells: Tiled shows the first
+};
+
+// The map for a room read from roomPath, to be written at mapPath, with image paths relative to its
+// folder. The map carries the property "cairnholtExport", a hash of its own text, which tells a map
+// written by this tool, and never since changed, from every other file. Raises Refusal for a room
+// file the game cannot load.
+ExportedMap exportRoom(const std::string& roomPath, const std::string& mapPath, MapFormat format, Warnings& warnings);
+
+// True when the file at `path` is a map exactly as exportRoom wrote it.
+bool writtenByExport(const std::string& path);
+
+// Writes the new tilesets, then the map (each through a temporary file and a rename).
+void writeExport(const ExportedMap& exported);
 
 }  // namespace tiled

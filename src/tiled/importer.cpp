@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -212,10 +213,26 @@ int shownTileId(const Tileset& tileset, int tileId, const SourcePos& usedAt, std
     const auto tile = tileset.tiles.find(tileId);
     if (tile == tileset.tiles.end() || !tile->second.firstFrame) return tileId;
     if (warned.insert(&tile->second).second) {
-        warnings.add(usedAt, "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
-                                 "\" is animated: imported as its first frame");
+        warnings.add(usedAt,
+                     "tile " + std::to_string(tileId) + " of tileset \"" + tileset.name +
+                         "\" is animated: imported as its first frame, its frames kept in the room's \"animations\"");
     }
     return *tile->second.firstFrame;
+}
+
+// The frames of an animated tile as the room keeps them for the game to play one day: each frame's
+// image and the cell of it, and its duration. Empty for a tile that is not animated.
+ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, const SourcePos& usedAt) {
+    ordered_json frames = ordered_json::array();
+    const auto tile = tileset.tiles.find(tileId);
+    if (tile == tileset.tiles.end()) return frames;
+    for (const AnimationFrame& frame : tile->second.frames) {
+        const TileSource source = sourceOf(tileset, frame.tileId, images, usedAt);
+        frames.push_back({{"sprite", roomRelative(source.imagePath)},
+                          {"cell", {source.x, source.y, source.width, source.height}},
+                          {"duration", frame.duration}});
+    }
+    return frames;
 }
 
 std::optional<int> tileExit(const Tileset& tileset, int tileId) {
@@ -237,10 +254,23 @@ std::pair<float, float> alignmentOf(const Tileset& tileset, const SourcePos& whe
     throw Refusal(where, "tileset \"" + tileset.name + "\" has object alignment \"" + alignment + "\"");
 }
 
+// What becomes of tile objects drawn from a fraction of a pixel.
+struct Rounding {
+    bool round = false;  // moved to the nearest pixel, with a warning each; else refused
+    int refused = 0;
+};
+
+// A position in pixels as Tiled writes it: "34", "34.5".
+std::string pixelText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 // A tile object of a visible object layer, drawn as Tiled draws it: its image at its own size,
 // placed by the tileset's object alignment.
 Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, ImageStore& images,
-                              std::set<const TileInfo*>& animationsWarned, Warnings& warnings) {
+                              std::set<const TileInfo*>& animationsWarned, Rounding& rounding, Warnings& warnings) {
     const std::string name = "tile object " + std::to_string(object.id);
     const Tileset* tileset = tilesetOf(map, object.gid);
     if (tileset == nullptr) throw Refusal(object.where, name + " uses a tile id that no tileset holds");
@@ -265,14 +295,34 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
         throw Refusal(object.where, name + " is drawn at another size than its image's, which a room cannot draw");
     }
     const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
-    const float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
-    const float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
+    float left = object.x - alignX * width + static_cast<float>(tileset->offsetX);
+    float top = object.y - alignY * height + static_cast<float>(tileset->offsetY);
+    if (left != std::floor(left) || top != std::floor(top)) {
+        const float roundedLeft = std::floor(left + 0.5f);
+        const float roundedTop = std::floor(top + 0.5f);
+        const std::string at = "(" + pixelText(left) + ", " + pixelText(top) + ")";
+        if (rounding.round) {
+            warnings.add(object.where, name + " is drawn from " + at + ", a fraction of a pixel: moved to (" +
+                                           pixelText(roundedLeft) + ", " + pixelText(roundedTop) + ")");
+        } else {
+            // Every such object is named in one run; the map is refused once all are found.
+            warnings.list.push_back(
+                Diagnostic{Level::Error, object.where,
+                           name + " is drawn from " + at + ", a fraction of a pixel, which a room cannot hold"});
+            ++rounding.refused;
+        }
+        left = roundedLeft;
+        top = roundedTop;
+    }
     placement.drawn = Rect{wholePixels(left, object.where, name), wholePixels(top, object.where, name),
                            placement.source.width, placement.source.height};
     return placement;
 }
 
-std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, Warnings& warnings) {
+std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, bool roundPositions,
+                                         ordered_json& animations, Warnings& warnings) {
+    Rounding rounding{roundPositions};
+    std::map<std::tuple<int, const Tileset*, int>, std::size_t> animatedTiles;  // index in animations
     std::vector<Placement> placements;
     std::set<const TileInfo*> animationsWarned;
     std::set<const Tileset*> sizesWarned;
@@ -308,6 +358,17 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 placement.exit = tileExit(*tileset, placement.tileId);
                 const int shown = shownTileId(*tileset, placement.tileId, layer.where, animationsWarned, warnings);
                 placement.source = sourceOf(*tileset, shown, images, layer.where);
+                // One entry for each animated tile of a layer, listing every cell that shows it.
+                const auto key = std::make_tuple(layerIndex, tileset, placement.tileId);
+                if (const auto known = animatedTiles.find(key); known != animatedTiles.end()) {
+                    animations[known->second]["tiles"].push_back({column, row});
+                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, layer.where);
+                           !frames.empty()) {
+                    animatedTiles.emplace(key, animations.size());
+                    animations.push_back({{"layer", layer.name},
+                                          {"tiles", ordered_json::array({{column, row}})},
+                                          {"frames", std::move(frames)}});
+                }
                 if (!tileset->imagePath.empty() &&
                     (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
                     sizesWarned.insert(tileset).second) {
@@ -330,8 +391,18 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
     }
     for (const MapObject& object : map.objects) {
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
-            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, warnings));
+            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
+            const Placement& placed = placements.back();
+            if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, object.where); !frames.empty()) {
+                animations.push_back(
+                    {{"object", object.id}, {"at", {placed.drawn.x, placed.drawn.y}}, {"frames", std::move(frames)}});
+            }
         }
+    }
+    if (rounding.refused > 0) {
+        throw Refusal(map.where, std::to_string(rounding.refused) +
+                                     " tile object(s) lie at a fraction of a pixel, as named above: give --round "
+                                     "to move them to the nearest pixel");
     }
     return placements;
 }
@@ -468,14 +539,15 @@ struct RoomTile {
 
 class RoomBuilder {
 public:
-    RoomBuilder(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings)
+    RoomBuilder(const TiledMap& map, const std::string& sheetsDir, bool roundPositions, Warnings& warnings)
         : map(map),
+          roundPositions(roundPositions),
           warnings(warnings),
           book(sheetsDir, map.where),
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
-        std::vector<Placement> placements = collectPlacements(map, images, warnings);
+        std::vector<Placement> placements = collectPlacements(map, images, roundPositions, animations, warnings);
         std::stable_sort(placements.begin(), placements.end(),
                          [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
@@ -961,6 +1033,7 @@ private:
         imported.room["sizeTile"] = {map.tileWidth, map.tileHeight};
         imported.room["defaultTexture"] = defaultSheet;
         imported.room["rows"] = rows;
+        if (!animations.empty()) imported.room["animations"] = animations;
         imported.sheets = book.take();
         return imported;
     }
@@ -971,6 +1044,8 @@ private:
     }
 
     const TiledMap& map;
+    bool roundPositions;
+    ordered_json animations = ordered_json::array();  // the animated tiles' frames, for the room
     Warnings& warnings;
     ImageStore images;
     SheetBook book;
@@ -1042,8 +1117,8 @@ std::string roomRelative(const std::string& path) {
     return relative.string();
 }
 
-ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings) {
-    RoomBuilder builder(map, sheetsDir, warnings);
+ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings, bool roundPositions) {
+    RoomBuilder builder(map, sheetsDir, roundPositions, warnings);
     ImportedRoom imported = builder.build();
     try {
         imported.text = roomText(imported.room);
@@ -1067,6 +1142,40 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
         fs::create_directories(folder, error);
     }
     writeFileAtomically(roomPath, imported.text.empty() ? roomText(imported.room) : imported.text);
+}
+
+std::vector<std::string> sheetsNamedBy(const std::string& roomPath) {
+    std::vector<std::string> sheets;
+    try {
+        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
+        if (!document.is_object()) return sheets;
+        if (document.contains("defaultTexture") && document["defaultTexture"].is_string())
+            sheets.push_back(document["defaultTexture"].get<std::string>());
+        if (!document.contains("rows") || !document["rows"].is_array()) return sheets;
+        for (const nlohmann::json& row : document["rows"]) {
+            if (!row.is_array()) continue;
+            for (const nlohmann::json& entry : row) {
+                if (!entry.is_object() || !entry.contains("sprites") || !entry["sprites"].is_array()) continue;
+                for (const nlohmann::json& sprite : entry["sprites"]) {
+                    if (sprite.is_string()) sheets.push_back(sprite.get<std::string>());
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        sheets.clear();
+    }
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    return sheets;
+}
+
+bool isImportedSheet(const std::string& path) {
+    static const std::regex kGeneratedName(".+-([0-9a-f]{8})(-[0-9]+)?\\.png");
+    std::smatch name;
+    const std::string file = fs::path(path).filename().string();
+    if (!std::regex_match(file, name, kGeneratedName)) return false;
+    const std::optional<Pixels> pixels = loadPixels(path);
+    return pixels && hexHash(pixelHash(*pixels)) == name[1].str();
 }
 
 std::vector<int> exitFlags(int exitMask) {

@@ -28,12 +28,23 @@ struct ImportedRoom {
 
 // Builds the room of `map`. New sheets get deterministic names in sheetsDir; paths in the room are
 // relative to the working directory. Raises Refusal for what a room cannot hold, and for a room the
-// game would refuse (past its budgets for one room file).
-ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings);
+// game would refuse (past its budgets for one room file). Tile objects drawn from a fraction of a
+// pixel are each named as an error, then refused together, or with roundPositions moved to the
+// nearest pixel with a warning each.
+ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings,
+                       bool roundPositions = false);
 
 // Writes the new sheets, then the room (each through a temporary file and a rename).
 // Raises Refusal naming the file that cannot be written.
 void writeRoom(const ImportedRoom& imported, const std::string& roomPath);
+
+// The sheets a room file names (its default texture and every layer's), as written in it; empty
+// where the file cannot be read as a room.
+std::vector<std::string> sheetsNamedBy(const std::string& roomPath);
+
+// True for a sheet named as import names the sheets it writes, by its pixels
+// ("stone-3-9b429dae.png"), whose pixels still match its name: a sheet import wrote, unchanged since.
+bool isImportedSheet(const std::string& path);
 
 // A path as the room files name it: relative to the working directory where that is shorter.
 std::string roomRelative(const std::string& path);

@@ -84,21 +84,22 @@ Pixels flipped(const Pixels& source, bool horizontal, bool vertical, bool diagon
 }
 
 void applyOpacityAndTint(Pixels& pixels, float opacity, const Rgba& tint) {
-    // The tint's own alpha fades the layer like its opacity.
-    const float faded = std::clamp(opacity, 0.0f, 1.0f) * (static_cast<float>(tint.a) / 255.0f);
-    const int opacity256 = static_cast<int>(std::lround(faded * 256.0f));
-    const bool tinted = !(tint.r == 255 && tint.g == 255 && tint.b == 255);
+    const int opacity256 = static_cast<int>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 256.0f));
+    // Tiled multiplies the tile by the tint weighted by the tint's alpha (tint x alpha), and the
+    // tile keeps its own alpha: only the layer's opacity fades a layer.
+    const float weight = static_cast<float>(tint.a) / 255.0f;
+    const bool tinted = !(tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255);
     const int tintChannels[] = {tint.r, tint.g, tint.b};
     for (std::size_t at = 0; at < pixels.rgba.size(); at += 4) {
         std::uint8_t* pixel = pixels.rgba.data() + at;
         if (tinted && pixel[3] > 0) {
-            // Tiled multiplies an opaque fill of the tint into the premultiplied pixel, then cuts
-            // the result back to the pixel's alpha: colour = tint x (colour x alpha + 1 - alpha).
+            // An opaque fill of the tint multiplied into the premultiplied pixel, cut back to the
+            // pixel's alpha: colour = tint x (colour x alpha + 1 - alpha), then weighted.
             const float alpha = static_cast<float>(pixel[3]) / 255.0f;
             for (int channel = 0; channel < 3; ++channel) {
                 const float colour = static_cast<float>(pixel[channel]) / 255.0f;
                 const float value =
-                    static_cast<float>(tintChannels[channel]) / 255.0f * (colour * alpha + 1.0f - alpha);
+                    weight * static_cast<float>(tintChannels[channel]) / 255.0f * (colour * alpha + 1.0f - alpha);
                 pixel[channel] = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
             }
         }

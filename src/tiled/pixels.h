@@ -37,7 +37,8 @@ bool savePixels(const Pixels& pixels, const std::string& path);
 Pixels cut(const Pixels& source, int x, int y, int width, int height);
 // Tiled's flips: the diagonal one (x and y swapped) first, then horizontal, then vertical.
 Pixels flipped(const Pixels& source, bool horizontal, bool vertical, bool diagonal);
-// Opacity as Qt's painter applies it (alpha times the opacity in 256ths) and a tint multiplied in.
+// Opacity as Qt's painter applies it (alpha times the opacity in 256ths) and a tint multiplied in,
+// weighed by the tint's alpha, the tile's own alpha kept.
 void applyOpacityAndTint(Pixels& pixels, float opacity, const Rgba& tint);
 // Pixels of exactly this colour become transparent, as Tiled does for a tileset's "trans" colour.
 void makeTransparent(Pixels& pixels, const Rgba& colour);

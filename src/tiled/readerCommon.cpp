@@ -12,6 +12,8 @@ namespace tiled::reader {
 // Defined by the two format readers.
 void readTsxTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings& warnings);
 void readTsjTileset(const std::string& path, const std::string& text, Tileset& tileset, Warnings& warnings);
+ObjectTemplate readTxTemplate(const std::string& path, const std::string& text);
+ObjectTemplate readTjTemplate(const std::string& path, const std::string& text);
 
 std::string resolve(const std::string& referringFile, const std::string& path) {
     const std::filesystem::path named(path);
@@ -107,6 +109,63 @@ const Tileset& ExternalTilesets::read(const std::string& path, const SourcePos& 
         readTsjTileset(path, text, tileset, warnings);
     }
     return byPath.emplace(path, std::move(tileset)).first->second;
+}
+
+void ObjectTemplates::complete(ObjectFields& own, const std::string& path, const SourcePos& referredFrom, TiledMap& map,
+                               ExternalTilesets& externals, Warnings& warnings) {
+    auto known = byPath.find(path);
+    if (known == byPath.end()) {
+        const std::string extension = std::filesystem::path(path).extension().string();
+        const bool xml = extension == ".tx" || extension == ".xml";
+        if (!xml && extension != ".tj" && extension != ".json") {
+            throw Refusal(referredFrom, "template \"" + path + "\" is neither .tx nor .tj");
+        }
+        const std::string text = readText(path, referredFrom, "template");
+        known = byPath.emplace(path, xml ? readTxTemplate(path, text) : readTjTemplate(path, text)).first;
+    }
+    const ObjectTemplate& objectTemplate = known->second;
+    const ObjectFields& base = objectTemplate.object;
+    if (!own.width) own.width = base.width;
+    if (!own.height) own.height = base.height;
+    if (!own.rotation) own.rotation = base.rotation;
+    if (!own.visible) own.visible = base.visible;
+    if (!own.properties.exit) own.properties.exit = base.properties.exit;
+    if (!own.properties.variants) own.properties.variants = base.properties.variants;
+    if (own.gid || own.shape) return;
+    own.shape = base.shape;
+    if (!base.gid) return;
+    if (objectTemplate.tilesetPath.empty()) {
+        throw Refusal(referredFrom, "template \"" + path + "\" shows a tile but names no tileset");
+    }
+    const auto inMap = std::find_if(map.tilesets.begin(), map.tilesets.end(), [&](const Tileset& tileset) {
+        return tileset.sourcePath == objectTemplate.tilesetPath;
+    });
+    int firstGid = 0;
+    if (inMap != map.tilesets.end()) {
+        firstGid = inMap->firstGid;
+    } else {
+        checkTilesetCount(map, referredFrom);
+        Tileset tileset = externals.read(objectTemplate.tilesetPath, referredFrom, warnings);
+        tileset.firstGid = 1;
+        for (const Tileset& other : map.tilesets)
+            tileset.firstGid = std::max(tileset.firstGid, other.firstGid + other.tileCount);
+        checkTileset(tileset);
+        checkDescribedTiles(map, tileset, referredFrom);
+        firstGid = tileset.firstGid;
+        map.tilesets.push_back(std::move(tileset));
+    }
+    const std::uint32_t tileId = (*base.gid & ~kFlagBits) - static_cast<std::uint32_t>(objectTemplate.tilesetFirstGid);
+    own.gid = (static_cast<std::uint32_t>(firstGid) + tileId) | (*base.gid & kFlagBits);
+}
+
+void applyFields(MapObject& object, const ObjectFields& fields, bool layerVisible) {
+    object.width = fields.width.value_or(0.0f);
+    object.height = fields.height.value_or(0.0f);
+    object.rotation = fields.rotation.value_or(0.0f);
+    object.gid = fields.gid.value_or(0);
+    object.layerVisible = layerVisible && fields.visible.value_or(true);
+    object.properties = fields.properties;
+    object.shape = object.gid != 0 ? ObjectShape::Tile : fields.shape.value_or(ObjectShape::Rectangle);
 }
 
 void checkTilesetCount(const TiledMap& map, const SourcePos& where) {

@@ -68,6 +68,38 @@ private:
     std::map<std::string, Tileset> byPath;
 };
 
+// An object's values as its file gives them; what is not given comes from its template, if any.
+struct ObjectFields {
+    std::optional<float> width, height, rotation;
+    std::optional<bool> visible;
+    std::optional<std::uint32_t> gid;  // flags included
+    std::optional<ObjectShape> shape;  // a shape the file names: ellipse, point, polygon, polyline, text
+    TileProperties properties;
+};
+
+// An object template (.tx or .tj): its object, and the tileset its tile id counts in.
+struct ObjectTemplate {
+    ObjectFields object;
+    std::string tilesetPath;  // resolved; empty where the template names no tileset
+    int tilesetFirstGid = 1;
+};
+
+// The object templates of one map, each file read once.
+class ObjectTemplates {
+public:
+    // Fills in what `own` leaves out from the template at path, as Tiled detaches a template: a
+    // tile of the template's tileset is renumbered into the map, which gets that tileset (after
+    // its own) where it lacks it.
+    void complete(ObjectFields& own, const std::string& path, const SourcePos& referredFrom, TiledMap& map,
+                  ExternalTilesets& externals, Warnings& warnings);
+
+private:
+    std::map<std::string, ObjectTemplate> byPath;
+};
+
+// Sets an object's size, rotation, tile, shape, visibility and properties from its fields.
+void applyFields(MapObject& object, const ObjectFields& fields, bool layerVisible);
+
 // Raises Refusal when one more tileset, tile layer or object would pass the budgets above.
 void checkTilesetCount(const TiledMap& map, const SourcePos& where);
 // Raises Refusal when the map's tilesets with this one describe more than kMaxDescribedTiles tiles.

@@ -31,6 +31,11 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
+struct AnimationFrame {
+    int tileId = 0;
+    int duration = 0;  // milliseconds
+};
+
 // One tile of a tileset that says more than its place in the tileset image.
 struct TileInfo {
     SourcePos where;
@@ -38,7 +43,8 @@ struct TileInfo {
     std::string imagePath;  // image-collection tile: its own image (resolved path)
     int imageWidth = 0;
     int imageHeight = 0;
-    std::optional<int> firstFrame;  // animated: the tile id of the first frame
+    std::optional<int> firstFrame;       // animated: the tile id of the first frame
+    std::vector<AnimationFrame> frames;  // animated: every frame, in order
 };
 
 struct Tileset {

@@ -1,9 +1,12 @@
 #include "tiled/tiledTool.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "core/dataFile.h"
 #include "core/printable.h"
 #include "core/version.h"
 #include "tiled/configEdit.h"
@@ -12,6 +15,7 @@
 #include "tiled/fileWrite.h"
 #include "tiled/importer.h"
 #include "tiled/tiledMap.h"
+#include "tilemap/mapFile.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +25,9 @@ namespace {
 // The usage lines, under the name the tool was called by.
 std::string usage(const std::string& program) {
     const std::string indent(program.size() + 15, ' ');
-    return "usage: " + program + " import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR]\n" + indent +
+    return "usage: " + program + " import MAP.tmx|MAP.tmj [--out ROOM.json] [--sheets DIR] [--round]\n" + indent +
            "[--config CONFIG.json --kind start|middle|end [--weight W]]\n" + "       " + program +
-           " export ROOM.json [--out MAP.tmx] [--tmj]\n" + "       " + program + " --help|--version\n";
+           " export ROOM.json [--out MAP.tmx] [--tmj] [--force]\n" + "       " + program + " --help|--version\n";
 }
 
 // True wherever the tool runs: from the repository, or installed, through its launcher.
@@ -37,10 +41,15 @@ constexpr const char* kHelp =
     "import  writes a room file that the game draws as Tiled draws the map, and the sprite sheets it\n"
     "        needs (PNGs under --sheets, default: the folder \"sheets\" next to the room). --out\n"
     "        defaults to the map's name with .json. Prints the doors found; with --config it adds the\n"
-    "        room to that dungeon configuration's list of the --kind, or updates its entry.\n"
-    "export  writes a Tiled map of a room file: one tileset per sheet, one tile layer per layer\n"
-    "        depth, doors on the hidden object layer \"doors\". --out defaults to the room's name\n"
-    "        with .tmx (.tmj with --tmj, which writes Tiled's JSON format).\n"
+    "        room to that dungeon configuration's list of the --kind, or updates its entry. Tile\n"
+    "        objects drawn from a fraction of a pixel are refused, all named; --round moves them\n"
+    "        to the nearest pixel, with a warning each.\n"
+    "export  writes a Tiled map of a room file: one tileset file (.tsx) per sheet beside the map,\n"
+    "        shared by the maps of that folder, one tile layer per layer depth, doors on the hidden\n"
+    "        object layer \"doors\" and on the tiles of door sheets. --out defaults to the room's\n"
+    "        name with .tmx (.tmj with --tmj, which writes Tiled's JSON format) in the folder you\n"
+    "        call it from. A file there that export did not write, or that was changed since, is\n"
+    "        kept unless --force is given; a tileset file that differs is never replaced.\n"
     "\n"
     "Custom properties read: \"exit\" (int: 0 up, 1 right, 2 down, 3 left) on a tile or an object\n"
     "marks a door; \"variants\" (bool) on a tileset or tile makes its tiles one sheet of which the\n"
@@ -58,6 +67,8 @@ struct Options {
     std::optional<std::string> kind;
     std::optional<std::string> weight;
     bool tmj = false;
+    bool force = false;
+    bool round = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -100,7 +111,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (attached && argument == "--tmj") throw UsageError("--tmj takes no value");
+        if (attached && (argument == "--tmj" || argument == "--force" || argument == "--round"))
+            throw UsageError(argument + " takes no value");
         if (argument == "--out") {
             value(options.out);
         } else if (importing && argument == "--sheets") {
@@ -111,8 +123,12 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             value(options.kind);
         } else if (importing && argument == "--weight") {
             value(options.weight);
+        } else if (importing && argument == "--round") {
+            options.round = true;
         } else if (!importing && argument == "--tmj") {
             options.tmj = true;
+        } else if (!importing && argument == "--force") {
+            options.force = true;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option \"" + argument + "\" for " + options.command);
         } else if (options.input.empty()) {
@@ -180,6 +196,52 @@ void refuseWritingOverInputs(const std::string& roomPath, const TiledMap& map,
     }
 }
 
+// --- Sheets left behind ---
+
+// Room files looked through for a sheet's use: the room's folder and the data's, each walked to
+// this many entries at most; past it, a sheet counts as used.
+constexpr std::size_t kMaxFilesLookedThrough = 20000;
+
+// True when a file of the room's folder or of the data (other than the room itself) names a sheet
+// of this file name, or when that cannot be told.
+bool namedElsewhere(const std::string& sheetName, const std::string& roomPath) {
+    std::size_t looked = 0;
+    std::vector<fs::path> roots{fs::absolute(roomPath).parent_path()};
+    if (fs::is_directory("assets/mapData")) roots.push_back(fs::absolute("assets/mapData"));
+    for (const fs::path& root : roots) {
+        std::error_code error;
+        fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
+        if (error) return true;
+        for (const fs::directory_entry& entry : walk) {
+            if (++looked > kMaxFilesLookedThrough) return true;
+            if (entry.path().extension() != ".json" || !entry.is_regular_file(error) ||
+                samePath(entry.path(), roomPath))
+                continue;
+            std::string text;
+            if (dataFile::readAll(entry.path().string(), text, mapFile::kMaxRoomFileBytes, "a room file")) continue;
+            if (text.find(sheetName) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+// Removes the sheets the room named before this import and names no more, where import wrote them
+// into sheetsDir and no other room names them; returns those removed.
+std::vector<std::string> removeLeftSheets(const std::vector<std::string>& before, const std::string& roomPath,
+                                          const std::string& sheetsDir) {
+    const std::vector<std::string> now = sheetsNamedBy(roomPath);
+    const fs::path folder = fs::absolute(sheetsDir).lexically_normal();
+    std::vector<std::string> removed;
+    for (const std::string& sheet : before) {
+        if (std::find(now.begin(), now.end(), sheet) != now.end()) continue;
+        if (fs::absolute(sheet).lexically_normal().parent_path() != folder || !isImportedSheet(sheet)) continue;
+        if (namedElsewhere(fs::path(sheet).filename().string(), roomPath)) continue;
+        std::error_code error;
+        if (fs::remove(sheet, error)) removed.push_back(sheet);
+    }
+    return removed;
+}
+
 int runImport(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
     const std::string roomPath = options.out.value_or(defaultRoomPath(options.input));
     const std::string sheetsDir = options.sheets.value_or((fs::path(roomPath).parent_path() / "sheets").string());
@@ -193,7 +255,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     try {
         const TiledMap map = readMap(options.input, warnings);
         refuseWritingOverInputs(roomPath, map, options.config);
-        const ImportedRoom imported = buildRoom(map, sheetsDir, warnings);
+        const ImportedRoom imported = buildRoom(map, sheetsDir, warnings, options.round);
         // The configuration is read, locked and edited before anything is written, so that one it
         // cannot take refuses the import with nothing written.
         std::optional<ConfigEdit> edit;
@@ -211,14 +273,30 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
             edit.emplace(*options.config);
             change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitFlags(imported.exitMask),
                                    weight);
+            if (imported.exitMask == 0) {
+                warnings.add(map.where, "the room has no doors (no \"exit\" on a tile or object): listed in " +
+                                            *options.config +
+                                            " with exits [0, 0, 0, 0], the dungeon never "
+                                            "leads into it");
+            }
+            if (!change.alsoListedAs.empty()) {
+                warnings.add(SourcePos{*options.config, 0, 0}, "the room is listed as " + change.alsoListedAs +
+                                                                   " too, which is kept: remove that "
+                                                                   "entry if the room is to be of the kind " +
+                                                                   *options.kind + " only");
+            }
         }
         flushWarnings();
+        const std::vector<std::string> sheetsBefore = sheetsNamedBy(roomPath);
         writeRoom(imported, roomPath);
         int written = 0;
         for (const RoomSheet& sheet : imported.sheets) written += sheet.write ? 1 : 0;
         out << "imported " << printable(options.input) << " -> " << printable(roomPath) << " (" << written
             << " new sheet" << (written == 1 ? "" : "s") << ")\n";
         out << "doors: " << describeDoors(imported.exitMask) << "\n";
+        for (const std::string& sheet : removeLeftSheets(sheetsBefore, roomPath, sheetsDir)) {
+            out << "removed " << printable(sheet) << ", a sheet this room no longer uses and no other room names\n";
+        }
         if (edit) {
             edit->write();
             out << (change.added ? "added to " : "updated in ") << printable(*options.config) << " ("
@@ -240,25 +318,69 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     return kDone;
 }
 
+// The folder the tool was called from: the launcher of an installed tool, which runs it in the data
+// folder, names it in CAIRNHOLT_CALLER_DIR.
+fs::path callingFolder() {
+    const char* caller = std::getenv("CAIRNHOLT_CALLER_DIR");
+    if (caller != nullptr && fs::path(caller).is_absolute()) return fs::path(caller);
+    return fs::current_path();
+}
+
+// Raises Refusal where the map cannot or must not be written at mapPath.
+void checkMapTarget(const std::string& mapPath, bool force) {
+    const fs::path folder = fs::absolute(mapPath).parent_path();
+    std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
+        throw Refusal(SourcePos{mapPath, 0, 0},
+                      "cannot write the map: \"" + printable(folder.string()) + "\" is not a folder");
+    }
+    if (!fs::is_directory(folder, error)) {
+        throw Refusal(SourcePos{mapPath, 0, 0}, "cannot write the map: the folder \"" + printable(folder.string()) +
+                                                    "\" does not exist (create it, or name another with --out)");
+    }
+    if (fs::exists(fs::symlink_status(mapPath, error)) && !force && !writtenByExport(mapPath)) {
+        throw Refusal(SourcePos{mapPath, 0, 0},
+                      "this file exists and is not a map that export wrote (or it was changed since): it is kept; "
+                      "name another with --out, or give --force to replace it");
+    }
+}
+
 int runExport(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
-    fs::path defaultMap(options.input);
-    defaultMap.replace_extension(options.tmj ? ".tmj" : ".tmx");
-    const std::string mapPath = options.out.value_or(defaultMap.string());
+    const std::string extension = options.tmj ? ".tmj" : ".tmx";
+    const std::string mapPath =
+        options.out.value_or((callingFolder() / fs::path(options.input).stem()).string() + extension);
     if (samePath(mapPath, options.input)) throw UsageError("--out names the room itself");
-    const std::string extension = fs::path(mapPath).extension().string();
-    const MapFormat format = options.tmj || extension == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
+    const MapFormat format = options.tmj || fs::path(mapPath).extension() == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
     Warnings warnings;
+    const auto flushWarnings = [&]() {
+        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        warnings.list.clear();
+    };
     try {
-        const std::string text = exportRoom(options.input, mapPath, format, warnings);
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
-        writeFileAtomically(mapPath, text);
+        checkMapTarget(mapPath, options.force);
+        const ExportedMap exported = exportRoom(options.input, mapPath, format, warnings);
+        flushWarnings();
+        writeExport(exported);
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
+        for (const ExportedFile& tileset : exported.tilesets)
+            out << "wrote tileset " << printable(tileset.path) << "\n";
+        if (!exported.sharedTilesets.empty()) {
+            out << "shares " << exported.sharedTilesets.size() << " tileset file"
+                << (exported.sharedTilesets.size() == 1 ? "" : "s") << " already in "
+                << printable(fs::path(exported.sharedTilesets.front()).parent_path().string()) << "\n";
+        }
+        if (const std::size_t count = exported.firstCellSheets.size(); count > 0) {
+            out << count << " sheet" << (count == 1 ? "" : "s") << " of several cells show" << (count == 1 ? "s" : "")
+                << " only the first cell in Tiled (the game draws a random one, "
+                << "as \"variants\" says): " << printable(exported.firstCellSheets.front())
+                << (count > 1 ? " and " + std::to_string(count - 1) + " more" : std::string()) << "\n";
+        }
     } catch (const Refusal& refusal) {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        flushWarnings();
         printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
         return kRefused;
     } catch (const std::exception& error) {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        flushWarnings();
         printDiagnostic(err,
                         Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
                                    std::string("cannot be exported: ") + error.what()},

@@ -159,7 +159,11 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
             }
             if (const json* animation = find(tile, "animation");
                 animation != nullptr && animation->is_array() && !animation->empty()) {
-                info.firstFrame = intMember(file, animation->front(), "tileid", 0, tileContext);
+                for (const json& frame : *animation) {
+                    info.frames.push_back(AnimationFrame{intMember(file, frame, "tileid", 0, tileContext),
+                                                         intMember(file, frame, "duration", 0, tileContext)});
+                }
+                info.firstFrame = info.frames.front().tileId;
             }
             tileset.tiles[id] = info;
         }
@@ -201,8 +205,39 @@ std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std
     }
 }
 
+// An object's own members, shape and properties: of an object of a map, or of a template.
+ObjectFields readObjectFields(const JsonFile& file, const json& node, const std::string& context) {
+    ObjectFields fields;
+    const auto given = [&](const char* key) -> std::optional<float> {
+        if (find(node, key) == nullptr) return std::nullopt;
+        return floatMember(file, node, key, 0.0f, context);
+    };
+    fields.width = given("width");
+    fields.height = given("height");
+    fields.rotation = given("rotation");
+    if (find(node, "visible") != nullptr) fields.visible = boolMember(file, node, "visible", true, context);
+    if (const json* gid = find(node, "gid")) {
+        if (!gid->is_number_unsigned() || gid->get<std::uint64_t>() > 0xffffffffull) {
+            throw Refusal(file.at(), context + ": \"gid\" is " + shown(*gid) + ", not a tile id");
+        }
+        fields.gid = gid->get<std::uint32_t>();
+    }
+    if (boolMember(file, node, "ellipse", false, context))
+        fields.shape = ObjectShape::Ellipse;
+    else if (boolMember(file, node, "point", false, context))
+        fields.shape = ObjectShape::Point;
+    else if (find(node, "polygon"))
+        fields.shape = ObjectShape::Polygon;
+    else if (find(node, "polyline"))
+        fields.shape = ObjectShape::Polyline;
+    else if (find(node, "text"))
+        fields.shape = ObjectShape::Text;
+    fields.properties = readProperties(file, node, context);
+    return fields;
+}
+
 void readLayers(const JsonFile& file, const json& list, const GroupState& group, int depth, TiledMap& map,
-                Warnings& warnings) {
+                ExternalTilesets& externals, ObjectTemplates& templates, Warnings& warnings) {
     if (!list.is_array()) throw Refusal(file.at(), "\"layers\" is not a list");
     for (const json& node : list) {
         const std::string kind = stringMember(file, node, "type", "layer");
@@ -231,7 +266,7 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
         if (kind == "group") {
             const json* children = find(node, "layers");
             checkGroupDepth(depth + 1, file.at());
-            if (children != nullptr) readLayers(file, *children, state, depth + 1, map, warnings);
+            if (children != nullptr) readLayers(file, *children, state, depth + 1, map, externals, templates, warnings);
             continue;
         }
         if (kind == "objectgroup") {
@@ -249,32 +284,16 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
                 const std::string objectContext = context + " object " + std::to_string(object.id);
                 object.x = floatMember(file, objectNode, "x", 0.0f, objectContext) + state.offsetX;
                 object.y = floatMember(file, objectNode, "y", 0.0f, objectContext) + state.offsetY;
-                object.width = floatMember(file, objectNode, "width", 0.0f, objectContext);
-                object.height = floatMember(file, objectNode, "height", 0.0f, objectContext);
-                object.rotation = floatMember(file, objectNode, "rotation", 0.0f, objectContext);
-                const json* gid = find(objectNode, "gid");
-                if (gid != nullptr && (!gid->is_number_unsigned() || gid->get<std::uint64_t>() > 0xffffffffull)) {
-                    throw Refusal(file.at(), objectContext + ": \"gid\" is " + shown(*gid) + ", not a tile id");
+                ObjectFields fields = readObjectFields(file, objectNode, objectContext);
+                const std::string source = stringMember(file, objectNode, "template", objectContext);
+                if (!source.empty()) {
+                    templates.complete(fields, resolve(file.path, source), object.where, map, externals, warnings);
                 }
-                object.gid = gid != nullptr ? gid->get<std::uint32_t>() : 0;
-                object.layerVisible = state.visible && boolMember(file, objectNode, "visible", true, objectContext);
+                applyFields(object, fields, state.visible);
                 object.tileLayersBefore = static_cast<int>(map.layers.size());
                 object.orderInLayer = order++;
                 object.opacity = state.opacity;
                 object.tint = state.tint;
-                object.properties = readProperties(file, objectNode, objectContext);
-                if (object.gid != 0)
-                    object.shape = ObjectShape::Tile;
-                else if (boolMember(file, objectNode, "ellipse", false, objectContext))
-                    object.shape = ObjectShape::Ellipse;
-                else if (boolMember(file, objectNode, "point", false, objectContext))
-                    object.shape = ObjectShape::Point;
-                else if (find(objectNode, "polygon"))
-                    object.shape = ObjectShape::Polygon;
-                else if (find(objectNode, "polyline"))
-                    object.shape = ObjectShape::Polyline;
-                else if (find(objectNode, "text"))
-                    object.shape = ObjectShape::Text;
                 map.objects.push_back(object);
             }
             if (!byIndex) sortTopDown(map.objects, firstObject);
@@ -311,6 +330,25 @@ void readTsjTileset(const std::string& path, const std::string& text, Tileset& t
     readTilesetBody(JsonFile{path}, document, tileset);
 }
 
+ObjectTemplate readTjTemplate(const std::string& path, const std::string& text) {
+    const JsonFile file{path};
+    const json document = parse(path, text);
+    if (!document.is_object() || stringMember(file, document, "type", "template") != "template") {
+        throw Refusal(file.at(), "not a Tiled template: its \"type\" is not \"template\"");
+    }
+    const json* object = find(document, "object");
+    if (object == nullptr || !object->is_object()) throw Refusal(file.at(), "the template holds no \"object\"");
+    ObjectTemplate objectTemplate;
+    objectTemplate.object = readObjectFields(file, *object, "template object");
+    if (const json* tileset = find(document, "tileset")) {
+        const std::string source = stringMember(file, *tileset, "source", "template tileset");
+        if (source.empty()) throw Refusal(file.at(), "the template's tileset is embedded; Tiled names an external one");
+        objectTemplate.tilesetPath = resolve(path, source);
+        objectTemplate.tilesetFirstGid = intMember(file, *tileset, "firstgid", 1, "template tileset");
+    }
+    return objectTemplate;
+}
+
 TiledMap readTmj(const std::string& path, Warnings& warnings) {
     const std::string text = readText(path, SourcePos{path, 0, 0}, "map");
     const json document = parse(path, text);
@@ -332,9 +370,10 @@ TiledMap readTmj(const std::string& path, Warnings& warnings) {
     if (find(document, "backgroundcolor") != nullptr) {
         warnings.add(map.where, "the background colour is not kept: the game draws rooms on black");
     }
+    ExternalTilesets externals;
+    ObjectTemplates templates;
     if (const json* tilesets = find(document, "tilesets")) {
         if (!tilesets->is_array()) throw Refusal(file.at(), "\"tilesets\" is not a list");
-        ExternalTilesets externals;
         for (const json& node : *tilesets) {
             checkTilesetCount(map, file.at());
             Tileset tileset;
@@ -351,7 +390,9 @@ TiledMap readTmj(const std::string& path, Warnings& warnings) {
             map.tilesets.push_back(std::move(tileset));
         }
     }
-    if (const json* layers = find(document, "layers")) readLayers(file, *layers, GroupState{}, 0, map, warnings);
+    if (const json* layers = find(document, "layers")) {
+        readLayers(file, *layers, GroupState{}, 0, map, externals, templates, warnings);
+    }
     return map;
 }
 

@@ -153,9 +153,11 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
         if (const pugi::xml_node image = tileNode.child("image")) {
             readImage(file, image, info.imagePath, info.imageWidth, info.imageHeight);
         }
-        if (const pugi::xml_node frame = tileNode.child("animation").child("frame")) {
-            info.firstFrame = intAttribute(file, frame, "tileid", 0);
+        for (const pugi::xml_node& frame : tileNode.child("animation").children("frame")) {
+            info.frames.push_back(
+                AnimationFrame{intAttribute(file, frame, "tileid", 0), intAttribute(file, frame, "duration", 0)});
         }
+        if (!info.frames.empty()) info.firstFrame = info.frames.front().tileId;
         tileset.tiles[intAttribute(file, tileNode, "id", 0)] = info;
     }
     (void)warnings;
@@ -186,8 +188,35 @@ std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& l
     }
 }
 
+// An object's own attributes, shape and properties: of an object of a map, or of a template.
+ObjectFields readObjectFields(const XmlFile& file, const pugi::xml_node& node) {
+    ObjectFields fields;
+    const auto given = [&](const char* name) -> std::optional<float> {
+        if (!node.attribute(name)) return std::nullopt;
+        return floatAttribute(file, node, name, 0.0f);
+    };
+    fields.width = given("width");
+    fields.height = given("height");
+    fields.rotation = given("rotation");
+    if (node.attribute("visible")) fields.visible = intAttribute(file, node, "visible", 1) != 0;
+    if (node.attribute("gid")) fields.gid = gidAttribute(file, node);
+    const std::pair<const char*, ObjectShape> shapes[] = {{"ellipse", ObjectShape::Ellipse},
+                                                          {"point", ObjectShape::Point},
+                                                          {"polygon", ObjectShape::Polygon},
+                                                          {"polyline", ObjectShape::Polyline},
+                                                          {"text", ObjectShape::Text}};
+    for (const auto& [element, shape] : shapes) {
+        if (node.child(element)) {
+            fields.shape = shape;
+            break;
+        }
+    }
+    fields.properties = readProperties(file, node);
+    return fields;
+}
+
 void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupState& group, int depth, TiledMap& map,
-                Warnings& warnings) {
+                ExternalTilesets& externals, ObjectTemplates& templates, Warnings& warnings) {
     for (const pugi::xml_node& node : parent.children()) {
         const std::string kind = node.name();
         if (kind != "layer" && kind != "group" && kind != "objectgroup" && kind != "imagelayer") continue;
@@ -214,7 +243,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
         }
         if (kind == "group") {
             checkGroupDepth(depth + 1, where);
-            readLayers(file, node, state, depth + 1, map, warnings);
+            readLayers(file, node, state, depth + 1, map, externals, templates, warnings);
             continue;
         }
         if (kind == "objectgroup") {
@@ -228,28 +257,16 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
                 object.id = intAttribute(file, objectNode, "id", 0);
                 object.x = floatAttribute(file, objectNode, "x", 0.0f) + state.offsetX;
                 object.y = floatAttribute(file, objectNode, "y", 0.0f) + state.offsetY;
-                object.width = floatAttribute(file, objectNode, "width", 0.0f);
-                object.height = floatAttribute(file, objectNode, "height", 0.0f);
-                object.rotation = floatAttribute(file, objectNode, "rotation", 0.0f);
-                object.gid = gidAttribute(file, objectNode);
-                object.layerVisible = state.visible && intAttribute(file, objectNode, "visible", 1) != 0;
+                ObjectFields fields = readObjectFields(file, objectNode);
+                if (const pugi::xml_attribute source = objectNode.attribute("template")) {
+                    templates.complete(fields, resolve(file.path, source.value()), object.where, map, externals,
+                                       warnings);
+                }
+                applyFields(object, fields, state.visible);
                 object.tileLayersBefore = static_cast<int>(map.layers.size());
                 object.orderInLayer = order++;
                 object.opacity = state.opacity;
                 object.tint = state.tint;
-                object.properties = readProperties(file, objectNode);
-                if (object.gid != 0)
-                    object.shape = ObjectShape::Tile;
-                else if (objectNode.child("ellipse"))
-                    object.shape = ObjectShape::Ellipse;
-                else if (objectNode.child("point"))
-                    object.shape = ObjectShape::Point;
-                else if (objectNode.child("polygon"))
-                    object.shape = ObjectShape::Polygon;
-                else if (objectNode.child("polyline"))
-                    object.shape = ObjectShape::Polyline;
-                else if (objectNode.child("text"))
-                    object.shape = ObjectShape::Text;
                 map.objects.push_back(object);
             }
             if (!byIndex) sortTopDown(map.objects, firstObject);
@@ -286,6 +303,25 @@ void readTsxTileset(const std::string& path, const std::string& text, Tileset& t
     readTilesetBody(file, root, tileset, warnings);
 }
 
+ObjectTemplate readTxTemplate(const std::string& path, const std::string& text) {
+    XmlFile file(path, text);
+    parse(file);
+    const pugi::xml_node root = file.document.child("template");
+    if (!root) throw Refusal(SourcePos{path, 1, 1}, "not a Tiled template: no <template> element");
+    const pugi::xml_node object = root.child("object");
+    if (!object) throw Refusal(file.at(root), "the template holds no <object>");
+    ObjectTemplate objectTemplate;
+    objectTemplate.object = readObjectFields(file, object);
+    if (const pugi::xml_node tileset = root.child("tileset")) {
+        if (!tileset.attribute("source")) {
+            throw Refusal(file.at(tileset), "the template's tileset is embedded; Tiled names an external one");
+        }
+        objectTemplate.tilesetPath = resolve(path, tileset.attribute("source").value());
+        objectTemplate.tilesetFirstGid = intAttribute(file, tileset, "firstgid", 1);
+    }
+    return objectTemplate;
+}
+
 TiledMap readTmx(const std::string& path, Warnings& warnings) {
     XmlFile file(path, readText(path, SourcePos{path, 0, 0}, "map"));
     parse(file);
@@ -320,7 +356,8 @@ TiledMap readTmx(const std::string& path, Warnings& warnings) {
         checkDescribedTiles(map, tileset, file.at(node));
         map.tilesets.push_back(std::move(tileset));
     }
-    readLayers(file, root, GroupState{}, 0, map, warnings);
+    ObjectTemplates templates;
+    readLayers(file, root, GroupState{}, 0, map, externals, templates, warnings);
     return map;
 }
 

@@ -29,8 +29,9 @@ inline constexpr int kMaxRowEntries = kMaxMapSide;
 inline constexpr std::size_t kMaxRoomFileBytes = 4u << 20;
 inline constexpr std::size_t kMaxRoomBytesPerGeneration = 16u << 20;
 
-// The keys each object of a room file may hold; every other key is ignored.
-inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows"};
+// The keys each object of a room file may hold; every other key is ignored. "animations" is written
+// by the Tiled import (the frames of animated tiles) and not read yet.
+inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows", "animations"};
 inline constexpr const char* kTileKeys[] = {"tile", "sprites", "properties"};
 inline constexpr const char* kPropertyKeys[] = {"exit", "loadRawImage"};
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -203,6 +205,84 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiledOracle,
                              return name;
                          });
 
+// A tint with alpha: Tiled's drawing of a tile under #80ff4080 has the colour of the tile times the
+// tint weighted by its alpha, which the import gives the room's pixels with the tile's own alpha.
+// (tmxrasterizer 1.8.2 stores the tinted cell with the tint's alpha, in place of the floor under
+// it, so only its colours are compared here, not laid over black.)
+TEST(TiledTint, ATintWithAlphaHasTiledsColours) {
+    TempDir dir;
+    fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
+    const std::string mapPath = dir.path("tinted.tmx");
+    std::ofstream(mapPath) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="2" height="1" tilewidth="16" tileheight="16" infinite="0" nextlayerid="3" nextobjectid="1">
+ <tileset firstgid="1" name="stone" tilewidth="16" tileheight="16" spacing="2" margin="1" tilecount="8" columns="4">
+  <image source="stone.png" width="72" height="36"/>
+ </tileset>
+ <layer id="1" name="floor" width="2" height="1"><data encoding="csv">1,1</data></layer>
+ <layer id="2" name="top" width="2" height="1" tintcolor="#80ff4080"><data encoding="csv">6,0</data></layer>
+</map>
+)";
+    tiled::Warnings warnings;
+    const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
+    const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);
+    const std::string roomPath = dir.path("room.json");
+    tiled::writeRoom(imported, roomPath);
+    const std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing '" + mapPath + "' '" +
+                                dir.path("tiled.png") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::optional<Pixels> tiledPicture = tiled::loadPixels(dir.path("tiled.png"));
+    ASSERT_TRUE(tiledPicture.has_value());
+    const Pixels drawn = drawRoomFile(roomPath, 32, 16);
+    int compared = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const std::uint8_t* expected = tiledPicture->at(x, y);
+            const std::uint8_t* actual = drawn.at(x, y);
+            if (expected[3] == 0) continue;
+            ++compared;
+            for (int channel = 0; channel < 3; ++channel) {
+                ASSERT_NEAR(actual[channel], expected[channel], 1) << "(" << x << ", " << y << ") channel " << channel;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+    // Beside it, the floor alone as Tiled draws it.
+    const Pixels floorTiled = tiled::cut(*tiledPicture, 16, 0, 16, 16);
+    EXPECT_EQ(compare(floorTiled, tiled::cut(drawn, 16, 0, 16, 16)).pixels, 0);
+}
+
+
+// Objects made from templates (.tx and .tj, in maps of both formats) import as the same map with
+// its templates detached by Tiled itself: the same room, doors and all, drawn as Tiled draws the
+// detached map (tmxrasterizer 1.8 draws a template's tile object as a rectangle, unlike the editor).
+TEST(TiledTemplates, ImportAsTheMapTiledDetachesThemInto) {
+    for (const char* name : {"templates.tmx", "templates.tmj"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string source = fs::absolute(kFixtures + name).string();
+        const bool tmx = fs::path(name).extension() == ".tmx";
+        const std::string detached = dir.path(std::string("detached") + (tmx ? ".tmx" : ".tmj"));
+        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --detach-templates --export-map " +
+                                    std::string(tmx ? "tmx" : "json") + " '" + source + "' '" + detached +
+                                    "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<std::string> texts;
+        for (const std::string& mapPath : {source, detached}) {
+            tiled::Warnings warnings;
+            const tiled::ImportedRoom imported =
+                tiled::buildRoom(tiled::readMap(mapPath, warnings), dir.path("sheets"), warnings);
+            for (const tiled::Diagnostic& warning : warnings.list) {
+                EXPECT_EQ(warning.message.find("objects other than tiles"), std::string::npos) << warning.message;
+            }
+            EXPECT_EQ(imported.exitMask & (1 | 2 | 8), 1 | 2 | 8)
+                << "the doors of the sign, its override and the rectangle";
+            texts.push_back(imported.text);
+        }
+        EXPECT_EQ(texts[0], texts[1]);
+        expectDrawnAsTiledDrawsIt(detached, {"doors"});
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -237,7 +317,7 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
         const std::string stem = fs::path(roomPath).stem().string();
         const std::string mapPath = dir.path(stem + extension);
         tiled::Warnings warnings;
-        tiled::writeFileAtomically(mapPath, tiled::exportRoom(roomPath, mapPath, GetParam(), warnings));
+        tiled::writeExport(tiled::exportRoom(roomPath, mapPath, GetParam(), warnings));
         EXPECT_TRUE(warnings.list.empty()) << roomPath << ": " << warnings.list.front().message;
         const tiled::TiledMap map = tiled::readMap(mapPath, warnings);
         const tiled::ImportedRoom imported = tiled::buildRoom(map, dir.path("sheets"), warnings);

@@ -4,9 +4,11 @@
 // cairnholt_tiled export writes, and a map that needs new sheets is refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,7 +76,7 @@ std::string importedRoom(const std::string& mapPath, const TempDir& dir, bool& n
 
 std::string exportedMap(const std::string& roomPath, const std::string& mapPath, tiled::MapFormat format) {
     tiled::Warnings warnings;
-    tiled::writeFileAtomically(mapPath, tiled::exportRoom(roomPath, mapPath, format, warnings));
+    tiled::writeExport(tiled::exportRoom(roomPath, mapPath, format, warnings));
     return mapPath;
 }
 
@@ -84,6 +86,34 @@ protected:
         if (!tiledInstalled()) GTEST_SKIP() << "Tiled is not installed";
     }
 };
+
+// What a TMX map tells an author beyond its pixels: its layers' names, and the tilesets whose tile
+// carries "exit" (each with that exit), from the map and from the .tsx files it names.
+std::vector<std::string> authorsView(const std::string& mapPath) {
+    std::vector<std::string> seen;
+    const std::string map = readText(mapPath);
+    const std::regex layer("<layer id=\"[0-9]+\" name=\"([^\"]*)\"");
+    for (auto found = std::sregex_iterator(map.begin(), map.end(), layer); found != std::sregex_iterator(); ++found)
+        seen.push_back("layer " + (*found)[1].str());
+    std::vector<std::string> tilesets;
+    const std::regex external("<tileset firstgid=\"[0-9]+\" source=\"([^\"]*)\"");
+    for (auto found = std::sregex_iterator(map.begin(), map.end(), external); found != std::sregex_iterator(); ++found)
+        tilesets.push_back(readText((fs::path(mapPath).parent_path() / (*found)[1].str()).string()));
+    const std::regex embedded("<tileset [^>]*name=[^]*?</tileset>");
+    for (auto found = std::sregex_iterator(map.begin(), map.end(), embedded); found != std::sregex_iterator(); ++found)
+        tilesets.push_back(found->str());
+    const std::regex named("name=\"([^\"]*)\"");
+    const std::regex exit("name=\"exit\" type=\"int\" value=\"([0-3])\"");
+    std::vector<std::string> doors;
+    for (const std::string& tileset : tilesets) {
+        std::smatch name, door;
+        if (std::regex_search(tileset, name, named) && std::regex_search(tileset, door, exit))
+            doors.push_back("door tileset " + name[1].str() + " exit " + door[1].str());
+    }
+    std::sort(doors.begin(), doors.end());
+    seen.insert(seen.end(), doors.begin(), doors.end());
+    return seen;
+}
 
 // A room drawn whole on its tile, doors on every side, a catalogue room and an end room.
 const std::vector<std::string> kRooms = {
@@ -137,6 +167,7 @@ TEST_F(TiledExtension, OpensARoomAsOurExportDoes) {
         const std::optional<tiled::Pixels> exported = picture(exportedPath);
         ASSERT_TRUE(opened && exported);
         EXPECT_TRUE(*opened == *exported) << "Tiled draws the opened room unlike our export";
+        EXPECT_EQ(authorsView(openedPath), authorsView(exportedPath));
         // Opened and saved again by the extension: the room as cairnholt_tiled import writes it.
         const std::string savedPath = dir.path(stem + ".saved.json");
         ASSERT_EQ(tiledTool.exportMap("cairnholt", fs::absolute(roomPath).string(), savedPath), 0) << tiledTool.log;

@@ -89,6 +89,7 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
         {"refuse-wrong-count.tmx", "holds 29 cells, not 30", true},
         {"refuse-missing-image.tmx", "cannot read the image", true},
         {"refuse-missing-tileset.tmx", "cannot read tileset", true},
+        {"refuse-missing-template.tmx", "cannot read template", true},
         {"refuse-unknown-tile.tmx", "tile 98 is not in tileset \"stone\"", true},
         {"refuse-bad-exit.tmx", "property \"exit\" is 5", true},
         {"refuse-two-doors.tmx", "marked as door 0 and as door 3", true},
@@ -172,6 +173,38 @@ TEST(TiledLayerData, CsvCountsItsCells) {
 
 // --- What the importer makes of the map ---
 
+// Tiled multiplies the tile by the tint weighted by its alpha, and the tile keeps its own alpha
+// (the layer's opacity alone fades it). The second case is a tile and a floor seen in Tiled's own
+// drawing: (40,72,28) under #80ff4080 is (20,9,7), where fading the layer by the tint's alpha gave
+// the floor's colour half through.
+TEST(TiledTint, TheTintWeightedByItsAlphaMultipliesTheTileAndLeavesItsAlpha) {
+    struct Case {
+        const char* what;
+        tiled::Rgba tile, tint;
+        float opacity;
+        tiled::Rgba expected;
+    };
+    const Case cases[] = {
+        {"opaque tint: multiplied", {200, 100, 50, 255}, {255, 64, 128, 255}, 1.0f, {200, 25, 25, 255}},
+        {"tint #80ff4080 on an opaque tile", {40, 72, 28, 255}, {255, 64, 128, 128}, 1.0f, {20, 9, 7, 255}},
+        {"tint of alpha 0: black, still opaque", {200, 100, 50, 255}, {255, 64, 128, 0}, 1.0f, {0, 0, 0, 255}},
+        {"white tint with alpha darkens", {200, 100, 50, 255}, {255, 255, 255, 128}, 1.0f, {100, 50, 25, 255}},
+        {"translucent tile keeps its alpha", {200, 100, 50, 128}, {255, 64, 128, 128}, 1.0f, {114, 22, 38, 128}},
+        {"opacity fades, the tint does not", {200, 100, 50, 255}, {255, 64, 128, 128}, 0.5f, {100, 13, 13, 128}},
+        {"no tint, no change", {200, 100, 50, 255}, {255, 255, 255, 255}, 1.0f, {200, 100, 50, 255}},
+    };
+    for (const Case& c : cases) {
+        tiled::Pixels pixels(1, 1);
+        std::uint8_t* pixel = pixels.at(0, 0);
+        pixel[0] = c.tile.r, pixel[1] = c.tile.g, pixel[2] = c.tile.b, pixel[3] = c.tile.a;
+        tiled::applyOpacityAndTint(pixels, c.opacity, c.tint);
+        const int expected[] = {c.expected.r, c.expected.g, c.expected.b, c.expected.a};
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_NEAR(pixel[channel], expected[channel], 1) << c.what << ", channel " << channel;
+        }
+    }
+}
+
 TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     TempDir dir;
     tiled::Warnings warnings;
@@ -220,6 +253,52 @@ TEST(TiledImport, SaysWhatItChangesOnTheWay) {
     EXPECT_EQ(all.find("\033["), std::string::npos) << "no colour where none is asked for";
 }
 
+TEST(TiledImport, NamesEveryTileObjectAtAFractionOfAPixelOrRoundsThemWhenAsked) {
+    TempDir dir;
+    const std::string map = kFixtures + "fractions.tmx";
+    const ToolRun refused = runTool({"import", map, "--out", dir.path("room.json"), "--sheets", dir.path("s")});
+    EXPECT_EQ(refused.status, tiled::kRefused);
+    for (const char* line : {"fractions.tmx:16:3: error: tile object 1 is drawn from (16.5, 16), a fraction",
+                             "fractions.tmx:17:3: error: tile object 2 is drawn from (48, 47.75), a fraction",
+                             "fractions.tmx:19:3: error: tile object 4 is drawn from (0.25, 0.5), a fraction",
+                             "error: 3 tile object(s) lie at a fraction of a pixel, as named above: give --round"}) {
+        EXPECT_NE(refused.err.find(line), std::string::npos) << line << "\n" << refused.err;
+    }
+    EXPECT_EQ(refused.err.find("tile object 3 "), std::string::npos) << "object 3 lies on whole pixels";
+    EXPECT_FALSE(fs::exists(dir.path("room.json")));
+
+    const ToolRun rounded =
+        runTool({"import", map, "--round", "--out", dir.path("room.json"), "--sheets", dir.path("s")});
+    ASSERT_EQ(rounded.status, 0) << rounded.err;
+    for (const char* line : {"tile object 1 is drawn from (16.5, 16), a fraction of a pixel: moved to (17, 16)",
+                             "tile object 2 is drawn from (48, 47.75), a fraction of a pixel: moved to (48, 48)",
+                             "tile object 4 is drawn from (0.25, 0.5), a fraction of a pixel: moved to (0, 1)"}) {
+        EXPECT_NE(rounded.err.find(std::string("warning: ") + line), std::string::npos) << line << "\n" << rounded.err;
+    }
+    // Object 2, moved onto whole cells, is the stone tile 2 over the floor at (3, 3).
+    const ordered_json room = ordered_json::parse(readText(dir.path("room.json")));
+    const ordered_json sprites = spritesAt(room, 3, 3);
+    ASSERT_EQ(sprites.size(), 2u) << sprites.dump();
+}
+
+// The room shows an animated tile's first frame and keeps all its frames for the game to play.
+TEST(TiledImport, KeepsTheFramesOfAnimatedTilesInTheRoom) {
+    TempDir dir;
+    tiled::Warnings warnings;
+    const tiled::ImportedRoom imported = importFixture("animated.tmx", dir.path("sheets"), warnings);
+    ASSERT_TRUE(imported.room.contains("animations"));
+    const ordered_json& animations = imported.room["animations"];
+    ASSERT_EQ(animations.size(), 1u) << "one entry for the tile, however many cells show it";
+    EXPECT_EQ(animations[0]["layer"], "floor");
+    EXPECT_EQ(animations[0]["tiles"].size(), 30u);
+    EXPECT_EQ(animations[0]["tiles"][7], ordered_json({1, 1}));
+    const std::string stone = kFixtures + "stone.png";
+    EXPECT_EQ(animations[0]["frames"],
+              ordered_json({{{"sprite", stone}, {"cell", {37, 19, 16, 16}}, {"duration", 100}},
+                            {{"sprite", stone}, {"cell", {1, 1, 16, 16}}, {"duration", 100}}}));
+    EXPECT_NE(imported.text.find("\"animations\": [{\"layer\":\"floor\""), std::string::npos);
+}
+
 TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
     TempDir dir;
     const std::string sheets = dir.path("sheets");
@@ -246,6 +325,52 @@ TEST(TiledImport, SheetsAreNamedByContentReusedAndNeverOverwritten) {
     ASSERT_EQ(third.status, 0) << third.err;
     EXPECT_EQ(*tiled::loadPixels(names[0].string()), stranger);
     EXPECT_NE(readText(dir.path("c.json")).find(names[0].stem().string() + "-2.png"), std::string::npos);
+}
+
+// After an edit in Tiled, a new import makes new sheets: those of the old room that import wrote
+// and that no room names any more are removed; every other file stays.
+TEST(TiledImport, RemovesTheSheetsItWroteThatNoRoomUsesAnyMore) {
+    TempDir dir;
+    for (const char* file : {"enc-csv.tmx", "stone.png", "glass.png"}) fs::copy_file(kFixtures + file, dir.path(file));
+    const std::string map = dir.path("enc-csv.tmx");
+    const std::string sheets = dir.path("rooms/sheets");
+    const auto import = [&](const std::string& room) {
+        const ToolRun run = runTool({"import", map, "--out", dir.path("rooms/" + room), "--sheets", sheets});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run;
+    };
+    const auto sheetsOnDisk = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(sheets)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    import("a.json");
+    import("b.json");
+    const std::vector<std::string> first = sheetsOnDisk();
+    // Files import did not write: one under a name of its kind whose pixels do not match it.
+    ASSERT_TRUE(tiled::savePixels(tiled::Pixels(2, 2), sheets + "/mine-0000abcd.png"));
+    ASSERT_TRUE(tiled::savePixels(tiled::Pixels(2, 2), sheets + "/other.png"));
+
+    // The glass layer's opacity changed: new sheets for it; the old ones are still named by b.json.
+    std::string text = readText(map);
+    text.replace(text.find("opacity=\"0.6\""), 13, "opacity=\"0.5\"");
+    std::ofstream(map) << text;
+    EXPECT_EQ(import("a.json").out.find("removed"), std::string::npos);
+    const ToolRun last = import("b.json");
+    EXPECT_NE(last.out.find("a sheet this room no longer uses and no other room names"), std::string::npos) << last.out;
+
+    std::vector<std::string> named;
+    for (const std::string& sheet : tiled::sheetsNamedBy(dir.path("rooms/b.json"))) {
+        if (fs::path(sheet).parent_path().filename() == "sheets") named.push_back(fs::path(sheet).filename().string());
+    }
+    named.push_back("mine-0000abcd.png");
+    named.push_back("other.png");
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(sheetsOnDisk(), named) << "exactly the sheets in use, and the files import did not write";
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string& name) {
+        return std::find(named.begin(), named.end(), name) == named.end();
+    })) << "sheets of the first import are gone";
 }
 
 // --- The configuration edit ---
@@ -291,6 +416,25 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
     ASSERT_EQ(written["middleRooms"].size(), 1u);
     EXPECT_EQ(written["middleRooms"][0]["rarety"], 3);
     EXPECT_EQ(written["comment"], "kept too");
+}
+
+TEST(TiledConfigEdit, SaysWhenTheRoomHasNoDoorsOrIsListedAsAnotherKind) {
+    TempDir dir;
+    const std::string room = dir.path("room.json");
+    const std::string config =
+        dir.write("config.json", "{\"startRooms\": [{\"path\": " + ordered_json(tiled::roomRelative(room)).dump() +
+                                     ", \"exits\": [0, 0, 0, 0], \"rarety\": 1}], \"middleRooms\": []}\n");
+    const ToolRun run = runTool({"import", kFixtures + "enc-csv.tmx", "--out", room, "--sheets", dir.path("sheets"),
+                                 "--config", config, "--kind", "middle"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: the room has no doors (no \"exit\" on a tile or object)"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("config.json: warning: the room is listed as startRooms[0] too, which is kept"),
+              std::string::npos)
+        << run.err;
+    const ordered_json written = ordered_json::parse(readText(config));
+    EXPECT_EQ(written["startRooms"].size(), 1u);
+    EXPECT_EQ(written["middleRooms"].size(), 1u);
 }
 
 TEST(TiledConfigEdit, WarnsWhenTheRoomIsNotThePixelSizeOfTheListedRooms) {

@@ -218,27 +218,35 @@ TEST(ToolOutput, AFailedWriteEndsWithStatusTwoAndTheSystemsReason) {
 TEST(ToolWrites, AFileThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
     TempDir dir;
     const std::string blocker = dir.write("plain.txt", "a file, not a folder\n");
-    const std::string missingFolder = std::strerror(ENOENT);
+    const std::string missingFolder = std::strerror(ENOENT);  // the checker's picture, below
     const std::string notAFolder = std::strerror(ENOTDIR);
     struct Case {
         std::string what;
         std::vector<std::string> arguments;
+        std::string says;
         std::string reason;
     };
     const std::vector<Case> cases = {
+        // The export looks at the folder first, and says what is wrong with it.
         {"a map into a missing folder",
          {"export", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json", "--out", dir.path("none/Hall.tmx")},
-         missingFolder},
+         "cannot write the map: the folder \"" + dir.path("none") + "\"",
+         "does not exist"},
+        {"a map under a file",
+         {"export", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json", "--out", blocker + "/Hall.tmx"},
+         "cannot write the map: \"" + blocker + "\"",
+         "is not a folder"},
         {"sheets under a file",
          {"import", "tests/fixtures/tiled/collection.tmx", "--out", dir.path("room.json"), "--sheets",
           blocker + "/sheets"},
+         "cannot write this ",
          notAFolder},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(tiled::runTiledTool(c.arguments, out, err, false), tiled::kRefused) << c.what;
-        EXPECT_NE(err.str().find("cannot write this "), std::string::npos) << c.what << ": " << err.str();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << c.what << ": " << err.str();
         EXPECT_NE(err.str().find(c.reason), std::string::npos) << c.what << ": " << err.str();
     }
     std::ostringstream report;

@@ -257,10 +257,35 @@ var cairnholtRoom = (function () {
         return image.width > 0 && image.height > 0 ? {width: image.width, height: image.height} : null;
     }
 
+    // What a layer holds, as cairnholt_tiled export names it: the folders of its sheets ("floor",
+    // "wall"; a sheet in no folder by its own name), the most used first, at most three; a name given
+    // twice is numbered.
+    function layerNames(foldersByLayer) {
+        var given = {};
+        return foldersByLayer.map(function (folders) {
+            var byUse = Object.keys(folders).map(function (folder) { return [-folders[folder], folder]; });
+            byUse.sort(function (a, b) {
+                if (a[0] !== b[0]) return a[0] - b[0];
+                return a[1] < b[1] ? -1 : a[1] > b[1] ? 1 : 0;
+            });
+            var name = byUse.slice(0, 3).map(function (use) { return use[1]; }).join(", ");
+            if (name === "") name = "empty";
+            given[name] = (given[name] || 0) + 1;
+            return given[name] === 1 ? name : name + " " + given[name];
+        });
+    }
+
+    function folderOf(sheet) {
+        var parts = sheet.split("/");
+        return parts.length > 1 ? parts[parts.length - 2] : stemOf(sheet);
+    }
+
     // The map of a room, as cairnholt_tiled export writes it: one tileset per sheet (marked
-    // "variants" when it holds several cells, the map showing the first), one tile layer per layer
-    // depth, layers drawn whole as image-collection tiles, doors as rectangles on the hidden layer
-    // "doors".
+    // "variants" when it holds several cells, the map showing the first; a sheet shown only at doors
+    // of one side carries that "exit" on its tile), one tile layer per layer depth named by what it
+    // holds, layers drawn whole as image-collection tiles, doors as rectangles on the hidden layer
+    // "doors". Unlike the export, the tilesets are the map's own: Tiled saves them where the author
+    // says.
     function roomToMap(fileName) {
         var roomPath = absolutePath(fileName);
         var file = new TextFile(roomPath, TextFile.ReadOnly);
@@ -320,6 +345,8 @@ var cairnholtRoom = (function () {
         var depth = 0;
         var warnedOutside = false;
         var warnedTwice = false;
+        var doorUses = [];  // by tileset: {exit, mixed}
+        var foldersByLayer = [];
         room.tiles.forEach(function (tile) {
             if (tile.column >= room.width || tile.row >= room.height) {
                 if (tile.sprites.length > 0 && !warnedOutside) {
@@ -337,7 +364,15 @@ var cairnholtRoom = (function () {
                 return;
             }
             tile.sprites.forEach(function (sheet, layer) {
-                cells[place].push(tilesetOf(sheet, tile.raw[layer]));
+                var tileset = tilesetOf(sheet, tile.raw[layer]);
+                cells[place].push(tileset);
+                var index = tilesets.indexOf(tileset);
+                var use = doorUses[index] || (doorUses[index] = {exit: null, mixed: false});
+                if (tile.exit < 0 || (use.exit !== null && use.exit !== tile.exit)) use.mixed = true;
+                else use.exit = tile.exit;
+                if (foldersByLayer.length <= layer) foldersByLayer.push({});
+                var folder = folderOf(sheet);
+                foldersByLayer[layer][folder] = (foldersByLayer[layer][folder] || 0) + 1;
             });
             exits[place] = tile.exit;
             depth = Math.max(depth, tile.sprites.length);
@@ -348,9 +383,14 @@ var cairnholtRoom = (function () {
         map.setTileSize(room.tileWidth, room.tileHeight);
         map.orientation = TileMap.Orthogonal;
         map.renderOrder = TileMap.RightDown;
-        tilesets.forEach(function (tileset) { map.addTileset(tileset); });
+        tilesets.forEach(function (tileset, index) {
+            var use = doorUses[index];
+            if (use && !use.mixed && use.exit !== null) tileset.tile(0).setProperty("exit", use.exit | 0);
+            map.addTileset(tileset);
+        });
+        var names = layerNames(foldersByLayer);
         for (var layerIndex = 0; layerIndex < depth; ++layerIndex) {
-            var layer = new TileLayer("Layer " + (layerIndex + 1));
+            var layer = new TileLayer(names[layerIndex]);
             layer.width = room.width;
             layer.height = room.height;
             var edit = layer.edit();

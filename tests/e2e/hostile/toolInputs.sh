@@ -263,7 +263,7 @@ row = [{"tile": i, "sprites": [spellings[i]]} for i in range(130)]
 open("room.json", "w").write(json.dumps({"size": [130, 1], "sizeTile": [1, 1], "defaultTexture": "sheet.png", "rows": [row]}))
 EOF
   withAssets
-  expect 0 'every tile id below the flag bits' '^\./room\.tmx$' -- bash -c '"$1" export room.json && python3 -c "
+  expect 0 'every tile id below the flag bits' '^\./(room\.tmx|sheet(-[0-9a-f]{8}(-[0-9]+)?)?\.tsx)$' -- bash -c '"$1" export room.json && python3 -c "
 import re
 ids = [int(i) for i in re.findall(r\"firstgid=.(-?[0-9]+)\", open(\"room.tmx\").read())]
 assert ids and all(0 < i < 1 << 28 for i in ids), ids
