@@ -74,100 +74,79 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
 
 // --- Why the loader stops ---
 
-// The first fault of `pair` ("size" or "sizeTile") in the loader's order of reading, if any.
-std::optional<std::pair<JsonPath, std::string>> dimensionFault(const json& document, const char* key, int maximum) {
-    const JsonPath at = JsonPath() / key;
-    const std::string name = std::string("\"") + key + "\"";
-    const json& pair = jsonRead::member(document, key);
-    const std::string meaning = std::string(key) == "size" ? "(width, height) in tiles" : "(width, height) in pixels";
-    if (pair.is_null()) return std::pair{JsonPath(), name + " is missing: it gives the " + meaning};
-    if (!pair.is_array()) {
-        return std::pair{at, name + " must be an array of two numbers " + meaning + ", not " + describeValue(pair)};
-    }
-    if (pair.size() < 2) {
-        return std::pair{
-            at, name + " has " + plural(pair.size(), "value", "values") + " where 2 (width, height) are needed"};
-    }
-    for (std::size_t element = 0; element < 2; ++element) {
-        const std::string elementName = name + "[" + std::to_string(element) + "]";
-        if (auto fault = wholeNumberFault(pair[element], elementName,
-                                          "a whole number from 1 to " + std::to_string(maximum), 1, maximum)) {
-            return std::pair{at / element, *fault};
-        }
-    }
-    return std::nullopt;
+// What a number of the room file must be, by the key that holds it.
+std::string wantedNumber(const std::string& key, const RoomFault& fault) {
+    if (key == "tile") return "a column from 0 to " + std::to_string(fault.limit);
+    if (key == "exit") return "a number from 0 to 3";
+    if (key == "loadRawImage") return "a layer index of 0 or more";
+    return "a whole number from " + std::to_string(fault.lowest) + " to " + std::to_string(fault.limit);
 }
 
-std::optional<std::pair<JsonPath, std::string>> headerFault(const json& document) {
-    if (!document.is_object())
-        return std::pair{JsonPath(), "a room file must be a JSON object, not " + describeValue(document)};
-    if (auto fault = dimensionFault(document, "size", mapFile::kMaxMapSide)) return fault;
-    if (auto fault = dimensionFault(document, "sizeTile", mapFile::kMaxTileSide)) return fault;
-    const json& sheet = jsonRead::member(document, "defaultTexture");
-    if (sheet.is_null()) {
-        return std::pair{
-            JsonPath(),
-            std::string("\"defaultTexture\" is missing: it names the sheet of the tiles the rows leave out")};
-    }
-    if (!sheet.is_string()) {
-        return std::pair{JsonPath("/defaultTexture"),
-                         "\"defaultTexture\" must be a string (a sheet path), not " + describeValue(sheet)};
-    }
-    const json& rows = jsonRead::member(document, "rows");
-    if (!rows.is_null() && !rows.is_array()) {
-        return std::pair{kRows, "\"rows\" must be an array of rows, not " + describeValue(rows)};
-    }
-    return std::nullopt;
+// How a value is named in a message: "\"size\"[0]", "\"sprites\"[2]", "\"exit\"".
+std::string valueName(const JsonPath& at) {
+    const std::string last = at.back();
+    const JsonPath parent = at.parent_pointer();
+    const bool index = !last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (index && !parent.empty()) return "\"" + parent.back() + "\"[" + last + "]";
+    return "\"" + last + "\"";
 }
 
-// The first fault the loader meets in a tile entry at `at` (the document itself for the default
-// tiles at the end of a row).
-std::optional<std::pair<JsonPath, std::string>> entryFault(const json& entry, const JsonPath& at, bool isDefault) {
-    if (!isDefault) {
-        if (!entry.is_object()) {
-            return std::pair{
-                at, "a tile entry must be an object with \"tile\" and \"sprites\", not " + describeValue(entry)};
-        }
-        const json& column = jsonRead::member(entry, "tile");
-        if (column.is_null()) return std::pair{at, std::string("the tile entry has no \"tile\" (its column)")};
-        if (auto fault =
-                wholeNumberFault(column, "\"tile\"", "a column from 0 to " + std::to_string(mapFile::kMaxMapSide - 1),
-                                 0, mapFile::kMaxMapSide - 1)) {
-            return std::pair{at / "tile", *fault};
-        }
-        const json& sprites = jsonRead::member(entry, "sprites");
-        if (sprites.is_null()) return std::pair{at, std::string("the tile entry has no \"sprites\" (its layers)")};
-        if (!sprites.is_array()) {
-            return std::pair{at / "sprites",
-                             "\"sprites\" must be an array of sheet paths, not " + describeValue(sprites)};
-        }
-        if (sprites.size() > static_cast<std::size_t>(mapFile::kMaxTileLayers)) {
-            return std::pair{at / "sprites", "\"sprites\" has " + std::to_string(sprites.size()) +
-                                                 " layers, more than the " + std::to_string(mapFile::kMaxTileLayers) +
-                                                 " a tile may have"};
-        }
-        for (std::size_t layer = 0; layer < sprites.size(); ++layer) {
-            if (!sprites[layer].is_string()) {
-                return std::pair{at / "sprites" / layer, "\"sprites\"[" + std::to_string(layer) +
-                                                             "] must be a string (a sheet path), not " +
-                                                             describeValue(sprites[layer])};
+// A fault the loader raised, worded for people, at the value it is about.
+std::pair<JsonPath, std::string> wordFault(const RoomFault& fault, const json& document) {
+    const JsonPath& at = fault.keyPath;
+    static const json absent;
+    const json& value = document.contains(at) ? document.at(at) : absent;
+    const std::string key = at.empty() ? "" : at.back();
+    switch (fault.kind) {
+        case RoomFaultKind::NotObject:
+            if (at.empty()) return {at, "a room file must be a JSON object, not " + describeValue(value)};
+            return {at, "a tile entry must be an object with \"tile\" and \"sprites\", not " + describeValue(value)};
+        case RoomFaultKind::RowNotArray:
+            if (at == kRows) return {at, "\"rows\" must be an array of rows, not " + describeValue(value)};
+            return {at, "a row must be an array of tile entries, not " + describeValue(value)};
+        case RoomFaultKind::Missing: {
+            const JsonPath holder = at.parent_pointer();
+            if (key == "size") return {holder, "\"size\" is missing: it gives the (width, height) in tiles"};
+            if (key == "sizeTile") return {holder, "\"sizeTile\" is missing: it gives the (width, height) in pixels"};
+            if (key == "defaultTexture") {
+                return {holder, "\"defaultTexture\" is missing: it names the sheet of the tiles the rows leave out"};
             }
+            if (key == "tile") return {holder, "the tile entry has no \"tile\" (its column)"};
+            return {holder, "the tile entry has no \"sprites\" (its layers)"};
         }
-    }
-    if (!entry.is_object()) return std::nullopt;
-    const auto properties = entry.find("properties");
-    if (properties == entry.end() || !properties->is_object()) return std::nullopt;
-    if (const auto exit = properties->find("exit"); exit != properties->end()) {
-        if (auto fault = wholeNumberFault(*exit, "\"exit\"", "a number from 0 to 3", INT_MIN, INT_MAX)) {
-            return std::pair{at / "properties" / "exit", *fault};
+        case RoomFaultKind::NotArray:
+            if (key == "sprites") return {at, "\"sprites\" must be an array of sheet paths, not " + describeValue(value)};
+            return {at, valueName(at) + " must be an array of two numbers (width, height) in " +
+                            (key == "size" ? "tiles" : "pixels") + ", not " + describeValue(value)};
+        case RoomFaultKind::NotString:
+            return {at, valueName(at) + " must be a string (a sheet path), not " + describeValue(value)};
+        case RoomFaultKind::TooFewValues:
+            return {at, valueName(at) + " has " + plural(value.size(), "value", "values") + " where " +
+                            std::to_string(fault.limit) + " (width, height) are needed"};
+        case RoomFaultKind::NotNumber:
+        case RoomFaultKind::OutOfRange: {
+            const std::string numberKey = at.parent_pointer().empty() ? key : at.parent_pointer().back();
+            const std::string wanted =
+                wantedNumber(numberKey == "size" || numberKey == "sizeTile" ? numberKey : key, fault);
+            if (auto worded = wholeNumberFault(value, valueName(at), wanted, static_cast<double>(fault.lowest),
+                                               static_cast<double>(fault.limit))) {
+                return {at, *worded};
+            }
+            return {at, fault.what()};
         }
+        case RoomFaultKind::TooMany:
+            if (at.parent_pointer() == kRows) {
+                return {at, "\"rows\" holds more than the " + std::to_string(fault.limit) + " rows a room may have"};
+            }
+            if (key == "sprites") {
+                return {at, "\"sprites\" has " + std::to_string(value.size()) + " layers, more than the " +
+                                std::to_string(fault.limit) + " a tile may have"};
+            }
+            return {at, "row " + std::to_string(fault.row) + " holds " + std::to_string(document.at(at.parent_pointer()).size()) +
+                            " tile entries, more than the " + std::to_string(fault.limit) +
+                            " a row may have (entries that repeat a column each add a tile)"};
     }
-    if (const auto raw = properties->find("loadRawImage"); raw != properties->end()) {
-        if (auto fault = wholeNumberFault(*raw, "\"loadRawImage\"", "a layer index of 0 or more", 0, UINT_MAX)) {
-            return std::pair{at / "properties" / "loadRawImage", *fault};
-        }
-    }
-    return std::nullopt;
+    return {at, fault.what()};
 }
 
 // Where an entry stands in the document: /rows/r/e, found by address.
@@ -546,10 +525,6 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     std::string defaultTexture;
     std::vector<std::vector<Tile>> rows;
     EntryNotes notes;
-    // Where the loader is when a tile fails: the row, and the entry being read.
-    int currentRow = -1;
-    const json* currentEntry = nullptr;
-    bool currentIsDefault = false;
     try {
         if (document.is_object()) {
             checkKeys(source, findings);
@@ -563,9 +538,6 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
         mapFile::readRows(
             document, room.width,
             [&](const json& entry, bool isDefault, int column, int row) {
-                currentRow = row;
-                currentEntry = &entry;
-                currentIsDefault = isDefault;
                 mapFile::TileProperties properties;
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture, &properties);
                 if (isDefault && &entry != &document) {
@@ -596,33 +568,9 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             },
             rows);
         report.loaded = true;
-    } catch (const std::exception& error) {
-        std::optional<std::pair<JsonPath, std::string>> fault = headerFault(document);
-        // A row whose entries pass the bound fails before the entry after the last one allowed.
-        const json none;
-        const json& rowList = document.is_object() ? jsonRead::member(document, "rows") : none;
-        if (!fault && rowList.is_array() && currentRow >= 0 && static_cast<std::size_t>(currentRow) < rowList.size()) {
-            const json& row = rowList[static_cast<std::size_t>(currentRow)];
-            if (row.is_array() && row.size() > static_cast<std::size_t>(mapFile::kMaxRowEntries) &&
-                std::string(error.what()).find("tile entries") != std::string::npos) {
-                fault = std::pair{
-                    kRows / static_cast<std::size_t>(currentRow) / static_cast<std::size_t>(mapFile::kMaxRowEntries),
-                    "row " + std::to_string(currentRow) + " holds " + std::to_string(row.size()) +
-                        " tile entries, more than the " + std::to_string(mapFile::kMaxRowEntries) +
-                        " a row may have (entries that repeat a column each add a tile)"};
-            }
-        }
-        if (!fault && currentEntry != nullptr) {
-            const JsonPath at = pathOfEntry(document, currentRow, currentEntry);
-            // A row that is no array is read as a row of its one value.
-            if (currentEntry != &document && at.parent_pointer() == kRows) {
-                fault = std::pair{at, "a row must be an array of tile entries, not " + describeValue(*currentEntry)};
-            } else {
-                fault = entryFault(*currentEntry, at, currentIsDefault);
-            }
-        }
-        if (!fault) fault = std::pair{pathOfEntry(document, currentRow, currentEntry), std::string(error.what())};
-        source.add(findings, Severity::Error, fault->first, "room file cannot be loaded: " + fault->second);
+    } catch (const RoomFault& fault) {
+        const auto [at, message] = wordFault(fault, document);
+        source.add(findings, Severity::Error, at, "room file cannot be loaded: " + message);
         return report;
     }
 

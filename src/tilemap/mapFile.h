@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/jsonRead.h"
+#include "tilemap/roomFault.h"
 #include "tilemap/tile.h"
 
 namespace mapFile {
@@ -74,9 +75,14 @@ Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, 
 // Builds a tile: (entry, isDefault, column, row) as for readTile.
 using TileBuilder = std::function<Tile(const nlohmann::json& entry, bool isDefault, int column, int row)>;
 
+// Every failure of these reads is a RoomFault carrying the loader's description; the reads of a
+// tile give paths within its entry, and readRowsOf puts them under the entry's own path.
+
 // Raised for a row past kMaxMapSide rows or past kMaxRowEntries entries.
 [[noreturn]] void refuseRowCount();
-[[noreturn]] void refuseRowEntries(int rowNumber);
+[[noreturn]] void refuseRowEntries(const nlohmann::json& document, int rowNumber);
+// Gives a fault met while reading the entry at `position` of row `rowNumber` that entry's path.
+void placeEntryFault(RoomFault& fault, const nlohmann::json& document, int rowNumber, std::size_t position);
 
 // Appends the tiles of every element of "rows" to `rows`, one completed row at a time, calling
 // buildTile for each tile in the order the loader builds them: an entry's own tile before the
@@ -92,19 +98,30 @@ void readRowsOf(const nlohmann::json& document, int width, const BuildTile& buil
         std::vector<Built> rowTiles;
         rowTiles.reserve(static_cast<std::size_t>(width));
         int last = -1;
-        int entries = 0;
+        std::size_t position = 0;
         for (const nlohmann::json& entry : row) {
             if (last + 1 >= width) break;
-            if (++entries > kMaxRowEntries) refuseRowEntries(rowNumber);
-            Built tile = buildTile(entry, false, -1, rowNumber);
-            for (int column = last + 1; column < tile.column; ++column) {
-                rowTiles.push_back(buildTile(entry, true, column, rowNumber));
+            if (position >= static_cast<std::size_t>(kMaxRowEntries)) refuseRowEntries(document, rowNumber);
+            try {
+                Built tile = buildTile(entry, false, -1, rowNumber);
+                for (int column = last + 1; column < tile.column; ++column) {
+                    rowTiles.push_back(buildTile(entry, true, column, rowNumber));
+                }
+                last = tile.column;
+                rowTiles.push_back(std::move(tile));
+            } catch (RoomFault& fault) {
+                placeEntryFault(fault, document, rowNumber, position);
+                throw;
             }
-            last = tile.column;
-            rowTiles.push_back(std::move(tile));
+            ++position;
         }
-        for (int column = last + 1; column < width; ++column) {
-            rowTiles.push_back(buildTile(document, true, column, rowNumber));
+        try {
+            for (int column = last + 1; column < width; ++column) {
+                rowTiles.push_back(buildTile(document, true, column, rowNumber));
+            }
+        } catch (RoomFault& fault) {
+            fault.row = rowNumber;  // its path is already one of the top level
+            throw;
         }
         rows.push_back(std::move(rowTiles));
         ++rowNumber;

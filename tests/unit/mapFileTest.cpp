@@ -172,7 +172,7 @@ TEST(MapFileRead, TheHeaderKeepsWhatWasReadBeforeAFault) {
     std::string defaultTexture = "before";
     const auto document = nlohmann::json::parse(R"({"size": [3, 2], "sizeTile": [16, 0]})");
     EXPECT_THROW(mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture),
-                 std::out_of_range);
+                 RoomFault);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
     EXPECT_EQ(tileWidth, 16);
