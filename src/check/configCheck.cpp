@@ -18,6 +18,7 @@
 #include "check/sheetProbe.h"
 #include "check/sourceMap.h"
 #include "check/wording.h"
+#include "core/dataFault.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "dungeon/doors.h"
@@ -87,39 +88,56 @@ void checkSizeKeys(const SourceDocument& source, ConfigReport& report) {
     }
 }
 
-// The first fault readRoomEntry meets in an entry, worded for people, with where it stands.
-std::pair<JsonPath, std::string> entryFault(const json& element, const JsonPath& at, const std::string& fallback) {
-    if (!element.is_object()) {
-        return {at, "a room entry must be an object with \"path\", \"exits\" and \"rarety\", not " +
-                        describeValue(element)};
+// A fault readRoomEntry raised, worded for people, with where it stands; `at` is the entry's path.
+std::pair<JsonPath, std::string> entryFault(const DataFault& fault, const json& element, const JsonPath& at) {
+    const JsonPath& within = fault.keyPath;
+    static const json absent;
+    const json& value = element.contains(within) ? element.at(within) : absent;
+    const std::string key = within.empty() ? "" : within.back();
+    // A key written as null reads as a missing one; it is named as written.
+    const DataFaultKind kind =
+        fault.kind == DataFaultKind::Missing && element.contains(within)
+            ? (key == "path" ? DataFaultKind::NotString : key == "exits" ? DataFaultKind::NotArray : DataFaultKind::NotNumber)
+            : fault.kind;
+    switch (kind) {
+        case DataFaultKind::NotObject:
+            return {at, "a room entry must be an object with \"path\", \"exits\" and \"rarety\", not " +
+                            describeValue(element)};
+        case DataFaultKind::Missing:
+            if (key == "path") return {at, "the entry has no \"path\" (its room file)"};
+            if (key == "exits") return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
+            return {at, "the entry has no \"rarety\" (its weight)"};
+        case DataFaultKind::NotString:
+            return {at / "path", "\"path\" must be a string (a room file path), not " + describeValue(value)};
+        case DataFaultKind::NotArray:
+            return {at / "exits",
+                    "\"exits\" must be an array of four numbers (up, right, down, left), not " + describeValue(value)};
+        case DataFaultKind::TooFewValues:
+            return {at / "exits", "\"exits\" has " + std::to_string(value.size()) +
+                                      (value.size() == 1 ? " value" : " values") + " where " +
+                                      std::to_string(fault.limit) + " (up, right, down, left) are needed"};
+        case DataFaultKind::NotNumber:
+        case DataFaultKind::OutOfRange:
+            if (key == "rarety") {
+                if (!value.is_number() && !value.is_boolean()) {
+                    return {at / within, "\"rarety\" must be a number (the entry's weight), not " + describeValue(value)};
+                }
+                // The number as written (-2, not the float's -2.000000).
+                const std::string written = "\"rarety\" " + value.dump();
+                if (value.is_number() && value.get<double>() < 0.0) {
+                    return {at / within, written + " is negative; weights must be 0 or more"};
+                }
+                return {at / within, written + " is not a finite single-precision number"};
+            }
+            if (auto worded = wholeNumberFault(value, "\"exits\"[" + key + "]", "a number (0 for no door)", INT_MIN,
+                                               INT_MAX)) {
+                return {at / within, *worded};
+            }
+            break;
+        default:
+            break;
     }
-    const json& path = jsonRead::member(element, "path");
-    if (!element.contains("path")) return {at, "the entry has no \"path\" (its room file)"};
-    if (!path.is_string())
-        return {at / "path", "\"path\" must be a string (a room file path), not " + describeValue(path)};
-    const json& exits = jsonRead::member(element, "exits");
-    if (!element.contains("exits")) return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
-    if (!exits.is_array()) {
-        return {at / "exits",
-                "\"exits\" must be an array of four numbers (up, right, down, left), not " + describeValue(exits)};
-    }
-    if (exits.size() < 4) {
-        return {at / "exits", "\"exits\" has " + std::to_string(exits.size()) +
-                                  (exits.size() == 1 ? " value" : " values") +
-                                  " where 4 (up, right, down, left) are needed"};
-    }
-    for (std::size_t side = 0; side < 4; ++side) {
-        const std::string name = "\"exits\"[" + std::to_string(side) + "]";
-        if (auto fault = wholeNumberFault(exits[side], name, "a number (0 for no door)", INT_MIN, INT_MAX)) {
-            return {at / "exits" / side, *fault};
-        }
-    }
-    const json& weight = jsonRead::member(element, "rarety");
-    if (!element.contains("rarety")) return {at, "the entry has no \"rarety\" (its weight)"};
-    if (!weight.is_number() && !weight.is_boolean()) {
-        return {at / "rarety", "\"rarety\" must be a number (the entry's weight), not " + describeValue(weight)};
-    }
-    return {at / "rarety", fallback};
+    return {at / within, fault.what()};
 }
 
 // Reads the three room lists entry by entry as the program fills its tables, so that every faulty
@@ -173,15 +191,8 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 cell.weight = fill.total(mask);
                 uses.push_back(RoomUse{kind, mask, target.back().first, at});
                 report.rooms.push_back(ListedRoom{kind, mask, target.back().first, target.back().second});
-            } catch (const std::exception& error) {
-                // The library's own text, once the entry's name in front of it is dropped.
-                std::string reason = error.what();
-                if (reason.rfind(name, 0) == 0) reason = reason.substr(name.size());
-                if (reason.rfind(" \"rarety\"", 0) == 0) reason = reason.substr(1);
-                if (reason.rfind(" (", 0) == 0 && reason.find("): ") != std::string::npos) {
-                    reason = reason.substr(reason.find("): ") + 3);
-                }
-                const auto [faultAt, message] = entryFault(element, at, reason);
+            } catch (const DataFault& fault) {
+                const auto [faultAt, message] = entryFault(fault, element, at);
                 source.add(report.findings, Severity::Error, faultAt,
                            "entry cannot be read, so the dungeon is not built: " + message);
             }

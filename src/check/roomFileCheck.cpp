@@ -75,7 +75,7 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
 // --- Why the loader stops ---
 
 // What a number of the room file must be, by the key that holds it.
-std::string wantedNumber(const std::string& key, const RoomFault& fault) {
+std::string wantedNumber(const std::string& key, const DataFault& fault) {
     if (key == "tile") return "a column from 0 to " + std::to_string(fault.limit);
     if (key == "exit") return "a number from 0 to 3";
     if (key == "loadRawImage") return "a layer index of 0 or more";
@@ -92,19 +92,19 @@ std::string valueName(const JsonPath& at) {
 }
 
 // A fault the loader raised, worded for people, at the value it is about.
-std::pair<JsonPath, std::string> wordFault(const RoomFault& fault, const json& document) {
+std::pair<JsonPath, std::string> wordFault(const DataFault& fault, const json& document) {
     const JsonPath& at = fault.keyPath;
     static const json absent;
     const json& value = document.contains(at) ? document.at(at) : absent;
     const std::string key = at.empty() ? "" : at.back();
     switch (fault.kind) {
-        case RoomFaultKind::NotObject:
+        case DataFaultKind::NotObject:
             if (at.empty()) return {at, "a room file must be a JSON object, not " + describeValue(value)};
             return {at, "a tile entry must be an object with \"tile\" and \"sprites\", not " + describeValue(value)};
-        case RoomFaultKind::RowNotArray:
+        case DataFaultKind::RowNotArray:
             if (at == kRows) return {at, "\"rows\" must be an array of rows, not " + describeValue(value)};
             return {at, "a row must be an array of tile entries, not " + describeValue(value)};
-        case RoomFaultKind::Missing: {
+        case DataFaultKind::Missing: {
             const JsonPath holder = at.parent_pointer();
             if (key == "size") return {holder, "\"size\" is missing: it gives the (width, height) in tiles"};
             if (key == "sizeTile") return {holder, "\"sizeTile\" is missing: it gives the (width, height) in pixels"};
@@ -114,17 +114,17 @@ std::pair<JsonPath, std::string> wordFault(const RoomFault& fault, const json& d
             if (key == "tile") return {holder, "the tile entry has no \"tile\" (its column)"};
             return {holder, "the tile entry has no \"sprites\" (its layers)"};
         }
-        case RoomFaultKind::NotArray:
+        case DataFaultKind::NotArray:
             if (key == "sprites") return {at, "\"sprites\" must be an array of sheet paths, not " + describeValue(value)};
             return {at, valueName(at) + " must be an array of two numbers (width, height) in " +
                             (key == "size" ? "tiles" : "pixels") + ", not " + describeValue(value)};
-        case RoomFaultKind::NotString:
+        case DataFaultKind::NotString:
             return {at, valueName(at) + " must be a string (a sheet path), not " + describeValue(value)};
-        case RoomFaultKind::TooFewValues:
+        case DataFaultKind::TooFewValues:
             return {at, valueName(at) + " has " + plural(value.size(), "value", "values") + " where " +
                             std::to_string(fault.limit) + " (width, height) are needed"};
-        case RoomFaultKind::NotNumber:
-        case RoomFaultKind::OutOfRange: {
+        case DataFaultKind::NotNumber:
+        case DataFaultKind::OutOfRange: {
             const std::string numberKey = at.parent_pointer().empty() ? key : at.parent_pointer().back();
             const std::string wanted =
                 wantedNumber(numberKey == "size" || numberKey == "sizeTile" ? numberKey : key, fault);
@@ -134,7 +134,7 @@ std::pair<JsonPath, std::string> wordFault(const RoomFault& fault, const json& d
             }
             return {at, fault.what()};
         }
-        case RoomFaultKind::TooMany:
+        case DataFaultKind::TooMany:
             if (at.parent_pointer() == kRows) {
                 return {at, "\"rows\" holds more than the " + std::to_string(fault.limit) + " rows a room may have"};
             }
@@ -568,7 +568,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             },
             rows);
         report.loaded = true;
-    } catch (const RoomFault& fault) {
+    } catch (const DataFault& fault) {
         const auto [at, message] = wordFault(fault, document);
         source.add(findings, Severity::Error, at, "room file cannot be loaded: " + message);
         return report;

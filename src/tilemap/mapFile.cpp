@@ -17,21 +17,21 @@ namespace {
 using JsonPath = json::json_pointer;
 
 // How a number the loader reads fails: absent, of another type, or too large for its type.
-RoomFaultKind numberFaultKind(const json& value) {
-    if (value.is_null()) return RoomFaultKind::Missing;
-    return value.is_number() || value.is_boolean() ? RoomFaultKind::OutOfRange : RoomFaultKind::NotNumber;
+DataFaultKind numberFaultKind(const json& value) {
+    if (value.is_null()) return DataFaultKind::Missing;
+    return value.is_number() || value.is_boolean() ? DataFaultKind::OutOfRange : DataFaultKind::NotNumber;
 }
 
 // One whole number at `at` (relative to what is being read), read as the loader reads it, a
-// failure raised as a RoomFault with the loader's own description.
+// failure raised as a DataFault with the loader's own description.
 template <typename Convert>
 auto readNumber(const json& value, const JsonPath& at, long long lowest, long long limit, Convert convert) {
     try {
         return convert(value);
     } catch (const std::out_of_range& error) {
-        throw RoomFault(RoomFaultKind::OutOfRange, at, error.what(), lowest, limit);
+        throw DataFault(DataFaultKind::OutOfRange, at, error.what(), lowest, limit);
     } catch (const json::exception& error) {
-        throw RoomFault(numberFaultKind(value), at, error.what(), lowest, limit);
+        throw DataFault(numberFaultKind(value), at, error.what(), lowest, limit);
     }
 }
 
@@ -42,16 +42,16 @@ int readDimension(const json& pair, std::size_t element, const char* key, int ma
     try {
         value = &pair.at(element);
     } catch (const json::out_of_range& error) {
-        throw RoomFault(RoomFaultKind::TooFewValues, pairAt, error.what(), 0, 2);
+        throw DataFault(DataFaultKind::TooFewValues, pairAt, error.what(), 0, 2);
     } catch (const json::exception& error) {
-        throw RoomFault(pair.is_null() ? RoomFaultKind::Missing : RoomFaultKind::NotArray, pairAt, error.what());
+        throw DataFault(pair.is_null() ? DataFaultKind::Missing : DataFaultKind::NotArray, pairAt, error.what());
     }
     const std::string what = std::string("\"") + key + "\"[" + std::to_string(element) + "]";
     const JsonPath at = pairAt / element;
     const int number =
         readNumber(*value, at, 1, maximum, [&](const json& read) { return jsonRead::toInt(read, what); });
     if (number < 1 || number > maximum) {
-        throw RoomFault(RoomFaultKind::OutOfRange, at,
+        throw DataFault(DataFaultKind::OutOfRange, at,
                         what + " is " + std::to_string(number) + ", not from 1 to " + std::to_string(maximum), 1,
                         maximum);
     }
@@ -64,7 +64,7 @@ const json& memberOf(const json& object, const char* key) {
     try {
         return jsonRead::member(object, key);
     } catch (const json::exception& error) {
-        throw RoomFault(RoomFaultKind::NotObject, JsonPath(), error.what());
+        throw DataFault(DataFaultKind::NotObject, JsonPath(), error.what());
     }
 }
 
@@ -106,7 +106,7 @@ void readHeader(const json& document, int& width, int& height, int& tileWidth, i
     try {
         defaultTexture = sheet.get<std::string>();
     } catch (const json::exception& error) {
-        throw RoomFault(sheet.is_null() ? RoomFaultKind::Missing : RoomFaultKind::NotString,
+        throw DataFault(sheet.is_null() ? DataFaultKind::Missing : DataFaultKind::NotString,
                         JsonPath("/defaultTexture"), error.what());
     }
 }
@@ -138,7 +138,7 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
         column = readNumber(memberOf(entry, "tile"), at, 0, kMaxMapSide - 1,
                             [](const json& read) { return jsonRead::toInt(read, "\"tile\""); });
         if (column < 0 || column >= kMaxMapSide) {
-            throw RoomFault(RoomFaultKind::OutOfRange, at,
+            throw DataFault(DataFaultKind::OutOfRange, at,
                             "\"tile\" is " + std::to_string(column) + ", not from 0 to " +
                                 std::to_string(kMaxMapSide - 1),
                             0, kMaxMapSide - 1);
@@ -153,7 +153,7 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
         const JsonPath at = JsonPath("/sprites");
         const json& sprites = memberOf(entry, "sprites");
         if (sprites.is_array() && sprites.size() > static_cast<std::size_t>(kMaxTileLayers)) {
-            throw RoomFault(RoomFaultKind::TooMany, at,
+            throw DataFault(DataFaultKind::TooMany, at,
                             "the tile at column " + std::to_string(column) + " has " + std::to_string(sprites.size()) +
                                 " layers, more than the " + std::to_string(kMaxTileLayers) + " a tile may have",
                             0, kMaxTileLayers);
@@ -166,9 +166,9 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
             try {
                 (void)sprites.get<std::vector<std::string>>();
             } catch (const json::exception& error) {
-                if (sprites.is_null()) throw RoomFault(RoomFaultKind::Missing, at, error.what());
-                if (!sprites.is_array()) throw RoomFault(RoomFaultKind::NotArray, at, error.what());
-                throw RoomFault(RoomFaultKind::NotString,
+                if (sprites.is_null()) throw DataFault(DataFaultKind::Missing, at, error.what());
+                if (!sprites.is_array()) throw DataFault(DataFaultKind::NotArray, at, error.what());
+                throw DataFault(DataFaultKind::NotString,
                                 at / static_cast<std::size_t>(notString - sprites.begin()), error.what());
             }
         }
@@ -201,12 +201,12 @@ Tile readTile(const json& entry, bool isDefault, int column, int row, int mapWid
 }
 
 void refuseRowCount() {
-    throw RoomFault(RoomFaultKind::TooMany, JsonPath("/rows") / static_cast<std::size_t>(kMaxMapSide),
+    throw DataFault(DataFaultKind::TooMany, JsonPath("/rows") / static_cast<std::size_t>(kMaxMapSide),
                     "\"rows\" holds more than " + std::to_string(kMaxMapSide) + " rows", 0, kMaxMapSide);
 }
 
 void refuseRowEntries(const json& document, int rowNumber) {
-    RoomFault fault(RoomFaultKind::TooMany, rowPath(document, rowNumber) / static_cast<std::size_t>(kMaxRowEntries),
+    DataFault fault(DataFaultKind::TooMany, rowPath(document, rowNumber) / static_cast<std::size_t>(kMaxRowEntries),
                     "row " + std::to_string(rowNumber) + " holds more than " + std::to_string(kMaxRowEntries) +
                         " tile entries",
                     0, kMaxRowEntries);
@@ -214,18 +214,30 @@ void refuseRowEntries(const json& document, int rowNumber) {
     throw fault;
 }
 
-void placeEntryFault(RoomFault& fault, const json& document, int rowNumber, std::size_t position) {
+void placeEntryFault(DataFault& fault, const json& document, int rowNumber, std::size_t position) {
     fault.row = rowNumber;
     const json& rows = jsonRead::member(document, "rows");
     const JsonPath rowAt = rowPath(document, rowNumber);
     const json& row = elementAt(rows, static_cast<std::size_t>(rowNumber));
     if (!row.is_structured()) {
         // A row that is no array is read as a row of its one value, which is no tile entry.
-        if (fault.kind == RoomFaultKind::NotObject) fault.kind = RoomFaultKind::RowNotArray;
+        if (fault.kind == DataFaultKind::NotObject) fault.kind = DataFaultKind::RowNotArray;
         fault.placeUnder(rowAt);
         return;
     }
     fault.placeUnder(rowAt / elementPath(row, position));
+}
+
+RoomTiles readRoomTiles(const json& document) {
+    RoomTiles room;
+    readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, room.defaultTexture);
+    readRows(
+        document, room.width,
+        [&](const json& entry, bool isDefault, int column, int row) {
+            return readTile(entry, isDefault, column, row, room.width, room.defaultTexture);
+        },
+        room.rows);
+    return room;
 }
 
 void readRows(const json& document, int width, const TileBuilder& buildTile, std::vector<std::vector<Tile>>& rows) {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/jsonRead.h"
-#include "tilemap/roomFault.h"
+#include "core/dataFault.h"
 #include "tilemap/tile.h"
 
 namespace mapFile {
@@ -75,14 +75,14 @@ Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, 
 // Builds a tile: (entry, isDefault, column, row) as for readTile.
 using TileBuilder = std::function<Tile(const nlohmann::json& entry, bool isDefault, int column, int row)>;
 
-// Every failure of these reads is a RoomFault carrying the loader's description; the reads of a
+// Every failure of these reads is a DataFault carrying the loader's description; the reads of a
 // tile give paths within its entry, and readRowsOf puts them under the entry's own path.
 
 // Raised for a row past kMaxMapSide rows or past kMaxRowEntries entries.
 [[noreturn]] void refuseRowCount();
 [[noreturn]] void refuseRowEntries(const nlohmann::json& document, int rowNumber);
 // Gives a fault met while reading the entry at `position` of row `rowNumber` that entry's path.
-void placeEntryFault(RoomFault& fault, const nlohmann::json& document, int rowNumber, std::size_t position);
+void placeEntryFault(DataFault& fault, const nlohmann::json& document, int rowNumber, std::size_t position);
 
 // Appends the tiles of every element of "rows" to `rows`, one completed row at a time, calling
 // buildTile for each tile in the order the loader builds them: an entry's own tile before the
@@ -109,7 +109,7 @@ void readRowsOf(const nlohmann::json& document, int width, const BuildTile& buil
                 }
                 last = tile.column;
                 rowTiles.push_back(std::move(tile));
-            } catch (RoomFault& fault) {
+            } catch (DataFault& fault) {
                 placeEntryFault(fault, document, rowNumber, position);
                 throw;
             }
@@ -119,7 +119,7 @@ void readRowsOf(const nlohmann::json& document, int width, const BuildTile& buil
             for (int column = last + 1; column < width; ++column) {
                 rowTiles.push_back(buildTile(document, true, column, rowNumber));
             }
-        } catch (RoomFault& fault) {
+        } catch (DataFault& fault) {
             fault.row = rowNumber;  // its path is already one of the top level
             throw;
         }
@@ -127,6 +127,18 @@ void readRowsOf(const nlohmann::json& document, int width, const BuildTile& buil
         ++rowNumber;
     }
 }
+
+// A whole room as the loader reads it, for the tools: its header and its rows of tiles (no images).
+struct RoomTiles {
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    std::string defaultTexture;
+    std::vector<std::vector<Tile>> rows;
+};
+// Raises the loader's first DataFault.
+RoomTiles readRoomTiles(const nlohmann::json& document);
 
 // readRowsOf for Tiles.
 void readRows(const nlohmann::json& document, int width, const TileBuilder& buildTile,

@@ -276,8 +276,10 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "middleRooms_12.json", "only 3 rows of the declared height 5", -1},
         // Weights.
-        {"negative weight", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -1; }, Severity::Error, "\"endRooms\"[6]",
-         "is negative", -1},
+        {"negative weight, printed as written", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -2; }, Severity::Error,
+         "\"endRooms\"[6]", "\"rarety\" -2 is negative; weights must be 0 or more", -1},
+        {"negative fractional weight", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -0.25; }, Severity::Error,
+         "\"endRooms\"[6]", "\"rarety\" -0.25 is negative", -1},
         {"weight beyond single precision", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = 1e39; }, Severity::Error,
          "\"endRooms\"[6]", "is not a finite single-precision number", -1},
         {"weights of one mask sum to 0",
