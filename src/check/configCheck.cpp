@@ -35,8 +35,6 @@ constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "midd
 
 using MaskTable = std::array<std::array<bool, kMaskCount>, kRoomKindCount>;
 
-std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
-
 // One room file as some room of the dungeon would get it.
 struct RoomUse {
     int kind = 0;
@@ -182,7 +180,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 if (!added) {
                     source.add(report.findings, Severity::Error, at / "rarety",
                                "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
-                                   doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
+                                   describeMask(mask) + " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
                 const RoomList& target = tables[kind][mask];
@@ -233,19 +231,19 @@ bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, cons
                 fallsBack = true;
                 source.add(
                     report.findings, Severity::Error, listAt,
-                    "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
+                    "no " + rooms + " has doors " + describeMask(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
                 const auto first = std::find_if(
                     uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
                 source.add(report.findings, Severity::Error, listAt,
-                           "the weights of the " + rooms + "s with doors " + doorsOf(mask) +
+                           "the weights of the " + rooms + "s with doors " + describeMask(mask) +
                                " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
             } else if (!cell.asked && cell.entries > 0) {
                 const std::string why = mask == 0 ? "every room has at least one door"
                                                   : "no " + rooms + " of a grid within the size bounds has these doors";
                 source.add(report.findings, Severity::Warning, listAt,
                            std::to_string(cell.entries) + " " + rooms + (cell.entries == 1 ? "" : "s") +
-                               " with doors " + doorsOf(mask) + " never chosen: " + why);
+                               " with doors " + describeMask(mask) + " never chosen: " + why);
             }
         }
     }
@@ -310,7 +308,7 @@ void checkOpened(const SourceDocument& source, ConfigReport& report, const std::
 
 void checkDoors(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
                 const RoomFiles& rooms) {
-    if (report.mode == ReadMode::Tables) {
+    if (report.mode == RoomSource::Tables) {
         for (const RoomUse& use : uses) {
             const RoomFileReport& room = rooms.at(use.path);
             if (room.loaded && room.doors != exitsOf(use.mask)) {
@@ -349,12 +347,8 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
 
 // --- Doors that meet ---
 
-constexpr const char* kSideNames[] = {"top", "right", "bottom", "left"};
-
-int opposite(int side) { return (side + 2) % 4; }
-
 std::string spanText(int side, const DoorSpan& span) {
-    const bool horizontal = side == 0 || side == 2;
+    const bool horizontal = runsAlongWidth(sideAt(side));
     const std::string tiles = span.firstTile == span.lastTile
                                   ? std::string(horizontal ? "column " : "row ") + std::to_string(span.firstTile)
                                   : std::string(horizontal ? "columns " : "rows ") + std::to_string(span.firstTile) +
@@ -490,9 +484,9 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             const RoomFileReport& room = rooms.at(path);
             if (!room.doors[sideAt(side)] || room.doorSpans[side] == prevailing[side].span) continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
-                  std::string("its ") + kSideNames[side] + " door spans " + spanText(side, room.doorSpans[side]) +
+                  std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(side, room.doorSpans[side]) +
                       " where " + std::to_string(prevailing[side].rooms) + " of the " +
-                      std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + kSideNames[side] +
+                      std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + edgeName(sideAt(side)) +
                       " door have it at " + spanText(side, prevailing[side].span));
         }
     }
@@ -501,7 +495,7 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
     // where a miss is told, on their spans alone.
     std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
     for (const int side : {1, 2}) {
-        const int other = opposite(side);
+        const int other = sideNumber(oppositeSide(sideAt(side)));
         const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], kindsWithSide[side], rooms);
         const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], kindsWithSide[other], rooms);
         std::vector<std::vector<const SpanGroup*>> missedByFirst(firsts.size());
@@ -540,8 +534,8 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
                                   : side == 2 ? "below it"
                                               : "above it";
         addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
-              std::string("its ") + kSideNames[side] + " door at " + spanText(side, report_.doorSpans[side]) +
-                  " does not meet the " + kSideNames[opposite(side)] + " door of " + roomCount(partners) +
+              std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(side, report_.doorSpans[side]) +
+                  " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
                   " that can lie " + where + ": the openings do not overlap");
     }
 }
@@ -731,7 +725,7 @@ ConfigReport checkConfiguration(const std::string& path) {
     report.findings.insert(report.findings.end(), source.notes.begin(), source.notes.end());
     const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
                                       [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
-    report.mode = hasLists ? ReadMode::Tables : ReadMode::Catalogue;
+    report.mode = hasLists ? RoomSource::Tables : RoomSource::Catalogue;
 
     KeyTally keys(kConfigKeys);
     keys.add(document, JsonPath());
@@ -742,7 +736,7 @@ ConfigReport checkConfiguration(const std::string& path) {
         for (int mask = 0; mask < kMaskCount; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
     }
 
-    if (report.mode == ReadMode::Tables) {
+    if (report.mode == RoomSource::Tables) {
         const std::vector<RoomUse> uses = readTables(source, report);
         const bool fallsBack = checkTableCoverage(source, report, uses);
         checkRoomFiles(source, report, uses, fallsBack);

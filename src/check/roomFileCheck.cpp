@@ -476,7 +476,7 @@ void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& r
         for (const Tile& tile : row) {
             if (tile.exit < 0) continue;
             const int side = tile.exit;
-            const bool horizontal = side == 0 || side == 2;
+            const bool horizontal = runsAlongWidth(sideAt(side));
             const int along = horizontal ? tile.column : tile.row;
             if (!report.doors[sideAt(side)])
                 report.doorSpans[side].place = source.valueAt(tilePath(source.value, tile.row, tile.column));
@@ -487,7 +487,7 @@ void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& r
     }
     for (int side = 0; side < 4; ++side) {
         if (!report.doors[sideAt(side)]) continue;
-        const int cell = side == 0 || side == 2 ? room.tileWidth : room.tileHeight;
+        const int cell = runsAlongWidth(sideAt(side)) ? room.tileWidth : room.tileHeight;
         report.doorSpans[side].firstTile = low[side];
         report.doorSpans[side].lastTile = high[side];
         report.doorSpans[side].begin = low[side] * cell;

@@ -31,15 +31,12 @@ RoomData readRoom(const std::string& roomPath) {
     RoomData room;
     try {
         const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
-        std::string defaultTexture;
-        mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
-        const int width = room.width;
-        mapFile::readRows(
-            document, width,
-            [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
-                return mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-            },
-            room.rows);
+        mapFile::RoomTiles read = mapFile::readRoomTiles(document);
+        room.width = read.width;
+        room.height = read.height;
+        room.tileWidth = read.tileWidth;
+        room.tileHeight = read.tileHeight;
+        room.rows = std::move(read.rows);
     } catch (const std::exception& error) {
         throw Refusal(SourcePos{roomPath, 0, 0}, std::string("the game cannot load this room: ") + error.what());
     }

@@ -1069,20 +1069,4 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
     writeFileAtomically(roomPath, imported.text.empty() ? roomText(imported.room) : imported.text);
 }
 
-std::vector<int> exitFlags(int exitMask) {
-    return {exitMask & 1 ? 1 : 0, exitMask & 2 ? 1 : 0, exitMask & 4 ? 1 : 0, exitMask & 8 ? 1 : 0};
-}
-
-std::string describeDoors(int exitMask) {
-    const char* names[] = {"up", "right", "down", "left"};
-    std::string text;
-    for (int side = 0; side < 4; ++side) {
-        if ((exitMask & (1 << side)) == 0) continue;
-        if (!text.empty()) text += " ";
-        text += names[side];
-    }
-    if (text.empty()) text = "none";
-    return text + " (mask " + std::to_string(exitMask) + ")";
-}
-
 }  // namespace tiled

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/printable.h"
+#include "dungeon/doors.h"
 #include "core/version.h"
 #include "tiled/configEdit.h"
 #include "tiled/diagnostics.h"
@@ -209,7 +210,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             ": in one dungeon they overlap or leave gaps");
             }
             edit.emplace(*options.config);
-            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitFlags(imported.exitMask),
+            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitNumbers(imported.exitMask),
                                    weight);
         }
         flushWarnings();
@@ -218,7 +219,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         for (const RoomSheet& sheet : imported.sheets) written += sheet.write ? 1 : 0;
         out << "imported " << printable(options.input) << " -> " << printable(roomPath) << " (" << written
             << " new sheet" << (written == 1 ? "" : "s") << ")\n";
-        out << "doors: " << describeDoors(imported.exitMask) << "\n";
+        out << "doors: " << describeMask(imported.exitMask) << "\n";
         if (edit) {
             edit->write();
             out << (change.added ? "added to " : "updated in ") << printable(*options.config) << " ("

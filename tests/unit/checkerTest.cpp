@@ -156,7 +156,7 @@ TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
     TablesFixture data;
     const ConfigReport report = checkConfiguration(data.write());
     EXPECT_TRUE(report.findings.empty()) << listFindings(report);
-    EXPECT_EQ(report.mode, ReadMode::Tables);
+    EXPECT_EQ(report.mode, RoomSource::Tables);
     EXPECT_EQ(report.exitStatus(), 0);
     EXPECT_EQ(report.roomFiles, 14 + 15 + 15);
     EXPECT_EQ(report.sheets, 2);  // the floor and the missing image
@@ -656,7 +656,7 @@ TEST(RoomDataChecker, ChecksASizeOnlyConfigurationAgainstTheCatalogue) {
     CatalogueFixture data;
     const ConfigReport report = checkConfiguration(data.write());
     EXPECT_TRUE(report.findings.empty()) << listFindings(report);
-    EXPECT_EQ(report.mode, ReadMode::Catalogue);
+    EXPECT_EQ(report.mode, RoomSource::Catalogue);
     EXPECT_EQ(report.roomFiles, 13);
     EXPECT_EQ(report.coverage[2][6].file, "assets/mapData/maps/basicDongeon/middleRoom/CornerDR.json");
     EXPECT_EQ(report.coverage[1][8].file, "assets/mapData/maps/basicDongeon/middleRoom/HoleCross.json");
@@ -704,7 +704,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenCatalogue) {
         CatalogueFixture data;
         broken.breakData(data);
         const ConfigReport report = checkConfiguration(data.write());
-        EXPECT_EQ(report.mode, ReadMode::Catalogue);
+        EXPECT_EQ(report.mode, RoomSource::Catalogue);
         EXPECT_TRUE(hasFinding(report, Severity::Error, broken.subject, broken.message)) << listFindings(report);
         EXPECT_EQ(report.exitStatus(), 1);
     }

@@ -204,8 +204,8 @@ TEST(TiledImport, DoorsComeFromTilePropertiesRectanglesAndTileObjects) {
         ASSERT_NE(entry, nullptr) << door.column << "," << door.row;
         EXPECT_EQ((*entry)["properties"]["exit"], door.exit) << door.column << "," << door.row;
     }
-    EXPECT_EQ(tiled::describeDoors(imported.exitMask), "up right left (mask 11)");
-    EXPECT_EQ(tiled::exitFlags(imported.exitMask), (std::vector<int>{1, 1, 0, 1}));
+    EXPECT_EQ(describeMask(imported.exitMask), "up, right and left (mask 11)");
+    EXPECT_EQ(exitNumbers(imported.exitMask), (std::array<int, kSideCount>{1, 1, 0, 1}));
 }
 
 TEST(TiledImport, SaysWhatItChangesOnTheWay) {
@@ -268,7 +268,7 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
     ToolRun run = runTool(import);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "rooms/a.json cannot be read, so there is no size to compare with";
-    EXPECT_NE(run.out.find("doors: up right left (mask 11)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("doors: up, right and left (mask 11)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("added to"), std::string::npos) << run.out;
     ordered_json written = ordered_json::parse(readText(config));
     const std::vector<std::string> keys = {"maxSize", "minSize", "startRooms", "middleRooms", "comment"};
