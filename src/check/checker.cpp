@@ -134,16 +134,7 @@ std::string boundsText(const ConfigReport& report) {
 
 // "file:line:column: error: message [key path]", as compilers and linters print.
 void printFinding(const Finding& finding, std::ostream& out, Palette paint) {
-    const bool error = finding.severity == Severity::Error;
-    if (!finding.file.empty()) {
-        out << printable(finding.file) << ":";
-        if (finding.line > 0) out << finding.line << ":" << finding.column << ":";
-        out << " ";
-    }
-    out << paint(ColorTerm::Bold) << paint(error ? ColorTerm::Red : ColorTerm::Magenta)
-        << (error ? "error:" : "warning:") << paint(ColorTerm::Reset) << " " << printable(finding.message);
-    if (!finding.subject.empty()) out << " [" << printable(finding.subject) << "]";
-    out << "\n";
+    out << formatFinding(finding, paint.on) << "\n";
 }
 
 json findingJson(const Finding& finding) {

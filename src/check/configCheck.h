@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check/finding.h"
+#include "core/finding.h"
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"

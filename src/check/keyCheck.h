@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/finding.h"
+#include "core/finding.h"
 #include "check/sourceMap.h"
 
 using KnownKeys = std::span<const char* const>;

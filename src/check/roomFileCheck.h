@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/finding.h"
+#include "core/finding.h"
 #include "check/sheetProbe.h"
 #include "dungeon/doors.h"
 

@@ -188,7 +188,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     if (samePath(roomPath, options.input)) throw UsageError("--out names the map itself");
     Warnings warnings;
     const auto flushWarnings = [&]() {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
         warnings.list.clear();
     };
     try {
@@ -227,14 +227,14 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         }
     } catch (const Refusal& refusal) {
         flushWarnings();
-        printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
+        printDiagnostic(err, findingAt(Severity::Error, refusal.where, refusal.what()), colour);
         return kRefused;
     } catch (const std::exception& error) {
         // What no check above foresaw still refuses the import, and says so.
         flushWarnings();
         printDiagnostic(err,
-                        Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
-                                   std::string("cannot be imported: ") + error.what()},
+                        findingAt(Severity::Error, SourcePos{options.input, 0, 0},
+                                   std::string("cannot be imported: ") + error.what()),
                         colour);
         return kRefused;
     }
@@ -251,18 +251,18 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
     Warnings warnings;
     try {
         const std::string text = exportRoom(options.input, mapPath, format, warnings);
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
         writeFileAtomically(mapPath, text);
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
     } catch (const Refusal& refusal) {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
-        printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
+        for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
+        printDiagnostic(err, findingAt(Severity::Error, refusal.where, refusal.what()), colour);
         return kRefused;
     } catch (const std::exception& error) {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
         printDiagnostic(err,
-                        Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
-                                   std::string("cannot be exported: ") + error.what()},
+                        findingAt(Severity::Error, SourcePos{options.input, 0, 0},
+                                   std::string("cannot be exported: ") + error.what()),
                         colour);
         return kRefused;
     }

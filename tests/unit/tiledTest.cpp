@@ -213,7 +213,7 @@ TEST(TiledImport, SaysWhatItChangesOnTheWay) {
     tiled::Warnings warnings;
     importFixture("animated.tmx", dir.path("sheets"), warnings);
     std::string all;
-    for (const tiled::Diagnostic& warning : warnings.list) all += tiled::formatDiagnostic(warning, false) + "\n";
+    for (const Finding& warning : warnings.list) all += tiled::formatDiagnostic(warning, false) + "\n";
     EXPECT_NE(all.find("animated.tmx:"), std::string::npos) << all;
     EXPECT_NE(all.find("is animated: imported as its first frame"), std::string::npos) << all;
     EXPECT_NE(all.find("tileset \"big\" has tiles of 32 x 32, not the map's 16 x 16"), std::string::npos) << all;
@@ -427,7 +427,7 @@ TEST(TiledCommandLine, ExportRefusesARoomTheGameCannotLoad) {
 }
 
 TEST(TiledCommandLine, ColourOnlyWhenAskedFor) {
-    const tiled::Diagnostic diagnostic{tiled::Level::Error, tiled::SourcePos{"m.tmx", 3, 7}, "no"};
+    const Finding diagnostic = tiled::findingAt(Severity::Error, tiled::SourcePos{"m.tmx", 3, 7}, "no");
     EXPECT_EQ(tiled::formatDiagnostic(diagnostic, false), "m.tmx:3:7: error: no");
     EXPECT_NE(tiled::formatDiagnostic(diagnostic, true).find("\033["), std::string::npos);
     setenv("NO_COLOR", "1", 1);
