@@ -178,6 +178,26 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.entry(1, 5)["path"] = d.dir.path("rooms/broken.json");
          },
          Severity::Error, "broken.json:1:17:", "room file is not JSON: syntax error while parsing object key", 1},
+        {"trailing comma, named at the comma",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/comma.json", "{\"size\": [3, 3],\n \"sizeTile\": [16, 16,\n]}");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/comma.json");
+         },
+         Severity::Error, "comma.json:2:21:", "room file is not JSON: trailing comma: JSON allows no comma before ']'",
+         1},
+        {"comment, named as a comment",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/comment.json", "{\"size\": [3, 3], // width, height\n}");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/comment.json");
+         },
+         Severity::Error, "comment.json:1:18:", "room file is not JSON: a comment: JSON has no comments", 1},
+        // Columns count characters, as editors do: "é" is one column, though two bytes.
+        {"column after a non-ASCII character",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/accent.json", "{\"défaut\": \"é\", \"size\": [3, 3], \"sizeTile\": [16, 16],]");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/accent.json");
+         },
+         Severity::Error, "accent.json:1:53:", "trailing comma", 1},
         {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); }, Severity::Error,
          "middleRooms_5.json:1:1:", "room file cannot be loaded: \"sizeTile\" is missing", 1},
         {"tile entry lacks \"sprites\"",
@@ -915,7 +935,8 @@ TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
         EXPECT_EQ(place.line, c.line);
         EXPECT_EQ(place.column, c.column);
     }
-    EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 10);
+    // Columns count characters as editors show them: the byte order mark is none of them.
+    EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 7);
     EXPECT_EQ(SourceDocument::readRoom("/").openProblem, "is a directory");
     EXPECT_EQ(SourceDocument::readRoom("/no/such/file.json").openProblem, "does not exist");
     // Past the programs' own budgets: a room file of 4 MiB, a configuration of 32 MiB.
