@@ -166,6 +166,15 @@ TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
     EXPECT_TRUE(report.coverage[2][15].asked);
 }
 
+// The game reads true as 1 and false as 0 in "exits", and so does the schema: no finding.
+TEST(RoomDataChecker, TakesExitsWrittenAsBooleansAsTheGameDoes) {
+    TablesFixture data;
+    data.entry(1, 5)["exits"] = {true, false, true, false};
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+    EXPECT_EQ(report.coverage[1][5].entries, 1);
+}
+
 TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
     const std::vector<BrokenCase> cases = {
         // Room files.
