@@ -174,6 +174,9 @@ void checkKeys(const SourceDocument& source, Findings& findings) {
     KeyTally propertyKeys(mapFile::kPropertyKeys);
     Places notObjects("entry");
     top.add(document, JsonPath());
+    if (const auto properties = document.find("properties"); properties != document.end()) {
+        propertyKeys.add(*properties, JsonPath("/properties"));
+    }
     const json& rows = jsonRead::member(document, "rows");
     if (rows.is_array()) {
         for (std::size_t rowNumber = 0; rowNumber < rows.size(); ++rowNumber) {
@@ -256,6 +259,11 @@ struct EntryNotes {
     Places rawBeyondLayers;
     Places exitOutOfRange;
     std::array<Places, kSideCount> doorsOffEdge;  // by side
+    // The default tiles that fill the ends of the rows, built from the top level and so given its
+    // "properties": how many, and how many of them that makes door tiles or whole-sheet layers.
+    int endFillTiles = 0;
+    int endFillDoors = 0;
+    int endFillRaw = 0;
 };
 
 // Whether a door tile for `side` lies on that edge of a room of width × height tiles.
@@ -422,6 +430,34 @@ void checkGapSpreads(const EntryNotes& notes, const std::string& defaultTexture,
     }
 }
 
+// The top level's "properties" is no unknown key: the loader gives it to the tiles that fill the
+// ends of the rows, which look plain in the file.
+void checkTopProperties(const EntryNotes& notes, const std::string& defaultTexture, const SourceDocument& source,
+                        Findings& findings) {
+    const json& document = source.value;
+    if (!document.contains("properties")) return;
+    const JsonPath at("/properties");
+    const std::string tiles = plural(static_cast<std::size_t>(notes.endFillTiles), "tile", "tiles") +
+                              " that fill the ends of the rows after their last entries";
+    const std::string fix = ": move it into the tile entries it is meant for";
+    if (notes.endFillDoors > 0) {
+        source.add(findings, Severity::Warning, at / "exit",
+                   "the top level's \"exit\" " + document["properties"]["exit"].dump() + " applies to the " + tiles +
+                       ", which become door tiles" + fix);
+    }
+    if (notes.endFillRaw > 0) {
+        source.add(findings, Severity::Warning, at / "loadRawImage",
+                   "the top level's \"loadRawImage\" 0 applies to the " + tiles + ", which draw the default sheet \"" +
+                       defaultTexture + "\" whole instead of one cell" + fix);
+    }
+    if (notes.endFillDoors == 0 && notes.endFillRaw == 0) {
+        source.add(findings, Severity::Warning, at,
+                   "\"properties\" at the top level is read for the " + tiles +
+                       ", but changes none of them; a tile's properties belong in its entry",
+                   true);
+    }
+}
+
 void checkIgnoredEntries(const SourceDocument& source, const EntryNotes& notes, int width, Findings& findings) {
     Places ignored("entry");
     int rowNumber = 0;
@@ -540,6 +576,11 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             [&](const json& entry, bool isDefault, int column, int row) {
                 mapFile::TileProperties properties;
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture, &properties);
+                if (isDefault && &entry == &document) {
+                    ++notes.endFillTiles;
+                    if (tile.exit >= 0) ++notes.endFillDoors;
+                    if (!tile.rawFlags.empty() && tile.rawFlags[0]) ++notes.endFillRaw;
+                }
                 if (isDefault && &entry != &document) {
                     // The gap's tiles are built right after the entry's own tile, left to right.
                     if (notes.spreads.empty() || notes.spreads.back().entry != &entry ||
@@ -589,6 +630,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     }
     checkDoorEdges(notes, source, findings);
     checkGapSpreads(notes, defaultTexture, source, findings);
+    checkTopProperties(notes, defaultTexture, source, findings);
     checkHoles(rows, room, sheets, source, findings);
     report.sheets = listSheets(rows, room, source);
     return report;

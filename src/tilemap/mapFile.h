@@ -30,8 +30,9 @@ inline constexpr int kMaxRowEntries = kMaxMapSide;
 inline constexpr std::size_t kMaxRoomFileBytes = 4u << 20;
 inline constexpr std::size_t kMaxRoomBytesPerGeneration = 16u << 20;
 
-// The keys each object of a room file may hold; every other key is ignored.
-inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows"};
+// The keys each object of a room file may hold; every other key is ignored. The top level's
+// "properties" is read as a tile entry's is, for the default tiles that fill the end of every row.
+inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows", "properties"};
 inline constexpr const char* kTileKeys[] = {"tile", "sprites", "properties"};
 inline constexpr const char* kPropertyKeys[] = {"exit", "loadRawImage"};
 

@@ -207,6 +207,14 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.entry(1, 5)["path"] = d.dir.path("rooms/accent.json");
          },
          Severity::Error, "accent.json:1:53:", "trailing comma", 1},
+        // The top level's "properties" goes to the tiles that fill the ends of the rows.
+        {"top-level exit", [](TablesFixture& d) { d.room(1, 5)["properties"] = {{"exit", 2}}; }, Severity::Warning,
+         "[\"properties\".exit]",
+         "the top level's \"exit\" 2 applies to the 5 tiles that fill the ends of the rows after their last entries, "
+         "which become door tiles",
+         -1},
+        {"top-level properties that change nothing", [](TablesFixture& d) { d.room(1, 5)["properties"] = json::object(); },
+         Severity::Warning, "[\"properties\"]", "\"properties\" at the top level is read for the 5 tiles", 1},
         {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); }, Severity::Error,
          "middleRooms_5.json:1:1:", "room file cannot be loaded: \"sizeTile\" is missing", 1},
         {"tile entry lacks \"sprites\"",
