@@ -361,6 +361,7 @@ struct Prevailing {
     DoorSpan span;
     int rooms = 0;
     int roomsWithDoor = 0;
+    bool tied = false;  // another span is shared by as many rooms: no span prevails
 };
 
 Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const RoomFiles& rooms) {
@@ -383,6 +384,8 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
     if (most != spans.end()) {
         result.span = most->first;
         result.rooms = most->second;
+        result.tied = std::count_if(spans.begin(), spans.end(),
+                                    [&](const auto& item) { return item.second == most->second; }) > 1;
     }
     return result;
 }
@@ -482,7 +485,9 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         prevailing[side] = prevailingSpan(side, filesWithSide[side], rooms);
         for (const std::string& path : filesWithSide[side]) {
             const RoomFileReport& room = rooms.at(path);
-            if (!room.doors[sideAt(side)] || room.doorSpans[side] == prevailing[side].span) continue;
+            // In a tie no room is the odd one out; the doors that miss say so.
+            if (!room.doors[sideAt(side)] || prevailing[side].tied || room.doorSpans[side] == prevailing[side].span)
+                continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
                   std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(side, room.doorSpans[side]) +
                       " where " + std::to_string(prevailing[side].rooms) + " of the " +
@@ -490,27 +495,35 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
                       " door have it at " + spanText(side, prevailing[side].span));
         }
     }
-    // The pair is told at the room whose door is off the prevailing span (the first when both are).
+    // The pair is told at the room whose door is off the prevailing span; when both are, or neither
+    // (a tie), at the right or bottom door, saying that either room may move.
     // Whether two rooms can lie side by side depends on their kinds; whether they then meet, and
     // where a miss is told, on their spans alone.
     std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
+    std::set<std::pair<std::string, int>> ties;             // of those, the misses where neither is off
     for (const int side : {1, 2}) {
         const int other = sideNumber(oppositeSide(sideAt(side)));
         const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], kindsWithSide[side], rooms);
         const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], kindsWithSide[other], rooms);
         std::vector<std::vector<const SpanGroup*>> missedByFirst(firsts.size());
         std::vector<std::vector<const SpanGroup*>> missedBySecond(seconds.size());
+        std::vector<bool> tiedFirst(firsts.size(), false);
+        const auto offSpan = [&](const DoorSpan& span, int spanSide) {
+            return prevailing[spanSide].tied || !(span == prevailing[spanSide].span);
+        };
         for (std::size_t a = 0; a < firsts.size(); ++a) {
             for (std::size_t b = 0; b < seconds.size(); ++b) {
                 if (!kindsCanMeet(firsts[a].kinds, seconds[b].kinds)) continue;
                 const DoorSpan& spanA = firsts[a].span;
                 const DoorSpan& spanB = seconds[b].span;
                 if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
-                const bool secondIsOff = spanA == prevailing[side].span && !(spanB == prevailing[other].span);
-                if (secondIsOff) {
+                const bool firstOff = offSpan(spanA, side);
+                const bool secondOff = offSpan(spanB, other);
+                if (secondOff && !firstOff) {
                     missedBySecond[b].push_back(&firsts[a]);
                 } else {
                     missedByFirst[a].push_back(&seconds[b]);
+                    if (firstOff == secondOff) tiedFirst[a] = true;
                 }
             }
         }
@@ -524,6 +537,10 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             }
         };
         record(firsts, missedByFirst, side, filesWithSide[side], filesWithSide[other]);
+        for (std::size_t group = 0; group < firsts.size(); ++group) {
+            if (!tiedFirst[group]) continue;
+            for (const std::size_t place : firsts[group].members) ties.insert({filesWithSide[side][place], side});
+        }
         record(seconds, missedBySecond, other, filesWithSide[other], filesWithSide[side]);
     }
     for (const auto& [room, partners] : misses) {
@@ -536,7 +553,9 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
               std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(side, report_.doorSpans[side]) +
                   " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
-                  " that can lie " + where + ": the openings do not overlap");
+                  " that can lie " + where + ": the openings do not overlap" +
+                  (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)"
+                                         : ""));
     }
 }
 

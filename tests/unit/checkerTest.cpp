@@ -467,6 +467,21 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error,
          "middleRooms_10.json:1:", "its right door at row 0 (pixels 0–16) does not meet the left door of 23 rooms", -1},
+        {"left doors all moved up a row: neither side is the odd one out",
+         [](TablesFixture& d) {
+             for (int kind = 0; kind < 3; ++kind) {
+                 for (int mask = 8; mask < (kind == 0 ? 15 : 16); ++mask) {
+                     json& rows = d.room(kind, mask)["rows"];
+                     rows[1][0] = tileAt(d, 0);
+                     if (rows[0].empty()) rows[0].push_back(tileAt(d, 0));
+                     rows[0][0]["properties"] = {{"exit", 3}};
+                 }
+             }
+         },
+         Severity::Error, "middleRooms_2.json:",
+         "does not meet the left door of 23 rooms (startRooms_8.json, startRooms_9.json, startRooms_10.json and 20 more) that can lie to "
+         "its right: the openings do not overlap (a tie: neither room is the odd one out, so either may move)",
+         -1},
         // Size bounds.
         {"bounds the layout refuses",
          [](TablesFixture& d) {
