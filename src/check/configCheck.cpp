@@ -220,15 +220,38 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
 // Masks asked for with no room, lists that can only ever give their first entry, and entries no
 // room ever asks for.
 bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses) {
+    // Up to this many masks of a kind without a room are told one by one, more in one line.
+    constexpr std::size_t kMissingTold = 2;
     bool fallsBack = false;
     for (int kind = 0; kind < kRoomKindCount; ++kind) {
         // The list's key, or the top level where the list is missing.
         const JsonPath listAt = JsonPath() / kRoomListKeys[kind];
+        const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
+        std::vector<int> missing;
+        int asked = 0;
+        for (int mask = 0; mask < kMaskCount; ++mask) {
+            asked += report.coverage[kind][mask].asked ? 1 : 0;
+            if (report.coverage[kind][mask].asked && report.coverage[kind][mask].entries == 0) missing.push_back(mask);
+        }
+        fallsBack = fallsBack || !missing.empty();
+        if (missing.size() > kMissingTold) {
+            std::string masks;
+            for (const int mask : missing) {
+                masks += (masks.empty() ? "" : ", ") + doorLetters(mask) + " (" + std::to_string(mask) + ")";
+            }
+            const std::string article = kRoomKinds[kind] == RoomKind::End ? "an " : "a ";
+            const std::string share = static_cast<int>(missing.size()) == asked
+                                          ? "any of the " + std::to_string(asked)
+                                          : std::to_string(missing.size()) + " of the " + std::to_string(asked);
+            source.add(report.findings, Severity::Error, listAt,
+                       "no " + rooms + " has the doors of " + share + " door masks " + article + rooms +
+                           " can be asked for: " + masks + "; such rooms get \"" + kErrorRoomPath +
+                           "\" (red in the table above)");
+        }
         for (int mask = 0; mask < kMaskCount; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
-            const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
-                fallsBack = true;
+                if (missing.size() > kMissingTold) continue;
                 source.add(
                     report.findings, Severity::Error, listAt,
                     "no " + rooms + " has doors " + describeMask(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");

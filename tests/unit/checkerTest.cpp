@@ -338,7 +338,19 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "\"assets/mapData/maps/Error.json\"",
          -1},
         {"list missing altogether", [](TablesFixture& d) { d.config.erase("endRooms"); }, Severity::Error,
-         "\"endRooms\"", "no end room has doors up (mask 1)", -1},
+         "\"endRooms\"",
+         "no end room has the doors of any of the 15 door masks an end room can be asked for: U (1), R (2), UR (3), "
+         "D (4)",
+         -1},
+        {"three masks without a room, told in one line",
+         [](TablesFixture& d) {
+             json& list = d.config["middleRooms"];
+             list.erase(list.begin() + 2, list.begin() + 5);  // masks 3, 4 and 5
+         },
+         Severity::Error, "\"middleRooms\"",
+         "no middle room has the doors of 3 of the 15 door masks a middle room can be asked for: UR (3), D (4), UD (5); "
+         "such rooms get \"assets/mapData/maps/Error.json\"",
+         -1},
         {"start room that no border cell asks for",
          [](TablesFixture& d) { d.config["startRooms"].push_back(d.entry(1, 15)); }, Severity::Warning,
          "\"startRooms\"", "1 start room with doors up, right, down and left (mask 15) never chosen", 1},
