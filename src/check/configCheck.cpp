@@ -583,14 +583,19 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
 }
 
 // Each sheet once for the whole configuration: unreadable, or not cut into whole cells of the tile
-// size of a room that uses it. Told where the first room that uses it names it.
+// size of a room that uses it. Told where the first room that uses it names it, or for a tile size
+// it does not fit, where the first room of that tile size does.
 void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe) {
+    struct RoomsOfTileSize {
+        std::vector<std::string> rooms;
+        SourcePlace firstPlace;  // in rooms.front()
+    };
     struct Users {
         int layers = 0;
         std::vector<std::string> rooms;
         std::string firstRoom;
         SourcePlace firstPlace;
-        std::map<std::pair<int, int>, std::vector<std::string>> roomsByTileSize;
+        std::map<std::pair<int, int>, RoomsOfTileSize> roomsByTileSize;
     };
     std::vector<std::string> sheetOrder;
     std::map<std::string, Users> users;
@@ -604,7 +609,9 @@ void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe
             Users& sheet = users[use.path];
             sheet.layers += use.layers;
             sheet.rooms.push_back(path);
-            sheet.roomsByTileSize[{use.tileWidth, use.tileHeight}].push_back(path);
+            RoomsOfTileSize& sameSize = sheet.roomsByTileSize[{use.tileWidth, use.tileHeight}];
+            if (sameSize.rooms.empty()) sameSize.firstPlace = use.firstPlace;
+            sameSize.rooms.push_back(path);
         }
     }
     for (const std::string& path : sheetOrder) {
@@ -617,12 +624,12 @@ void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe
                       roomCount(sheet.rooms) + (sheet.layers == 1 ? " shows" : " show") + " the missing image");
             continue;
         }
-        for (const auto& [tileSize, users] : sheet.roomsByTileSize) {
+        for (const auto& [tileSize, sameSize] : sheet.roomsByTileSize) {
             if (size.width % tileSize.first == 0 && size.height % tileSize.second == 0) continue;
-            addAt(report.findings, Severity::Error, sheet.firstRoom, sheet.firstPlace, "",
+            addAt(report.findings, Severity::Error, sameSize.rooms.front(), sameSize.firstPlace, "",
                   "sprite sheet \"" + path + "\" is " + pixels(size.width, size.height) +
                       " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) + " tiles of " +
-                      roomCount(users));
+                      roomCount(sameSize.rooms));
         }
     }
 }

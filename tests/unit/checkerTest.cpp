@@ -222,6 +222,9 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}}});
          },
          Severity::Error, "middleRooms_5.json", "cannot be loaded", 1},
+        {"sheet that does not fit one room's tiles, told in that room",
+         [](TablesFixture& d) { d.room(2, 9)["sizeTile"] = {12, 12}; }, Severity::Error, "endRooms_9.json:1:",
+         "\" is 32 × 16 pixels, not a whole number of the 12 × 12 tiles of room endRooms_9.json", -1},
         {"room of another pixel size",
          [](TablesFixture& d) {
              d.room(2, 9)["sizeTile"] = {8, 8};
