@@ -301,6 +301,13 @@ struct RoomFiles {
     const RoomFileReport& at(const std::string& path) const { return reports.at(path); }
 };
 
+// ": did you mean \"rooms/Hall_RL.json\"?" for a path that names nothing, where a similar one exists.
+std::string didYouMean(const std::string& path, const std::string& problem) {
+    if (problem != "does not exist") return "";
+    const std::optional<std::string> similar = similarPath(path);
+    return similar ? ": did you mean \"" + *similar + "\"?" : "";
+}
+
 // A room file that cannot be opened is named where the configuration names it (the catalogue's
 // files as themselves), once.
 void checkOpened(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
@@ -318,7 +325,8 @@ void checkOpened(const SourceDocument& source, ConfigReport& report, const std::
         const int others = users[use.path] - 1;
         source.add(report.findings, Severity::Error, *use.entry / "path",
                    "room file \"" + use.path + "\" " + *room.openProblem +
-                       (others > 0 ? " (named by " + std::to_string(others) + " more entries)" : ""));
+                       (others > 0 ? " (named by " + std::to_string(others) + " more entries)" : "") +
+                       didYouMean(use.path, *room.openProblem));
     }
     if (std::find(rooms.order.begin(), rooms.order.end(), kErrorRoomPath) != rooms.order.end() &&
         named.count(kErrorRoomPath) == 0) {
@@ -621,7 +629,8 @@ void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe
             addAt(report.findings, Severity::Error, sheet.firstRoom, sheet.firstPlace, "",
                   "sprite sheet \"" + path + "\" cannot be read (" + size.problem +
                       "): " + std::to_string(sheet.layers) + (sheet.layers == 1 ? " layer" : " layers") + " in " +
-                      roomCount(sheet.rooms) + (sheet.layers == 1 ? " shows" : " show") + " the missing image");
+                      roomCount(sheet.rooms) + (sheet.layers == 1 ? " shows" : " show") + " the missing image" +
+                      didYouMean(path, size.problem));
             continue;
         }
         for (const auto& [tileSize, sameSize] : sheet.roomsByTileSize) {

@@ -181,6 +181,15 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
         {"entry names a file that does not exist",
          [](TablesFixture& d) { d.entry(1, 5)["path"] = d.dir.path("rooms/absent.json"); }, Severity::Error,
          "config.json:", "room file \"", 1},
+        {"room path with a slip in its name and folder",
+         [](TablesFixture& d) { d.entry(1, 5)["path"] = d.dir.path("room/middlerooms_5.json"); }, Severity::Error,
+         "/rooms/middleRooms_5.json\"? [\"middleRooms\"[4].path]", "room/middlerooms_5.json\" does not exist: did you mean \"", 1},
+        {"sheet path with a slip",
+         [](TablesFixture& d) {
+             d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}, {"sprites", {d.dir.path("sheets/flor.png")}}}});
+         },
+         Severity::Error, "/sheets/floor.png\"?", "flor.png\" cannot be read (does not exist): 1 layer in room "
+         "middleRooms_5.json shows the missing image: did you mean \"", 1},
         {"room file is not JSON",
          [](TablesFixture& d) {
              d.dir.write("rooms/broken.json", "{\"size\": [3, 3],");
