@@ -93,10 +93,11 @@ std::pair<JsonPath, std::string> entryFault(const DataFault& fault, const json& 
     const json& value = element.contains(within) ? element.at(within) : absent;
     const std::string key = within.empty() ? "" : within.back();
     // A key written as null reads as a missing one; it is named as written.
-    const DataFaultKind kind =
-        fault.kind == DataFaultKind::Missing && element.contains(within)
-            ? (key == "path" ? DataFaultKind::NotString : key == "exits" ? DataFaultKind::NotArray : DataFaultKind::NotNumber)
-            : fault.kind;
+    const DataFaultKind kind = fault.kind == DataFaultKind::Missing && element.contains(within)
+                                   ? (key == "path"    ? DataFaultKind::NotString
+                                      : key == "exits" ? DataFaultKind::NotArray
+                                                       : DataFaultKind::NotNumber)
+                                   : fault.kind;
     switch (kind) {
         case DataFaultKind::NotObject:
             return {at, "a room entry must be an object with \"path\", \"exits\" and \"rarety\", not " +
@@ -118,7 +119,8 @@ std::pair<JsonPath, std::string> entryFault(const DataFault& fault, const json& 
         case DataFaultKind::OutOfRange:
             if (key == "rarety") {
                 if (!value.is_number() && !value.is_boolean()) {
-                    return {at / within, "\"rarety\" must be a number (the entry's weight), not " + describeValue(value)};
+                    return {at / within,
+                            "\"rarety\" must be a number (the entry's weight), not " + describeValue(value)};
                 }
                 // The number as written (-2, not the float's -2.000000).
                 const std::string written = "\"rarety\" " + value.dump();
@@ -127,8 +129,8 @@ std::pair<JsonPath, std::string> entryFault(const DataFault& fault, const json& 
                 }
                 return {at / within, written + " is not a finite single-precision number"};
             }
-            if (auto worded = wholeNumberFault(value, "\"exits\"[" + key + "]", "a number (0 for no door)", INT_MIN,
-                                               INT_MAX)) {
+            if (auto worded =
+                    wholeNumberFault(value, "\"exits\"[" + key + "]", "a number (0 for no door)", INT_MIN, INT_MAX)) {
                 return {at / within, *worded};
             }
             break;
@@ -180,7 +182,8 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 if (!added) {
                     source.add(report.findings, Severity::Error, at / "rarety",
                                "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
-                                   describeMask(mask) + " no longer sum to a finite number, so the dungeon is not built");
+                                   describeMask(mask) +
+                                   " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
                 const RoomList& target = tables[kind][mask];
@@ -252,9 +255,9 @@ bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, cons
             const CoverageCell& cell = report.coverage[kind][mask];
             if (cell.asked && cell.entries == 0) {
                 if (missing.size() > kMissingTold) continue;
-                source.add(
-                    report.findings, Severity::Error, listAt,
-                    "no " + rooms + " has doors " + describeMask(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
+                source.add(report.findings, Severity::Error, listAt,
+                           "no " + rooms + " has doors " + describeMask(mask) + ": such a room gets \"" +
+                               kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
                 const auto first = std::find_if(
                     uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
@@ -531,7 +534,7 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
     // Whether two rooms can lie side by side depends on their kinds; whether they then meet, and
     // where a miss is told, on their spans alone.
     std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
-    std::set<std::pair<std::string, int>> ties;             // of those, the misses where neither is off
+    std::set<std::pair<std::string, int>> ties;              // of those, the misses where neither is off
     for (const int side : {1, 2}) {
         const int other = sideNumber(oppositeSide(sideAt(side)));
         const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], kindsWithSide[side], rooms);
@@ -585,8 +588,7 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
               std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(side, report_.doorSpans[side]) +
                   " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
                   " that can lie " + where + ": the openings do not overlap" +
-                  (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)"
-                                         : ""));
+                  (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)" : ""));
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/finding.h"
 #include "check/sourceMap.h"
+#include "core/finding.h"
 
 using KnownKeys = std::span<const char* const>;
 

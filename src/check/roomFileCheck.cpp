@@ -86,7 +86,8 @@ std::string wantedNumber(const std::string& key, const DataFault& fault) {
 std::string valueName(const JsonPath& at) {
     const std::string last = at.back();
     const JsonPath parent = at.parent_pointer();
-    const bool index = !last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool index =
+        !last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (index && !parent.empty()) return "\"" + parent.back() + "\"[" + last + "]";
     return "\"" + last + "\"";
 }
@@ -115,7 +116,8 @@ std::pair<JsonPath, std::string> wordFault(const DataFault& fault, const json& d
             return {holder, "the tile entry has no \"sprites\" (its layers)"};
         }
         case DataFaultKind::NotArray:
-            if (key == "sprites") return {at, "\"sprites\" must be an array of sheet paths, not " + describeValue(value)};
+            if (key == "sprites")
+                return {at, "\"sprites\" must be an array of sheet paths, not " + describeValue(value)};
             return {at, valueName(at) + " must be an array of two numbers (width, height) in " +
                             (key == "size" ? "tiles" : "pixels") + ", not " + describeValue(value)};
         case DataFaultKind::NotString:
@@ -142,8 +144,9 @@ std::pair<JsonPath, std::string> wordFault(const DataFault& fault, const json& d
                 return {at, "\"sprites\" has " + std::to_string(value.size()) + " layers, more than the " +
                                 std::to_string(fault.limit) + " a tile may have"};
             }
-            return {at, "row " + std::to_string(fault.row) + " holds " + std::to_string(document.at(at.parent_pointer()).size()) +
-                            " tile entries, more than the " + std::to_string(fault.limit) +
+            return {at, "row " + std::to_string(fault.row) + " holds " +
+                            std::to_string(document.at(at.parent_pointer()).size()) + " tile entries, more than the " +
+                            std::to_string(fault.limit) +
                             " a row may have (entries that repeat a column each add a tile)"};
     }
     return {at, fault.what()};

@@ -43,8 +43,8 @@ std::optional<RoomKind> roomKindNamed(const std::string& name) {
 
 const char* roomListKey(RoomKind kind) { return kRoomListKeys[kindIndex(kind)]; }
 
-ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roomPath, const std::array<int, kSideCount>& exits,
-                     std::optional<double> weight) {
+ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roomPath,
+                     const std::array<int, kSideCount>& exits, std::optional<double> weight) {
     if (!config.is_object()) throw std::runtime_error("the configuration is not a JSON object");
     if (weight && (!std::isfinite(*weight) || *weight < 0.0)) {
         throw std::runtime_error("the weight must be a finite number of 0 or more");

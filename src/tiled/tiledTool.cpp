@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/printable.h"
-#include "dungeon/doors.h"
 #include "core/version.h"
+#include "dungeon/doors.h"
 #include "tiled/configEdit.h"
 #include "tiled/diagnostics.h"
 #include "tiled/exporter.h"
@@ -210,8 +210,8 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             ": in one dungeon they overlap or leave gaps");
             }
             edit.emplace(*options.config);
-            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitNumbers(imported.exitMask),
-                                   weight);
+            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath),
+                                   exitNumbers(imported.exitMask), weight);
         }
         flushWarnings();
         writeRoom(imported, roomPath);
@@ -234,7 +234,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         flushWarnings();
         printDiagnostic(err,
                         findingAt(Severity::Error, SourcePos{options.input, 0, 0},
-                                   std::string("cannot be imported: ") + error.what()),
+                                  std::string("cannot be imported: ") + error.what()),
                         colour);
         return kRefused;
     }
@@ -262,7 +262,7 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
         for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
         printDiagnostic(err,
                         findingAt(Severity::Error, SourcePos{options.input, 0, 0},
-                                   std::string("cannot be exported: ") + error.what()),
+                                  std::string("cannot be exported: ") + error.what()),
                         colour);
         return kRefused;
     }

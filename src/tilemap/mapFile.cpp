@@ -1,8 +1,8 @@
 #include "tilemap/mapFile.h"
 
 #include <algorithm>
-#include <iterator>
 #include <climits>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -138,10 +138,10 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
         column = readNumber(memberOf(entry, "tile"), at, 0, kMaxMapSide - 1,
                             [](const json& read) { return jsonRead::toInt(read, "\"tile\""); });
         if (column < 0 || column >= kMaxMapSide) {
-            throw DataFault(DataFaultKind::OutOfRange, at,
-                            "\"tile\" is " + std::to_string(column) + ", not from 0 to " +
-                                std::to_string(kMaxMapSide - 1),
-                            0, kMaxMapSide - 1);
+            throw DataFault(
+                DataFaultKind::OutOfRange, at,
+                "\"tile\" is " + std::to_string(column) + ", not from 0 to " + std::to_string(kMaxMapSide - 1), 0,
+                kMaxMapSide - 1);
         }
     }
     tile.column = column;
@@ -168,8 +168,8 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
             } catch (const json::exception& error) {
                 if (sprites.is_null()) throw DataFault(DataFaultKind::Missing, at, error.what());
                 if (!sprites.is_array()) throw DataFault(DataFaultKind::NotArray, at, error.what());
-                throw DataFault(DataFaultKind::NotString,
-                                at / static_cast<std::size_t>(notString - sprites.begin()), error.what());
+                throw DataFault(DataFaultKind::NotString, at / static_cast<std::size_t>(notString - sprites.begin()),
+                                error.what());
             }
         }
         tile.sprites = &sprites;
@@ -206,10 +206,10 @@ void refuseRowCount() {
 }
 
 void refuseRowEntries(const json& document, int rowNumber) {
-    DataFault fault(DataFaultKind::TooMany, rowPath(document, rowNumber) / static_cast<std::size_t>(kMaxRowEntries),
-                    "row " + std::to_string(rowNumber) + " holds more than " + std::to_string(kMaxRowEntries) +
-                        " tile entries",
-                    0, kMaxRowEntries);
+    DataFault fault(
+        DataFaultKind::TooMany, rowPath(document, rowNumber) / static_cast<std::size_t>(kMaxRowEntries),
+        "row " + std::to_string(rowNumber) + " holds more than " + std::to_string(kMaxRowEntries) + " tile entries", 0,
+        kMaxRowEntries);
     fault.row = rowNumber;
     throw fault;
 }

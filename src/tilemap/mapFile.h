@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/jsonRead.h"
 #include "core/dataFault.h"
+#include "core/jsonRead.h"
 #include "tilemap/tile.h"
 
 namespace mapFile {

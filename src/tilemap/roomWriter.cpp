@@ -33,8 +33,8 @@ ordered_json roomDocument(const RoomDraft& room, GapTiles gaps) {
         bool nextHasProperties = false;
         for (int column = static_cast<int>(row.size()) - 1; column >= 0; --column) {
             const WrittenTile& tile = row[static_cast<std::size_t>(column)];
-            const bool leftOut = gaps == GapTiles::LeaveOutPlain && isPlainDefault(tile, room.defaultTexture) &&
-                                 !nextHasProperties;
+            const bool leftOut =
+                gaps == GapTiles::LeaveOutPlain && isPlainDefault(tile, room.defaultTexture) && !nextHasProperties;
             if (leftOut) continue;
             entries.push_back(entryOf(tile, column));
             nextHasProperties = tile.hasProperties();

@@ -183,13 +183,16 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "config.json:", "room file \"", 1},
         {"room path with a slip in its name and folder",
          [](TablesFixture& d) { d.entry(1, 5)["path"] = d.dir.path("room/middlerooms_5.json"); }, Severity::Error,
-         "/rooms/middleRooms_5.json\"? [\"middleRooms\"[4].path]", "room/middlerooms_5.json\" does not exist: did you mean \"", 1},
+         "/rooms/middleRooms_5.json\"? [\"middleRooms\"[4].path]",
+         "room/middlerooms_5.json\" does not exist: did you mean \"", 1},
         {"sheet path with a slip",
          [](TablesFixture& d) {
              d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}, {"sprites", {d.dir.path("sheets/flor.png")}}}});
          },
-         Severity::Error, "/sheets/floor.png\"?", "flor.png\" cannot be read (does not exist): 1 layer in room "
-         "middleRooms_5.json shows the missing image: did you mean \"", 1},
+         Severity::Error, "/sheets/floor.png\"?",
+         "flor.png\" cannot be read (does not exist): 1 layer in room "
+         "middleRooms_5.json shows the missing image: did you mean \"",
+         1},
         {"room file is not JSON",
          [](TablesFixture& d) {
              d.dir.write("rooms/broken.json", "{\"size\": [3, 3],");
@@ -217,13 +220,17 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "accent.json:1:53:", "trailing comma", 1},
         // The top level's "properties" goes to the tiles that fill the ends of the rows.
-        {"top-level exit", [](TablesFixture& d) { d.room(1, 5)["properties"] = {{"exit", 2}}; }, Severity::Warning,
-         "[\"properties\".exit]",
+        {"top-level exit",
+         [](TablesFixture& d) {
+             d.room(1, 5)["properties"] = {{"exit", 2}};
+         },
+         Severity::Warning, "[\"properties\".exit]",
          "the top level's \"exit\" 2 applies to the 5 tiles that fill the ends of the rows after their last entries, "
          "which become door tiles",
          -1},
-        {"top-level properties that change nothing", [](TablesFixture& d) { d.room(1, 5)["properties"] = json::object(); },
-         Severity::Warning, "[\"properties\"]", "\"properties\" at the top level is read for the 5 tiles", 1},
+        {"top-level properties that change nothing",
+         [](TablesFixture& d) { d.room(1, 5)["properties"] = json::object(); }, Severity::Warning, "[\"properties\"]",
+         "\"properties\" at the top level is read for the 5 tiles", 1},
         {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); }, Severity::Error,
          "middleRooms_5.json:1:1:", "room file cannot be loaded: \"sizeTile\" is missing", 1},
         {"tile entry lacks \"sprites\"",
@@ -232,7 +239,10 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "middleRooms_5.json", "cannot be loaded", 1},
         {"sheet that does not fit one room's tiles, told in that room",
-         [](TablesFixture& d) { d.room(2, 9)["sizeTile"] = {12, 12}; }, Severity::Error, "endRooms_9.json:1:",
+         [](TablesFixture& d) {
+             d.room(2, 9)["sizeTile"] = {12, 12};
+         },
+         Severity::Error, "endRooms_9.json:1:",
          "\" is 32 × 16 pixels, not a whole number of the 12 × 12 tiles of room endRooms_9.json", -1},
         {"room of another pixel size",
          [](TablesFixture& d) {
@@ -360,7 +370,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              list.erase(list.begin() + 2, list.begin() + 5);  // masks 3, 4 and 5
          },
          Severity::Error, "\"middleRooms\"",
-         "no middle room has the doors of 3 of the 15 door masks a middle room can be asked for: UR (3), D (4), UD (5); "
+         "no middle room has the doors of 3 of the 15 door masks a middle room can be asked for: UR (3), D (4), UD "
+         "(5); "
          "such rooms get \"assets/mapData/maps/Error.json\"",
          -1},
         {"start room that no border cell asks for",
@@ -503,7 +514,8 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              }
          },
          Severity::Error, "middleRooms_2.json:",
-         "does not meet the left door of 23 rooms (startRooms_8.json, startRooms_9.json, startRooms_10.json and 20 more) that can lie to "
+         "does not meet the left door of 23 rooms (startRooms_8.json, startRooms_9.json, startRooms_10.json and 20 "
+         "more) that can lie to "
          "its right: the openings do not overlap (a tie: neither room is the odd one out, so either may move)",
          -1},
         // Size bounds.

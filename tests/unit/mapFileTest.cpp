@@ -173,8 +173,7 @@ TEST(MapFileRead, TheHeaderKeepsWhatWasReadBeforeAFault) {
     int tileHeight = -1;
     std::string defaultTexture = "before";
     const auto document = nlohmann::json::parse(R"({"size": [3, 2], "sizeTile": [16, 0]})");
-    EXPECT_THROW(mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture),
-                 DataFault);
+    EXPECT_THROW(mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture), DataFault);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
     EXPECT_EQ(tileWidth, 16);
@@ -318,7 +317,8 @@ TEST(MapFileFaults, NameTheirKindPathRowAndLimit) {
         {"{" + header + R"(, "rows": [[{"tile": 1, "sprites": [], "properties": {"exit": "up"}}]]})", Kind::NotNumber,
          "/rows/0/0/properties/exit", 0, 0, "type must be number"},
         {"{" + header + R"(, "rows": [[{"tile": 1, "sprites": [], "properties": {"loadRawImage": -1}}]]})",
-         Kind::OutOfRange, "/rows/0/0/properties/loadRawImage", 0, UINT_MAX, "\"loadRawImage\" -1 must be a whole number"},
+         Kind::OutOfRange, "/rows/0/0/properties/loadRawImage", 0, UINT_MAX,
+         "\"loadRawImage\" -1 must be a whole number"},
         // The tiles that fill the end of a row are built from the top level, "properties" and all.
         {"{" + header + R"(, "properties": {"exit": "up"}, "rows": [[]]})", Kind::NotNumber, "/properties/exit", 0, 0,
          "type must be number"},
@@ -330,6 +330,7 @@ TEST(MapFileFaults, NameTheirKindPathRowAndLimit) {
         EXPECT_EQ(fault->keyPath, c.keyPath) << c.document;
         EXPECT_EQ(fault->row, c.row) << c.document;
         if (c.limit != 0) EXPECT_EQ(fault->limit, c.limit) << c.document;
-        EXPECT_NE(fault->description.find(c.description), std::string::npos) << c.document << ": " << fault->description;
+        EXPECT_NE(fault->description.find(c.description), std::string::npos)
+            << c.document << ": " << fault->description;
     }
 }
