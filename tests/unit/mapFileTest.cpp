@@ -329,7 +329,9 @@ TEST(MapFileFaults, NameTheirKindPathRowAndLimit) {
         EXPECT_EQ(fault->kind, c.kind) << c.document;
         EXPECT_EQ(fault->keyPath, c.keyPath) << c.document;
         EXPECT_EQ(fault->row, c.row) << c.document;
-        if (c.limit != 0) EXPECT_EQ(fault->limit, c.limit) << c.document;
+        if (c.limit != 0) {
+            EXPECT_EQ(fault->limit, c.limit) << c.document;
+        }
         EXPECT_NE(fault->description.find(c.description), std::string::npos)
             << c.document << ": " << fault->description;
     }
