@@ -16,7 +16,7 @@
 #include "check/roomFileCheck.h"
 #include "check/sampler.h"
 #include "check/sourceMap.h"
-#include "check/wording.h"
+#include "core/wording.h"
 #include "core/colorTerm.h"
 #include "core/printable.h"
 #include "core/version.h"

@@ -17,7 +17,7 @@
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
 #include "check/sourceMap.h"
-#include "check/wording.h"
+#include "core/wording.h"
 #include "core/dataFault.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"

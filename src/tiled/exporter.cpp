@@ -14,6 +14,7 @@
 #include "tiled/pixels.h"
 #include "tiled/tiledMap.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/roomFaultWords.h"
 #include "tilemap/sheetStore.h"
 
 namespace fs = std::filesystem;
@@ -29,14 +30,19 @@ struct RoomData {
 
 RoomData readRoom(const std::string& roomPath) {
     RoomData room;
+    nlohmann::json document;
     try {
-        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
+        document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
         mapFile::RoomTiles read = mapFile::readRoomTiles(document);
         room.width = read.width;
         room.height = read.height;
         room.tileWidth = read.tileWidth;
         room.tileHeight = read.tileHeight;
         room.rows = std::move(read.rows);
+    } catch (const DataFault& fault) {
+        const auto [at, message] = mapFile::wordFault(fault, document);
+        throw Refusal(SourcePos{roomPath, 0, 0}, "the game cannot load this room: " + message +
+                                                     (at.empty() ? "" : " (at " + at.to_string() + ")"));
     } catch (const std::exception& error) {
         throw Refusal(SourcePos{roomPath, 0, 0}, std::string("the game cannot load this room: ") + error.what());
     }

@@ -422,7 +422,11 @@ TEST(TiledCommandLine, ExportRefusesARoomTheGameCannotLoad) {
         dir.write("room.json", R"({"size": [2, 2], "sizeTile": [0, 16], "defaultTexture": "x.png"})");
     const ToolRun run = runTool({"export", room});
     EXPECT_EQ(run.status, tiled::kRefused);
-    EXPECT_NE(run.err.find("room.json: error: the game cannot load this room"), std::string::npos) << run.err;
+    // Worded as the checker words it, at the value at fault.
+    EXPECT_NE(run.err.find("room.json: error: the game cannot load this room: \"sizeTile\"[0] must be a whole number "
+                           "from 1 to 4096, not 0 (at /sizeTile/0)"),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(dir.path("room.tmx")));
 }
 
