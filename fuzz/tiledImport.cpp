@@ -27,15 +27,6 @@ void importFuzzedMap(const std::string& mapPath, const uint8_t* data, std::size_
     toolWorld::require(!dataFile::readAll("out/room.json", text, mapFile::kMaxRoomFileBytes),
                        "the written room is a regular file within the game's byte budget");
     const nlohmann::json document = jsonRead::parseText(text);
-    int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
-    std::string defaultTexture;
-    mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
-    std::vector<std::vector<Tile>> rows;
-    mapFile::readRows(
-        document, width,
-        [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
-            return mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-        },
-        rows);
-    toolWorld::require(static_cast<int>(rows.size()) == height, "the written room has a row for each map row");
+    const mapFile::RoomTiles room = mapFile::readRoomTiles(document);
+    toolWorld::require(static_cast<int>(room.rows.size()) == room.height, "the written room has a row for each map row");
 }

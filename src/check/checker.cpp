@@ -19,7 +19,7 @@
 #include "check/sampler.h"
 #include "check/scaffold.h"
 #include "check/sourceMap.h"
-#include "check/wording.h"
+#include "core/wording.h"
 #include "core/colorTerm.h"
 #include "core/printable.h"
 #include "core/version.h"
@@ -93,7 +93,7 @@ std::string weightText(float weight) {
 
 // The visible text of a coverage cell and its colour (null for plain).
 std::pair<std::string, const char*> cellText(const ConfigReport& report, const CoverageCell& cell) {
-    if (report.mode == ReadMode::Catalogue) {
+    if (report.mode == RoomSource::Catalogue) {
         std::string name = std::filesystem::path(cell.file).stem().string();
         if (cell.broken) return {name, ColorTerm::Red};
         return {name, cell.asked ? nullptr : ColorTerm::Dim};
@@ -117,10 +117,10 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 }
 
 void printCoverage(const ConfigReport& report, std::ostream& out, Palette paint) {
-    const std::size_t cellWidth = report.mode == ReadMode::Catalogue ? 20 : 12;
+    const std::size_t cellWidth = report.mode == RoomSource::Catalogue ? 20 : 12;
     out << "  " << padded("doors", kDoorsColumn) << rightAligned("mask", kMaskColumn) << "  ";
     for (const char* heading : kRoomKindNames) out << padded(heading, cellWidth);
-    out << (report.mode == ReadMode::Catalogue ? "(room file)" : "(entries / sum of weights)") << "\n";
+    out << (report.mode == RoomSource::Catalogue ? "(room file)" : "(entries / sum of weights)") << "\n";
     for (int mask = 1; mask < kMaskCount; ++mask) {
         out << "  " << padded(doorColumns(mask), kDoorsColumn) << rightAligned(std::to_string(mask), kMaskColumn)
             << "  ";
@@ -138,7 +138,7 @@ void printCoverage(const ConfigReport& report, std::ostream& out, Palette paint)
     }
     out << "  " << paint(ColorTerm::Dim) << "- or dim: no room of that kind can have those doors"
         << paint(ColorTerm::Reset) << "; " << paint(ColorTerm::Red)
-        << "red: " << (report.mode == ReadMode::Catalogue ? "" : "the error room, ") << "no room file that loads"
+        << "red: " << (report.mode == RoomSource::Catalogue ? "" : "the error room, ") << "no room file that loads"
         << paint(ColorTerm::Reset) << "\n";
 }
 
@@ -149,16 +149,7 @@ std::string boundsText(const ConfigReport& report) {
 
 // "file:line:column: error: message [key path]", as compilers and linters print.
 void printFinding(const Finding& finding, std::ostream& out, Palette paint) {
-    const bool error = finding.severity == Severity::Error;
-    if (!finding.file.empty()) {
-        out << printable(finding.file) << ":";
-        if (finding.line > 0) out << finding.line << ":" << finding.column << ":";
-        out << " ";
-    }
-    out << paint(ColorTerm::Bold) << paint(error ? ColorTerm::Red : ColorTerm::Magenta)
-        << (error ? "error:" : "warning:") << paint(ColorTerm::Reset) << " " << printable(finding.message);
-    if (!finding.subject.empty()) out << " [" << printable(finding.subject) << "]";
-    out << "\n";
+    out << formatFinding(finding, paint.on) << "\n";
 }
 
 json findingJson(const Finding& finding) {
@@ -180,7 +171,7 @@ json reportJson(const ConfigReport& report) {
                  {"warnings", report.count(Severity::Warning)},
                  {"findings", json::array()}};
     if (report.readable) {
-        item["readAs"] = report.mode == ReadMode::Tables ? "cairnholt" : "cairnholt_fixed";
+        item["readAs"] = report.mode == RoomSource::Tables ? "cairnholt" : "cairnholt_fixed";
         item["roomFiles"] = report.roomFiles;
         item["sheets"] = report.sheets;
     }
@@ -188,15 +179,13 @@ json reportJson(const ConfigReport& report) {
     return item;
 }
 
-const char* kKindNames[] = {"start", "middle", "end"};
-
 void printDungeon(const SampledDungeon& dungeon, int number, std::ostream& out) {
     out << "dungeon " << number << " (seed " << dungeon.seed << "): " << dungeon.width << " × " << dungeon.height
         << ", " << dungeon.rooms.size() << " rooms\n";
     std::istringstream layout(dungeon.layout);
     for (std::string line; std::getline(layout, line);) out << "  " << line << "\n";
     for (const SampledRoom& room : dungeon.rooms) {
-        out << "  (" << room.x << ", " << room.y << ") " << padded(kKindNames[room.roomType], 7)
+        out << "  (" << room.x << ", " << room.y << ") " << padded(kRoomKindNames[room.roomType], 7)
             << doorColumns(room.mask) << "  " << printable(room.path) << "\n";
     }
 }
@@ -244,7 +233,7 @@ void printSampleJson(const std::string& configPath, int count, unsigned seed, st
         for (const SampledRoom& room : dungeon.rooms) {
             rooms.push_back({{"x", room.x},
                              {"y", room.y},
-                             {"kind", kKindNames[room.roomType]},
+                             {"kind", kRoomKindNames[room.roomType]},
                              {"mask", room.mask},
                              {"path", room.path}});
         }
@@ -335,7 +324,7 @@ std::vector<std::string> listingsOf(const ConfigReport& report, const RoomInQues
         if (comparable(listed.path) != room.place) continue;
         std::string listing =
             std::string("a ") + kRoomKindNames[listed.kind] + " room with doors " + describeDoors(exitsOf(listed.mask));
-        if (report.mode == ReadMode::Tables) listing += " (weight " + weightText(listed.weight) + ")";
+        if (report.mode == RoomSource::Tables) listing += " (weight " + weightText(listed.weight) + ")";
         listings.push_back(listing);
     }
     return listings;
@@ -518,7 +507,7 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
     const Palette paint{style.colour};
     out << paint(ColorTerm::Blue) << "[CHECK] " << printable(report.path);
     if (report.readable) {
-        out << (report.mode == ReadMode::Tables ? " as cairnholt reads it (room tables, "
+        out << (report.mode == RoomSource::Tables ? " as cairnholt reads it (room tables, "
                                                 : " as cairnholt_fixed reads it (fixed catalogue, ")
             << boundsText(report) << ")";
     }

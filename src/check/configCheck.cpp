@@ -17,7 +17,8 @@
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
 #include "check/sourceMap.h"
-#include "check/wording.h"
+#include "core/wording.h"
+#include "core/dataFault.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "dungeon/doors.h"
@@ -33,8 +34,6 @@ constexpr const char* kSizeKeys[] = {"minSize", "maxSize"};
 constexpr const char* kConfigKeys[] = {"minSize", "maxSize", "startRooms", "middleRooms", "endRooms"};
 
 using MaskTable = std::array<std::array<bool, kMaskCount>, kRoomKindCount>;
-
-std::string doorsOf(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
 
 // One room file as some room of the dungeon would get it.
 struct RoomUse {
@@ -87,39 +86,58 @@ void checkSizeKeys(const SourceDocument& source, ConfigReport& report) {
     }
 }
 
-// The first fault readRoomEntry meets in an entry, worded for people, with where it stands.
-std::pair<JsonPath, std::string> entryFault(const json& element, const JsonPath& at, const std::string& fallback) {
-    if (!element.is_object()) {
-        return {at, "a room entry must be an object with \"path\", \"exits\" and \"rarety\", not " +
-                        describeValue(element)};
+// A fault readRoomEntry raised, worded for people, with where it stands; `at` is the entry's path.
+std::pair<JsonPath, std::string> entryFault(const DataFault& fault, const json& element, const JsonPath& at) {
+    const JsonPath& within = fault.keyPath;
+    static const json absent;
+    const json& value = element.contains(within) ? element.at(within) : absent;
+    const std::string key = within.empty() ? "" : within.back();
+    // A key written as null reads as a missing one; it is named as written.
+    const DataFaultKind kind = fault.kind == DataFaultKind::Missing && element.contains(within)
+                                   ? (key == "path"    ? DataFaultKind::NotString
+                                      : key == "exits" ? DataFaultKind::NotArray
+                                                       : DataFaultKind::NotNumber)
+                                   : fault.kind;
+    switch (kind) {
+        case DataFaultKind::NotObject:
+            return {at, "a room entry must be an object with \"path\", \"exits\" and \"rarety\", not " +
+                            describeValue(element)};
+        case DataFaultKind::Missing:
+            if (key == "path") return {at, "the entry has no \"path\" (its room file)"};
+            if (key == "exits") return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
+            return {at, "the entry has no \"rarety\" (its weight)"};
+        case DataFaultKind::NotString:
+            return {at / "path", "\"path\" must be a string (a room file path), not " + describeValue(value)};
+        case DataFaultKind::NotArray:
+            return {at / "exits",
+                    "\"exits\" must be an array of four numbers (up, right, down, left), not " + describeValue(value)};
+        case DataFaultKind::TooFewValues:
+            return {at / "exits", "\"exits\" has " + std::to_string(value.size()) +
+                                      (value.size() == 1 ? " value" : " values") + " where " +
+                                      std::to_string(fault.limit) + " (up, right, down, left) are needed"};
+        case DataFaultKind::NotNumber:
+        case DataFaultKind::OutOfRange:
+            if (key == "rarety") {
+                if (!value.is_number() && !value.is_boolean()) {
+                    return {at / within,
+                            "\"rarety\" must be a number (the entry's weight), not " + describeValue(value)};
+                }
+                // The number as written (-2, not the float's -2.000000).
+                const std::string written = "\"rarety\" " + value.dump();
+                if (value.is_number() && value.get<double>() < 0.0) {
+                    return {at / within, written + " is negative; weights must be 0 or more"};
+                }
+                return {at / within, written + " is not a finite single-precision number"};
+            }
+            if (auto worded =
+                    wholeNumberFault(value, "\"exits\"[" + key + "]", "a number (0 for no door)", INT_MIN, INT_MAX)) {
+                return {at / within, *worded};
+            }
+            break;
+        default:
+            break;
     }
-    const json& path = jsonRead::member(element, "path");
-    if (!element.contains("path")) return {at, "the entry has no \"path\" (its room file)"};
-    if (!path.is_string())
-        return {at / "path", "\"path\" must be a string (a room file path), not " + describeValue(path)};
-    const json& exits = jsonRead::member(element, "exits");
-    if (!element.contains("exits")) return {at, "the entry has no \"exits\" (its doors up, right, down, left)"};
-    if (!exits.is_array()) {
-        return {at / "exits",
-                "\"exits\" must be an array of four numbers (up, right, down, left), not " + describeValue(exits)};
-    }
-    if (exits.size() < 4) {
-        return {at / "exits", "\"exits\" has " + std::to_string(exits.size()) +
-                                  (exits.size() == 1 ? " value" : " values") +
-                                  " where 4 (up, right, down, left) are needed"};
-    }
-    for (std::size_t side = 0; side < 4; ++side) {
-        const std::string name = "\"exits\"[" + std::to_string(side) + "]";
-        if (auto fault = wholeNumberFault(exits[side], name, "a number (0 for no door)", INT_MIN, INT_MAX)) {
-            return {at / "exits" / side, *fault};
-        }
-    }
-    const json& weight = jsonRead::member(element, "rarety");
-    if (!element.contains("rarety")) return {at, "the entry has no \"rarety\" (its weight)"};
-    if (!weight.is_number() && !weight.is_boolean()) {
-        return {at / "rarety", "\"rarety\" must be a number (the entry's weight), not " + describeValue(weight)};
-    }
-    return {at / "rarety", fallback};
+    return {at / within, fault.what()};
 }
 
 // Reads the three room lists entry by entry as the program fills its tables, so that every faulty
@@ -164,7 +182,8 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 if (!added) {
                     source.add(report.findings, Severity::Error, at / "rarety",
                                "the weights of the " + std::string(kRoomKindNames[kind]) + " rooms with doors " +
-                                   doorsOf(mask) + " no longer sum to a finite number, so the dungeon is not built");
+                                   describeMask(mask) +
+                                   " no longer sum to a finite number, so the dungeon is not built");
                     continue;
                 }
                 const RoomList& target = tables[kind][mask];
@@ -173,15 +192,8 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 cell.weight = fill.total(mask);
                 uses.push_back(RoomUse{kind, mask, target.back().first, at});
                 report.rooms.push_back(ListedRoom{kind, mask, target.back().first, target.back().second});
-            } catch (const std::exception& error) {
-                // The library's own text, once the entry's name in front of it is dropped.
-                std::string reason = error.what();
-                if (reason.rfind(name, 0) == 0) reason = reason.substr(name.size());
-                if (reason.rfind(" \"rarety\"", 0) == 0) reason = reason.substr(1);
-                if (reason.rfind(" (", 0) == 0 && reason.find("): ") != std::string::npos) {
-                    reason = reason.substr(reason.find("): ") + 3);
-                }
-                const auto [faultAt, message] = entryFault(element, at, reason);
+            } catch (const DataFault& fault) {
+                const auto [faultAt, message] = entryFault(fault, element, at);
                 source.add(report.findings, Severity::Error, faultAt,
                            "entry cannot be read, so the dungeon is not built: " + message);
             }
@@ -211,30 +223,53 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
 // Masks asked for with no room, lists that can only ever give their first entry, and entries no
 // room ever asks for.
 bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses) {
+    // Up to this many masks of a kind without a room are told one by one, more in one line.
+    constexpr std::size_t kMissingTold = 2;
     bool fallsBack = false;
     for (int kind = 0; kind < kRoomKindCount; ++kind) {
         // The list's key, or the top level where the list is missing.
         const JsonPath listAt = JsonPath() / kRoomListKeys[kind];
+        const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
+        std::vector<int> missing;
+        int asked = 0;
+        for (int mask = 0; mask < kMaskCount; ++mask) {
+            asked += report.coverage[kind][mask].asked ? 1 : 0;
+            if (report.coverage[kind][mask].asked && report.coverage[kind][mask].entries == 0) missing.push_back(mask);
+        }
+        fallsBack = fallsBack || !missing.empty();
+        if (missing.size() > kMissingTold) {
+            std::string masks;
+            for (const int mask : missing) {
+                masks += (masks.empty() ? "" : ", ") + doorLetters(mask) + " (" + std::to_string(mask) + ")";
+            }
+            const std::string article = kRoomKinds[kind] == RoomKind::End ? "an " : "a ";
+            const std::string share = static_cast<int>(missing.size()) == asked
+                                          ? "any of the " + std::to_string(asked)
+                                          : std::to_string(missing.size()) + " of the " + std::to_string(asked);
+            source.add(report.findings, Severity::Error, listAt,
+                       "no " + rooms + " has the doors of " + share + " door masks " + article + rooms +
+                           " can be asked for: " + masks + "; such rooms get \"" + kErrorRoomPath +
+                           "\" (red in the table above)");
+        }
         for (int mask = 0; mask < kMaskCount; ++mask) {
             const CoverageCell& cell = report.coverage[kind][mask];
-            const std::string rooms = std::string(kRoomKindNames[kind]) + " room";
             if (cell.asked && cell.entries == 0) {
-                fallsBack = true;
-                source.add(
-                    report.findings, Severity::Error, listAt,
-                    "no " + rooms + " has doors " + doorsOf(mask) + ": such a room gets \"" + kErrorRoomPath + "\"");
+                if (missing.size() > kMissingTold) continue;
+                source.add(report.findings, Severity::Error, listAt,
+                           "no " + rooms + " has doors " + describeMask(mask) + ": such a room gets \"" +
+                               kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
                 const auto first = std::find_if(
                     uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
                 source.add(report.findings, Severity::Error, listAt,
-                           "the weights of the " + rooms + "s with doors " + doorsOf(mask) +
+                           "the weights of the " + rooms + "s with doors " + describeMask(mask) +
                                " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
             } else if (!cell.asked && cell.entries > 0) {
                 const std::string why = mask == 0 ? "every room has at least one door"
                                                   : "no " + rooms + " of a grid within the size bounds has these doors";
                 source.add(report.findings, Severity::Warning, listAt,
                            std::to_string(cell.entries) + " " + rooms + (cell.entries == 1 ? "" : "s") +
-                               " with doors " + doorsOf(mask) + " never chosen: " + why);
+                               " with doors " + describeMask(mask) + " never chosen: " + why);
             }
         }
     }
@@ -269,6 +304,13 @@ struct RoomFiles {
     const RoomFileReport& at(const std::string& path) const { return reports.at(path); }
 };
 
+// ": did you mean \"rooms/Hall_RL.json\"?" for a path that names nothing, where a similar one exists.
+std::string didYouMean(const std::string& path, const std::string& problem) {
+    if (problem != "does not exist") return "";
+    const std::optional<std::string> similar = similarPath(path);
+    return similar ? ": did you mean \"" + *similar + "\"?" : "";
+}
+
 // A room file that cannot be opened is named where the configuration names it (the catalogue's
 // files as themselves), once.
 void checkOpened(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
@@ -286,7 +328,8 @@ void checkOpened(const SourceDocument& source, ConfigReport& report, const std::
         const int others = users[use.path] - 1;
         source.add(report.findings, Severity::Error, *use.entry / "path",
                    "room file \"" + use.path + "\" " + *room.openProblem +
-                       (others > 0 ? " (named by " + std::to_string(others) + " more entries)" : ""));
+                       (others > 0 ? " (named by " + std::to_string(others) + " more entries)" : "") +
+                       didYouMean(use.path, *room.openProblem));
     }
     if (std::find(rooms.order.begin(), rooms.order.end(), kErrorRoomPath) != rooms.order.end() &&
         named.count(kErrorRoomPath) == 0) {
@@ -299,7 +342,7 @@ void checkOpened(const SourceDocument& source, ConfigReport& report, const std::
 
 void checkDoors(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
                 const RoomFiles& rooms) {
-    if (report.mode == ReadMode::Tables) {
+    if (report.mode == RoomSource::Tables) {
         for (const RoomUse& use : uses) {
             const RoomFileReport& room = rooms.at(use.path);
             if (room.loaded && room.doors != exitsOf(use.mask)) {
@@ -338,12 +381,8 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
 
 // --- Doors that meet ---
 
-constexpr const char* kSideNames[] = {"top", "right", "bottom", "left"};
-
-int opposite(int side) { return (side + 2) % 4; }
-
 std::string spanText(int side, const DoorSpan& span) {
-    const bool horizontal = side == 0 || side == 2;
+    const bool horizontal = runsAlongWidth(sideAt(side));
     const std::string tiles = span.firstTile == span.lastTile
                                   ? std::string(horizontal ? "column " : "row ") + std::to_string(span.firstTile)
                                   : std::string(horizontal ? "columns " : "rows ") + std::to_string(span.firstTile) +
@@ -356,6 +395,7 @@ struct Prevailing {
     DoorSpan span;
     int rooms = 0;
     int roomsWithDoor = 0;
+    bool tied = false;  // another span is shared by as many rooms: no span prevails
 };
 
 Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const RoomFiles& rooms) {
@@ -378,6 +418,8 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
     if (most != spans.end()) {
         result.span = most->first;
         result.rooms = most->second;
+        result.tied = std::count_if(spans.begin(), spans.end(),
+                                    [&](const auto& item) { return item.second == most->second; }) > 1;
     }
     return result;
 }
@@ -477,35 +519,45 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         prevailing[side] = prevailingSpan(side, filesWithSide[side], rooms);
         for (const std::string& path : filesWithSide[side]) {
             const RoomFileReport& room = rooms.at(path);
-            if (!room.doors[sideAt(side)] || room.doorSpans[side] == prevailing[side].span) continue;
+            // In a tie no room is the odd one out; the doors that miss say so.
+            if (!room.doors[sideAt(side)] || prevailing[side].tied || room.doorSpans[side] == prevailing[side].span)
+                continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
-                  std::string("its ") + kSideNames[side] + " door spans " + spanText(side, room.doorSpans[side]) +
+                  std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(side, room.doorSpans[side]) +
                       " where " + std::to_string(prevailing[side].rooms) + " of the " +
-                      std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + kSideNames[side] +
+                      std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + edgeName(sideAt(side)) +
                       " door have it at " + spanText(side, prevailing[side].span));
         }
     }
-    // The pair is told at the room whose door is off the prevailing span (the first when both are).
+    // The pair is told at the room whose door is off the prevailing span; when both are, or neither
+    // (a tie), at the right or bottom door, saying that either room may move.
     // Whether two rooms can lie side by side depends on their kinds; whether they then meet, and
     // where a miss is told, on their spans alone.
     std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
+    std::set<std::pair<std::string, int>> ties;              // of those, the misses where neither is off
     for (const int side : {1, 2}) {
-        const int other = opposite(side);
+        const int other = sideNumber(oppositeSide(sideAt(side)));
         const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], kindsWithSide[side], rooms);
         const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], kindsWithSide[other], rooms);
         std::vector<std::vector<const SpanGroup*>> missedByFirst(firsts.size());
         std::vector<std::vector<const SpanGroup*>> missedBySecond(seconds.size());
+        std::vector<bool> tiedFirst(firsts.size(), false);
+        const auto offSpan = [&](const DoorSpan& span, int spanSide) {
+            return prevailing[spanSide].tied || !(span == prevailing[spanSide].span);
+        };
         for (std::size_t a = 0; a < firsts.size(); ++a) {
             for (std::size_t b = 0; b < seconds.size(); ++b) {
                 if (!kindsCanMeet(firsts[a].kinds, seconds[b].kinds)) continue;
                 const DoorSpan& spanA = firsts[a].span;
                 const DoorSpan& spanB = seconds[b].span;
                 if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
-                const bool secondIsOff = spanA == prevailing[side].span && !(spanB == prevailing[other].span);
-                if (secondIsOff) {
+                const bool firstOff = offSpan(spanA, side);
+                const bool secondOff = offSpan(spanB, other);
+                if (secondOff && !firstOff) {
                     missedBySecond[b].push_back(&firsts[a]);
                 } else {
                     missedByFirst[a].push_back(&seconds[b]);
+                    if (firstOff == secondOff) tiedFirst[a] = true;
                 }
             }
         }
@@ -519,6 +571,10 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             }
         };
         record(firsts, missedByFirst, side, filesWithSide[side], filesWithSide[other]);
+        for (std::size_t group = 0; group < firsts.size(); ++group) {
+            if (!tiedFirst[group]) continue;
+            for (const std::size_t place : firsts[group].members) ties.insert({filesWithSide[side][place], side});
+        }
         record(seconds, missedBySecond, other, filesWithSide[other], filesWithSide[side]);
     }
     for (const auto& [room, partners] : misses) {
@@ -529,21 +585,27 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
                                   : side == 2 ? "below it"
                                               : "above it";
         addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
-              std::string("its ") + kSideNames[side] + " door at " + spanText(side, report_.doorSpans[side]) +
-                  " does not meet the " + kSideNames[opposite(side)] + " door of " + roomCount(partners) +
-                  " that can lie " + where + ": the openings do not overlap");
+              std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(side, report_.doorSpans[side]) +
+                  " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
+                  " that can lie " + where + ": the openings do not overlap" +
+                  (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)" : ""));
     }
 }
 
 // Each sheet once for the whole configuration: unreadable, or not cut into whole cells of the tile
-// size of a room that uses it. Told where the first room that uses it names it.
+// size of a room that uses it. Told where the first room that uses it names it, or for a tile size
+// it does not fit, where the first room of that tile size does.
 void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe) {
+    struct RoomsOfTileSize {
+        std::vector<std::string> rooms;
+        SourcePlace firstPlace;  // in rooms.front()
+    };
     struct Users {
         int layers = 0;
         std::vector<std::string> rooms;
         std::string firstRoom;
         SourcePlace firstPlace;
-        std::map<std::pair<int, int>, std::vector<std::string>> roomsByTileSize;
+        std::map<std::pair<int, int>, RoomsOfTileSize> roomsByTileSize;
     };
     std::vector<std::string> sheetOrder;
     std::map<std::string, Users> users;
@@ -557,7 +619,9 @@ void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe
             Users& sheet = users[use.path];
             sheet.layers += use.layers;
             sheet.rooms.push_back(path);
-            sheet.roomsByTileSize[{use.tileWidth, use.tileHeight}].push_back(path);
+            RoomsOfTileSize& sameSize = sheet.roomsByTileSize[{use.tileWidth, use.tileHeight}];
+            if (sameSize.rooms.empty()) sameSize.firstPlace = use.firstPlace;
+            sameSize.rooms.push_back(path);
         }
     }
     for (const std::string& path : sheetOrder) {
@@ -567,15 +631,16 @@ void checkSheets(ConfigReport& report, const RoomFiles& rooms, SheetProbe& probe
             addAt(report.findings, Severity::Error, sheet.firstRoom, sheet.firstPlace, "",
                   "sprite sheet \"" + path + "\" cannot be read (" + size.problem +
                       "): " + std::to_string(sheet.layers) + (sheet.layers == 1 ? " layer" : " layers") + " in " +
-                      roomCount(sheet.rooms) + (sheet.layers == 1 ? " shows" : " show") + " the missing image");
+                      roomCount(sheet.rooms) + (sheet.layers == 1 ? " shows" : " show") + " the missing image" +
+                      didYouMean(path, size.problem));
             continue;
         }
-        for (const auto& [tileSize, users] : sheet.roomsByTileSize) {
+        for (const auto& [tileSize, sameSize] : sheet.roomsByTileSize) {
             if (size.width % tileSize.first == 0 && size.height % tileSize.second == 0) continue;
-            addAt(report.findings, Severity::Error, sheet.firstRoom, sheet.firstPlace, "",
+            addAt(report.findings, Severity::Error, sameSize.rooms.front(), sameSize.firstPlace, "",
                   "sprite sheet \"" + path + "\" is " + pixels(size.width, size.height) +
                       " pixels, not a whole number of the " + pixels(tileSize.first, tileSize.second) + " tiles of " +
-                      roomCount(users));
+                      roomCount(sameSize.rooms));
         }
     }
 }
@@ -720,7 +785,7 @@ ConfigReport checkConfiguration(const std::string& path) {
     report.findings.insert(report.findings.end(), source.notes.begin(), source.notes.end());
     const bool hasLists = std::any_of(std::begin(kRoomListKeys), std::end(kRoomListKeys),
                                       [&](const char* key) { return !jsonRead::member(document, key).is_null(); });
-    report.mode = hasLists ? ReadMode::Tables : ReadMode::Catalogue;
+    report.mode = hasLists ? RoomSource::Tables : RoomSource::Catalogue;
 
     KeyTally keys(kConfigKeys);
     keys.add(document, JsonPath());
@@ -731,7 +796,7 @@ ConfigReport checkConfiguration(const std::string& path) {
         for (int mask = 0; mask < kMaskCount; ++mask) report.coverage[kind][mask].asked = asked[kind][mask];
     }
 
-    if (report.mode == ReadMode::Tables) {
+    if (report.mode == RoomSource::Tables) {
         const std::vector<RoomUse> uses = readTables(source, report);
         const bool fallsBack = checkTableCoverage(source, report, uses);
         checkRoomFiles(source, report, uses, fallsBack);

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "check/finding.h"
+#include "core/finding.h"
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
-
-enum class ReadMode { Tables, Catalogue };
+#include "dungeon/roomSource.h"
 
 // Rooms of one kind and door mask, as the coverage table shows them.
 struct CoverageCell {
@@ -36,7 +35,7 @@ struct ListedRoom {
 
 struct ConfigReport {
     std::string path;
-    ReadMode mode = ReadMode::Tables;
+    RoomSource::Kind mode = RoomSource::Tables;
     bool readable = false;    // the configuration parsed as a JSON object
     bool isRoomFile = false;  // a room file was given in its place
     std::optional<SizeBounds> bounds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -33,10 +34,13 @@ int editDistance(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known) {
+    return closestName(key, std::vector<std::string>(known.begin(), known.end()));
+}
+
+std::optional<std::string> closestName(const std::string& key, const std::vector<std::string>& known) {
     std::optional<std::string> best;
     int bestDistance = 0;
-    for (const char* candidate : known) {
-        const std::string name = candidate;
+    for (const std::string& name : known) {
         // Case is ignored; short keys allow one edit, longer ones two.
         const int distance = editDistance(lowered(key), lowered(name));
         const int allowed = name.size() <= 4 ? 1 : 2;
@@ -46,6 +50,30 @@ std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known) 
         }
     }
     return best;
+}
+
+std::optional<std::string> similarPath(const std::string& path) {
+    // A folder of more names than this is not searched: the suggestion is a courtesy.
+    constexpr std::size_t kMaxNames = 4096;
+    const std::filesystem::path written(path);
+    const std::string name = written.filename().string();
+    if (name.empty()) return std::nullopt;
+    std::filesystem::path folder = written.parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        const std::optional<std::string> similarFolder = similarPath(folder.string());
+        if (!similarFolder) return std::nullopt;
+        folder = *similarFolder;
+    }
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end;
+         !error && entry != end && names.size() < kMaxNames; entry.increment(error)) {
+        names.push_back(entry->path().filename().string());
+    }
+    const std::optional<std::string> similar = closestName(name, names);
+    if (!similar) return std::nullopt;
+    const std::string result = (folder / *similar).string();
+    return result == path ? std::nullopt : std::optional<std::string>(result);
 }
 
 void KeyTally::add(const nlohmann::json& object, const JsonPath& where) {

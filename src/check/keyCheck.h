@@ -6,16 +6,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "check/finding.h"
 #include "check/sourceMap.h"
+#include "core/finding.h"
 
 using KnownKeys = std::span<const char* const>;
 
 // The known key that `key` most likely misspells, if any.
 std::optional<std::string> misspeltKey(const std::string& key, KnownKeys known);
+// The same among any names: case is ignored, short names allow one edit and longer ones two.
+std::optional<std::string> closestName(const std::string& key, const std::vector<std::string>& known);
+// For a path that names nothing, the existing path it most likely misspells (its file name, and its
+// folder's where that does not exist either), if any.
+std::optional<std::string> similarPath(const std::string& path);
 
 // Unknown keys of JSON objects, counted by key across every object tallied.
 class KeyTally {

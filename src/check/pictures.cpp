@@ -135,8 +135,6 @@ private:
     int glyphCount = 0;
 };
 
-const char* kKindNames[] = {"start", "middle", "end"};
-
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string percent(double share) {
@@ -196,7 +194,7 @@ std::vector<SheetGroup> groupsOf(const ConfigReport& report) {
             const CoverageCell& cell = report.coverage[kind][mask];
             if (!cell.asked && cell.entries == 0) continue;
             SheetGroup group;
-            group.heading = std::string(kKindNames[kind]) + "  " + doorColumns(mask) + "  mask " + std::to_string(mask);
+            group.heading = std::string(kRoomKindNames[kind]) + "  " + doorColumns(mask) + "  mask " + std::to_string(mask);
             if (!cell.asked) group.heading += "  (never asked)";
             if (cell.entries == 0) {
                 group.fallsBack = true;

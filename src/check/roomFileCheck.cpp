@@ -10,9 +10,10 @@
 
 #include "check/keyCheck.h"
 #include "check/sourceMap.h"
-#include "check/wording.h"
 #include "core/jsonRead.h"
+#include "core/wording.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/roomFaultWords.h"
 
 using nlohmann::json;
 
@@ -74,102 +75,6 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
 
 // --- Why the loader stops ---
 
-// The first fault of `pair` ("size" or "sizeTile") in the loader's order of reading, if any.
-std::optional<std::pair<JsonPath, std::string>> dimensionFault(const json& document, const char* key, int maximum) {
-    const JsonPath at = JsonPath() / key;
-    const std::string name = std::string("\"") + key + "\"";
-    const json& pair = jsonRead::member(document, key);
-    const std::string meaning = std::string(key) == "size" ? "(width, height) in tiles" : "(width, height) in pixels";
-    if (pair.is_null()) return std::pair{JsonPath(), name + " is missing: it gives the " + meaning};
-    if (!pair.is_array()) {
-        return std::pair{at, name + " must be an array of two numbers " + meaning + ", not " + describeValue(pair)};
-    }
-    if (pair.size() < 2) {
-        return std::pair{
-            at, name + " has " + plural(pair.size(), "value", "values") + " where 2 (width, height) are needed"};
-    }
-    for (std::size_t element = 0; element < 2; ++element) {
-        const std::string elementName = name + "[" + std::to_string(element) + "]";
-        if (auto fault = wholeNumberFault(pair[element], elementName,
-                                          "a whole number from 1 to " + std::to_string(maximum), 1, maximum)) {
-            return std::pair{at / element, *fault};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<JsonPath, std::string>> headerFault(const json& document) {
-    if (!document.is_object())
-        return std::pair{JsonPath(), "a room file must be a JSON object, not " + describeValue(document)};
-    if (auto fault = dimensionFault(document, "size", mapFile::kMaxMapSide)) return fault;
-    if (auto fault = dimensionFault(document, "sizeTile", mapFile::kMaxTileSide)) return fault;
-    const json& sheet = jsonRead::member(document, "defaultTexture");
-    if (sheet.is_null()) {
-        return std::pair{
-            JsonPath(),
-            std::string("\"defaultTexture\" is missing: it names the sheet of the tiles the rows leave out")};
-    }
-    if (!sheet.is_string()) {
-        return std::pair{JsonPath("/defaultTexture"),
-                         "\"defaultTexture\" must be a string (a sheet path), not " + describeValue(sheet)};
-    }
-    const json& rows = jsonRead::member(document, "rows");
-    if (!rows.is_null() && !rows.is_array()) {
-        return std::pair{kRows, "\"rows\" must be an array of rows, not " + describeValue(rows)};
-    }
-    return std::nullopt;
-}
-
-// The first fault the loader meets in a tile entry at `at` (the document itself for the default
-// tiles at the end of a row).
-std::optional<std::pair<JsonPath, std::string>> entryFault(const json& entry, const JsonPath& at, bool isDefault) {
-    if (!isDefault) {
-        if (!entry.is_object()) {
-            return std::pair{
-                at, "a tile entry must be an object with \"tile\" and \"sprites\", not " + describeValue(entry)};
-        }
-        const json& column = jsonRead::member(entry, "tile");
-        if (column.is_null()) return std::pair{at, std::string("the tile entry has no \"tile\" (its column)")};
-        if (auto fault =
-                wholeNumberFault(column, "\"tile\"", "a column from 0 to " + std::to_string(mapFile::kMaxMapSide - 1),
-                                 0, mapFile::kMaxMapSide - 1)) {
-            return std::pair{at / "tile", *fault};
-        }
-        const json& sprites = jsonRead::member(entry, "sprites");
-        if (sprites.is_null()) return std::pair{at, std::string("the tile entry has no \"sprites\" (its layers)")};
-        if (!sprites.is_array()) {
-            return std::pair{at / "sprites",
-                             "\"sprites\" must be an array of sheet paths, not " + describeValue(sprites)};
-        }
-        if (sprites.size() > static_cast<std::size_t>(mapFile::kMaxTileLayers)) {
-            return std::pair{at / "sprites", "\"sprites\" has " + std::to_string(sprites.size()) +
-                                                 " layers, more than the " + std::to_string(mapFile::kMaxTileLayers) +
-                                                 " a tile may have"};
-        }
-        for (std::size_t layer = 0; layer < sprites.size(); ++layer) {
-            if (!sprites[layer].is_string()) {
-                return std::pair{at / "sprites" / layer, "\"sprites\"[" + std::to_string(layer) +
-                                                             "] must be a string (a sheet path), not " +
-                                                             describeValue(sprites[layer])};
-            }
-        }
-    }
-    if (!entry.is_object()) return std::nullopt;
-    const auto properties = entry.find("properties");
-    if (properties == entry.end() || !properties->is_object()) return std::nullopt;
-    if (const auto exit = properties->find("exit"); exit != properties->end()) {
-        if (auto fault = wholeNumberFault(*exit, "\"exit\"", "a number from 0 to 3", INT_MIN, INT_MAX)) {
-            return std::pair{at / "properties" / "exit", *fault};
-        }
-    }
-    if (const auto raw = properties->find("loadRawImage"); raw != properties->end()) {
-        if (auto fault = wholeNumberFault(*raw, "\"loadRawImage\"", "a layer index of 0 or more", 0, UINT_MAX)) {
-            return std::pair{at / "properties" / "loadRawImage", *fault};
-        }
-    }
-    return std::nullopt;
-}
-
 // Where an entry stands in the document: /rows/r/e, found by address.
 JsonPath pathOfEntry(const json& document, int row, const json* entry) {
     if (entry == nullptr || entry == &document) return JsonPath();
@@ -195,6 +100,9 @@ void checkKeys(const SourceDocument& source, Findings& findings) {
     KeyTally propertyKeys(mapFile::kPropertyKeys);
     Places notObjects("entry");
     top.add(document, JsonPath());
+    if (const auto properties = document.find("properties"); properties != document.end()) {
+        propertyKeys.add(*properties, JsonPath("/properties"));
+    }
     const json& rows = jsonRead::member(document, "rows");
     if (rows.is_array()) {
         for (std::size_t rowNumber = 0; rowNumber < rows.size(); ++rowNumber) {
@@ -277,6 +185,11 @@ struct EntryNotes {
     Places rawBeyondLayers;
     Places exitOutOfRange;
     std::array<Places, kSideCount> doorsOffEdge;  // by side
+    // The default tiles that fill the ends of the rows, built from the top level and so given its
+    // "properties": how many, and how many of them that makes door tiles or whole-sheet layers.
+    int endFillTiles = 0;
+    int endFillDoors = 0;
+    int endFillRaw = 0;
 };
 
 // Whether a door tile for `side` lies on that edge of a room of width × height tiles.
@@ -443,6 +356,34 @@ void checkGapSpreads(const EntryNotes& notes, const std::string& defaultTexture,
     }
 }
 
+// The top level's "properties" is no unknown key: the loader gives it to the tiles that fill the
+// ends of the rows, which look plain in the file.
+void checkTopProperties(const EntryNotes& notes, const std::string& defaultTexture, const SourceDocument& source,
+                        Findings& findings) {
+    const json& document = source.value;
+    if (!document.contains("properties")) return;
+    const JsonPath at("/properties");
+    const std::string tiles = plural(static_cast<std::size_t>(notes.endFillTiles), "tile", "tiles") +
+                              " that fill the ends of the rows after their last entries";
+    const std::string fix = ": move it into the tile entries it is meant for";
+    if (notes.endFillDoors > 0) {
+        source.add(findings, Severity::Warning, at / "exit",
+                   "the top level's \"exit\" " + document["properties"]["exit"].dump() + " applies to the " + tiles +
+                       ", which become door tiles" + fix);
+    }
+    if (notes.endFillRaw > 0) {
+        source.add(findings, Severity::Warning, at / "loadRawImage",
+                   "the top level's \"loadRawImage\" 0 applies to the " + tiles + ", which draw the default sheet \"" +
+                       defaultTexture + "\" whole instead of one cell" + fix);
+    }
+    if (notes.endFillDoors == 0 && notes.endFillRaw == 0) {
+        source.add(findings, Severity::Warning, at,
+                   "\"properties\" at the top level is read for the " + tiles +
+                       ", but changes none of them; a tile's properties belong in its entry",
+                   true);
+    }
+}
+
 void checkIgnoredEntries(const SourceDocument& source, const EntryNotes& notes, int width, Findings& findings) {
     Places ignored("entry");
     int rowNumber = 0;
@@ -497,7 +438,7 @@ void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& r
         for (const Tile& tile : row) {
             if (tile.exit < 0) continue;
             const int side = tile.exit;
-            const bool horizontal = side == 0 || side == 2;
+            const bool horizontal = runsAlongWidth(sideAt(side));
             const int along = horizontal ? tile.column : tile.row;
             if (!report.doors[sideAt(side)])
                 report.doorSpans[side].place = source.valueAt(tilePath(source.value, tile.row, tile.column));
@@ -508,7 +449,7 @@ void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& r
     }
     for (int side = 0; side < 4; ++side) {
         if (!report.doors[sideAt(side)]) continue;
-        const int cell = side == 0 || side == 2 ? room.tileWidth : room.tileHeight;
+        const int cell = runsAlongWidth(sideAt(side)) ? room.tileWidth : room.tileHeight;
         report.doorSpans[side].firstTile = low[side];
         report.doorSpans[side].lastTile = high[side];
         report.doorSpans[side].begin = low[side] * cell;
@@ -546,10 +487,6 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     std::string defaultTexture;
     std::vector<std::vector<Tile>> rows;
     EntryNotes notes;
-    // Where the loader is when a tile fails: the row, and the entry being read.
-    int currentRow = -1;
-    const json* currentEntry = nullptr;
-    bool currentIsDefault = false;
     try {
         if (document.is_object()) {
             checkKeys(source, findings);
@@ -563,11 +500,13 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
         mapFile::readRows(
             document, room.width,
             [&](const json& entry, bool isDefault, int column, int row) {
-                currentRow = row;
-                currentEntry = &entry;
-                currentIsDefault = isDefault;
                 mapFile::TileProperties properties;
                 Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture, &properties);
+                if (isDefault && &entry == &document) {
+                    ++notes.endFillTiles;
+                    if (tile.exit >= 0) ++notes.endFillDoors;
+                    if (!tile.rawFlags.empty() && tile.rawFlags[0]) ++notes.endFillRaw;
+                }
                 if (isDefault && &entry != &document) {
                     // The gap's tiles are built right after the entry's own tile, left to right.
                     if (notes.spreads.empty() || notes.spreads.back().entry != &entry ||
@@ -596,33 +535,9 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             },
             rows);
         report.loaded = true;
-    } catch (const std::exception& error) {
-        std::optional<std::pair<JsonPath, std::string>> fault = headerFault(document);
-        // A row whose entries pass the bound fails before the entry after the last one allowed.
-        const json none;
-        const json& rowList = document.is_object() ? jsonRead::member(document, "rows") : none;
-        if (!fault && rowList.is_array() && currentRow >= 0 && static_cast<std::size_t>(currentRow) < rowList.size()) {
-            const json& row = rowList[static_cast<std::size_t>(currentRow)];
-            if (row.is_array() && row.size() > static_cast<std::size_t>(mapFile::kMaxRowEntries) &&
-                std::string(error.what()).find("tile entries") != std::string::npos) {
-                fault = std::pair{
-                    kRows / static_cast<std::size_t>(currentRow) / static_cast<std::size_t>(mapFile::kMaxRowEntries),
-                    "row " + std::to_string(currentRow) + " holds " + std::to_string(row.size()) +
-                        " tile entries, more than the " + std::to_string(mapFile::kMaxRowEntries) +
-                        " a row may have (entries that repeat a column each add a tile)"};
-            }
-        }
-        if (!fault && currentEntry != nullptr) {
-            const JsonPath at = pathOfEntry(document, currentRow, currentEntry);
-            // A row that is no array is read as a row of its one value.
-            if (currentEntry != &document && at.parent_pointer() == kRows) {
-                fault = std::pair{at, "a row must be an array of tile entries, not " + describeValue(*currentEntry)};
-            } else {
-                fault = entryFault(*currentEntry, at, currentIsDefault);
-            }
-        }
-        if (!fault) fault = std::pair{pathOfEntry(document, currentRow, currentEntry), std::string(error.what())};
-        source.add(findings, Severity::Error, fault->first, "room file cannot be loaded: " + fault->second);
+    } catch (const DataFault& fault) {
+        const auto [at, message] = mapFile::wordFault(fault, document);
+        source.add(findings, Severity::Error, at, "room file cannot be loaded: " + message);
         return report;
     }
 
@@ -641,6 +556,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     }
     checkDoorEdges(notes, source, findings);
     checkGapSpreads(notes, defaultTexture, source, findings);
+    checkTopProperties(notes, defaultTexture, source, findings);
     checkHoles(rows, room, sheets, source, findings);
     report.sheets = listSheets(rows, room, source);
     return report;

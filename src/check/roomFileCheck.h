@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/finding.h"
 #include "check/sheetProbe.h"
+#include "core/finding.h"
 #include "dungeon/doors.h"
 
 // A sprite sheet as the layers of one room use it.

@@ -595,7 +595,7 @@ std::optional<std::string> roomToTakeAfter(const ConfigReport& report, int kind,
 
 std::vector<CoverageGap> coverageGaps(const ConfigReport& report, const std::string& program) {
     std::vector<CoverageGap> gaps;
-    if (!report.readable || report.mode != ReadMode::Tables) return gaps;
+    if (!report.readable || report.mode != RoomSource::Tables) return gaps;
     SheetProbe sheets;
     std::map<int, std::optional<std::string>> likeOfKind;
     for (int kind = 0; kind < kRoomKindCount; ++kind) {
@@ -640,7 +640,7 @@ int printCoverageGaps(const std::string& configPath, bool asJson, std::ostream& 
         out << printable(problem) << "\n";
         return status;
     }
-    if (report.mode == ReadMode::Catalogue) {
+    if (report.mode == RoomSource::Catalogue) {
         out << "read as cairnholt_fixed reads it: the fixed catalogue gives a room to every kind and door mask\n";
         return status;
     }

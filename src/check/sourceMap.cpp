@@ -169,6 +169,23 @@ std::string parserReason(const std::string& what) {
     return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
+// The two slips of hand-written JSON that the parser names only by the character it met: a comment
+// (named at its start) and a comma before a closing bracket (named at the comma). `offset` is where
+// the parser stopped; it becomes the place of the slip.
+std::optional<std::string> handSlip(const std::string& text, std::size_t& offset) {
+    if (offset >= text.size()) return std::nullopt;
+    const char met = text[offset];
+    if (met == '/' && offset + 1 < text.size() && (text[offset + 1] == '/' || text[offset + 1] == '*')) {
+        return std::string("a comment: JSON has no comments, so the file cannot be read from here on");
+    }
+    if (met != ']' && met != '}') return std::nullopt;
+    std::size_t before = offset;
+    while (before > 0 && isSpace(text[before - 1])) --before;
+    if (before == 0 || text[before - 1] != ',') return std::nullopt;
+    offset = before - 1;
+    return std::string("trailing comma: JSON allows no comma before '") + met + "'";
+}
+
 }  // namespace
 
 SourceDocument SourceDocument::read(const std::string& path, std::size_t maxBytes, std::string_view holder) {
@@ -204,8 +221,10 @@ SourceDocument SourceDocument::fromText(const std::string& path, std::string tex
     // Not strict: like the programs, read the first value and stop there.
     const bool parsed = json::sax_parse(first, last, &locator, json::input_format_t::json, false);
     if (!parsed) {
-        document.syntaxError = parserReason(locator.errorText);
-        document.syntaxPlace = document.placeOf(locator.errorOffset.value_or(consumed));
+        std::size_t offset = locator.errorOffset.value_or(consumed);
+        const std::optional<std::string> slip = handSlip(text, offset);
+        document.syntaxError = slip ? *slip : parserReason(locator.errorText);
+        document.syntaxPlace = document.placeOf(offset);
         return document;
     }
     document.value = std::move(value);

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/finding.h"
+#include "core/finding.h"
 #include "core/lineIndex.h"
 
 using JsonPath = nlohmann::json::json_pointer;

@@ -6,6 +6,7 @@ namespace {
 
 constexpr char kLetters[kSideCount] = {'U', 'R', 'D', 'L'};
 constexpr const char* kNames[kSideCount] = {"up", "right", "down", "left"};
+constexpr const char* kEdges[kSideCount] = {"top", "right", "bottom", "left"};
 
 }  // namespace
 
@@ -28,6 +29,16 @@ bool hasDoor(int mask, Side side) { return ((mask >> sideNumber(side)) & 1) != 0
 Side oppositeSide(Side side) { return static_cast<Side>((sideNumber(side) + 2) % kSideCount); }
 
 const char* sideName(Side side) { return kNames[sideNumber(side)]; }
+
+const char* edgeName(Side side) { return kEdges[sideNumber(side)]; }
+
+std::string describeMask(int mask) { return describeDoors(exitsOf(mask)) + " (mask " + std::to_string(mask) + ")"; }
+
+std::array<int, kSideCount> exitNumbers(int mask) {
+    std::array<int, kSideCount> numbers{};
+    for (const Side side : kSides) numbers[static_cast<std::size_t>(sideNumber(side))] = hasDoor(mask, side) ? 1 : 0;
+    return numbers;
+}
 
 std::string doorLetters(int mask) {
     std::string letters;

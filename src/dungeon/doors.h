@@ -42,6 +42,9 @@ Exits exitsOf(int mask);
 bool hasDoor(int mask, Side side);
 // The side a neighbour's matching door lies on: up for down, left for right.
 Side oppositeSide(Side side);
+// Whether a door on this side runs along the room's width (up and down) rather than its height; its
+// tiles are then told apart by their columns, else by their rows.
+constexpr bool runsAlongWidth(Side side) { return side == Side::Up || side == Side::Down; }
 
 // The letters of the open sides, in side order: "UD" for up and down, "" for none.
 std::string doorLetters(int mask);
@@ -51,3 +54,9 @@ std::string doorColumns(int mask);
 std::string describeDoors(const Exits& exits);
 // A side in words: "up", "right", "down" or "left".
 const char* sideName(Side side);
+// The room's edge on a side: "top", "right", "bottom" or "left".
+const char* edgeName(Side side);
+// describeDoors with the mask: "up and down (mask 5)".
+std::string describeMask(int mask);
+// One number per side, 1 for a door and 0 for none: the "exits" of a configuration entry.
+std::array<int, kSideCount> exitNumbers(int mask);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/dataFault.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
 
@@ -12,17 +13,60 @@ std::string roomEntryName(const char* listKey, int position) {
     return std::string("\"") + listKey + "\"[" + std::to_string(position) + "]";
 }
 
+namespace {
+
+using JsonPath = json::json_pointer;
+
+// One read of an entry's value at `at`, a failure raised as a DataFault with the library's or the
+// checked read's own description.
+template <typename Read>
+auto readAt(const json& value, const JsonPath& at, DataFaultKind typeFault, Read read) {
+    try {
+        return read();
+    } catch (const std::out_of_range& error) {
+        throw DataFault(DataFaultKind::OutOfRange, at, error.what());
+    } catch (const json::exception& error) {
+        throw DataFault(value.is_null() ? DataFaultKind::Missing : typeFault, at, error.what());
+    }
+}
+
+const json& memberOf(const json& entry, const char* key) {
+    try {
+        return jsonRead::member(entry, key);
+    } catch (const json::exception& error) {
+        throw DataFault(DataFaultKind::NotObject, JsonPath(), error.what());
+    }
+}
+
+}  // namespace
+
 RoomEntry readRoomEntry(const json& entry, const std::string& name, int& mask) {
-    std::string path = jsonRead::member(entry, "path").get<std::string>();
-    const json& exits = jsonRead::member(entry, "exits");
+    const json& pathValue = memberOf(entry, "path");
+    std::string path =
+        readAt(pathValue, JsonPath("/path"), DataFaultKind::NotString, [&] { return pathValue.get<std::string>(); });
+    const json& exits = memberOf(entry, "exits");
     Exits doors{};
     for (const Side side : kSides) {
-        doors[side] = jsonRead::toInt(exits.at(static_cast<std::size_t>(sideNumber(side))), name + " \"exits\"") != 0;
+        const auto element = static_cast<std::size_t>(sideNumber(side));
+        const json* value = nullptr;
+        try {
+            value = &exits.at(element);
+        } catch (const json::out_of_range& error) {
+            throw DataFault(DataFaultKind::TooFewValues, JsonPath("/exits"), error.what(), 0, kSideCount);
+        } catch (const json::exception& error) {
+            throw DataFault(exits.is_null() ? DataFaultKind::Missing : DataFaultKind::NotArray, JsonPath("/exits"),
+                            error.what());
+        }
+        doors[side] = readAt(*value, JsonPath("/exits") / element, DataFaultKind::NotNumber,
+                             [&] { return jsonRead::toInt(*value, name + " \"exits\""); }) != 0;
     }
-    const float weight = jsonRead::toFiniteFloat(jsonRead::member(entry, "rarety"), name + " \"rarety\"");
+    const json& weightValue = memberOf(entry, "rarety");
+    const float weight = readAt(weightValue, JsonPath("/rarety"), DataFaultKind::NotNumber,
+                                [&] { return jsonRead::toFiniteFloat(weightValue, name + " \"rarety\""); });
     if (weight < 0.0f) {
-        throw std::invalid_argument(name + " (\"" + path + "\"): \"rarety\" " + std::to_string(weight) +
-                                    " is negative; weights must be 0 or more");
+        throw DataFault(DataFaultKind::OutOfRange, JsonPath("/rarety"),
+                        name + " (\"" + path + "\"): \"rarety\" " + std::to_string(weight) +
+                            " is negative; weights must be 0 or more");
     }
     mask = exitMask(doors);
     return RoomEntry{std::move(path), weight};

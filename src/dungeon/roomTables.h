@@ -36,6 +36,7 @@ const nlohmann::json* roomList(const nlohmann::json& document, const char* listK
 // How messages name the entry at a position of a list: "middleRooms"[4].
 std::string roomEntryName(const char* listKey, int position);
 // One entry read as fillRoomTable reads it, raising the same errors; `mask` receives its door mask.
+// Every fault of the entry is a DataFault whose key path is within the entry ("/exits/2").
 RoomEntry readRoomEntry(const nlohmann::json& entry, const std::string& name, int& mask);
 
 // A room table being filled, with the running weight sum of each of its lists, so that appending

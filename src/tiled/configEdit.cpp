@@ -14,6 +14,7 @@
 #include "core/dataFile.h"
 #include "core/jsonRead.h"
 #include "dungeon/layout.h"
+#include "dungeon/roomTables.h"
 #include "tiled/diagnostics.h"
 #include "tiled/fileWrite.h"
 #include "tilemap/mapFile.h"
@@ -34,26 +35,16 @@ ordered_json weightValue(double weight) {
 }  // namespace
 
 std::optional<RoomKind> roomKindNamed(const std::string& name) {
-    if (name == "start") return RoomKind::Start;
-    if (name == "middle") return RoomKind::Middle;
-    if (name == "end") return RoomKind::End;
+    for (const RoomKind kind : kRoomKinds) {
+        if (name == kindName(kind)) return kind;
+    }
     return std::nullopt;
 }
 
-const char* roomListKey(RoomKind kind) {
-    switch (kind) {
-        case RoomKind::Start:
-            return "startRooms";
-        case RoomKind::Middle:
-            return "middleRooms";
-        case RoomKind::End:
-            return "endRooms";
-    }
-    return "middleRooms";
-}
+const char* roomListKey(RoomKind kind) { return kRoomListKeys[kindIndex(kind)]; }
 
-ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roomPath, const std::vector<int>& exits,
-                     std::optional<double> weight) {
+ConfigChange addRoom(ordered_json& config, RoomKind kind, const std::string& roomPath,
+                     const std::array<int, kSideCount>& exits, std::optional<double> weight) {
     if (!config.is_object()) throw std::runtime_error("the configuration is not a JSON object");
     if (weight && (!std::isfinite(*weight) || *weight < 0.0)) {
         throw std::runtime_error("the weight must be a finite number of 0 or more");
@@ -179,7 +170,7 @@ ConfigEdit::~ConfigEdit() {
     if (descriptor >= 0) close(descriptor);  // releases the lock
 }
 
-ConfigChange ConfigEdit::addRoom(RoomKind kind, const std::string& roomPath, const std::vector<int>& exits,
+ConfigChange ConfigEdit::addRoom(RoomKind kind, const std::string& roomPath, const std::array<int, kSideCount>& exits,
                                  std::optional<double> weight) {
     try {
         return tiled::addRoom(config, kind, roomPath, exits, weight);
@@ -199,7 +190,7 @@ void ConfigEdit::write() {
 }
 
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
-                           const std::vector<int>& exits, std::optional<double> weight) {
+                           const std::array<int, kSideCount>& exits, std::optional<double> weight) {
     ConfigEdit edit(configPath);
     const ConfigChange change = edit.addRoom(kind, roomPath, exits, weight);
     edit.write();

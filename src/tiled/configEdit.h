@@ -2,6 +2,7 @@
 // rest of the file as it was: its other keys, their order and the other entries.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dungeon/doors.h"
+#include "dungeon/matrixCase.h"
+
 namespace tiled {
 
-enum class RoomKind { Start, Middle, End };
+using ::RoomKind;
 
 // "start", "middle" or "end"; nullopt for anything else.
 std::optional<RoomKind> roomKindNamed(const std::string& name);
@@ -30,7 +34,7 @@ struct ConfigChange {
 // an entry one is appended with the weight (1 when none is given). Raises std::runtime_error when
 // the document or its list is not what a configuration holds.
 ConfigChange addRoom(nlohmann::ordered_json& config, RoomKind kind, const std::string& roomPath,
-                     const std::vector<int>& exits, std::optional<double> weight);
+                     const std::array<int, kSideCount>& exits, std::optional<double> weight);
 
 // The pixel size (width x tile width, height x tile height) of the first room file the
 // configuration lists that can be read; nullopt when there is none. Every room of a dungeon must
@@ -50,7 +54,7 @@ public:
     ConfigEdit& operator=(const ConfigEdit&) = delete;
 
     // addRoom on the document held, or Refusal naming the file.
-    ConfigChange addRoom(RoomKind kind, const std::string& roomPath, const std::vector<int>& exits,
+    ConfigChange addRoom(RoomKind kind, const std::string& roomPath, const std::array<int, kSideCount>& exits,
                          std::optional<double> weight);
     // Writes the document back through a temporary file and a rename; the lock holds until the end.
     void write();
@@ -65,6 +69,6 @@ private:
 // Reads the file, applies addRoom and writes it back, as a ConfigEdit does. Raises tiled::Refusal
 // naming the file.
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
-                           const std::vector<int>& exits, std::optional<double> weight);
+                           const std::array<int, kSideCount>& exits, std::optional<double> weight);
 
 }  // namespace tiled

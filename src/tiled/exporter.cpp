@@ -20,6 +20,7 @@
 #include "tiled/readerCommon.h"
 #include "tiled/tiledMap.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/roomFaultWords.h"
 #include "tilemap/sheetStore.h"
 
 namespace fs = std::filesystem;
@@ -35,17 +36,19 @@ struct RoomData {
 
 RoomData readRoom(const std::string& roomPath) {
     RoomData room;
+    nlohmann::json document;
     try {
-        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
-        std::string defaultTexture;
-        mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
-        const int width = room.width;
-        mapFile::readRows(
-            document, width,
-            [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
-                return mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-            },
-            room.rows);
+        document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
+        mapFile::RoomTiles read = mapFile::readRoomTiles(document);
+        room.width = read.width;
+        room.height = read.height;
+        room.tileWidth = read.tileWidth;
+        room.tileHeight = read.tileHeight;
+        room.rows = std::move(read.rows);
+    } catch (const DataFault& fault) {
+        const auto [at, message] = mapFile::wordFault(fault, document);
+        throw Refusal(SourcePos{roomPath, 0, 0}, "the game cannot load this room: " + message +
+                                                     (at.empty() ? "" : " (at " + at.to_string() + ")"));
     } catch (const std::exception& error) {
         throw Refusal(SourcePos{roomPath, 0, 0}, std::string("the game cannot load this room: ") + error.what());
     }

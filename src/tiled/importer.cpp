@@ -6,6 +6,7 @@
 #include "tiled/readerCommon.h"
 #include "tilemap/buildBudget.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/roomWriter.h"
 #include "tilemap/sheetStore.h"
 
 #include <algorithm>
@@ -307,8 +308,8 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
         } else {
             // Every such object is named in one run; the map is refused once all are found.
             warnings.list.push_back(
-                Diagnostic{Level::Error, object.where,
-                           name + " is drawn from " + at + ", a fraction of a pixel, which a room cannot hold"});
+                findingAt(Severity::Error, object.where,
+                          name + " is drawn from " + at + ", a fraction of a pixel, which a room cannot hold"));
             ++rounding.refused;
         }
         left = roundedLeft;
@@ -992,47 +993,22 @@ private:
                 defaultSheet = tile.layers[0].sheet;
             }
         }
-        ordered_json rows = ordered_json::array();
+        RoomDraft room{map.width, map.height, map.tileWidth, map.tileHeight, defaultSheet, {}};
         for (int row = 0; row < map.height; ++row) {
-            std::vector<ordered_json> entries;
-            // From the right: a default tile may be left out unless the entry after its gap has
-            // properties, which the loader would hand to the tiles of the gap.
-            bool nextHasProperties = false;
-            for (int column = map.width - 1; column >= 0; --column) {
-                const RoomTile& tile = tileAt(Cell{column, row});
-                const bool hasProperties = tile.exit || std::any_of(tile.layers.begin(), tile.layers.end(),
-                                                                    [](const RoomLayer& layer) { return layer.raw; });
-                const bool isDefault =
-                    tile.layers.size() == 1 && tile.layers[0].sheet == defaultSheet && !hasProperties;
-                if (isDefault && !nextHasProperties) continue;
-                ordered_json entry;
-                entry["tile"] = column;
-                ordered_json sprites = ordered_json::array();
-                int rawLayer = -1;
-                for (std::size_t index = 0; index < tile.layers.size(); ++index) {
-                    sprites.push_back(tile.layers[index].sheet);
-                    if (tile.layers[index].raw) rawLayer = static_cast<int>(index);
-                }
-                entry["sprites"] = sprites;
-                if (hasProperties) {
-                    ordered_json properties = ordered_json::object();
-                    if (tile.exit) properties["exit"] = *tile.exit;
-                    if (rawLayer >= 0) properties["loadRawImage"] = rawLayer;
-                    entry["properties"] = properties;
-                }
-                entries.push_back(std::move(entry));
-                nextHasProperties = hasProperties;
-            }
-            std::reverse(entries.begin(), entries.end());
-            rows.push_back(ordered_json(entries));
+            std::vector<WrittenTile>& written = room.rows.emplace_back();
             for (const RoomTile& tile : rowTiles(row)) {
-                if (tile.exit) imported.exitMask |= 1 << *tile.exit;
+                WrittenTile& entry = written.emplace_back();
+                for (std::size_t index = 0; index < tile.layers.size(); ++index) {
+                    entry.sprites.push_back(tile.layers[index].sheet);
+                    if (tile.layers[index].raw) entry.rawLayer = static_cast<int>(index);
+                }
+                if (tile.exit) {
+                    entry.exit = *tile.exit;
+                    imported.exitMask |= 1 << *tile.exit;
+                }
             }
         }
-        imported.room["size"] = {map.width, map.height};
-        imported.room["sizeTile"] = {map.tileWidth, map.tileHeight};
-        imported.room["defaultTexture"] = defaultSheet;
-        imported.room["rows"] = rows;
+        imported.room = roomDocument(room, GapTiles::LeaveOutPlain);
         if (!animations.empty()) imported.room["animations"] = animations;
         imported.sheets = book.take();
         return imported;
@@ -1052,30 +1028,6 @@ private:
     std::vector<RoomTile> tiles;
     std::map<const Tileset*, std::vector<int>> variantGroups;
 };
-
-// The room as the shipped room files are laid out: one tile entry a line.
-std::string roomText(const ordered_json& room) {
-    std::string text = "{\n";
-    for (const auto& item : room.items()) {
-        if (text.size() > 2) text += ",\n";
-        text += "  " + ordered_json(item.key()).dump() + ": ";
-        if (item.key() != "rows") {
-            text += item.value().dump();
-            continue;
-        }
-        text += "[";
-        for (std::size_t row = 0; row < item.value().size(); ++row) {
-            const ordered_json& entries = item.value()[row];
-            text += row == 0 ? "\n    [" : ",\n    [";
-            for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-                text += (entry == 0 ? "\n      " : ",\n      ") + entries[entry].dump();
-            }
-            text += entries.empty() ? "]" : "\n    ]";
-        }
-        text += item.value().empty() ? "]" : "\n  ]";
-    }
-    return text + "\n}\n";
-}
 
 // Reads the room's text as the game reads a room file, within its budgets: a room it refuses is
 // refused here, naming the budget, before anything is written.
@@ -1176,22 +1128,6 @@ bool isImportedSheet(const std::string& path) {
     if (!std::regex_match(file, name, kGeneratedName)) return false;
     const std::optional<Pixels> pixels = loadPixels(path);
     return pixels && hexHash(pixelHash(*pixels)) == name[1].str();
-}
-
-std::vector<int> exitFlags(int exitMask) {
-    return {exitMask & 1 ? 1 : 0, exitMask & 2 ? 1 : 0, exitMask & 4 ? 1 : 0, exitMask & 8 ? 1 : 0};
-}
-
-std::string describeDoors(int exitMask) {
-    const char* names[] = {"up", "right", "down", "left"};
-    std::string text;
-    for (int side = 0; side < 4; ++side) {
-        if ((exitMask & (1 << side)) == 0) continue;
-        if (!text.empty()) text += " ";
-        text += names[side];
-    }
-    if (text.empty()) text = "none";
-    return text + " (mask " + std::to_string(exitMask) + ")";
 }
 
 }  // namespace tiled

@@ -49,10 +49,4 @@ bool isImportedSheet(const std::string& path);
 // A path as the room files name it: relative to the working directory where that is shorter.
 std::string roomRelative(const std::string& path);
 
-// The exits as the configuration lists them: four 0/1 flags, up, right, down, left.
-std::vector<int> exitFlags(int exitMask);
-
-// Text such as "up right (mask 3)".
-std::string describeDoors(int exitMask);
-
 }  // namespace tiled

@@ -9,16 +9,17 @@
 
 #include "dungeon/layout.h"
 #include "tiled/tiledMap.h"
+#include "tilemap/mapFile.h"
 
 namespace tiled::reader {
 
-inline constexpr int kMaxMapSide = 256;
-inline constexpr int kMaxTileSide = 4096;
+using mapFile::kMaxMapSide;
+using mapFile::kMaxTileSide;
 // Budgets that keep a small hostile map from exhausting memory or time; no map a room can come from
 // nears them. A map or tileset file may be as long as the game's configuration may be.
 inline constexpr std::size_t kMaxMapFileBytes = kMaxConfigurationBytes;
 // Cells of all tile layers together: sixteen layers (the layers one tile may have) of the largest map.
-inline constexpr std::size_t kMaxLayerCells = std::size_t{16} * kMaxMapSide * kMaxMapSide;
+inline constexpr std::size_t kMaxLayerCells = std::size_t{mapFile::kMaxTileLayers} * kMaxMapSide * kMaxMapSide;
 inline constexpr std::size_t kMaxObjects = std::size_t{1} << 16;
 inline constexpr std::size_t kMaxTilesets = 1024;
 // Tiles described one by one (properties, own images, animations) in all the map's tilesets.

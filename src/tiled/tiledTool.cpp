@@ -9,6 +9,7 @@
 #include "core/dataFile.h"
 #include "core/printable.h"
 #include "core/version.h"
+#include "dungeon/doors.h"
 #include "tiled/configEdit.h"
 #include "tiled/diagnostics.h"
 #include "tiled/exporter.h"
@@ -249,7 +250,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
     if (samePath(roomPath, options.input)) throw UsageError("--out names the map itself");
     Warnings warnings;
     const auto flushWarnings = [&]() {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
         warnings.list.clear();
     };
     try {
@@ -271,7 +272,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             ": in one dungeon they overlap or leave gaps");
             }
             edit.emplace(*options.config);
-            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitFlags(imported.exitMask),
+            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitNumbers(imported.exitMask),
                                    weight);
             if (imported.exitMask == 0) {
                 warnings.add(map.where, "the room has no doors (no \"exit\" on a tile or object): listed in " +
@@ -293,7 +294,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         for (const RoomSheet& sheet : imported.sheets) written += sheet.write ? 1 : 0;
         out << "imported " << printable(options.input) << " -> " << printable(roomPath) << " (" << written
             << " new sheet" << (written == 1 ? "" : "s") << ")\n";
-        out << "doors: " << describeDoors(imported.exitMask) << "\n";
+        out << "doors: " << describeMask(imported.exitMask) << "\n";
         for (const std::string& sheet : removeLeftSheets(sheetsBefore, roomPath, sheetsDir)) {
             out << "removed " << printable(sheet) << ", a sheet this room no longer uses and no other room names\n";
         }
@@ -304,14 +305,14 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         }
     } catch (const Refusal& refusal) {
         flushWarnings();
-        printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
+        printDiagnostic(err, findingAt(Severity::Error, refusal.where, refusal.what()), colour);
         return kRefused;
     } catch (const std::exception& error) {
         // What no check above foresaw still refuses the import, and says so.
         flushWarnings();
         printDiagnostic(err,
-                        Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
-                                   std::string("cannot be imported: ") + error.what()},
+                        findingAt(Severity::Error, SourcePos{options.input, 0, 0},
+                                  std::string("cannot be imported: ") + error.what()),
                         colour);
         return kRefused;
     }
@@ -353,7 +354,7 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
     const MapFormat format = options.tmj || fs::path(mapPath).extension() == ".tmj" ? MapFormat::Tmj : MapFormat::Tmx;
     Warnings warnings;
     const auto flushWarnings = [&]() {
-        for (const Diagnostic& warning : warnings.list) printDiagnostic(err, warning, colour);
+        for (const Finding& warning : warnings.list) printDiagnostic(err, warning, colour);
         warnings.list.clear();
     };
     try {
@@ -377,13 +378,13 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
         }
     } catch (const Refusal& refusal) {
         flushWarnings();
-        printDiagnostic(err, Diagnostic{Level::Error, refusal.where, refusal.what()}, colour);
+        printDiagnostic(err, findingAt(Severity::Error, refusal.where, refusal.what()), colour);
         return kRefused;
     } catch (const std::exception& error) {
         flushWarnings();
         printDiagnostic(err,
-                        Diagnostic{Level::Error, SourcePos{options.input, 0, 0},
-                                   std::string("cannot be exported: ") + error.what()},
+                        findingAt(Severity::Error, SourcePos{options.input, 0, 0},
+                                  std::string("cannot be exported: ") + error.what()),
                         colour);
         return kRefused;
     }

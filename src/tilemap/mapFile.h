@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/dataFault.h"
 #include "core/jsonRead.h"
 #include "tilemap/tile.h"
 
@@ -29,9 +30,11 @@ inline constexpr int kMaxRowEntries = kMaxMapSide;
 inline constexpr std::size_t kMaxRoomFileBytes = 4u << 20;
 inline constexpr std::size_t kMaxRoomBytesPerGeneration = 16u << 20;
 
-// The keys each object of a room file may hold; every other key is ignored. "animations" is written
-// by the Tiled import (the frames of animated tiles) and not read yet.
-inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows", "animations"};
+// The keys each object of a room file may hold; every other key is ignored. The top level's
+// "properties" is read as a tile entry's is, for the default tiles that fill the end of every row.
+// "animations" is written by the Tiled import (the frames of animated tiles) and not read yet.
+inline constexpr const char* kDocumentKeys[] = {"size", "sizeTile", "defaultTexture", "rows", "properties",
+                                                "animations"};
 inline constexpr const char* kTileKeys[] = {"tile", "sprites", "properties"};
 inline constexpr const char* kPropertyKeys[] = {"exit", "loadRawImage"};
 
@@ -75,9 +78,14 @@ Tile readTile(const nlohmann::json& entry, bool isDefault, int column, int row, 
 // Builds a tile: (entry, isDefault, column, row) as for readTile.
 using TileBuilder = std::function<Tile(const nlohmann::json& entry, bool isDefault, int column, int row)>;
 
+// Every failure of these reads is a DataFault carrying the loader's description; the reads of a
+// tile give paths within its entry, and readRowsOf puts them under the entry's own path.
+
 // Raised for a row past kMaxMapSide rows or past kMaxRowEntries entries.
 [[noreturn]] void refuseRowCount();
-[[noreturn]] void refuseRowEntries(int rowNumber);
+[[noreturn]] void refuseRowEntries(const nlohmann::json& document, int rowNumber);
+// Gives a fault met while reading the entry at `position` of row `rowNumber` that entry's path.
+void placeEntryFault(DataFault& fault, const nlohmann::json& document, int rowNumber, std::size_t position);
 
 // Appends the tiles of every element of "rows" to `rows`, one completed row at a time, calling
 // buildTile for each tile in the order the loader builds them: an entry's own tile before the
@@ -93,24 +101,47 @@ void readRowsOf(const nlohmann::json& document, int width, const BuildTile& buil
         std::vector<Built> rowTiles;
         rowTiles.reserve(static_cast<std::size_t>(width));
         int last = -1;
-        int entries = 0;
+        std::size_t position = 0;
         for (const nlohmann::json& entry : row) {
             if (last + 1 >= width) break;
-            if (++entries > kMaxRowEntries) refuseRowEntries(rowNumber);
-            Built tile = buildTile(entry, false, -1, rowNumber);
-            for (int column = last + 1; column < tile.column; ++column) {
-                rowTiles.push_back(buildTile(entry, true, column, rowNumber));
+            if (position >= static_cast<std::size_t>(kMaxRowEntries)) refuseRowEntries(document, rowNumber);
+            try {
+                Built tile = buildTile(entry, false, -1, rowNumber);
+                for (int column = last + 1; column < tile.column; ++column) {
+                    rowTiles.push_back(buildTile(entry, true, column, rowNumber));
+                }
+                last = tile.column;
+                rowTiles.push_back(std::move(tile));
+            } catch (DataFault& fault) {
+                placeEntryFault(fault, document, rowNumber, position);
+                throw;
             }
-            last = tile.column;
-            rowTiles.push_back(std::move(tile));
+            ++position;
         }
-        for (int column = last + 1; column < width; ++column) {
-            rowTiles.push_back(buildTile(document, true, column, rowNumber));
+        try {
+            for (int column = last + 1; column < width; ++column) {
+                rowTiles.push_back(buildTile(document, true, column, rowNumber));
+            }
+        } catch (DataFault& fault) {
+            fault.row = rowNumber;  // its path is already one of the top level
+            throw;
         }
         rows.push_back(std::move(rowTiles));
         ++rowNumber;
     }
 }
+
+// A whole room as the loader reads it, for the tools: its header and its rows of tiles (no images).
+struct RoomTiles {
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    std::string defaultTexture;
+    std::vector<std::vector<Tile>> rows;
+};
+// Raises the loader's first DataFault.
+RoomTiles readRoomTiles(const nlohmann::json& document);
 
 // readRowsOf for Tiles.
 void readRows(const nlohmann::json& document, int width, const TileBuilder& buildTile,

@@ -271,7 +271,7 @@ TEST(TiledTemplates, ImportAsTheMapTiledDetachesThemInto) {
             tiled::Warnings warnings;
             const tiled::ImportedRoom imported =
                 tiled::buildRoom(tiled::readMap(mapPath, warnings), dir.path("sheets"), warnings);
-            for (const tiled::Diagnostic& warning : warnings.list) {
+            for (const Finding& warning : warnings.list) {
                 EXPECT_EQ(warning.message.find("objects other than tiles"), std::string::npos) << warning.message;
             }
             EXPECT_EQ(imported.exitMask & (1 | 2 | 8), 1 | 2 | 8)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Validates every shipped data file against its JSON Schema in docs/schema/, and shows that the
-checker's faulty fixtures (tests/fixtures/check/) fail the schema too.
+checker's faulty fixtures (tests/fixtures/check/) fail the schema too, while what the game reads as
+written (tests/fixtures/check/accepted/) passes it.
 
 Usage: validateSchemas.py REPOSITORY_ROOT"""
 import json
@@ -35,7 +36,14 @@ for path in faulty:
     if jsonschema.Draft7Validator(schema).is_valid(json.loads(path.read_text())):
         failures.append(f"{path}: the schema accepts this faulty fixture")
 
-if not shipped or not faulty:
+# What the game reads as it is written, which the schema must accept too.
+accepted = sorted((root / "tests/fixtures/check/accepted").glob("*.json"))
+for path in accepted:
+    errors = list(jsonschema.Draft7Validator(schemas[schemaOf(path)]).iter_errors(json.loads(path.read_text())))
+    for error in errors:
+        failures.append(f"{path}: the schema refuses what the game reads: {error.message}")
+
+if not shipped or not faulty or not accepted:
     failures.append("no shipped data or no faulty fixture found: is the root right?")
 for failure in failures:
     print(failure)

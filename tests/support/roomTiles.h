@@ -24,16 +24,12 @@ struct RoomTiles {
 inline RoomTiles readRoomTiles(const std::string& path) {
     RoomTiles room;
     const nlohmann::json document = jsonRead::readFile(path);
-    std::string defaultTexture;
-    mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
-    std::vector<std::vector<Tile>> rows;
-    mapFile::readRows(
-        document, room.width,
-        [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
-            return mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
-        },
-        rows);
-    for (const std::vector<Tile>& row : rows) {
+    const mapFile::RoomTiles read = mapFile::readRoomTiles(document);
+    room.width = read.width;
+    room.height = read.height;
+    room.tileWidth = read.tileWidth;
+    room.tileHeight = read.tileHeight;
+    for (const std::vector<Tile>& row : read.rows) {
         for (const Tile& tile : row) {
             if (tile.column < room.width && tile.row < room.height)
                 room.tiles.emplace(std::make_pair(tile.row, tile.column), tile);

@@ -161,7 +161,7 @@ TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
     TablesFixture data;
     const ConfigReport report = checkConfiguration(data.write());
     EXPECT_TRUE(report.findings.empty()) << listFindings(report);
-    EXPECT_EQ(report.mode, ReadMode::Tables);
+    EXPECT_EQ(report.mode, RoomSource::Tables);
     EXPECT_EQ(report.exitStatus(), 0);
     EXPECT_EQ(report.roomFiles, 14 + 15 + 15);
     EXPECT_EQ(report.sheets, 2);  // the floor and the missing image
@@ -171,18 +171,71 @@ TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
     EXPECT_TRUE(report.coverage[2][15].asked);
 }
 
+// The game reads true as 1 and false as 0 in "exits", and so does the schema: no finding.
+TEST(RoomDataChecker, TakesExitsWrittenAsBooleansAsTheGameDoes) {
+    TablesFixture data;
+    data.entry(1, 5)["exits"] = {true, false, true, false};
+    const ConfigReport report = checkConfiguration(data.write());
+    EXPECT_TRUE(report.findings.empty()) << listFindings(report);
+    EXPECT_EQ(report.coverage[1][5].entries, 1);
+}
+
 TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
     const std::vector<BrokenCase> cases = {
         // Room files.
         {"entry names a file that does not exist",
          [](TablesFixture& d) { d.entry(1, 5)["path"] = d.dir.path("rooms/absent.json"); }, Severity::Error,
          "config.json:", "room file \"", 1},
+        {"room path with a slip in its name and folder",
+         [](TablesFixture& d) { d.entry(1, 5)["path"] = d.dir.path("room/middlerooms_5.json"); }, Severity::Error,
+         "/rooms/middleRooms_5.json\"? [\"middleRooms\"[4].path]",
+         "room/middlerooms_5.json\" does not exist: did you mean \"", 1},
+        {"sheet path with a slip",
+         [](TablesFixture& d) {
+             d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}, {"sprites", {d.dir.path("sheets/flor.png")}}}});
+         },
+         Severity::Error, "/sheets/floor.png\"?",
+         "flor.png\" cannot be read (does not exist): 1 layer in room "
+         "middleRooms_5.json shows the missing image: did you mean \"",
+         1},
         {"room file is not JSON",
          [](TablesFixture& d) {
              d.dir.write("rooms/broken.json", "{\"size\": [3, 3],");
              d.entry(1, 5)["path"] = d.dir.path("rooms/broken.json");
          },
          Severity::Error, "broken.json:1:17:", "room file is not JSON: syntax error while parsing object key", 1},
+        {"trailing comma, named at the comma",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/comma.json", "{\"size\": [3, 3],\n \"sizeTile\": [16, 16,\n]}");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/comma.json");
+         },
+         Severity::Error, "comma.json:2:21:", "room file is not JSON: trailing comma: JSON allows no comma before ']'",
+         1},
+        {"comment, named as a comment",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/comment.json", "{\"size\": [3, 3], // width, height\n}");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/comment.json");
+         },
+         Severity::Error, "comment.json:1:18:", "room file is not JSON: a comment: JSON has no comments", 1},
+        // Columns count characters, as editors do: "é" is one column, though two bytes.
+        {"column after a non-ASCII character",
+         [](TablesFixture& d) {
+             d.dir.write("rooms/accent.json", "{\"défaut\": \"é\", \"size\": [3, 3], \"sizeTile\": [16, 16],]");
+             d.entry(1, 5)["path"] = d.dir.path("rooms/accent.json");
+         },
+         Severity::Error, "accent.json:1:53:", "trailing comma", 1},
+        // The top level's "properties" goes to the tiles that fill the ends of the rows.
+        {"top-level exit",
+         [](TablesFixture& d) {
+             d.room(1, 5)["properties"] = {{"exit", 2}};
+         },
+         Severity::Warning, "[\"properties\".exit]",
+         "the top level's \"exit\" 2 applies to the 5 tiles that fill the ends of the rows after their last entries, "
+         "which become door tiles",
+         -1},
+        {"top-level properties that change nothing",
+         [](TablesFixture& d) { d.room(1, 5)["properties"] = json::object(); }, Severity::Warning, "[\"properties\"]",
+         "\"properties\" at the top level is read for the 5 tiles", 1},
         {"room file lacks \"sizeTile\"", [](TablesFixture& d) { d.room(1, 5).erase("sizeTile"); }, Severity::Error,
          "middleRooms_5.json:1:1:", "room file cannot be loaded: \"sizeTile\" is missing", 1},
         {"tile entry lacks \"sprites\"",
@@ -190,6 +243,12 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
              d.room(1, 5)["rows"][1] = json::array({{{"tile", 0}}});
          },
          Severity::Error, "middleRooms_5.json", "cannot be loaded", 1},
+        {"sheet that does not fit one room's tiles, told in that room",
+         [](TablesFixture& d) {
+             d.room(2, 9)["sizeTile"] = {12, 12};
+         },
+         Severity::Error, "endRooms_9.json:1:",
+         "\" is 32 × 16 pixels, not a whole number of the 12 × 12 tiles of room endRooms_9.json", -1},
         {"room of another pixel size",
          [](TablesFixture& d) {
              d.room(2, 9)["sizeTile"] = {8, 8};
@@ -281,8 +340,10 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error, "middleRooms_12.json", "only 3 rows of the declared height 5", -1},
         // Weights.
-        {"negative weight", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -1; }, Severity::Error, "\"endRooms\"[6]",
-         "is negative", -1},
+        {"negative weight, printed as written", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -2; }, Severity::Error,
+         "\"endRooms\"[6]", "\"rarety\" -2 is negative; weights must be 0 or more", -1},
+        {"negative fractional weight", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = -0.25; }, Severity::Error,
+         "\"endRooms\"[6]", "\"rarety\" -0.25 is negative", -1},
         {"weight beyond single precision", [](TablesFixture& d) { d.entry(2, 7)["rarety"] = 1e39; }, Severity::Error,
          "\"endRooms\"[6]", "is not a finite single-precision number", -1},
         {"weights of one mask sum to 0",
@@ -304,7 +365,20 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          "\"assets/mapData/maps/Error.json\"",
          -1},
         {"list missing altogether", [](TablesFixture& d) { d.config.erase("endRooms"); }, Severity::Error,
-         "\"endRooms\"", "no end room has doors up (mask 1)", -1},
+         "\"endRooms\"",
+         "no end room has the doors of any of the 15 door masks an end room can be asked for: U (1), R (2), UR (3), "
+         "D (4)",
+         -1},
+        {"three masks without a room, told in one line",
+         [](TablesFixture& d) {
+             json& list = d.config["middleRooms"];
+             list.erase(list.begin() + 2, list.begin() + 5);  // masks 3, 4 and 5
+         },
+         Severity::Error, "\"middleRooms\"",
+         "no middle room has the doors of 3 of the 15 door masks a middle room can be asked for: UR (3), D (4), UD "
+         "(5); "
+         "such rooms get \"assets/mapData/maps/Error.json\"",
+         -1},
         {"start room that no border cell asks for",
          [](TablesFixture& d) { d.config["startRooms"].push_back(d.entry(1, 15)); }, Severity::Warning,
          "\"startRooms\"", "1 start room with doors up, right, down and left (mask 15) never chosen", 1},
@@ -433,6 +507,22 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenDataSet) {
          },
          Severity::Error,
          "middleRooms_10.json:1:", "its right door at row 0 (pixels 0–16) does not meet the left door of 23 rooms", -1},
+        {"left doors all moved up a row: neither side is the odd one out",
+         [](TablesFixture& d) {
+             for (int kind = 0; kind < 3; ++kind) {
+                 for (int mask = 8; mask < (kind == 0 ? 15 : 16); ++mask) {
+                     json& rows = d.room(kind, mask)["rows"];
+                     rows[1][0] = tileAt(d, 0);
+                     if (rows[0].empty()) rows[0].push_back(tileAt(d, 0));
+                     rows[0][0]["properties"] = {{"exit", 3}};
+                 }
+             }
+         },
+         Severity::Error, "middleRooms_2.json:",
+         "does not meet the left door of 23 rooms (startRooms_8.json, startRooms_9.json, startRooms_10.json and 20 "
+         "more) that can lie to "
+         "its right: the openings do not overlap (a tie: neither room is the odd one out, so either may move)",
+         -1},
         // Size bounds.
         {"bounds the layout refuses",
          [](TablesFixture& d) {
@@ -659,7 +749,7 @@ TEST(RoomDataChecker, ChecksASizeOnlyConfigurationAgainstTheCatalogue) {
     CatalogueFixture data;
     const ConfigReport report = checkConfiguration(data.write());
     EXPECT_TRUE(report.findings.empty()) << listFindings(report);
-    EXPECT_EQ(report.mode, ReadMode::Catalogue);
+    EXPECT_EQ(report.mode, RoomSource::Catalogue);
     EXPECT_EQ(report.roomFiles, 13);
     EXPECT_EQ(report.coverage[2][6].file, "assets/mapData/maps/basicDongeon/middleRoom/CornerDR.json");
     EXPECT_EQ(report.coverage[1][8].file, "assets/mapData/maps/basicDongeon/middleRoom/HoleCross.json");
@@ -707,7 +797,7 @@ TEST(RoomDataChecker, NamesEachFaultOfABrokenCatalogue) {
         CatalogueFixture data;
         broken.breakData(data);
         const ConfigReport report = checkConfiguration(data.write());
-        EXPECT_EQ(report.mode, ReadMode::Catalogue);
+        EXPECT_EQ(report.mode, RoomSource::Catalogue);
         EXPECT_TRUE(hasFinding(report, Severity::Error, broken.subject, broken.message)) << listFindings(report);
         EXPECT_EQ(report.exitStatus(), 1);
     }
@@ -918,7 +1008,8 @@ TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
         EXPECT_EQ(place.line, c.line);
         EXPECT_EQ(place.column, c.column);
     }
-    EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 10);
+    // Columns count characters as editors show them: the byte order mark is none of them.
+    EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 7);
     EXPECT_EQ(SourceDocument::readRoom("/").openProblem, "is a directory");
     EXPECT_EQ(SourceDocument::readRoom("/no/such/file.json").openProblem, "does not exist");
     // Past the programs' own budgets: a room file of 4 MiB, a configuration of 32 MiB.

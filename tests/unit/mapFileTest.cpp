@@ -2,6 +2,8 @@
 // the failure it stops at.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -171,8 +173,7 @@ TEST(MapFileRead, TheHeaderKeepsWhatWasReadBeforeAFault) {
     int tileHeight = -1;
     std::string defaultTexture = "before";
     const auto document = nlohmann::json::parse(R"({"size": [3, 2], "sizeTile": [16, 0]})");
-    EXPECT_THROW(mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture),
-                 std::out_of_range);
+    EXPECT_THROW(mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture), DataFault);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
     EXPECT_EQ(tileWidth, 16);
@@ -256,4 +257,82 @@ TEST(DocumentStoreBudget, RefusesFilesPastTheBytesOfAGenerationAndKeepsWhatItRea
     EXPECT_EQ(store.parseCount(), 2u);               // the refused read counts among the failed ones
     store.release();
     EXPECT_EQ(store.document(second)["size"][0], 2);
+}
+
+// --- The loader's faults as data ---
+
+namespace {
+
+struct FaultSeen {
+    DataFaultKind kind = DataFaultKind::NotObject;
+    std::string keyPath;
+    int row = -1;
+    long long limit = 0;
+    std::string description;
+};
+
+std::optional<FaultSeen> faultOf(const std::string& text) {
+    try {
+        (void)mapFile::readRoomTiles(nlohmann::json::parse(text));
+    } catch (const DataFault& fault) {
+        return FaultSeen{fault.kind, fault.keyPath.to_string(), fault.row, fault.limit, fault.what()};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Each fault names its kind and the value it is about, so that the tools need not read the
+// description; the description stays the one the game prints.
+TEST(MapFileFaults, NameTheirKindPathRowAndLimit) {
+    using Kind = DataFaultKind;
+    struct Case {
+        std::string document;
+        Kind kind;
+        const char* keyPath;
+        int row;
+        long long limit;
+        const char* description;  // part of what the game prints
+    };
+    const std::string header = R"("size": [3, 2], "sizeTile": [16, 16], "defaultTexture": "floor.png")";
+    const std::string entry = R"({"tile": 0, "sprites": ["a.png"]})";
+    const Case cases[] = {
+        {"[1, 2]", Kind::NotObject, "", -1, 0, "type_error"},
+        {R"({"sizeTile": [16, 16]})", Kind::Missing, "/size", -1, 0, "null"},
+        {R"({"size": "3x2"})", Kind::NotArray, "/size", -1, 0, "type_error"},
+        {R"({"size": [3]})", Kind::TooFewValues, "/size", -1, 2, "out_of_range"},
+        {R"({"size": [3, "2"]})", Kind::NotNumber, "/size/1", -1, 256, "type must be number"},
+        {R"({"size": [3, 2], "sizeTile": [16, 0]})", Kind::OutOfRange, "/sizeTile/1", -1, 4096,
+         "\"sizeTile\"[1] is 0, not from 1 to 4096"},
+        {R"({"size": [3, 2], "sizeTile": [16, 16], "defaultTexture": 7})", Kind::NotString, "/defaultTexture", -1, 0,
+         "type must be string"},
+        {"{" + header + R"(, "rows": [[], 4]})", Kind::RowNotArray, "/rows/1", 1, 0, "type_error"},
+        {"{" + header + R"(, "rows": 4})", Kind::RowNotArray, "/rows", 0, 0, "type_error"},
+        {"{" + header + R"(, "rows": [[)" + entry + R"(, "x"]]})", Kind::NotObject, "/rows/0/1", 0, 0, "type_error"},
+        {"{" + header + R"(, "rows": {"top": [{"sprites": []}]}})", Kind::Missing, "/rows/top/0/tile", 0, 0, "null"},
+        {"{" + header + R"(, "rows": [[], [{"tile": 300, "sprites": []}]]})", Kind::OutOfRange, "/rows/1/0/tile", 1,
+         255, "\"tile\" is 300, not from 0 to 255"},
+        {"{" + header + R"(, "rows": [[{"tile": 1, "sprites": ["a.png", 3]}]]})", Kind::NotString,
+         "/rows/0/0/sprites/1", 0, 0, "type must be string"},
+        {"{" + header + R"(, "rows": [[{"tile": 1, "sprites": [], "properties": {"exit": "up"}}]]})", Kind::NotNumber,
+         "/rows/0/0/properties/exit", 0, 0, "type must be number"},
+        {"{" + header + R"(, "rows": [[{"tile": 1, "sprites": [], "properties": {"loadRawImage": -1}}]]})",
+         Kind::OutOfRange, "/rows/0/0/properties/loadRawImage", 0, UINT_MAX,
+         "\"loadRawImage\" -1 must be a whole number"},
+        // The tiles that fill the end of a row are built from the top level, "properties" and all.
+        {"{" + header + R"(, "properties": {"exit": "up"}, "rows": [[]]})", Kind::NotNumber, "/properties/exit", 0, 0,
+         "type must be number"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<FaultSeen> fault = faultOf(c.document);
+        ASSERT_TRUE(fault.has_value()) << c.document;
+        EXPECT_EQ(fault->kind, c.kind) << c.document;
+        EXPECT_EQ(fault->keyPath, c.keyPath) << c.document;
+        EXPECT_EQ(fault->row, c.row) << c.document;
+        if (c.limit != 0) {
+            EXPECT_EQ(fault->limit, c.limit) << c.document;
+        }
+        EXPECT_NE(fault->description.find(c.description), std::string::npos)
+            << c.document << ": " << fault->description;
+    }
 }

@@ -237,8 +237,8 @@ TEST(TiledImport, DoorsComeFromTilePropertiesRectanglesAndTileObjects) {
         ASSERT_NE(entry, nullptr) << door.column << "," << door.row;
         EXPECT_EQ((*entry)["properties"]["exit"], door.exit) << door.column << "," << door.row;
     }
-    EXPECT_EQ(tiled::describeDoors(imported.exitMask), "up right left (mask 11)");
-    EXPECT_EQ(tiled::exitFlags(imported.exitMask), (std::vector<int>{1, 1, 0, 1}));
+    EXPECT_EQ(describeMask(imported.exitMask), "up, right and left (mask 11)");
+    EXPECT_EQ(exitNumbers(imported.exitMask), (std::array<int, kSideCount>{1, 1, 0, 1}));
 }
 
 TEST(TiledImport, SaysWhatItChangesOnTheWay) {
@@ -246,7 +246,7 @@ TEST(TiledImport, SaysWhatItChangesOnTheWay) {
     tiled::Warnings warnings;
     importFixture("animated.tmx", dir.path("sheets"), warnings);
     std::string all;
-    for (const tiled::Diagnostic& warning : warnings.list) all += tiled::formatDiagnostic(warning, false) + "\n";
+    for (const Finding& warning : warnings.list) all += tiled::formatDiagnostic(warning, false) + "\n";
     EXPECT_NE(all.find("animated.tmx:"), std::string::npos) << all;
     EXPECT_NE(all.find("is animated: imported as its first frame"), std::string::npos) << all;
     EXPECT_NE(all.find("tileset \"big\" has tiles of 32 x 32, not the map's 16 x 16"), std::string::npos) << all;
@@ -393,7 +393,7 @@ TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
     ToolRun run = runTool(import);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "rooms/a.json cannot be read, so there is no size to compare with";
-    EXPECT_NE(run.out.find("doors: up right left (mask 11)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("doors: up, right and left (mask 11)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("added to"), std::string::npos) << run.out;
     ordered_json written = ordered_json::parse(readText(config));
     const std::vector<std::string> keys = {"maxSize", "minSize", "startRooms", "middleRooms", "comment"};
@@ -566,12 +566,16 @@ TEST(TiledCommandLine, ExportRefusesARoomTheGameCannotLoad) {
         dir.write("room.json", R"({"size": [2, 2], "sizeTile": [0, 16], "defaultTexture": "x.png"})");
     const ToolRun run = runTool({"export", room});
     EXPECT_EQ(run.status, tiled::kRefused);
-    EXPECT_NE(run.err.find("room.json: error: the game cannot load this room"), std::string::npos) << run.err;
+    // Worded as the checker words it, at the value at fault.
+    EXPECT_NE(run.err.find("room.json: error: the game cannot load this room: \"sizeTile\"[0] must be a whole number "
+                           "from 1 to 4096, not 0 (at /sizeTile/0)"),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(dir.path("room.tmx")));
 }
 
 TEST(TiledCommandLine, ColourOnlyWhenAskedFor) {
-    const tiled::Diagnostic diagnostic{tiled::Level::Error, tiled::SourcePos{"m.tmx", 3, 7}, "no"};
+    const Finding diagnostic = tiled::findingAt(Severity::Error, tiled::SourcePos{"m.tmx", 3, 7}, "no");
     EXPECT_EQ(tiled::formatDiagnostic(diagnostic, false), "m.tmx:3:7: error: no");
     EXPECT_NE(tiled::formatDiagnostic(diagnostic, true).find("\033["), std::string::npos);
     setenv("NO_COLOR", "1", 1);

@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "dungeon/doors.h"
 #include "sheets.h"
+#include "tilemap/roomWriter.h"
 
 namespace {
 
@@ -445,29 +446,16 @@ RoomPlan buildRoom(const Theme& theme, int exitMask, Dice& dice) {
     return plan;
 }
 
-json tileEntry(const TileSpec& tile, int column) {
-    json entry{{"tile", column}, {"sprites", tile.sprites}};
-    if (tile.exit >= 0) entry["properties"]["exit"] = tile.exit;
-    if (tile.rawLayer >= 0) entry["properties"]["loadRawImage"] = tile.rawLayer;
-    return entry;
-}
-
 // Every tile of every row is written, in column order: the loader would otherwise fill gaps
-// with default tiles that copy the next entry's properties (its exit among them).
-std::string roomDocument(const RoomPlan& plan) {
-    std::ostringstream out;
-    out << "{\n  \"defaultTexture\": " << json(plan.floorSheet).dump() << ",\n  \"rows\": [\n";
-    for (int row = 0; row < kRoomRows; ++row) {
-        out << "    [\n";
-        for (int column = 0; column < kRoomColumns; ++column) {
-            out << "      " << tileEntry(plan.tiles[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)], column).dump();
-            out << (column + 1 < kRoomColumns ? ",\n" : "\n");
-        }
-        out << "    ]" << (row + 1 < kRoomRows ? "," : "") << "\n";
+// with default tiles that copy the next entry's properties (its exit among them), and build the
+// tiles in another order, which changes its random cell choices.
+std::string roomFile(const RoomPlan& plan) {
+    RoomDraft room{kRoomColumns, kRoomRows, sheet::kCell, sheet::kCell, plan.floorSheet, {}};
+    for (const auto& row : plan.tiles) {
+        std::vector<WrittenTile>& written = room.rows.emplace_back();
+        for (const TileSpec& tile : row) written.push_back(WrittenTile{tile.sprites, tile.exit, tile.rawLayer});
     }
-    out << "  ],\n  \"size\": [" << kRoomColumns << ", " << kRoomRows << "],\n";
-    out << "  \"sizeTile\": [" << sheet::kCell << ", " << sheet::kCell << "]\n}\n";
-    return out.str();
+    return roomText(roomDocument(room, GapTiles::WriteAll));
 }
 
 class RoomWriter {
@@ -477,7 +465,7 @@ public:
     // Builds and writes one room; `relativePath` is below the data root.
     void write(const Theme& theme, int exitMask, const std::string& relativePath) {
         Dice dice(relativePath);
-        allWritten = writeText(outputRoot + "/" + relativePath, roomDocument(buildRoom(theme, exitMask, dice))) && allWritten;
+        allWritten = writeText(outputRoot + "/" + relativePath, roomFile(buildRoom(theme, exitMask, dice))) && allWritten;
     }
     bool writeJson(const std::string& relativePath, const json& document) {
         allWritten = writeText(outputRoot + "/" + relativePath, document.dump(2) + "\n") && allWritten;

@@ -1,4 +1,4 @@
-#include "check/wording.h"
+#include "core/wording.h"
 
 #include <cmath>
 

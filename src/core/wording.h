@@ -1,4 +1,4 @@
-// How the checker words what it found for people: JSON values by type and content, and what a
+// How the tools word what they found for people: JSON values by type and content, and what a
 // number must be.
 #pragma once
 
