@@ -9,6 +9,7 @@
 
 #include "core/jsonRead.h"
 #include "core/printable.h"
+#include "render/layerComposite.h"
 
 using nlohmann::json;
 
@@ -252,7 +253,14 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
         roomPictures.make(maps, pictures, readAheadThreads() + 1);
         roomPicturesRevision = revision;
     }
-    if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
+    // Far zooms draw the rooms' pictures; nearer, a whole redraw composites the layers on the
+    // generation's threads rather than sending every layer in view as a quad of its own.
+    const auto paintRooms = [this, &roomAtlas](const PixelGrid& grid, unsigned char* pixels) {
+        if (!(grid.zoom > RoomPictures::kMaxZoom)) return false;
+        compositeRooms(maps, pictures, roomAtlas, grid, readAheadThreads() + 1, pixels);
+        return true;
+    };
+    if (overview && overviewSnapshot.show(view, revision, drawRooms, paintRooms)) return;
     drawRooms(clipOf(view));
 }
 
