@@ -34,6 +34,11 @@ void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures
             const unsigned alpha = unitProduct(texel[3], tintAlpha);
             if (alpha == 0) return;
             unsigned char* out = into + pixel * 4;
+            if (alpha == 255) {
+                std::memcpy(out, texel, 3);
+                out[3] = 255;
+                return;
+            }
             for (int channel = 0; channel < 3; ++channel)
                 out[channel] = sum8(unitProduct(texel[channel], alpha), unitProduct(out[channel], 255 - alpha));
             out[3] = sum8(alpha, unitProduct(out[3], 255 - alpha));

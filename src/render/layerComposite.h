@@ -59,19 +59,25 @@ void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const Pix
         if (firstColumn >= endColumn || firstRow >= endRow) return;
         const auto* texels = static_cast<const unsigned char*>(sheet.data);
         // The texel under a centre, kept inside the layer where rounding puts a centre on its far edge.
-        const auto texelAt = [](double centre, int start, int length) {
-            return std::clamp(static_cast<int>(std::floor(centre - start)), 0, length - 1);
+        const double unitsPerPixel = 1.0 / grid.zoom;
+        const auto texelAt = [unitsPerPixel](double origin, long long pixel, int start, int length) {
+            const double offset = (origin + static_cast<double>(pixel) + 0.5) * unitsPerPixel - start;
+            return offset <= 0.0 ? 0 : std::min(static_cast<int>(offset), length - 1);
         };
+        // The texel column of every pixel column the layer covers, found once for all its rows.
+        thread_local std::vector<int> columnTexels;
+        columnTexels.resize(static_cast<std::size_t>(endColumn - firstColumn));
+        for (long long column = firstColumn; column < endColumn; ++column)
+            columnTexels[static_cast<std::size_t>(column - firstColumn)] =
+                4 * texelAt(grid.left, column, x, image.width);
         for (long long row = firstRow; row < endRow; ++row) {
-            const int texelRow = texelAt((grid.top + static_cast<double>(row) + 0.5) / grid.zoom, y, image.height);
+            const int texelRow = texelAt(grid.top, row, y, image.height);
             const unsigned char* line =
                 texels + (static_cast<std::size_t>(image.y + texelRow) * sheet.width + image.x) * 4;
-            const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width);
-            for (long long column = firstColumn; column < endColumn; ++column) {
-                const int texelColumn =
-                    texelAt((grid.left + static_cast<double>(column) + 0.5) / grid.zoom, x, image.width);
-                blend(rowStart + static_cast<std::size_t>(column), line + texelColumn * 4, tint.a);
-            }
+            const std::size_t first =
+                static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) + static_cast<std::size_t>(firstColumn);
+            for (std::size_t column = 0; column < columnTexels.size(); ++column)
+                blend(first + column, line + columnTexels[column], tint.a);
         }
     });
 }
