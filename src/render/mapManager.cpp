@@ -85,7 +85,13 @@ void MapManager::instantiateRooms() {
     std::vector<std::string> paths;
     paths.reserve(plannedRooms.size());
     for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
-    loadStores.documents.readAhead(paths, readAheadThreads());
+    // Each reader decodes the sheets that the file it parsed names, ahead of the rooms that show them.
+    SheetStore& sheets = loadStores.sheets;
+    loadStores.documents.readAhead(paths, readAheadThreads(), [&sheets](const json& document) {
+        return [&sheets, names = buildRoomTemplate(document).sheetPaths] {
+            for (const std::string& name : names) sheets.prepareAhead(name);
+        };
+    });
     for (const DungeonPlan::Room& room : plannedRooms)
         placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }

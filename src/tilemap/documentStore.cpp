@@ -53,6 +53,10 @@ const nlohmann::json& DocumentStore::document(const std::string& path) {
 }
 
 void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads) {
+    readAhead(paths, threads, AfterParse());
+}
+
+void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse) {
     if (threads == 0) return;
     finishReadingAhead();
     // Each file once, in order of first mention, skipping what is kept already, up to the first file
@@ -76,14 +80,23 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
     const unsigned count = std::min<std::size_t>(threads, files->size());
     for (unsigned reader = 0; reader < count; ++reader) {
         try {
-            readers.emplace_back([files, next] {
+            readers.emplace_back([files, next, afterParse] {
                 for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
                     File& file = (*files)[index];
+                    std::function<void()> then;
                     try {
                         // A file that grew since its size was taken is left to its request.
-                        file.promise.set_value(readFile(file.path, file.bytes));
+                        ReadAhead read = readFile(file.path, file.bytes);
+                        if (afterParse && read.done && !read.problem && !read.parseError)
+                            then = afterParse(read.document);
+                        file.promise.set_value(std::move(read));
                     } catch (...) {
                         file.promise.set_exception(std::current_exception());
+                    }
+                    try {
+                        if (then) then();
+                    } catch (...) {
+                        // What follows reading is only ever ahead of its own requests, which do it again.
                     }
                 }
             });

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ public:
     // ahead stops at the first file past the byte budget left (or one that is not a regular file):
     // it and the files after it are read at their request.
     void readAhead(const std::vector<std::string>& paths, unsigned threads);
+    // What a reader does beside reading: called on its thread with each document it parsed, before
+    // the document is handed over; the work it returns (if any) is done once it has been.
+    using AfterParse = std::function<std::function<void()>(const nlohmann::json&)>;
+    void readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse);
 
     // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
     // releases what is held.
