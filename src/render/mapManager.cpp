@@ -85,13 +85,18 @@ void MapManager::instantiateRooms() {
     std::vector<std::string> paths;
     paths.reserve(plannedRooms.size());
     for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
-    // Each reader decodes the sheets that the file it parsed names, ahead of the rooms that show them.
+    // Each reader reads the file it parsed into its template, and then decodes the sheets it names,
+    // ahead of the rooms that show them.
     SheetStore& sheets = loadStores.sheets;
-    loadStores.documents.readAhead(paths, readAheadThreads(), [&sheets](const json& document) {
-        return [&sheets, names = buildRoomTemplate(document).sheetPaths] {
-            for (const std::string& name : names) sheets.prepareAhead(name);
-        };
-    });
+    RoomTemplates& templates = loadStores.templates;
+    loadStores.documents.readAhead(
+        paths, readAheadThreads(), [&sheets, &templates](const std::string& path, const json& document) {
+            auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
+            templates.offer(path, room);
+            return [&sheets, room] {
+                for (const std::string& name : room->sheetPaths) sheets.prepareAhead(name);
+            };
+        });
     for (const DungeonPlan::Room& room : plannedRooms)
         placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }

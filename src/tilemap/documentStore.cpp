@@ -76,10 +76,12 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
         ahead.emplace(path, files->back().promise.get_future());
     }
     if (files->empty()) return;
+    finishFreeing();
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     const unsigned count = std::min<std::size_t>(threads, files->size());
     for (unsigned reader = 0; reader < count; ++reader) {
         try {
+            readOnThreads = true;
             readers.emplace_back([files, next, afterParse] {
                 for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
                     File& file = (*files)[index];
@@ -88,7 +90,7 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
                         // A file that grew since its size was taken is left to its request.
                         ReadAhead read = readFile(file.path, file.bytes);
                         if (afterParse && read.done && !read.problem && !read.parseError)
-                            then = afterParse(read.document);
+                            then = afterParse(file.path, read.document);
                         file.promise.set_value(std::move(read));
                     } catch (...) {
                         file.promise.set_exception(std::current_exception());
@@ -115,9 +117,24 @@ void DocumentStore::finishReadingAhead() {
     readers.clear();
 }
 
+void DocumentStore::finishFreeing() {
+    if (freeing.joinable()) freeing.join();
+}
+
 void DocumentStore::release() {
     finishReadingAhead();
     ahead.clear();
     bytesLeft = byteBudget;
+    finishFreeing();
+    // Freeing a generation's documents takes about as long as parsing them: where the platform has
+    // threads, it is done beside whatever follows.
+    if (readOnThreads && !documents.empty()) {
+        try {
+            freeing = std::thread([kept = std::move(documents)]() mutable { kept.clear(); });
+        } catch (const std::exception&) {
+            // No thread to be had: the documents left are freed here.
+        }
+    }
     documents.clear();
+    readOnThreads = false;
 }
