@@ -45,13 +45,16 @@ void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures
         };
         for (const Map& room : rooms) {
             // A world unit of slack keeps a room whose edge meets the band's edge within rounding.
-            if (!room.showsTiles() || room.pictures != &pictures || !overlaps(room.drawnBounds(), world, 1.0f)) continue;
+            if (!room.showsTiles() || room.pictures != &pictures || !overlaps(room.drawnBounds(), world, 1.0f))
+                continue;
             forEachLayerTexel(
                 room, pictures, part, [&pages](std::uint32_t id) { return pages.find(id) != nullptr; }, blend);
         }
     };
     const int workers = static_cast<int>(std::clamp<unsigned>(threads, 1u, static_cast<unsigned>(grid.height)));
-    const auto rowOf = [&](int worker) { return static_cast<int>(static_cast<long long>(grid.height) * worker / workers); };
+    const auto rowOf = [&](int worker) {
+        return static_cast<int>(static_cast<long long>(grid.height) * worker / workers);
+    };
     std::vector<std::thread> helpers;
     for (int worker = 1; worker < workers; ++worker) helpers.emplace_back(band, rowOf(worker), rowOf(worker + 1));
     band(0, rowOf(1));

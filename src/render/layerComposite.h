@@ -74,8 +74,8 @@ void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const Pix
             const int texelRow = texelAt(grid.top, row, y, image.height);
             const unsigned char* line =
                 texels + (static_cast<std::size_t>(image.y + texelRow) * sheet.width + image.x) * 4;
-            const std::size_t first =
-                static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) + static_cast<std::size_t>(firstColumn);
+            const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) +
+                                      static_cast<std::size_t>(firstColumn);
             for (std::size_t column = 0; column < columnTexels.size(); ++column)
                 blend(first + column, line + columnTexels[column], tint.a);
         }

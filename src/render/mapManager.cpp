@@ -89,14 +89,14 @@ void MapManager::instantiateRooms() {
     // ahead of the rooms that show them.
     SheetStore& sheets = loadStores.sheets;
     RoomTemplates& templates = loadStores.templates;
-    loadStores.documents.readAhead(
-        paths, readAheadThreads(), [&sheets, &templates](const std::string& path, const json& document) {
-            auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
-            templates.offer(path, room);
-            return [&sheets, room] {
-                for (const std::string& name : room->sheetPaths) sheets.prepareAhead(name);
-            };
-        });
+    const auto readInto = [&sheets, &templates](const std::string& path, const json& document) {
+        auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
+        templates.offer(path, room);
+        return [&sheets, room] {
+            for (const std::string& name : room->sheetPaths) sheets.prepareAhead(name);
+        };
+    };
+    loadStores.documents.readAhead(paths, readAheadThreads(), readInto);
     for (const DungeonPlan::Room& room : plannedRooms)
         placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }

@@ -22,8 +22,8 @@ Image roomPicture(const Map& room, const LayerPictures& pictures) {
     const int height = static_cast<int>(std::ceil(bounds.height / kScale));
     if (width < 1 || height < 1) return Image{};
     // Texel (i, j) stands for the square from the corner plus (i, j) * kScale: its centre is the middle.
-    const PixelGrid grid{static_cast<double>(bounds.x) / kScale, static_cast<double>(bounds.y) / kScale,
-                         1.0 / kScale, width, height};
+    const PixelGrid grid{static_cast<double>(bounds.x) / kScale, static_cast<double>(bounds.y) / kScale, 1.0 / kScale,
+                         width, height};
     std::vector<float> colour(static_cast<std::size_t>(width) * height * 3, 0.0f);
     std::vector<float> coverage(static_cast<std::size_t>(width) * height, 0.0f);
     forEachLayerTexel(

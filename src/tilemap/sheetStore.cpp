@@ -89,8 +89,7 @@ Image decodeSheetFile(const std::string& path, const PreparedSheet& file) {
 
 // The pixel budget left, applied to a file that passed readSheetFile: its declared size before it is
 // decoded (`image` then holds nothing yet), its decoded size after.
-bool admitDeclared(const std::string& path, const PreparedSheet& file, std::string& refusal,
-                   std::uint64_t pixelsLeft) {
+bool admitDeclared(const std::string& path, const PreparedSheet& file, std::string& refusal, std::uint64_t pixelsLeft) {
     if (!file.declared || *file.declared <= pixelsLeft) return true;
     refusal = path + " is not decoded: its " + std::to_string(*file.declared) +
               " pixels would pass the dungeon's budget of decoded sheet pixels";
