@@ -1,5 +1,6 @@
 // Resident memory of a dungeon: builds one of the given number of rooms of the shipped art (a
-// square grid, rooms taken as a snake), draws one frame of it, and prints the process's resident
+// square grid, rooms taken as a snake), draws one frame of its overview (which makes the rooms'
+// far-zoom pictures and the overview picture), and prints the process's resident
 // set as `resident-kib <rooms> <KiB>`, followed by the number of rooms loaded whole (the dungeon's
 // tile budget stops a 4096-room one at some 3500 rooms of the shipped size). scripts/bench compares
 // two sizes, each in a process of its own, since memory freed by one dungeon stays with the process.
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     {
         MapManager manager;
         loadDungeon(manager, snakeGrid(side, side, rooms), 77);
+        manager.drawAllMaps(true);
         CamManager cameraManager(WindowOpening::UseOpenWindow);
         cameraManager.setTarget(Vector2{static_cast<float>(manager.maps[0].getWidth()) / 2.0f,
                                         static_cast<float>(manager.maps[0].getHeight()) / 2.0f});

@@ -106,12 +106,17 @@ void AtlasPages::pack(const LayerPictures& pictures) {
     }
     std::vector<PageSize> sizes;
     const std::vector<Placement> placed = ::pack(std::move(wanted), sizes);
+    // Each page's pixels, transparent where no picture lies, uploaded straight from this storage.
+    std::vector<std::vector<unsigned char>> storage(sizes.size());
     std::vector<Image> images;
     images.reserve(sizes.size());
     // A power-of-two size keeps every texel coordinate exact as a fraction of a shared page.
     for (const PageSize& size : sizes) {
         const bool shared = size.width == kPageWidth;
-        images.push_back(GenImageColor(size.width, shared ? powerOfTwoAtLeast(size.height) : size.height, BLANK));
+        const int height = shared ? powerOfTwoAtLeast(size.height) : size.height;
+        std::vector<unsigned char>& pixels = storage[images.size()];
+        pixels.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(height) * 4, 0);
+        images.push_back(Image{pixels.data(), size.width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
     }
     placeById.assign(pictures.size() + 1, Place{});
     for (const Placement& placement : placed) {
@@ -123,10 +128,7 @@ void AtlasPages::pack(const LayerPictures& pictures) {
                             static_cast<float>(placement.image->width), static_cast<float>(placement.image->height)},
                   true};
     }
-    for (Image& image : images) {
-        pages.push_back(LoadTextureFromImage(image));
-        UnloadImage(image);
-    }
+    for (const Image& image : images) pages.push_back(LoadTextureFromImage(image));
     // A page that failed to upload holds nothing: its pictures are not drawn.
     for (Place& place : placeById) {
         if (place.present && pages[place.page].id == 0) place.present = false;

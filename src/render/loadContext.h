@@ -27,8 +27,9 @@ struct LoadContext {
 
     // Frees every decoded sheet and parsed file and forgets every template.
     void release() {
-        sheets.release();
+        // The readers of the documents prepare sheets: they are stopped first.
         documents.release();
+        sheets.release();
         templates.release();
         budget.reset();
         pictures = nullptr;

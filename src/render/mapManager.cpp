@@ -9,6 +9,7 @@
 
 #include "core/jsonRead.h"
 #include "core/printable.h"
+#include "render/layerComposite.h"
 
 using nlohmann::json;
 
@@ -84,7 +85,18 @@ void MapManager::instantiateRooms() {
     std::vector<std::string> paths;
     paths.reserve(plannedRooms.size());
     for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
-    loadStores.documents.readAhead(paths, readAheadThreads());
+    // Each reader reads the file it parsed into its template, and then decodes the sheets it names,
+    // ahead of the rooms that show them.
+    SheetStore& sheets = loadStores.sheets;
+    RoomTemplates& templates = loadStores.templates;
+    const auto readInto = [&sheets, &templates](const std::string& path, const json& document) {
+        auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
+        templates.offer(path, room);
+        return [&sheets, room] {
+            for (const std::string& name : room->sheetPaths) sheets.prepareAhead(name);
+        };
+    };
+    loadStores.documents.readAhead(paths, readAheadThreads(), readInto);
     for (const DungeonPlan::Room& room : plannedRooms)
         placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }
@@ -252,7 +264,14 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
         roomPictures.make(maps, pictures, readAheadThreads() + 1);
         roomPicturesRevision = revision;
     }
-    if (overview && overviewSnapshot.show(view, revision, drawRooms)) return;
+    // Far zooms draw the rooms' pictures; nearer, a whole redraw composites the layers on the
+    // generation's threads rather than sending every layer in view as a quad of its own.
+    const auto paintRooms = [this, &roomAtlas](const PixelGrid& grid, unsigned char* pixels) {
+        if (!(grid.zoom > RoomPictures::kMaxZoom)) return false;
+        compositeRooms(maps, pictures, roomAtlas, grid, readAheadThreads() + 1, pixels);
+        return true;
+    };
+    if (overview && overviewSnapshot.show(view, revision, drawRooms, paintRooms)) return;
     drawRooms(clipOf(view));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <raymath.h>
 #include <rlgl.h>
@@ -40,7 +41,8 @@ Camera2D pictureCamera(const Camera2D& camera) {
 
 // --- Showing ---
 
-bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision, const DrawRooms& drawRooms) {
+bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision, const DrawRooms& drawRooms,
+                            const PaintRooms& paintRooms) {
     const Camera2D& camera = view.camera;
     // The grid needs pixel rows and columns along the world's axes, and a zoom it can divide by.
     if (camera.rotation != 0.0f || !(camera.zoom > 0.0f) || !std::isfinite(camera.zoom)) return false;
@@ -69,7 +71,7 @@ bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision, 
         rlEnableScissorTest();
         drawnZoom = camera.zoom;
         if (whole) {
-            drawRegion(corner.left, corner.top, width, height, drawRooms);
+            if (!paintWhole(corner, paintRooms)) drawRegion(corner.left, corner.top, width, height, drawRooms);
         } else {
             // The columns, then the rows that enter the view; the rest of the picture is kept.
             if (shiftX > 0)
@@ -151,6 +153,37 @@ void OverviewSnapshot::drawPiece(long long left, long long top, int columns, int
     drawRooms(clip);
     rlDrawRenderBatchActive();
     pixelsDrawn += static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(rows);
+}
+
+// The grid pixels [left, left + width) x [top, top + height), painted at once and uploaded as up to
+// four pieces where the picture wraps around, each with its rows bottom-up as the picture keeps them.
+bool OverviewSnapshot::paintWhole(PictureCorner corner, const PaintRooms& paintRooms) {
+    if (!paintRooms) return false;
+    const int width = picture.width;
+    const int height = picture.height;
+    painted.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const PixelGrid grid{static_cast<double>(corner.left), static_cast<double>(corner.top),
+                         static_cast<double>(drawnZoom), width, height};
+    if (!paintRooms(grid, painted.data())) return false;
+    for (int column = 0; column < width;) {
+        const int x = wrapped(corner.left + column, width);
+        const int columns = std::min(width - x, width - column);
+        for (int row = 0; row < height;) {
+            const int top = wrapped(corner.top + row, height);
+            const int rows = std::min(height - top, height - row);
+            piece.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 4);
+            for (int line = 0; line < rows; ++line) {
+                const std::size_t from = (static_cast<std::size_t>(row + rows - 1 - line) * width + column) * 4;
+                std::memcpy(piece.data() + static_cast<std::size_t>(line) * columns * 4, painted.data() + from,
+                            static_cast<std::size_t>(columns) * 4);
+            }
+            rlUpdateTexture(picture.id, x, height - top - rows, columns, rows, picture.format, piece.data());
+            row += rows;
+        }
+        column += columns;
+    }
+    pixelsDrawn += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    return true;
 }
 
 // --- Presenting ---

@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <raylib.h>
 
 #include "render/drawView.h"
+#include "render/layerComposite.h"
 
 // Where the picture's grid meets a camera: grid pixel (left + c, top + r) is shown at the target's
 // pixel (c, r). Grid pixel n spans the world units [n / zoom, (n + 1) / zoom) on each axis, so the
@@ -30,6 +32,9 @@ class OverviewSnapshot {
 public:
     // Draws the rooms through the current transform; the clip tells what the pass can show.
     using DrawRooms = std::function<void(const DrawClip&)>;
+    // Writes the rooms as drawRooms would draw them at the grid's pixels (R8G8B8A8, premultiplied,
+    // top row first), or returns false, having written nothing, to leave the grid to drawRooms.
+    using PaintRooms = std::function<bool(const PixelGrid&, unsigned char*)>;
 
     OverviewSnapshot() = default;
     ~OverviewSnapshot() { release(); }
@@ -39,9 +44,11 @@ public:
     // Shows the rooms as drawRooms draws them, on the picture's grid for the frame view's camera:
     // drawing into the picture first what it does not hold yet for that camera and the rooms'
     // revision. Call inside the frame the view describes, between the camera's BeginMode2D and
-    // EndMode2D. Returns false, having drawn nothing, where no picture can be made (a rotated
-    // camera, no framebuffer object support).
-    bool show(const FrameView& view, std::uint64_t roomsRevision, const DrawRooms& drawRooms);
+    // EndMode2D. A whole redraw is painted by paintRooms where it can, and drawn otherwise. Returns
+    // false, having drawn nothing, where no picture can be made (a rotated camera, no framebuffer
+    // object support).
+    bool show(const FrameView& view, std::uint64_t roomsRevision, const DrawRooms& drawRooms,
+              const PaintRooms& paintRooms = {});
     // Releases the picture's GPU resources. Needs the graphics context.
     void release();
     // GPU memory of the picture, in bytes.
@@ -54,6 +61,9 @@ private:
     // Draws the grid pixels [left, left + width) x [top, top + height) where the picture keeps them.
     void drawRegion(long long left, long long top, int width, int height, const DrawRooms& drawRooms);
     void drawPiece(long long left, long long top, int columns, int rows, const DrawRooms& drawRooms);
+    // The whole picture from paintRooms, uploaded where the picture keeps each grid pixel; false
+    // where paintRooms leaves it to drawing.
+    bool paintWhole(PictureCorner corner, const PaintRooms& paintRooms);
     void present(const FrameView& view, PictureCorner corner);
 
     unsigned int framebuffer = 0;
@@ -63,4 +73,7 @@ private:
     std::uint64_t drawnRevision = 0;
     bool valid = false;
     std::uint64_t pixelsDrawn = 0;
+    // Storage reused by every painted redraw: the grid's pixels, and one piece of them upside down.
+    std::vector<unsigned char> painted;
+    std::vector<unsigned char> piece;
 };

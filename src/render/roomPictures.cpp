@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "render/layerComposite.h"
 #include "render/map.h"
 #include "tilemap/layerPictures.h"
 
@@ -20,37 +21,19 @@ Image roomPicture(const Map& room, const LayerPictures& pictures) {
     const int width = static_cast<int>(std::ceil(bounds.width / kScale));
     const int height = static_cast<int>(std::ceil(bounds.height / kScale));
     if (width < 1 || height < 1) return Image{};
-    const int left = static_cast<int>(bounds.x);
-    const int top = static_cast<int>(bounds.y);
+    // Texel (i, j) stands for the square from the corner plus (i, j) * kScale: its centre is the middle.
+    const PixelGrid grid{static_cast<double>(bounds.x) / kScale, static_cast<double>(bounds.y) / kScale, 1.0 / kScale,
+                         width, height};
     std::vector<float> colour(static_cast<std::size_t>(width) * height * 3, 0.0f);
     std::vector<float> coverage(static_cast<std::size_t>(width) * height, 0.0f);
-    // The first texel whose middle lies at or after `from` world units past the corner.
-    const auto firstTexel = [](int from) {
-        return static_cast<int>(std::ceil((static_cast<double>(from) - kScale / 2) / kScale));
-    };
-    room.forEachLayer([&](std::uint32_t id, int x, int y, Color) {
-        if (id == 0 || id > pictures.size()) return;
-        const LayerImage& image = pictures.image(id);
-        if (image.width < 1 || image.height < 1) return;
-        const Image& sheet = pictures.sheets()[image.sheet].pixels;
-        const auto* texels = static_cast<const unsigned char*>(sheet.data);
-        const int firstColumn = std::max(0, firstTexel(x - left));
-        const int lastColumn = std::min(width - 1, firstTexel(x - left + image.width) - 1);
-        const int firstRow = std::max(0, firstTexel(y - top));
-        const int lastRow = std::min(height - 1, firstTexel(y - top + image.height) - 1);
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const int sheetY = image.y + top + row * kScale + kScale / 2 - y;
-            for (int column = firstColumn; column <= lastColumn; ++column) {
-                const int sheetX = image.x + left + column * kScale + kScale / 2 - x;
-                const unsigned char* texel = texels + (static_cast<std::size_t>(sheetY) * sheet.width + sheetX) * 4;
-                const float alpha = texel[3] / 255.0f;
-                const std::size_t at = static_cast<std::size_t>(row) * width + column;
-                for (int channel = 0; channel < 3; ++channel)
-                    colour[at * 3 + channel] = texel[channel] * alpha + colour[at * 3 + channel] * (1.0f - alpha);
-                coverage[at] = alpha + coverage[at] * (1.0f - alpha);
-            }
-        }
-    });
+    forEachLayerTexel(
+        room, pictures, grid, [](std::uint32_t) { return true; },
+        [&](std::size_t at, const unsigned char* texel, unsigned char) {
+            const float alpha = texel[3] / 255.0f;
+            for (int channel = 0; channel < 3; ++channel)
+                colour[at * 3 + channel] = texel[channel] * alpha + colour[at * 3 + channel] * (1.0f - alpha);
+            coverage[at] = alpha + coverage[at] * (1.0f - alpha);
+        });
     Image picture = GenImageColor(width, height, BLANK);
     auto* out = static_cast<unsigned char*>(picture.data);
     for (std::size_t at = 0; at < coverage.size(); ++at) {

@@ -53,6 +53,10 @@ const nlohmann::json& DocumentStore::document(const std::string& path) {
 }
 
 void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads) {
+    readAhead(paths, threads, AfterParse());
+}
+
+void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse) {
     if (threads == 0) return;
     finishReadingAhead();
     // Each file once, in order of first mention, skipping what is kept already, up to the first file
@@ -72,18 +76,29 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
         ahead.emplace(path, files->back().promise.get_future());
     }
     if (files->empty()) return;
+    finishFreeing();
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     const unsigned count = std::min<std::size_t>(threads, files->size());
     for (unsigned reader = 0; reader < count; ++reader) {
         try {
-            readers.emplace_back([files, next] {
+            readOnThreads = true;
+            readers.emplace_back([files, next, afterParse] {
                 for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
                     File& file = (*files)[index];
+                    std::function<void()> then;
                     try {
                         // A file that grew since its size was taken is left to its request.
-                        file.promise.set_value(readFile(file.path, file.bytes));
+                        ReadAhead read = readFile(file.path, file.bytes);
+                        if (afterParse && read.done && !read.problem && !read.parseError)
+                            then = afterParse(file.path, read.document);
+                        file.promise.set_value(std::move(read));
                     } catch (...) {
                         file.promise.set_exception(std::current_exception());
+                    }
+                    try {
+                        if (then) then();
+                    } catch (...) {
+                        // What follows reading is only ever ahead of its own requests, which do it again.
                     }
                 }
             });
@@ -102,9 +117,24 @@ void DocumentStore::finishReadingAhead() {
     readers.clear();
 }
 
+void DocumentStore::finishFreeing() {
+    if (freeing.joinable()) freeing.join();
+}
+
 void DocumentStore::release() {
     finishReadingAhead();
     ahead.clear();
     bytesLeft = byteBudget;
+    finishFreeing();
+    // Freeing a generation's documents takes about as long as parsing them: where the platform has
+    // threads, it is done beside whatever follows.
+    if (readOnThreads && !documents.empty()) {
+        try {
+            freeing = std::thread([kept = std::move(documents)]() mutable { kept.clear(); });
+        } catch (const std::exception&) {
+            // No thread to be had: the documents left are freed here.
+        }
+    }
     documents.clear();
+    readOnThreads = false;
 }

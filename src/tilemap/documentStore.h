@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -28,7 +29,10 @@
 class DocumentStore {
 public:
     DocumentStore() = default;
-    ~DocumentStore() { release(); }
+    ~DocumentStore() {
+        release();
+        finishFreeing();
+    }
     DocumentStore(const DocumentStore&) = delete;
     DocumentStore& operator=(const DocumentStore&) = delete;
 
@@ -38,7 +42,8 @@ public:
     // since the last release raise std::length_error naming it. Valid until the next release.
     const nlohmann::json& document(const std::string& path);
     // Frees every kept document, and gives the byte budget back; waits for the files being read ahead
-    // and drops them.
+    // and drops them. Where the documents were read ahead on threads, they are freed on a thread of
+    // their own, which the next release, reading ahead or destruction waits for.
     void release();
 
     // Starts reading and parsing these files ahead, in this order, on up to `threads` threads (none
@@ -46,6 +51,11 @@ public:
     // ahead stops at the first file past the byte budget left (or one that is not a regular file):
     // it and the files after it are read at their request.
     void readAhead(const std::vector<std::string>& paths, unsigned threads);
+    // What a reader does beside reading: called on its thread with each file's path and the document
+    // it parsed, before the document is handed over; the work it returns (if any) is done once it has
+    // been.
+    using AfterParse = std::function<std::function<void()>(const std::string&, const nlohmann::json&)>;
+    void readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse);
 
     // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
     // releases what is held.
@@ -81,6 +91,8 @@ private:
     };
     // Joins the threads reading ahead.
     void finishReadingAhead();
+    // Joins the thread freeing the documents of the previous release.
+    void finishFreeing();
 
     std::size_t parses = 0;
     std::size_t byteBudget = mapFile::kMaxRoomBytesPerGeneration;
@@ -89,4 +101,6 @@ private:
     std::unordered_map<std::string, nlohmann::json> documents;
     std::unordered_map<std::string, std::future<ReadAhead>> ahead;
     std::vector<std::thread> readers;
+    bool readOnThreads = false;  // since the last release
+    std::thread freeing;
 };

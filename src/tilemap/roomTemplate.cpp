@@ -175,3 +175,25 @@ RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows) {
     writer.finish(placed);
     return room;
 }
+
+// --- Templates of a generation ---
+
+void RoomTemplates::release() {
+    entries.clear();
+    const std::lock_guard<std::mutex> lock(offeredMutex);
+    offered.clear();
+}
+
+void RoomTemplates::offer(const std::string& path, std::shared_ptr<const RoomTemplate> room) {
+    const std::lock_guard<std::mutex> lock(offeredMutex);
+    offered.emplace(path, std::move(room));
+}
+
+std::shared_ptr<const RoomTemplate> RoomTemplates::takeOffered(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(offeredMutex);
+    const auto found = offered.find(path);
+    if (found == offered.end()) return nullptr;
+    std::shared_ptr<const RoomTemplate> room = std::move(found->second);
+    offered.erase(found);
+    return room;
+}

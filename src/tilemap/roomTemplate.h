@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,23 +105,34 @@ public:
 
     // The entry of the room file at path, its template built on the first request from `parse`'s
     // document, which may raise (the request then keeps nothing, and the next one parses again).
+    // A template offered for the file is taken in place of building one, once `parse` has succeeded.
     template <typename Parse>
     Entry& entry(const std::string& path, const Parse& parse) {
         if (const auto known = entries.find(path); known != entries.end()) return known->second;
-        auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(parse(path)));
+        const nlohmann::json& document = parse(path);
+        std::shared_ptr<const RoomTemplate> room = takeOffered(path);
+        if (room == nullptr) room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
         ++builds;
         Entry& made = entries[path];
         made.room = std::move(room);
         return made;
     }
-    // Forgets every template; rooms made from them keep theirs.
-    void release() { entries.clear(); }
+    // Forgets every template, offered ones included; rooms made from them keep theirs. Whoever
+    // offers templates must have stopped first.
+    void release();
+    // The template built from the document of the file at path, as parsing it for its request gives
+    // it, offered from any thread for that request.
+    void offer(const std::string& path, std::shared_ptr<const RoomTemplate> room);
 
     // Templates built since construction.
     std::size_t buildCount() const { return builds; }
     std::size_t heldTemplates() const { return entries.size(); }
 
 private:
+    std::shared_ptr<const RoomTemplate> takeOffered(const std::string& path);
+
     std::unordered_map<std::string, Entry> entries;
     std::size_t builds = 0;
+    std::mutex offeredMutex;
+    std::unordered_map<std::string, std::shared_ptr<const RoomTemplate>> offered;
 };

@@ -59,30 +59,44 @@ std::string fileExtension(const std::string& path) {
 
 }  // namespace
 
-Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft) {
-    refusal.clear();
-    std::string bytes;
+namespace {
+
+// The checks that need no budget of the generation: a file that can be read, and a declared size
+// within what one sheet may hold. False, with the reason in `refusal` where a loader reports one.
+bool readSheetFile(const std::string& path, PreparedSheet& file) {
     if (const std::optional<dataFile::Problem> problem =
-            dataFile::readAll(path, bytes, kMaxSheetFileBytes, "a sheet")) {
+            dataFile::readAll(path, file.bytes, kMaxSheetFileBytes, "a sheet")) {
         // A missing or unreadable sheet, a directory included, shows the missing image without a
         // word; a FIFO, device or socket (which reading could block on) or an overlong file is said.
         using Kind = dataFile::Problem::Kind;
-        if (problem->kind == Kind::NotRegular || problem->kind == Kind::TooLong) refusal = path + " " + problem->reason;
-        return Image{};
+        if (problem->kind == Kind::NotRegular || problem->kind == Kind::TooLong)
+            file.refusal = path + " " + problem->reason;
+        return false;
     }
-    const std::optional<std::uint64_t> pixels = declaredPixels(bytes);
-    if (pixels && *pixels > kMaxSheetPixels) {
-        refusal = path + " declares " + std::to_string(*pixels) + " pixels, more than the " +
-                  std::to_string(kMaxSheetPixels) + " a sheet may hold";
-        return Image{};
+    file.declared = declaredPixels(file.bytes);
+    if (file.declared && *file.declared > kMaxSheetPixels) {
+        file.refusal = path + " declares " + std::to_string(*file.declared) + " pixels, more than the " +
+                       std::to_string(kMaxSheetPixels) + " a sheet may hold";
+        return false;
     }
-    if (pixels && *pixels > pixelsLeft) {
-        refusal = path + " is not decoded: its " + std::to_string(*pixels) +
-                  " pixels would pass the dungeon's budget of decoded sheet pixels";
-        return Image{};
-    }
-    Image image = LoadImageFromMemory(fileExtension(path).c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()));
+    return true;
+}
+
+Image decodeSheetFile(const std::string& path, const PreparedSheet& file) {
+    return LoadImageFromMemory(fileExtension(path).c_str(), reinterpret_cast<const unsigned char*>(file.bytes.data()),
+                               static_cast<int>(file.bytes.size()));
+}
+
+// The pixel budget left, applied to a file that passed readSheetFile: its declared size before it is
+// decoded (`image` then holds nothing yet), its decoded size after.
+bool admitDeclared(const std::string& path, const PreparedSheet& file, std::string& refusal, std::uint64_t pixelsLeft) {
+    if (!file.declared || *file.declared <= pixelsLeft) return true;
+    refusal = path + " is not decoded: its " + std::to_string(*file.declared) +
+              " pixels would pass the dungeon's budget of decoded sheet pixels";
+    return false;
+}
+
+Image admitDecoded(const std::string& path, Image image, std::string& refusal, std::uint64_t& pixelsLeft) {
     if (!holdsPixels(image)) return image;
     const std::uint64_t decoded = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
     // A header the look above does not know still cannot pass the budgets.
@@ -96,6 +110,34 @@ Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_
     return image;
 }
 
+// A sheet read (and, where `decoded`, decoded) ahead, given to its request: what loadSheetImage
+// would have given, refusals and budget included.
+Image admitPrepared(const std::string& path, PreparedSheet& file, std::string& refusal, std::uint64_t& pixelsLeft) {
+    refusal.clear();
+    if (!file.readable) {
+        refusal = file.refusal;
+        return Image{};
+    }
+    if (!admitDeclared(path, file, refusal, pixelsLeft)) {
+        UnloadImage(file.image);
+        return Image{};
+    }
+    return admitDecoded(path, file.image, refusal, pixelsLeft);
+}
+
+}  // namespace
+
+Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft) {
+    refusal.clear();
+    PreparedSheet file;
+    if (!readSheetFile(path, file)) {
+        refusal = file.refusal;
+        return Image{};
+    }
+    if (!admitDeclared(path, file, refusal, pixelsLeft)) return Image{};
+    return admitDecoded(path, decodeSheetFile(path, file), refusal, pixelsLeft);
+}
+
 Image loadSheetImage(const std::string& path, std::string& refusal) {
     std::uint64_t unlimited = UINT64_MAX;
     return loadSheetImage(path, refusal, unlimited);
@@ -104,9 +146,76 @@ Image loadSheetImage(const std::string& path, std::string& refusal) {
 Image SheetStore::decode(const std::string& path, bool budgeted) {
     ++decodes;
     std::string refusal;
-    Image image = budgeted ? loadSheetImage(path, refusal, pixelsLeft) : loadSheetImage(path, refusal);
+    std::uint64_t unlimited = UINT64_MAX;
+    std::uint64_t& budget = budgeted ? pixelsLeft : unlimited;
+    std::optional<PreparedSheet> prepared = takePrepared(path);
+    Image image = prepared && prepared->done ? admitPrepared(path, *prepared, refusal, budget)
+                                             : loadSheetImage(path, refusal, budget);
     if (!refusal.empty()) refusals.push_back(std::move(refusal));
     return image;
+}
+
+// --- Reading ahead ---
+
+void SheetStore::prepareAhead(const std::string& path) {
+    std::promise<PreparedSheet> promise;
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mutex);
+        if (!ahead->claimed.insert(path).second) return;
+        ahead->files.emplace(path, promise.get_future());
+    }
+    try {
+        PreparedSheet file;
+        file.readable = readSheetFile(path, file);
+        bool decode = false;
+        if (file.readable && file.declared) {
+            // What is decoded ahead stays within one generation's budget; the rest waits for its request.
+            const std::lock_guard<std::mutex> lock(ahead->mutex);
+            decode = ahead->pixels + *file.declared <= decodeBudget;
+            if (decode) ahead->pixels += *file.declared;
+        }
+        file.done = !file.readable || decode;
+        if (decode) file.image = decodeSheetFile(path, file);
+        file.bytes = std::string();
+        promise.set_value(std::move(file));
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+}
+
+std::optional<PreparedSheet> SheetStore::takePrepared(const std::string& path) {
+    std::future<PreparedSheet> pending;
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mutex);
+        // A file asked for is no longer read ahead.
+        ahead->claimed.insert(path);
+        const auto found = ahead->files.find(path);
+        if (found == ahead->files.end()) return std::nullopt;
+        pending = std::move(found->second);
+        ahead->files.erase(found);
+    }
+    try {
+        return pending.get();
+    } catch (...) {
+        return std::nullopt;  // a reader that failed leaves the file to its request
+    }
+}
+
+void SheetStore::dropPrepared() {
+    std::unordered_map<std::string, std::future<PreparedSheet>> left;
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mutex);
+        left.swap(ahead->files);
+        ahead->claimed.clear();
+        ahead->pixels = 0;
+    }
+    for (auto& [path, pending] : left) {
+        try {
+            PreparedSheet file = pending.get();
+            UnloadImage(file.image);
+        } catch (...) {
+        }
+    }
 }
 
 const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& fallbackPath) {
@@ -140,6 +249,7 @@ const Image& SheetStore::decodedFile(const std::string& path, bool& readable, bo
 
 void SheetStore::release() {
     ++releases;
+    dropPrepared();
     for (auto& [path, image] : files) UnloadImage(image);
     files.clear();
     shown.clear();

@@ -5,8 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,6 +39,17 @@ Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_
 // The same with only the per-file budgets.
 Image loadSheetImage(const std::string& path, std::string& refusal);
 
+// A sheet file read, and decoded, before its request: what is left to apply is the generation's pixel
+// budget, in request order.
+struct PreparedSheet {
+    bool done = false;      // false where the request is to read the file itself
+    bool readable = false;  // the file was read and its declared size is within a sheet's
+    std::string refusal;    // why it was not, where a loader reports that
+    std::optional<std::uint64_t> declared;
+    std::string bytes;  // the file, while it is being read
+    Image image{};      // the decoded image; empty where it could not be decoded
+};
+
 class SheetStore {
 public:
     SheetStore() = default;
@@ -44,8 +60,14 @@ public:
     // The decoded sheet at sheetPath. Where that file cannot be read or holds no pixels, the image at
     // fallbackPath stands in (an empty image when neither can be read). Valid until the next release.
     const Image& sheet(const std::string& sheetPath, const std::string& fallbackPath);
-    // Frees every decoded image.
+    // Frees every decoded image, and every image decoded ahead that no request took. Whoever reads
+    // ahead into the store must have stopped first.
     void release();
+    // Reads and decodes the sheet file at path now, on the calling thread (any thread), for a later
+    // request of it: the request then gives exactly what reading the file itself would give, its
+    // budgets and refusals included. Does nothing for a file asked for or prepared already; what
+    // one generation prepares stays within its decoding budget, and the rest is read at its request.
+    void prepareAhead(const std::string& path);
 
     // The slot of no sheet.
     static constexpr std::size_t kNoSlot = SIZE_MAX;
@@ -78,6 +100,19 @@ private:
     // that it still stands in for the sheets refused once those pixels are used up.
     Image decode(const std::string& path, bool budgeted);
     const Image& decodedFile(const std::string& path, bool& readable, bool budgeted);
+    // What prepareAhead made of the file, waiting for it where it is being made; nothing where it
+    // was not prepared. The file is claimed either way, so that it is not prepared after.
+    std::optional<PreparedSheet> takePrepared(const std::string& path);
+    void dropPrepared();
+
+    // The files prepared ahead, shared with the threads preparing them.
+    struct Ahead {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::future<PreparedSheet>> files;
+        std::unordered_set<std::string> claimed;  // prepared, being prepared, or asked for
+        std::uint64_t pixels = 0;                 // declared by the files decoded ahead
+    };
+    std::unique_ptr<Ahead> ahead = std::make_unique<Ahead>();
 
     std::size_t decodes = 0;
     std::uint64_t releases = 0;

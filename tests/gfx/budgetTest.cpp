@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "render/mapManager.h"
 #include "support/dungeonFixture.h"
 #include "support/testSupport.h"
+#include "tilemap/sheetStore.h"
 
 namespace {
 
@@ -177,4 +179,58 @@ TEST_F(Budget, SheetsPastTheDecodingBudgetOfAGenerationAreRefused) {
     CaptureStdout quiet;
     again.loadMap(dir.write("again.json", rowOfSheets({c})), context);
     EXPECT_EQ(quiet.text().find("IMPOSSIBLE"), std::string::npos) << quiet.text();
+}
+
+// A sheet read and decoded ahead, on another thread, must give its request exactly what reading it
+// there gives: the same image, the same refusal line, and the same budget left for the sheets after
+// it, which are refused in request order whatever was prepared first.
+TEST_F(Budget, SheetsPreparedAheadGiveWhatReadingThemAtTheirRequestGives) {
+    const std::string fifo = dir.path("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> requests = {
+        dir.sheet("a.png", 16, 16),
+        dir.path("absent.png"),
+        dir.write("text.png", "not an image"),
+        fifo,
+        dir.write("huge.png", pngHeaderOnly(5000, 5000)),
+        dir.sheet("b.png", 32, 16),
+        dir.sheet("c.png", 16, 16),  // past the budget left after a and b
+        dir.sheet("d.png", 8, 8),    // still within it
+    };
+    const std::string fallback = dir.sheet("missing.png", 4, 4);
+    struct Served {
+        int width;
+        int height;
+        std::vector<std::string> refusals;
+    };
+    const auto serve = [&](bool prepared) {
+        SheetStore sheets;
+        sheets.setDecodeBudget(256 + 512 + 64);
+        if (prepared) {
+            // Prepared in the reverse order of the requests, so that a budget taken ahead shows.
+            std::thread reader([&] {
+                for (auto path = requests.rbegin(); path != requests.rend(); ++path) sheets.prepareAhead(*path);
+            });
+            reader.join();
+        }
+        std::vector<Served> served;
+        for (const std::string& path : requests) {
+            const Image& image = sheets.sheet(path, fallback);
+            served.push_back({image.width, image.height, sheets.takeRefusals()});
+        }
+        return served;
+    };
+    const std::vector<Served> plain = serve(false);
+    const std::vector<Served> ahead = serve(true);
+    ASSERT_EQ(plain.size(), ahead.size());
+    for (std::size_t request = 0; request < plain.size(); ++request) {
+        EXPECT_EQ(ahead[request].width, plain[request].width) << requests[request];
+        EXPECT_EQ(ahead[request].height, plain[request].height) << requests[request];
+        EXPECT_EQ(ahead[request].refusals, plain[request].refusals) << requests[request];
+    }
+    // The budget refused c and kept d, read at their requests or not.
+    EXPECT_EQ(plain[6].width, 4);
+    ASSERT_EQ(plain[6].refusals.size(), 1u);
+    EXPECT_NE(plain[6].refusals[0].find("is not decoded"), std::string::npos);
+    EXPECT_EQ(plain[7].width, 8);
 }
