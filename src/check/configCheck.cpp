@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "check/fileKind.h"
 #include "check/keyCheck.h"
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
-#include "check/sourceMap.h"
+#include "core/sourceDocument.h"
 #include "core/wording.h"
 #include "core/dataFault.h"
 #include "core/dataPaths.h"
@@ -758,7 +759,7 @@ bool isRoomDocument(const json& document) {
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
-    const SourceDocument source = SourceDocument::readConfiguration(path);
+    const SourceDocument source = readConfigurationDocument(path);
     if (source.openProblem) {
         addError(report.findings, path, "the configuration file " + *source.openProblem);
         return report;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/sourceMap.h"
+#include "core/sourceDocument.h"
 #include "core/finding.h"
 
 using KnownKeys = std::span<const char* const>;

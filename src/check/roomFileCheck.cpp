@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "check/fileKind.h"
 #include "check/keyCheck.h"
-#include "check/sourceMap.h"
+#include "core/sourceDocument.h"
 #include "core/jsonRead.h"
 #include "core/wording.h"
 #include "tilemap/mapFile.h"
@@ -467,7 +468,7 @@ bool looksLikeRoomFile(const json& document) {
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    const SourceDocument source = SourceDocument::readRoom(path);
+    const SourceDocument source = readRoomDocument(path);
     if (source.tooLong) {
         // The game refuses the room unread: an error of the file itself.
         addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);

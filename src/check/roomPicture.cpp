@@ -5,7 +5,8 @@
 #include <exception>
 #include <map>
 
-#include "check/sourceMap.h"
+#include "check/fileKind.h"
+#include "core/sourceDocument.h"
 #include "core/dataPaths.h"
 #include "tilemap/mapFile.h"
 
@@ -96,7 +97,7 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
 
 ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
     ComposedRoom room;
-    const SourceDocument source = SourceDocument::readRoom(path);
+    const SourceDocument source = readRoomDocument(path);
     if (!source.parsed()) return room;
     const json& document = source.value;
     std::string defaultTexture;

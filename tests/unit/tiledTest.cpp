@@ -122,6 +122,57 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
     }
 }
 
+// A TMJ map of `width` x 1 stone tiles whose one layer is 2 x 1; `layer` is the text of that
+// layer's members after its size.
+std::string tmjMap(const std::string& layer, int width = 2,
+                   const std::string& tileset = "{\"firstgid\": 1, \"source\": \"stone.tsj\"}") {
+    return "{\"type\": \"map\", \"orientation\": \"orthogonal\", \"width\": " + std::to_string(width) +
+           ", \"height\": 1,\n"
+           " \"tilewidth\": 16, \"tileheight\": 16,\n"
+           " \"tilesets\": [" + tileset + "],\n"
+           " \"layers\": [\n"
+           "  {\"type\": \"tilelayer\", \"name\": \"floor\", \"width\": 2, \"height\": 1," + layer + "}\n"
+           " ]}\n";
+}
+
+struct PlacedRefusal {
+    const char* name;
+    std::string map;    // the TMJ text; empty: the fixture of that name
+    std::string where;  // "file:line:column: error: " and the start of the message
+};
+
+TEST(TiledImportRefuses, TmjAndTsjFaultsAreNamedAtTheLineAndColumnOfTheValue) {
+    const std::string data = " \"data\": [1, 2]";
+    const PlacedRefusal cases[] = {
+        {"refuse-infinite.tmj", "", "refuse-infinite.tmj:4:14: error: infinite maps are not supported"},
+        {"a cell deep in the layer data", tmjMap("\n   \"data\": [1,\n            7000000000]"),
+         "map.tmj:7:13: error: layer \"floor\": layer data holds 7000000000, not a tile id"},
+        {"a layer member of the wrong type", tmjMap(" \"opacity\": \"half\"," + data),
+         "map.tmj:5:78: error: layer \"floor\": \"opacity\" is \"half\", not a number"},
+        {"a layer of another size than the map", tmjMap(" \"data\": [1, 2, 1]", 3),
+         "map.tmj:5:3: error: layer \"floor\" is not the map's size"},
+        {"the map's size", tmjMap(data, 0), "map.tmj:1:55: error: map size 0 x 1 is not from 1 to"},
+        {"an unknown layer type", tmjMap(data).replace(tmjMap(data).find("\"tilelayer\""), 11, "\"wall\""),
+         "map.tmj:5:12: error: layer \"floor\" has unknown type \"wall\""},
+        {"a syntax error", tmjMap(data + ","), "map.tmj:5:81: error: not valid JSON: trailing comma"},
+        {"a fault in the map's external tileset", tmjMap(data, 2, "{\"firstgid\": 1, \"source\": \"bad.tsj\"}"),
+         "bad.tsj:3:16: error: tileset \"bad\": \"tileheight\" is \"16\", not a whole number"},
+    };
+    for (const PlacedRefusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
+        fs::copy_file(kFixtures + "stone.tsj", dir.path("stone.tsj"));
+        dir.write("bad.tsj", "{\"name\": \"bad\", \"image\": \"stone.png\", \"imagewidth\": 72, \"imageheight\": 36,\n"
+                             " \"tilewidth\": 16,\n \"tileheight\": \"16\"}\n");
+        const std::string map = c.map.empty() ? kFixtures + c.name : dir.write("map.tmj", c.map);
+        const ToolRun run = runTool({"import", map, "--out", dir.path("room.json"), "--sheets", dir.path("sheets")});
+        EXPECT_EQ(run.status, tiled::kRefused);
+        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.path("room.json")));
+    }
+}
+
 TEST(TiledImportRefuses, TheTsxOfAnExternalTilesetIsNamedWhereItsFaultLies) {
     TempDir dir;
     fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
