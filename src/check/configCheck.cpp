@@ -382,14 +382,6 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
 
 // --- Doors that meet ---
 
-std::string spanText(int side, const DoorSpan& span) {
-    const bool horizontal = runsAlongWidth(sideAt(side));
-    const std::string tiles = span.firstTile == span.lastTile
-                                  ? std::string(horizontal ? "column " : "row ") + std::to_string(span.firstTile)
-                                  : std::string(horizontal ? "columns " : "rows ") + std::to_string(span.firstTile) +
-                                        "–" + std::to_string(span.lastTile);
-    return tiles + " (pixels " + std::to_string(span.begin) + "–" + std::to_string(span.end) + ")";
-}
 
 // The door span most rooms with a door on `side` share, with the number of rooms that have it.
 struct Prevailing {
@@ -423,20 +415,6 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
                                     [&](const auto& item) { return item.second == most->second; }) > 1;
     }
     return result;
-}
-
-// The room kinds a file is used for, one bit per kind index.
-using KindSet = unsigned;
-
-// Whether a room of some kind of `a` can lie beside a room of some kind of `b`.
-bool kindsCanMeet(KindSet a, KindSet b) {
-    for (int first = 0; first < kRoomKindCount; ++first) {
-        if ((a & (1u << first)) == 0) continue;
-        for (int second = 0; second < kRoomKindCount; ++second) {
-            if ((b & (1u << second)) != 0 && canBeNeighbours(kRoomKinds[first], kRoomKinds[second])) return true;
-        }
-    }
-    return false;
 }
 
 // Rooms with a door on one side, grouped by where that door spans and the kinds they are used
@@ -524,10 +502,10 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             if (!room.doors[sideAt(side)] || prevailing[side].tied || room.doorSpans[side] == prevailing[side].span)
                 continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
-                  std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(side, room.doorSpans[side]) +
+                  std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(sideAt(side), room.doorSpans[side]) +
                       " where " + std::to_string(prevailing[side].rooms) + " of the " +
                       std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + edgeName(sideAt(side)) +
-                      " door have it at " + spanText(side, prevailing[side].span));
+                      " door have it at " + spanText(sideAt(side), prevailing[side].span));
         }
     }
     // The pair is told at the room whose door is off the prevailing span; when both are, or neither
@@ -548,10 +526,9 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         };
         for (std::size_t a = 0; a < firsts.size(); ++a) {
             for (std::size_t b = 0; b < seconds.size(); ++b) {
-                if (!kindsCanMeet(firsts[a].kinds, seconds[b].kinds)) continue;
                 const DoorSpan& spanA = firsts[a].span;
                 const DoorSpan& spanB = seconds[b].span;
-                if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
+                if (!doorsMiss(firsts[a].kinds, spanA, seconds[b].kinds, spanB)) continue;
                 const bool firstOff = offSpan(spanA, side);
                 const bool secondOff = offSpan(spanB, other);
                 if (secondOff && !firstOff) {
@@ -586,7 +563,7 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
                                   : side == 2 ? "below it"
                                               : "above it";
         addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
-              std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(side, report_.doorSpans[side]) +
+              std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(sideAt(side), report_.doorSpans[side]) +
                   " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
                   " that can lie " + where + ": the openings do not overlap" +
                   (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)" : ""));
