@@ -19,11 +19,11 @@
 #include "check/roomFileCheck.h"
 #include "check/sampler.h"
 #include "check/scaffold.h"
-#include "core/sourceDocument.h"
-#include "core/wording.h"
 #include "core/colorTerm.h"
 #include "core/printable.h"
+#include "core/sourceDocument.h"
 #include "core/version.h"
+#include "core/wording.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -509,7 +509,7 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
     out << paint(ColorTerm::Blue) << "[CHECK] " << printable(report.path);
     if (report.readable) {
         out << (report.mode == RoomSource::Tables ? " as cairnholt reads it (room tables, "
-                                                : " as cairnholt_fixed reads it (fixed catalogue, ")
+                                                  : " as cairnholt_fixed reads it (fixed catalogue, ")
             << boundsText(report) << ")";
     }
     out << paint(ColorTerm::Reset) << "\n";

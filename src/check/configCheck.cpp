@@ -17,11 +17,11 @@
 #include "check/keyCheck.h"
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
-#include "core/sourceDocument.h"
-#include "core/wording.h"
 #include "core/dataFault.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
+#include "core/sourceDocument.h"
+#include "core/wording.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
@@ -382,7 +382,6 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
 
 // --- Doors that meet ---
 
-
 // The door span most rooms with a door on `side` share, with the number of rooms that have it.
 struct Prevailing {
     DoorSpan span;
@@ -502,8 +501,9 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             if (!room.doors[sideAt(side)] || prevailing[side].tied || room.doorSpans[side] == prevailing[side].span)
                 continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
-                  std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(sideAt(side), room.doorSpans[side]) +
-                      " where " + std::to_string(prevailing[side].rooms) + " of the " +
+                  std::string("its ") + edgeName(sideAt(side)) + " door spans " +
+                      spanText(sideAt(side), room.doorSpans[side]) + " where " +
+                      std::to_string(prevailing[side].rooms) + " of the " +
                       std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + edgeName(sideAt(side)) +
                       " door have it at " + spanText(sideAt(side), prevailing[side].span));
         }
@@ -558,14 +558,11 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
     for (const auto& [room, partners] : misses) {
         const auto& [path, side] = room;
         const RoomFileReport& report_ = rooms.at(path);
-        const std::string where = side == 1   ? "to its right"
-                                  : side == 3 ? "to its left"
-                                  : side == 2 ? "below it"
-                                              : "above it";
         addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
-              std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(sideAt(side), report_.doorSpans[side]) +
-                  " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
-                  " that can lie " + where + ": the openings do not overlap" +
+              std::string("its ") + edgeName(sideAt(side)) + " door at " +
+                  spanText(sideAt(side), report_.doorSpans[side]) + " does not meet the " +
+                  edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) + " that can lie " +
+                  besideWords(sideAt(side)) + ": the openings do not overlap" +
                   (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)" : ""));
     }
 }

@@ -10,8 +10,8 @@
 
 #include "check/fileKind.h"
 #include "check/keyCheck.h"
-#include "core/sourceDocument.h"
 #include "core/jsonRead.h"
+#include "core/sourceDocument.h"
 #include "core/wording.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/roomFaultWords.h"

@@ -23,7 +23,6 @@ struct SheetUse {
     SourcePlace firstPlace;  // where the room file first names it
 };
 
-
 struct RoomFileReport {
     std::optional<std::string> openProblem;  // "does not exist", "is a FIFO": named where it is used
     bool loaded = false;                     // Map::loadMap would read the whole file

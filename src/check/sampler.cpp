@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "check/fileKind.h"
-#include "core/sourceDocument.h"
 #include "core/random.h"
+#include "core/sourceDocument.h"
 #include "dungeon/dungeonPlan.h"
 #include "dungeon/layout.h"
 #include "dungeon/roomSource.h"

@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <utility>
 
-
 using nlohmann::json;
 
 namespace {

@@ -47,6 +47,20 @@ bool doorsMiss(KindSet kindsA, const DoorSpan& a, KindSet kindsB, const DoorSpan
     return kindsCanMeet(kindsA, kindsB) && std::max(a.begin, b.begin) >= std::min(a.end, b.end);
 }
 
+const char* besideWords(Side side) {
+    switch (side) {
+        case Side::Up:
+            return "above it";
+        case Side::Right:
+            return "to its right";
+        case Side::Down:
+            return "below it";
+        case Side::Left:
+            return "to its left";
+    }
+    return "";
+}
+
 std::string spanText(Side side, const DoorSpan& span) {
     const bool horizontal = runsAlongWidth(side);
     const std::string tiles = span.firstTile == span.lastTile

@@ -42,5 +42,8 @@ bool kindsCanMeet(KindSet a, KindSet b);
 // can lie there by their kinds, and the two openings share no pixel.
 bool doorsMiss(KindSet kindsA, const DoorSpan& a, KindSet kindsB, const DoorSpan& b);
 
+// Where a room lies that a door on `side` leads to: "to its right", "below it".
+const char* besideWords(Side side);
+
 // "column 3" or "rows 2–4", then "(pixels 32–80)": a span as findings name it.
 std::string spanText(Side side, const DoorSpan& span);

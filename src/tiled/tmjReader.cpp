@@ -118,7 +118,7 @@ TileProperties readProperties(const JsonFile& file, const json& owner, const std
             const long long exit = value->get<long long>();
             if (exit < 0 || exit > 3) {
                 throw Refusal(file.at(property, "value"), context + ": property \"exit\" is " + shown(*value) +
-                                             ", not 0 up, 1 right, 2 down or 3 left");
+                                                              ", not 0 up, 1 right, 2 down or 3 left");
             }
             properties.exit = static_cast<int>(exit);
         } else if (name == "variants") {
@@ -185,7 +185,8 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
 std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std::size_t count,
                                     const std::string& context) {
     if (find(layer, "chunks") != nullptr) {
-        throw Refusal(file.at(layer, "chunks"), context + ": chunked layer data belongs to infinite maps, not supported");
+        throw Refusal(file.at(layer, "chunks"),
+                      context + ": chunked layer data belongs to infinite maps, not supported");
     }
     const json* data = find(layer, "data");
     if (data == nullptr) return std::vector<std::uint32_t>(count, 0);
@@ -315,7 +316,8 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
             if (!byIndex) sortTopDown(map.objects, firstObject);
             continue;
         }
-        if (kind != "tilelayer") throw Refusal(file.at(node, "type"), "layer \"" + name + "\" has unknown type \"" + kind + "\"");
+        if (kind != "tilelayer")
+            throw Refusal(file.at(node, "type"), "layer \"" + name + "\" has unknown type \"" + kind + "\"");
         if (!state.visible) {
             warnings.add(file.at(node), "layer \"" + name + "\" is hidden and not imported");
             continue;
@@ -357,12 +359,14 @@ ObjectTemplate readTjTemplate(const std::string& path, const std::string& text) 
         throw Refusal(file.at(document, "type"), "not a Tiled template: its \"type\" is not \"template\"");
     }
     const json* object = find(document, "object");
-    if (object == nullptr || !object->is_object()) throw Refusal(file.at(document, "object"), "the template holds no \"object\"");
+    if (object == nullptr || !object->is_object())
+        throw Refusal(file.at(document, "object"), "the template holds no \"object\"");
     ObjectTemplate objectTemplate;
     objectTemplate.object = readObjectFields(file, *object, "template object");
     if (const json* tileset = find(document, "tileset")) {
         const std::string tilesetSource = stringMember(file, *tileset, "source", "template tileset");
-        if (tilesetSource.empty()) throw Refusal(file.at(*tileset), "the template's tileset is embedded; Tiled names an external one");
+        if (tilesetSource.empty())
+            throw Refusal(file.at(*tileset), "the template's tileset is embedded; Tiled names an external one");
         objectTemplate.tilesetPath = resolve(path, tilesetSource);
         objectTemplate.tilesetFirstGid = intMember(file, *tileset, "firstgid", 1, "template tileset");
     }
@@ -388,12 +392,13 @@ TiledMap readTmj(const std::string& path, Warnings& warnings) {
     map.height = intMember(file, document, "height", 0, "map");
     map.tileWidth = intMember(file, document, "tilewidth", 0, "map");
     map.tileHeight = intMember(file, document, "tileheight", 0, "map");
-    checkHeader(map, HeaderPlaces{file.at(document, "orientation"), file.at(document, "infinite"),
-                                  file.at(document, "renderorder"), file.at(document, "width"),
-                                  file.at(document, "height"), file.at(document, "tilewidth"),
-                                  file.at(document, "tileheight")});
+    checkHeader(map,
+                HeaderPlaces{file.at(document, "orientation"), file.at(document, "infinite"),
+                             file.at(document, "renderorder"), file.at(document, "width"), file.at(document, "height"),
+                             file.at(document, "tilewidth"), file.at(document, "tileheight")});
     if (find(document, "backgroundcolor") != nullptr) {
-        warnings.add(file.at(document, "backgroundcolor"), "the background colour is not kept: the game draws rooms on black");
+        warnings.add(file.at(document, "backgroundcolor"),
+                     "the background colour is not kept: the game draws rooms on black");
     }
     ExternalTilesets externals;
     ObjectTemplates templates;

@@ -129,9 +129,13 @@ std::string tmjMap(const std::string& layer, int width = 2,
     return "{\"type\": \"map\", \"orientation\": \"orthogonal\", \"width\": " + std::to_string(width) +
            ", \"height\": 1,\n"
            " \"tilewidth\": 16, \"tileheight\": 16,\n"
-           " \"tilesets\": [" + tileset + "],\n"
+           " \"tilesets\": [" +
+           tileset +
+           "],\n"
            " \"layers\": [\n"
-           "  {\"type\": \"tilelayer\", \"name\": \"floor\", \"width\": 2, \"height\": 1," + layer + "}\n"
+           "  {\"type\": \"tilelayer\", \"name\": \"floor\", \"width\": 2, \"height\": 1," +
+           layer +
+           "}\n"
            " ]}\n";
 }
 
@@ -163,8 +167,9 @@ TEST(TiledImportRefuses, TmjAndTsjFaultsAreNamedAtTheLineAndColumnOfTheValue) {
         TempDir dir;
         fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
         fs::copy_file(kFixtures + "stone.tsj", dir.path("stone.tsj"));
-        dir.write("bad.tsj", "{\"name\": \"bad\", \"image\": \"stone.png\", \"imagewidth\": 72, \"imageheight\": 36,\n"
-                             " \"tilewidth\": 16,\n \"tileheight\": \"16\"}\n");
+        dir.write("bad.tsj",
+                  "{\"name\": \"bad\", \"image\": \"stone.png\", \"imagewidth\": 72, \"imageheight\": 36,\n"
+                  " \"tilewidth\": 16,\n \"tileheight\": \"16\"}\n");
         const std::string map = c.map.empty() ? kFixtures + c.name : dir.write("map.tmj", c.map);
         const ToolRun run = runTool({"import", map, "--out", dir.path("room.json"), "--sheets", dir.path("sheets")});
         EXPECT_EQ(run.status, tiled::kRefused);
@@ -502,6 +507,60 @@ TEST(TiledConfigEdit, WarnsWhenTheRoomIsNotThePixelSizeOfTheListedRooms) {
     EXPECT_NE(run.err.find("warning: this room is 96 x 80 pixels, the rooms of " + configPath + " are 640 x 480"),
               std::string::npos)
         << run.err;
+}
+
+// A 6 x 5 room of 16-pixel tiles whose one door is on the left, at `row`.
+std::string roomWithLeftDoorAt(int row) {
+    ordered_json rows = ordered_json::array();
+    for (int r = 0; r < 5; ++r) {
+        ordered_json tiles = ordered_json::array();
+        if (r == row) {
+            tiles.push_back({{"tile", 0},
+                             {"sprites", {"assets/mapData/assets/default/Missing.png"}},
+                             {"properties", {{"exit", 3}}}});
+        }
+        rows.push_back(tiles);
+    }
+    return ordered_json{{"size", {6, 5}},
+                        {"sizeTile", {16, 16}},
+                        {"defaultTexture", "assets/mapData/assets/default/Missing.png"},
+                        {"rows", rows}}
+        .dump(1);
+}
+
+TEST(TiledConfigEdit, WarnsOfADoorThatMissesTheDoorsOfTheRoomsThatCanLieBesideIt) {
+    // doors.tmx has its right door at row 2; far rooms have their left door at row 4, the near one
+    // at row 2. A start room never lies beside another start room.
+    struct Case {
+        const char* kind;
+        std::string missed;  // the rooms named, empty for none
+    };
+    const Case cases[] = {
+        {"start", "room far.json that can lie to its right"},
+        {"middle", "2 rooms (startFar.json and far.json) that can lie to its right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const auto entry = [&](const char* name, int row) {
+            return ordered_json{
+                {"path", dir.write(name, roomWithLeftDoorAt(row))}, {"exits", {0, 0, 0, 1}}, {"rarety", 1}};
+        };
+        const ordered_json config = {{"startRooms", {entry("startFar.json", 4)}},
+                                     {"middleRooms", {entry("far.json", 4), entry("near.json", 2)}}};
+        const std::string configPath = dir.write("config.json", config.dump(2));
+        const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
+                                     dir.path("sheets"), "--config", configPath, "--kind", c.kind});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("doors.tmx:2:1: warning: its right door at row 2 (pixels 32–48) does not meet the left "
+                               "door of " +
+                               c.missed + " in " + configPath + ": the openings do not overlap"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("near.json"), std::string::npos) << "its door meets: " << run.err;
+        EXPECT_EQ(run.err.find("its left door"), std::string::npos) << "no listed room has a right door: " << run.err;
+        EXPECT_NE(run.out.find("added to"), std::string::npos) << "a warning, and the room listed all the same";
+    }
 }
 
 TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {
