@@ -81,7 +81,7 @@ struct RefusalCase {
 TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesNothing) {
     const RefusalCase cases[] = {
         {"refuse-infinite.tmx", "infinite maps are not supported", true},
-        {"refuse-infinite.tmj", "infinite maps are not supported", false},
+        {"refuse-infinite.tmj", "infinite maps are not supported", true},
         {"refuse-isometric.tmx", "orientation \"isometric\" is not supported", true},
         {"refuse-parallax.tmx", "layer \"floor\" has a parallax factor", true},
         {"refuse-imagelayer.tmx", "image layer \"backdrop\" is not supported", true},
@@ -175,6 +175,24 @@ TEST(TiledImportRefuses, TmjAndTsjFaultsAreNamedAtTheLineAndColumnOfTheValue) {
         EXPECT_EQ(run.status, tiled::kRefused);
         EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(dir.path("room.json")));
+    }
+}
+
+TEST(TiledImportWarns, InTmjAtTheLineAndColumnOfTheValue) {
+    TempDir dir;
+    fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
+    fs::copy_file(kFixtures + "stone.tsj", dir.path("stone.tsj"));
+    std::string map = tmjMap(" \"data\": [1, 2]");
+    map.insert(map.find("\"tilewidth\""), "\"backgroundcolor\": \"#202020\", ");
+    map.insert(map.rfind("\n ]}"), ",\n  {\"type\": \"tilelayer\", \"name\": \"hidden\", \"visible\": false}");
+    map += "trailing";
+    const ToolRun run =
+        runTool({"import", dir.write("map.tmj", map), "--out", dir.path("room.json"), "--sheets", dir.path("sheets")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* expected : {"map.tmj:2:21: warning: the background colour is not kept",
+                                 "map.tmj:6:3: warning: layer \"hidden\" is hidden and not imported",
+                                 "map.tmj:8:1: warning: text after the JSON value is not read"}) {
+        EXPECT_NE(run.err.find(expected), std::string::npos) << expected << "\n" << run.err;
     }
 }
 
