@@ -14,15 +14,16 @@
 #include <raylib.h>
 #include <unistd.h>
 
+#include "check/fileKind.h"
 #include "check/pictures.h"
 #include "check/roomFileCheck.h"
 #include "check/sampler.h"
 #include "check/scaffold.h"
-#include "check/sourceMap.h"
-#include "core/wording.h"
 #include "core/colorTerm.h"
 #include "core/printable.h"
+#include "core/sourceDocument.h"
 #include "core/version.h"
+#include "core/wording.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -508,7 +509,7 @@ void printReport(const ConfigReport& report, std::ostream& out, ReportStyle styl
     out << paint(ColorTerm::Blue) << "[CHECK] " << printable(report.path);
     if (report.readable) {
         out << (report.mode == RoomSource::Tables ? " as cairnholt reads it (room tables, "
-                                                : " as cairnholt_fixed reads it (fixed catalogue, ")
+                                                  : " as cairnholt_fixed reads it (fixed catalogue, ")
             << boundsText(report) << ")";
     }
     out << paint(ColorTerm::Reset) << "\n";
@@ -557,7 +558,7 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     std::optional<std::string> roomToDraw;
     if (options.render) {
         const auto room = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
-            const SourceDocument document = SourceDocument::readConfiguration(path);
+            const SourceDocument document = readConfigurationDocument(path);
             return document.parsed() && isRoomDocument(document.value);
         });
         if (room != paths.end()) {

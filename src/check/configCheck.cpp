@@ -13,14 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "check/fileKind.h"
 #include "check/keyCheck.h"
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
-#include "check/sourceMap.h"
-#include "core/wording.h"
 #include "core/dataFault.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
+#include "core/sourceDocument.h"
+#include "core/wording.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
@@ -381,15 +382,6 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
 
 // --- Doors that meet ---
 
-std::string spanText(int side, const DoorSpan& span) {
-    const bool horizontal = runsAlongWidth(sideAt(side));
-    const std::string tiles = span.firstTile == span.lastTile
-                                  ? std::string(horizontal ? "column " : "row ") + std::to_string(span.firstTile)
-                                  : std::string(horizontal ? "columns " : "rows ") + std::to_string(span.firstTile) +
-                                        "–" + std::to_string(span.lastTile);
-    return tiles + " (pixels " + std::to_string(span.begin) + "–" + std::to_string(span.end) + ")";
-}
-
 // The door span most rooms with a door on `side` share, with the number of rooms that have it.
 struct Prevailing {
     DoorSpan span;
@@ -422,20 +414,6 @@ Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const
                                     [&](const auto& item) { return item.second == most->second; }) > 1;
     }
     return result;
-}
-
-// The room kinds a file is used for, one bit per kind index.
-using KindSet = unsigned;
-
-// Whether a room of some kind of `a` can lie beside a room of some kind of `b`.
-bool kindsCanMeet(KindSet a, KindSet b) {
-    for (int first = 0; first < kRoomKindCount; ++first) {
-        if ((a & (1u << first)) == 0) continue;
-        for (int second = 0; second < kRoomKindCount; ++second) {
-            if ((b & (1u << second)) != 0 && canBeNeighbours(kRoomKinds[first], kRoomKinds[second])) return true;
-        }
-    }
-    return false;
 }
 
 // Rooms with a door on one side, grouped by where that door spans and the kinds they are used
@@ -523,10 +501,11 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             if (!room.doors[sideAt(side)] || prevailing[side].tied || room.doorSpans[side] == prevailing[side].span)
                 continue;
             addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
-                  std::string("its ") + edgeName(sideAt(side)) + " door spans " + spanText(side, room.doorSpans[side]) +
-                      " where " + std::to_string(prevailing[side].rooms) + " of the " +
+                  std::string("its ") + edgeName(sideAt(side)) + " door spans " +
+                      spanText(sideAt(side), room.doorSpans[side]) + " where " +
+                      std::to_string(prevailing[side].rooms) + " of the " +
                       std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + edgeName(sideAt(side)) +
-                      " door have it at " + spanText(side, prevailing[side].span));
+                      " door have it at " + spanText(sideAt(side), prevailing[side].span));
         }
     }
     // The pair is told at the room whose door is off the prevailing span; when both are, or neither
@@ -547,10 +526,9 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
         };
         for (std::size_t a = 0; a < firsts.size(); ++a) {
             for (std::size_t b = 0; b < seconds.size(); ++b) {
-                if (!kindsCanMeet(firsts[a].kinds, seconds[b].kinds)) continue;
                 const DoorSpan& spanA = firsts[a].span;
                 const DoorSpan& spanB = seconds[b].span;
-                if (std::max(spanA.begin, spanB.begin) < std::min(spanA.end, spanB.end)) continue;
+                if (!doorsMiss(firsts[a].kinds, spanA, seconds[b].kinds, spanB)) continue;
                 const bool firstOff = offSpan(spanA, side);
                 const bool secondOff = offSpan(spanB, other);
                 if (secondOff && !firstOff) {
@@ -580,14 +558,11 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
     for (const auto& [room, partners] : misses) {
         const auto& [path, side] = room;
         const RoomFileReport& report_ = rooms.at(path);
-        const std::string where = side == 1   ? "to its right"
-                                  : side == 3 ? "to its left"
-                                  : side == 2 ? "below it"
-                                              : "above it";
         addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
-              std::string("its ") + edgeName(sideAt(side)) + " door at " + spanText(side, report_.doorSpans[side]) +
-                  " does not meet the " + edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) +
-                  " that can lie " + where + ": the openings do not overlap" +
+              std::string("its ") + edgeName(sideAt(side)) + " door at " +
+                  spanText(sideAt(side), report_.doorSpans[side]) + " does not meet the " +
+                  edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) + " that can lie " +
+                  besideWords(sideAt(side)) + ": the openings do not overlap" +
                   (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)" : ""));
     }
 }
@@ -758,7 +733,7 @@ bool isRoomDocument(const json& document) {
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
-    const SourceDocument source = SourceDocument::readConfiguration(path);
+    const SourceDocument source = readConfigurationDocument(path);
     if (source.openProblem) {
         addError(report.findings, path, "the configuration file " + *source.openProblem);
         return report;

@@ -4,13 +4,14 @@
 #include <exception>
 #include <vector>
 
+#include "check/fileKind.h"
 #include "check/sampler.h"
-#include "check/sourceMap.h"
+#include "core/sourceDocument.h"
 #include "dungeon/dungeonPlan.h"
 
 DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed seed) {
     DungeonPicture picture;
-    const SourceDocument source = SourceDocument::readConfiguration(configPath);
+    const SourceDocument source = readConfigurationDocument(configPath);
     if (const std::optional<std::string> problem = configurationProblem(source)) {
         picture.failure = *problem;
         return picture;

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "core/dataFile.h"
+#include "dungeon/layout.h"
+#include "tilemap/mapFile.h"
 
 namespace {
 
@@ -29,4 +31,25 @@ std::optional<std::string> readRegularFile(const std::string& path, std::string&
         return reasonOf(*problem);
     }
     return std::nullopt;
+}
+
+SourceDocument readDataDocument(const std::string& path, std::size_t maxBytes, std::string_view holder) {
+    std::string text;
+    bool tooLong = false;
+    if (std::optional<std::string> problem = readRegularFile(path, text, maxBytes, holder, &tooLong)) {
+        SourceDocument document;
+        document.path = path;
+        document.openProblem = std::move(problem);
+        document.tooLong = tooLong;
+        return document;
+    }
+    return SourceDocument::fromText(path, std::move(text));
+}
+
+SourceDocument readRoomDocument(const std::string& path) {
+    return readDataDocument(path, mapFile::kMaxRoomFileBytes, "a room file");
+}
+
+SourceDocument readConfigurationDocument(const std::string& path) {
+    return readDataDocument(path, kMaxConfigurationBytes, "a configuration");
 }

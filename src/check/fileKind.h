@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/sourceDocument.h"
+
 // What keeps `path` from being read as a data file ("does not exist", "is a directory", "is a
 // FIFO", "cannot be read: Permission denied"), or nothing for a readable regular file. Never blocks.
 std::optional<std::string> unreadableFileReason(const std::string& path);
@@ -16,3 +18,10 @@ std::optional<std::string> unreadableFileReason(const std::string& path);
 // and `holder` ("a room file"), and `tooLong` (where given) set.
 std::optional<std::string> readRegularFile(const std::string& path, std::string& text, std::size_t maxBytes,
                                            std::string_view holder, bool* tooLong = nullptr);
+
+// Reads a regular file of at most maxBytes (the programs' budget for such a file, `holder` naming
+// it: "a room file") as a SourceDocument: nothing else is opened.
+SourceDocument readDataDocument(const std::string& path, std::size_t maxBytes, std::string_view holder);
+// readDataDocument with the budgets of a room file and of a configuration.
+SourceDocument readRoomDocument(const std::string& path);
+SourceDocument readConfigurationDocument(const std::string& path);

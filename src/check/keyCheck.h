@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/sourceMap.h"
 #include "core/finding.h"
+#include "core/sourceDocument.h"
 
 using KnownKeys = std::span<const char* const>;
 

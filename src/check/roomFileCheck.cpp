@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "check/fileKind.h"
 #include "check/keyCheck.h"
-#include "check/sourceMap.h"
 #include "core/jsonRead.h"
+#include "core/sourceDocument.h"
 #include "core/wording.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/roomFaultWords.h"
@@ -429,31 +430,17 @@ std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, con
     return sheets;
 }
 
-// The door tiles of each side as a pixel span along it.
+// The door tiles of each side as a pixel span along it, each named at its side's first door tile.
 void measureDoors(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, const SourceDocument& source,
                   RoomFileReport& report) {
-    std::array<int, 4> low{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-    std::array<int, 4> high{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
-    for (const std::vector<Tile>& row : rows) {
-        for (const Tile& tile : row) {
-            if (tile.exit < 0) continue;
-            const int side = tile.exit;
-            const bool horizontal = runsAlongWidth(sideAt(side));
-            const int along = horizontal ? tile.column : tile.row;
-            if (!report.doors[sideAt(side)])
-                report.doorSpans[side].place = source.valueAt(tilePath(source.value, tile.row, tile.column));
-            report.doors[sideAt(side)] = true;
-            low[side] = std::min(low[side], along);
-            high[side] = std::max(high[side], along);
-        }
-    }
-    for (int side = 0; side < 4; ++side) {
-        if (!report.doors[sideAt(side)]) continue;
-        const int cell = runsAlongWidth(sideAt(side)) ? room.tileWidth : room.tileHeight;
-        report.doorSpans[side].firstTile = low[side];
-        report.doorSpans[side].lastTile = high[side];
-        report.doorSpans[side].begin = low[side] * cell;
-        report.doorSpans[side].end = (high[side] + 1) * cell;
+    const RoomDoors doors = measureDoors(rows, room.tileWidth, room.tileHeight);
+    report.doors = doors.doors;
+    report.doorSpans = doors.spans;
+    for (const Side side : kSides) {
+        if (!doors.doors[side]) continue;
+        const GridPosition first = doors.first[static_cast<std::size_t>(sideNumber(side))];
+        report.doorSpans[static_cast<std::size_t>(sideNumber(side))].place =
+            source.valueAt(tilePath(source.value, first.y, first.x));
     }
 }
 
@@ -467,7 +454,7 @@ bool looksLikeRoomFile(const json& document) {
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    const SourceDocument source = SourceDocument::readRoom(path);
+    const SourceDocument source = readRoomDocument(path);
     if (source.tooLong) {
         // The game refuses the room unread: an error of the file itself.
         addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);

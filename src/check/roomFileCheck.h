@@ -11,6 +11,7 @@
 
 #include "check/sheetProbe.h"
 #include "core/finding.h"
+#include "dungeon/doorSpans.h"
 #include "dungeon/doors.h"
 
 // A sprite sheet as the layers of one room use it.
@@ -20,17 +21,6 @@ struct SheetUse {
     int tileWidth = 0;  // the room's cell size, by which the sheet is cut
     int tileHeight = 0;
     SourcePlace firstPlace;  // where the room file first names it
-};
-
-// The door tiles of one side, as pixels along that side: [begin, end) from the room's left edge for
-// the top and bottom, from its top edge for the left and right.
-struct DoorSpan {
-    int begin = 0;
-    int end = 0;
-    int firstTile = 0;  // the same as columns (top, bottom) or rows (left, right) of tiles
-    int lastTile = 0;
-    SourcePlace place;  // the first door tile of the side
-    bool operator==(const DoorSpan& other) const { return begin == other.begin && end == other.end; }
 };
 
 struct RoomFileReport {

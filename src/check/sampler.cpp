@@ -6,8 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "check/sourceMap.h"
+#include "check/fileKind.h"
 #include "core/random.h"
+#include "core/sourceDocument.h"
 #include "dungeon/dungeonPlan.h"
 #include "dungeon/layout.h"
 #include "dungeon/roomSource.h"
@@ -72,7 +73,7 @@ Sample sampleDungeons(const std::string& configPath, int count, unsigned seed) {
 Sample sampleDungeons(const std::string& configPath, int count, unsigned seed,
                       const std::function<void(const SampledDungeon&, int)>& each) {
     Sample sample;
-    const SourceDocument source = SourceDocument::readConfiguration(configPath);
+    const SourceDocument source = readConfigurationDocument(configPath);
     if (const std::optional<std::string> problem = configurationProblem(source)) {
         sample.failure = *problem;
         return sample;

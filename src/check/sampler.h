@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/sourceMap.h"
+#include "core/sourceDocument.h"
 #include "dungeon/roomSource.h"
 
 struct SampledRoom {

@@ -1,5 +1,6 @@
 #include "tiled/configEdit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -119,6 +120,82 @@ std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& config
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A room the configuration lists, with the kinds it is listed as and the doors its entries give it.
+struct ListedDoors {
+    std::string path;
+    KindSet kinds = 0;
+    int mask = 0;  // the sides any of its entries gives a door
+    RoomDoors doors;
+};
+
+// The rooms of the configuration's lists that can be read, each once, in the order first listed.
+std::vector<ListedDoors> listedDoors(const nlohmann::json& config, const std::string& leftOut) {
+    std::vector<ListedDoors> rooms;
+    for (const RoomKind kind : kRoomKinds) {
+        const char* key = roomListKey(kind);
+        if (!config.is_object() || !config.contains(key) || !config[key].is_array()) continue;
+        for (const nlohmann::json& entry : config[key]) {
+            if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string()) continue;
+            const std::string path = entry["path"].get<std::string>();
+            if (normalised(path) == leftOut) continue;
+            int mask = 0;
+            if (entry.contains("exits") && entry["exits"].is_array() && entry["exits"].size() == kSideCount) {
+                for (const Side side : kSides) {
+                    const nlohmann::json& exit = entry["exits"][static_cast<std::size_t>(sideNumber(side))];
+                    if (exit.is_number() && exit.get<double>() != 0.0) mask |= 1 << sideNumber(side);
+                }
+            }
+            auto known = std::find_if(rooms.begin(), rooms.end(), [&](const ListedDoors& room) {
+                return normalised(room.path) == normalised(path);
+            });
+            if (known == rooms.end()) {
+                try {
+                    const mapFile::RoomTiles tiles =
+                        mapFile::readRoomTiles(jsonRead::readFile(path, mapFile::kMaxRoomFileBytes, "a room file"));
+                    rooms.push_back(
+                        ListedDoors{path, 0, 0, measureDoors(tiles.rows, tiles.tileWidth, tiles.tileHeight)});
+                } catch (const std::exception&) {
+                    continue;  // an unreadable room: the checker's business, not this one's
+                }
+                known = rooms.end() - 1;
+            }
+            known->kinds |= kindBit(kind);
+            known->mask |= mask;
+        }
+    }
+    return rooms;
+}
+
+}  // namespace
+
+std::vector<DoorMiss> missedDoors(const std::string& configPath, const std::string& roomPath, RoomKind kind,
+                                  const RoomDoors& room) {
+    std::vector<ListedDoors> listed;
+    try {
+        listed = listedDoors(jsonRead::readFile(configPath, kMaxConfigurationBytes, "a configuration"),
+                             normalised(roomPath));
+    } catch (const std::exception&) {
+        return {};  // ConfigEdit refuses the configuration in its own words
+    }
+    std::vector<DoorMiss> misses;
+    for (const Side side : kSides) {
+        if (!room.doors[side]) continue;
+        const Side other = oppositeSide(side);
+        DoorMiss miss{side, room.spans[static_cast<std::size_t>(sideNumber(side))], {}};
+        for (const ListedDoors& neighbour : listed) {
+            if (!hasDoor(neighbour.mask, other) || !neighbour.doors.doors[other]) continue;
+            if (doorsMiss(kindBit(kind), miss.span, neighbour.kinds,
+                          neighbour.doors.spans[static_cast<std::size_t>(sideNumber(other))])) {
+                miss.rooms.push_back(neighbour.path);
+            }
+        }
+        if (!miss.rooms.empty()) misses.push_back(std::move(miss));
+    }
+    return misses;
 }
 
 ConfigEdit::ConfigEdit(const std::string& configPath) : path(configPath), target(followLinks(configPath)) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dungeon/doorSpans.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -40,6 +41,20 @@ ConfigChange addRoom(nlohmann::ordered_json& config, RoomKind kind, const std::s
 // configuration lists that can be read; nullopt when there is none. Every room of a dungeon must
 // have the same pixel size, or rooms overlap or leave gaps.
 std::optional<std::pair<int, int>> listedRoomPixelSize(const std::string& configPath);
+
+// A door of a room about to be listed that misses the opposite door of every room in `rooms`, each
+// listed with a door there and able to lie beside it on that side (the checker's rule).
+struct DoorMiss {
+    Side side = Side::Up;
+    DoorSpan span;
+    std::vector<std::string> rooms;  // as the configuration names them, in its order
+};
+
+// The doors of a room of `kind` (doors measured from its tiles) that miss the doors of the rooms
+// `configPath` lists, the room's own entries (`roomPath`) left out. Rooms that cannot be read are
+// the checker's business and left out too, as is a configuration that cannot be read.
+std::vector<DoorMiss> missedDoors(const std::string& configPath, const std::string& roomPath, RoomKind kind,
+                                  const RoomDoors& room);
 
 // A configuration file held for one read-modify-write: an advisory lock (flock) on the file keeps
 // other imports that edit it waiting from the read until the new file has replaced it, so that no

@@ -42,25 +42,29 @@ std::optional<Rgba> parseColour(const std::string& text) {
     return colour;
 }
 
-void checkHeader(const TiledMap& map) {
+void checkHeader(const TiledMap& map, const HeaderPlaces& places) {
     if (map.orientation != "orthogonal") {
-        throw Refusal(map.where, "orientation \"" + map.orientation + "\" is not supported: rooms are orthogonal maps");
+        throw Refusal(places.orientation,
+                      "orientation \"" + map.orientation + "\" is not supported: rooms are orthogonal maps");
     }
     if (map.infinite) {
-        throw Refusal(map.where,
+        throw Refusal(places.infinite,
                       "infinite maps are not supported: a room has a fixed size (Map > Map Properties > "
                       "Infinite off)");
     }
     if (!map.renderOrder.empty() && map.renderOrder != "right-down") {
-        throw Refusal(map.where, "render order \"" + map.renderOrder + "\" is not supported: use right-down");
+        throw Refusal(places.renderOrder, "render order \"" + map.renderOrder + "\" is not supported: use right-down");
     }
-    if (map.width < 1 || map.height < 1 || map.width > kMaxMapSide || map.height > kMaxMapSide) {
-        throw Refusal(map.where, "map size " + std::to_string(map.width) + " x " + std::to_string(map.height) +
-                                     " is not from 1 to " + std::to_string(kMaxMapSide) + " tiles a side");
+    const auto outside = [](int value, int largest) { return value < 1 || value > largest; };
+    if (outside(map.width, kMaxMapSide) || outside(map.height, kMaxMapSide)) {
+        throw Refusal(outside(map.width, kMaxMapSide) ? places.width : places.height,
+                      "map size " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                          " is not from 1 to " + std::to_string(kMaxMapSide) + " tiles a side");
     }
-    if (map.tileWidth < 1 || map.tileHeight < 1 || map.tileWidth > kMaxTileSide || map.tileHeight > kMaxTileSide) {
-        throw Refusal(map.where, "tile size " + std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
-                                     " is not from 1 to " + std::to_string(kMaxTileSide) + " pixels a side");
+    if (outside(map.tileWidth, kMaxTileSide) || outside(map.tileHeight, kMaxTileSide)) {
+        throw Refusal(outside(map.tileWidth, kMaxTileSide) ? places.tileWidth : places.tileHeight,
+                      "tile size " + std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
+                          " is not from 1 to " + std::to_string(kMaxTileSide) + " pixels a side");
     }
 }
 

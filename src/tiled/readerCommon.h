@@ -35,8 +35,15 @@ std::string resolve(const std::string& referringFile, const std::string& path);
 // "#AARRGGBB", "#RRGGBB" or the same without "#"; nullopt when it is none of these.
 std::optional<Rgba> parseColour(const std::string& text);
 
+// Where each value of a map's header stands, for the refusals of checkHeader; a reader that knows
+// no finer place gives the map's own to all.
+struct HeaderPlaces {
+    SourcePos orientation, infinite, renderOrder, width, height, tileWidth, tileHeight;
+    static HeaderPlaces all(const SourcePos& where) { return {where, where, where, where, where, where, where}; }
+};
+
 // The checks every map gets once its header is read: orientation, render order, finite, sizes.
-void checkHeader(const TiledMap& map);
+void checkHeader(const TiledMap& map, const HeaderPlaces& places);
 
 // A group's or layer's parallax factors must be 1: a room does not scroll its layers apart.
 void checkParallax(const SourcePos& where, const std::string& kind, const std::string& name, float x, float y);

@@ -243,6 +243,33 @@ std::vector<std::string> removeLeftSheets(const std::vector<std::string>& before
     return removed;
 }
 
+// "room a.json" or "5 rooms (a.json, b.json, c.json and 2 more)".
+std::string roomsNamed(const std::vector<std::string>& rooms) {
+    constexpr std::size_t kNamed = 3;
+    std::string names;
+    for (std::size_t i = 0; i < rooms.size() && i < kNamed; ++i) {
+        if (i > 0) names += i + 1 == rooms.size() ? " and " : ", ";
+        names += fs::path(rooms[i]).filename().string();
+    }
+    if (rooms.size() > kNamed) names += " and " + std::to_string(rooms.size() - kNamed) + " more";
+    return rooms.size() == 1 ? "room " + names : std::to_string(rooms.size()) + " rooms (" + names + ")";
+}
+
+// Warns of each door of the imported room that misses the doors of the listed rooms that can lie
+// beside it, as the checker would find once the room is listed.
+void warnOfMissedDoors(const ImportedRoom& imported, const TiledMap& map, const Options& options,
+                       const std::string& listedPath, Warnings& warnings) {
+    const mapFile::RoomTiles tiles = mapFile::readRoomTiles(nlohmann::json::parse(imported.text));
+    const RoomDoors doors = measureDoors(tiles.rows, tiles.tileWidth, tiles.tileHeight);
+    for (const DoorMiss& miss : missedDoors(*options.config, listedPath, *roomKindNamed(*options.kind), doors)) {
+        warnings.add(map.where, std::string("its ") + edgeName(miss.side) + " door at " +
+                                    spanText(miss.side, miss.span) + " does not meet the " +
+                                    edgeName(oppositeSide(miss.side)) + " door of " + roomsNamed(miss.rooms) +
+                                    " that can lie " + besideWords(miss.side) + " in " + *options.config +
+                                    ": the openings do not overlap");
+    }
+}
+
 int runImport(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
     const std::string roomPath = options.out.value_or(defaultRoomPath(options.input));
     const std::string sheetsDir = options.sheets.value_or((fs::path(roomPath).parent_path() / "sheets").string());
@@ -271,9 +298,10 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             std::to_string(listed->second) +
                                             ": in one dungeon they overlap or leave gaps");
             }
+            warnOfMissedDoors(imported, map, options, roomRelative(roomPath), warnings);
             edit.emplace(*options.config);
-            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath), exitNumbers(imported.exitMask),
-                                   weight);
+            change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath),
+                                   exitNumbers(imported.exitMask), weight);
             if (imported.exitMask == 0) {
                 warnings.add(map.where, "the room has no doors (no \"exit\" on a tile or object): listed in " +
                                             *options.config +

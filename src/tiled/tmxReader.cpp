@@ -337,7 +337,7 @@ TiledMap readTmx(const std::string& path, Warnings& warnings) {
     map.height = intAttribute(file, root, "height", 0);
     map.tileWidth = intAttribute(file, root, "tilewidth", 0);
     map.tileHeight = intAttribute(file, root, "tileheight", 0);
-    checkHeader(map);
+    checkHeader(map, HeaderPlaces::all(map.where));
     if (root.attribute("backgroundcolor")) {
         warnings.add(map.where, "the background colour is not kept: the game draws rooms on black");
     }

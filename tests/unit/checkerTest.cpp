@@ -20,11 +20,11 @@
 #include "check/roomPicture.h"
 #include "check/sampler.h"
 #include "check/scaffold.h"
-#include "check/sourceMap.h"
 #include "core/colorTerm.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
+#include "core/sourceDocument.h"
 #include "core/terminalColour.h"
 #include "dungeon/layout.h"
 #include "dungeon/roomSource.h"
@@ -1010,18 +1010,18 @@ TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {
     }
     // Columns count characters as editors show them: the byte order mark is none of them.
     EXPECT_EQ(SourceDocument::fromText("t.json", "\xEF\xBB\xBF{\"a\": 1}").valueAt(JsonPath("/a")).column, 7);
-    EXPECT_EQ(SourceDocument::readRoom("/").openProblem, "is a directory");
-    EXPECT_EQ(SourceDocument::readRoom("/no/such/file.json").openProblem, "does not exist");
+    EXPECT_EQ(readRoomDocument("/").openProblem, "is a directory");
+    EXPECT_EQ(readRoomDocument("/no/such/file.json").openProblem, "does not exist");
     // Past the programs' own budgets: a room file of 4 MiB, a configuration of 32 MiB.
     TempDir dir;
     const std::string huge = dir.write("huge.json", "[]");
     std::filesystem::resize_file(huge, mapFile::kMaxRoomFileBytes + 1);  // sparse: takes no room on the disk
-    EXPECT_EQ(SourceDocument::readRoom(huge).openProblem,
+    EXPECT_EQ(readRoomDocument(huge).openProblem,
               "is 4194305 bytes long, more than the 4194304 bytes a room file may hold");
-    EXPECT_TRUE(SourceDocument::readRoom(huge).tooLong);
-    EXPECT_TRUE(SourceDocument::readConfiguration(huge).parsed());
+    EXPECT_TRUE(readRoomDocument(huge).tooLong);
+    EXPECT_TRUE(readConfigurationDocument(huge).parsed());
     std::filesystem::resize_file(huge, kMaxConfigurationBytes + 1);
-    EXPECT_EQ(SourceDocument::readConfiguration(huge).openProblem,
+    EXPECT_EQ(readConfigurationDocument(huge).openProblem,
               "is 33554433 bytes long, more than the 33554432 bytes a configuration may hold");
 }
 

@@ -81,7 +81,7 @@ struct RefusalCase {
 TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesNothing) {
     const RefusalCase cases[] = {
         {"refuse-infinite.tmx", "infinite maps are not supported", true},
-        {"refuse-infinite.tmj", "infinite maps are not supported", false},
+        {"refuse-infinite.tmj", "infinite maps are not supported", true},
         {"refuse-isometric.tmx", "orientation \"isometric\" is not supported", true},
         {"refuse-parallax.tmx", "layer \"floor\" has a parallax factor", true},
         {"refuse-imagelayer.tmx", "image layer \"backdrop\" is not supported", true},
@@ -119,6 +119,80 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
         EXPECT_FALSE(fs::exists(room));
         EXPECT_FALSE(fs::exists(dir.path("sheets")));
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// A TMJ map of `width` x 1 stone tiles whose one layer is 2 x 1; `layer` is the text of that
+// layer's members after its size.
+std::string tmjMap(const std::string& layer, int width = 2,
+                   const std::string& tileset = "{\"firstgid\": 1, \"source\": \"stone.tsj\"}") {
+    return "{\"type\": \"map\", \"orientation\": \"orthogonal\", \"width\": " + std::to_string(width) +
+           ", \"height\": 1,\n"
+           " \"tilewidth\": 16, \"tileheight\": 16,\n"
+           " \"tilesets\": [" +
+           tileset +
+           "],\n"
+           " \"layers\": [\n"
+           "  {\"type\": \"tilelayer\", \"name\": \"floor\", \"width\": 2, \"height\": 1," +
+           layer +
+           "}\n"
+           " ]}\n";
+}
+
+struct PlacedRefusal {
+    const char* name;
+    std::string map;    // the TMJ text; empty: the fixture of that name
+    std::string where;  // "file:line:column: error: " and the start of the message
+};
+
+TEST(TiledImportRefuses, TmjAndTsjFaultsAreNamedAtTheLineAndColumnOfTheValue) {
+    const std::string data = " \"data\": [1, 2]";
+    const PlacedRefusal cases[] = {
+        {"refuse-infinite.tmj", "", "refuse-infinite.tmj:4:14: error: infinite maps are not supported"},
+        {"a cell deep in the layer data", tmjMap("\n   \"data\": [1,\n            7000000000]"),
+         "map.tmj:7:13: error: layer \"floor\": layer data holds 7000000000, not a tile id"},
+        {"a layer member of the wrong type", tmjMap(" \"opacity\": \"half\"," + data),
+         "map.tmj:5:78: error: layer \"floor\": \"opacity\" is \"half\", not a number"},
+        {"a layer of another size than the map", tmjMap(" \"data\": [1, 2, 1]", 3),
+         "map.tmj:5:3: error: layer \"floor\" is not the map's size"},
+        {"the map's size", tmjMap(data, 0), "map.tmj:1:55: error: map size 0 x 1 is not from 1 to"},
+        {"an unknown layer type", tmjMap(data).replace(tmjMap(data).find("\"tilelayer\""), 11, "\"wall\""),
+         "map.tmj:5:12: error: layer \"floor\" has unknown type \"wall\""},
+        {"a syntax error", tmjMap(data + ","), "map.tmj:5:81: error: not valid JSON: trailing comma"},
+        {"a fault in the map's external tileset", tmjMap(data, 2, "{\"firstgid\": 1, \"source\": \"bad.tsj\"}"),
+         "bad.tsj:3:16: error: tileset \"bad\": \"tileheight\" is \"16\", not a whole number"},
+    };
+    for (const PlacedRefusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
+        fs::copy_file(kFixtures + "stone.tsj", dir.path("stone.tsj"));
+        dir.write("bad.tsj",
+                  "{\"name\": \"bad\", \"image\": \"stone.png\", \"imagewidth\": 72, \"imageheight\": 36,\n"
+                  " \"tilewidth\": 16,\n \"tileheight\": \"16\"}\n");
+        const std::string map = c.map.empty() ? kFixtures + c.name : dir.write("map.tmj", c.map);
+        const ToolRun run = runTool({"import", map, "--out", dir.path("room.json"), "--sheets", dir.path("sheets")});
+        EXPECT_EQ(run.status, tiled::kRefused);
+        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.path("room.json")));
+    }
+}
+
+TEST(TiledImportWarns, InTmjAtTheLineAndColumnOfTheValue) {
+    TempDir dir;
+    fs::copy_file(kFixtures + "stone.png", dir.path("stone.png"));
+    fs::copy_file(kFixtures + "stone.tsj", dir.path("stone.tsj"));
+    std::string map = tmjMap(" \"data\": [1, 2]");
+    map.insert(map.find("\"tilewidth\""), "\"backgroundcolor\": \"#202020\", ");
+    map.insert(map.rfind("\n ]}"), ",\n  {\"type\": \"tilelayer\", \"name\": \"hidden\", \"visible\": false}");
+    map += "trailing";
+    const ToolRun run =
+        runTool({"import", dir.write("map.tmj", map), "--out", dir.path("room.json"), "--sheets", dir.path("sheets")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* expected : {"map.tmj:2:21: warning: the background colour is not kept",
+                                 "map.tmj:6:3: warning: layer \"hidden\" is hidden and not imported",
+                                 "map.tmj:8:1: warning: text after the JSON value is not read"}) {
+        EXPECT_NE(run.err.find(expected), std::string::npos) << expected << "\n" << run.err;
     }
 }
 
@@ -451,6 +525,60 @@ TEST(TiledConfigEdit, WarnsWhenTheRoomIsNotThePixelSizeOfTheListedRooms) {
     EXPECT_NE(run.err.find("warning: this room is 96 x 80 pixels, the rooms of " + configPath + " are 640 x 480"),
               std::string::npos)
         << run.err;
+}
+
+// A 6 x 5 room of 16-pixel tiles whose one door is on the left, at `row`.
+std::string roomWithLeftDoorAt(int row) {
+    ordered_json rows = ordered_json::array();
+    for (int r = 0; r < 5; ++r) {
+        ordered_json tiles = ordered_json::array();
+        if (r == row) {
+            tiles.push_back({{"tile", 0},
+                             {"sprites", {"assets/mapData/assets/default/Missing.png"}},
+                             {"properties", {{"exit", 3}}}});
+        }
+        rows.push_back(tiles);
+    }
+    return ordered_json{{"size", {6, 5}},
+                        {"sizeTile", {16, 16}},
+                        {"defaultTexture", "assets/mapData/assets/default/Missing.png"},
+                        {"rows", rows}}
+        .dump(1);
+}
+
+TEST(TiledConfigEdit, WarnsOfADoorThatMissesTheDoorsOfTheRoomsThatCanLieBesideIt) {
+    // doors.tmx has its right door at row 2; far rooms have their left door at row 4, the near one
+    // at row 2. A start room never lies beside another start room.
+    struct Case {
+        const char* kind;
+        std::string missed;  // the rooms named, empty for none
+    };
+    const Case cases[] = {
+        {"start", "room far.json that can lie to its right"},
+        {"middle", "2 rooms (startFar.json and far.json) that can lie to its right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const auto entry = [&](const char* name, int row) {
+            return ordered_json{
+                {"path", dir.write(name, roomWithLeftDoorAt(row))}, {"exits", {0, 0, 0, 1}}, {"rarety", 1}};
+        };
+        const ordered_json config = {{"startRooms", {entry("startFar.json", 4)}},
+                                     {"middleRooms", {entry("far.json", 4), entry("near.json", 2)}}};
+        const std::string configPath = dir.write("config.json", config.dump(2));
+        const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
+                                     dir.path("sheets"), "--config", configPath, "--kind", c.kind});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("doors.tmx:2:1: warning: its right door at row 2 (pixels 32–48) does not meet the left "
+                               "door of " +
+                               c.missed + " in " + configPath + ": the openings do not overlap"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("near.json"), std::string::npos) << "its door meets: " << run.err;
+        EXPECT_EQ(run.err.find("its left door"), std::string::npos) << "no listed room has a right door: " << run.err;
+        EXPECT_NE(run.out.find("added to"), std::string::npos) << "a warning, and the room listed all the same";
+    }
 }
 
 TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {

@@ -1,11 +1,12 @@
-// A data file read for the checker: its JSON value as the programs read it, and where in the text
-// every value and key stands, so that findings can name file:line:column as compilers do.
+// A JSON file read for the tools: its value as the programs read it, and where in the text every
+// value and key stands, so that findings can name file:line:column as compilers do.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,14 +28,8 @@ struct SourceNode {
 
 class SourceDocument {
 public:
-    // Reads a regular file of at most maxBytes (the programs' budget for such a file, `holder` naming
-    // it: "a room file"): nothing else is opened. Like the programs, reads one JSON value from the
-    // start and nothing after it.
-    static SourceDocument read(const std::string& path, std::size_t maxBytes, std::string_view holder);
-    // read with the budgets of a room file and of a configuration.
-    static SourceDocument readRoom(const std::string& path);
-    static SourceDocument readConfiguration(const std::string& path);
-    // The same from text in memory; `path` only names it in findings.
+    // Like the programs, reads one JSON value from the start of `text` and nothing after it (what
+    // follows is a note); `path` only names the file in findings.
     static SourceDocument fromText(const std::string& path, std::string text);
 
     std::string path;
@@ -57,12 +52,34 @@ public:
     void add(Findings& findings, Severity severity, const JsonPath& at, const std::string& message,
              bool onKey = false) const;
 
-private:
     SourcePlace placeOf(std::size_t offset) const;
+    const SourceNode& rootNode() const { return root; }
+
+private:
     const SourceNode* follow(const JsonPath& at, bool& reached) const;
 
     SourceNode root;
     LineIndex lines;
+};
+
+// Where the values of a parsed document stand, found from the values themselves: for a reader that
+// walks the JSON value by reference rather than by path. Borrows the document, which must outlive
+// it and stay where it is.
+class JsonPlaces {
+public:
+    explicit JsonPlaces(const SourceDocument& document);
+    // The place of `value`, an object or array of the document's value (the whole file otherwise).
+    SourcePlace of(const nlohmann::json& value) const;
+    // The place of the value of member `key` of `object`; the object's own where it has no such key.
+    SourcePlace member(const nlohmann::json& object, std::string_view key) const;
+    // The place of element `index` of `array`; the array's own past its end.
+    SourcePlace element(const nlohmann::json& array, std::size_t index) const;
+
+private:
+    const SourceNode* nodeOf(const nlohmann::json& value) const;
+
+    const SourceDocument* document;
+    std::unordered_map<const nlohmann::json*, const SourceNode*> containers;
 };
 
 // How a finding names a place in a document: "middleRooms"[90].rarety, "rows"[3][0].sprites.

@@ -1,13 +1,9 @@
-#include "check/sourceMap.h"
+#include "core/sourceDocument.h"
 
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
 #include <utility>
-
-#include "check/fileKind.h"
-#include "dungeon/layout.h"
-#include "tilemap/mapFile.h"
 
 using nlohmann::json;
 
@@ -188,27 +184,6 @@ std::optional<std::string> handSlip(const std::string& text, std::size_t& offset
 
 }  // namespace
 
-SourceDocument SourceDocument::read(const std::string& path, std::size_t maxBytes, std::string_view holder) {
-    std::string text;
-    bool tooLong = false;
-    if (std::optional<std::string> problem = readRegularFile(path, text, maxBytes, holder, &tooLong)) {
-        SourceDocument document;
-        document.path = path;
-        document.openProblem = std::move(problem);
-        document.tooLong = tooLong;
-        return document;
-    }
-    return fromText(path, std::move(text));
-}
-
-SourceDocument SourceDocument::readRoom(const std::string& path) {
-    return read(path, mapFile::kMaxRoomFileBytes, "a room file");
-}
-
-SourceDocument SourceDocument::readConfiguration(const std::string& path) {
-    return read(path, kMaxConfigurationBytes, "a configuration");
-}
-
 SourceDocument SourceDocument::fromText(const std::string& path, std::string text) {
     SourceDocument document;
     document.path = path;
@@ -298,6 +273,69 @@ void SourceDocument::add(Findings& findings, Severity severity, const JsonPath& 
     const SourcePlace place = onKey ? keyAt(at) : valueAt(at);
     addAt(findings, severity, path, place, keyPath(at), message);
 }
+
+// --- Places by value ---
+
+namespace {
+
+// Pairs each object and array of `value` with its node, `node` being the node of `value` itself.
+// With a stack of its own, not recursion: a hostile file nests thousands deep.
+void indexContainers(const json& value, const SourceNode& node,
+                     std::unordered_map<const json*, const SourceNode*>& containers) {
+    std::vector<std::pair<const json*, const SourceNode*>> pending{{&value, &node}};
+    while (!pending.empty()) {
+        const auto [container, containerNode] = pending.back();
+        pending.pop_back();
+        if (!container->is_structured()) continue;
+        containers[container] = containerNode;
+        if (container->is_array()) {
+            for (std::size_t i = 0; i < container->size() && i < containerNode->elements.size(); ++i) {
+                pending.emplace_back(&(*container)[i], &containerNode->elements[i]);
+            }
+            continue;
+        }
+        // A key written twice: the value holds the last, so the last node is the one kept.
+        std::unordered_map<const json*, const SourceNode*> lastOf;
+        for (std::size_t i = 0; i < containerNode->keys.size() && i < containerNode->elements.size(); ++i) {
+            const auto member = container->find(containerNode->keys[i]);
+            if (member != container->end()) lastOf[&*member] = &containerNode->elements[i];
+        }
+        for (const auto& [member, memberNode] : lastOf) pending.emplace_back(member, memberNode);
+    }
+}
+
+}  // namespace
+
+JsonPlaces::JsonPlaces(const SourceDocument& document) : document(&document) {
+    if (document.parsed()) indexContainers(document.value, document.rootNode(), containers);
+}
+
+const SourceNode* JsonPlaces::nodeOf(const json& value) const {
+    const auto found = containers.find(&value);
+    return found == containers.end() ? nullptr : found->second;
+}
+
+SourcePlace JsonPlaces::of(const json& value) const {
+    const SourceNode* node = nodeOf(value);
+    return document->placeOf(node != nullptr ? node->offset : document->rootNode().offset);
+}
+
+SourcePlace JsonPlaces::member(const json& object, std::string_view key) const {
+    const SourceNode* node = nodeOf(object);
+    if (node == nullptr) return of(object);
+    for (std::size_t i = node->keys.size(); i-- > 0;) {
+        if (node->keys[i] == key && i < node->elements.size()) return document->placeOf(node->elements[i].offset);
+    }
+    return document->placeOf(node->offset);
+}
+
+SourcePlace JsonPlaces::element(const json& array, std::size_t index) const {
+    const SourceNode* node = nodeOf(array);
+    if (node == nullptr) return of(array);
+    return document->placeOf(index < node->elements.size() ? node->elements[index].offset : node->offset);
+}
+
+// --- Key paths ---
 
 std::string keyPath(const JsonPath& at) {
     std::vector<std::pair<std::string, bool>> tokens;  // (token, is an index)
