@@ -94,7 +94,7 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
     }
 }
 
-ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RandomEngine& cells) {
     ComposedRoom room;
     const SourceDocument source = SourceDocument::readRoom(path);
     if (!source.parsed()) return room;
@@ -107,9 +107,9 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt199
     try {
         mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
         room.hasSize = true;
-        const std::uint64_t pixels = static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth) *
-                                     static_cast<std::uint64_t>(room.height) *
-                                     static_cast<std::uint64_t>(room.tileHeight);
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth) *
+            static_cast<std::uint64_t>(room.height) * static_cast<std::uint64_t>(room.tileHeight);
         if (pixels > kMaxPicturePixels) {
             room.refusal = "it is " + std::to_string(static_cast<std::uint64_t>(room.width) * room.tileWidth) + " × " +
                            std::to_string(static_cast<std::uint64_t>(room.height) * room.tileHeight) +
@@ -159,13 +159,14 @@ void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std
                 const int width = layer.raw ? sheet.width : std::min(room.tileWidth, sheet.width - cellX);
                 const int height = layer.raw ? sheet.height : std::min(room.tileHeight, sheet.height - cellY);
                 blended += coveredPixels(canvas, width, height, left, top);
-                if (blended <= budget) blendRegion(canvas, sheetPixels.of(sheet), cellX, cellY, width, height, left, top);
+                if (blended <= budget)
+                    blendRegion(canvas, sheetPixels.of(sheet), cellX, cellY, width, height, left, top);
             }
         }
     }
 }
 
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RandomEngine& cells) {
     RoomPicture picture;
     const ComposedRoom room = composeRoom(path, sheets, cells);
     picture.hasSize = room.hasSize;

@@ -57,7 +57,7 @@ void Map::loadMap(const std::string& path) {
     loadMap(path, context);
 }
 
-void Map::loadMap(const std::string& path, std::mt19937& cells) {
+void Map::loadMap(const std::string& path, RandomEngine& cells) {
     LoadContext context;
     context.cells = &cells;
     loadMap(path, context);
