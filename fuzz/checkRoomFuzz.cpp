@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ConfigReport report = checkConfiguration(kConfigPath);
     toolWorld::require(report.readable, "the configuration itself is always read");
     SheetStore sheets;
-    std::mt19937 cells(7);
+    RandomEngine cells(7);
     const RoomPicture picture = drawRoomPicture(kRoomPath, sheets, cells);
     const Image& image = picture.image.image;
     toolWorld::require(

@@ -146,7 +146,7 @@ std::string percent(double share) {
 // A room drawn as the game draws it alone on an engine of the given seed, or nothing when its
 // file has no size to draw.
 RoomPicture pictureOf(const std::string& path, unsigned seed, SheetStore& sheets) {
-    std::mt19937 cells(seed);
+    RandomEngine cells(seed);
     return drawRoomPicture(path, sheets, cells);
 }
 
@@ -194,7 +194,8 @@ std::vector<SheetGroup> groupsOf(const ConfigReport& report) {
             const CoverageCell& cell = report.coverage[kind][mask];
             if (!cell.asked && cell.entries == 0) continue;
             SheetGroup group;
-            group.heading = std::string(kRoomKindNames[kind]) + "  " + doorColumns(mask) + "  mask " + std::to_string(mask);
+            group.heading =
+                std::string(kRoomKindNames[kind]) + "  " + doorColumns(mask) + "  mask " + std::to_string(mask);
             if (!cell.asked) group.heading += "  (never asked)";
             if (cell.entries == 0) {
                 group.fallsBack = true;

@@ -95,7 +95,7 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
     }
 }
 
-ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RandomEngine& cells) {
     ComposedRoom room;
     const SourceDocument source = readRoomDocument(path);
     if (!source.parsed()) return room;
@@ -167,7 +167,7 @@ void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std
     }
 }
 
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells) {
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RandomEngine& cells) {
     RoomPicture picture;
     const ComposedRoom room = composeRoom(path, sheets, cells);
     picture.hasSize = room.hasSize;

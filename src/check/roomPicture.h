@@ -5,12 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <raylib.h>
 
+#include "core/random.h"
 #include "tilemap/sheetStore.h"
 #include "tilemap/tile.h"
 
@@ -77,7 +77,7 @@ struct ComposedRoom {
 
 // Composes the room at `path`, drawing its random cells from `cells` in the order the game loads
 // its tiles; the sheets stay in `sheets`. A room past kMaxPicturePixels gets a refusal and no rows.
-ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, std::mt19937& cells);
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RandomEngine& cells);
 // Pixels blended per picture, in all its layers: a room of many tiles each drawing a large sheet
 // whole would otherwise take hours.
 inline constexpr std::uint64_t kMaxBlendedPixels = 16 * kMaxPicturePixels;
@@ -90,7 +90,7 @@ void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std
 
 // Composes the room at `path` as Map::loadMap composes it, drawing its random cells from `cells`,
 // and draws it over black at zoom 1.
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, std::mt19937& cells);
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RandomEngine& cells);
 
 // Lays `layer` over `canvas` at (x, y), clipped, as the game's alpha blending does in an 8-bit frame.
 void blendOver(Image& canvas, const Image& layer, int x, int y);

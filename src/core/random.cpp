@@ -2,6 +2,28 @@
 
 #include <charconv>
 
+RandomEngine::RandomEngine(std::uint32_t seed) {
+    state[0] = seed;
+    for (std::size_t word = 1; word < kWords; ++word) {
+        const std::uint32_t previous = state[word - 1];
+        state[word] = 1812433253u * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(word);
+    }
+}
+
+void RandomEngine::refill() {
+    constexpr std::size_t kShift = 397;
+    const auto twist = [](std::uint32_t word, std::uint32_t following, std::uint32_t far) {
+        const std::uint32_t joined = (word & 0x80000000u) | (following & 0x7fffffffu);
+        return far ^ (joined >> 1) ^ ((0u - (joined & 1u)) & 0x9908b0dfu);
+    };
+    // Three runs, so that each loop reads its words at a fixed distance and can be vectorised.
+    std::size_t word = 0;
+    for (; word < kWords - kShift; ++word) state[word] = twist(state[word], state[word + 1], state[word + kShift]);
+    for (; word < kWords - 1; ++word) state[word] = twist(state[word], state[word + 1], state[word + kShift - kWords]);
+    state[kWords - 1] = twist(state[kWords - 1], state[0], state[kShift - 1]);
+    next = 0;
+}
+
 DungeonSeed randomSeed() {
     std::random_device device;
     return DungeonSeed{static_cast<std::uint32_t>(device())};

@@ -3,6 +3,8 @@
 // and every machine. Nothing here is global.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -22,14 +24,43 @@ DungeonSeed randomSeed();
 std::optional<DungeonSeed> parseSeed(std::string_view text);
 std::string toString(DungeonSeed seed);
 
+// The 32-bit Mersenne Twister: for one seed, the very numbers std::mt19937 gives on every standard
+// library. Its own refill chooses each word's twist without a branch: the engine's low bit is a coin
+// toss, so a branch on it would be mispredicted half the time, and a dungeon draws every layer's cell
+// from it.
+class RandomEngine {
+public:
+    using result_type = std::uint32_t;
+    static constexpr std::uint32_t kDefaultSeed = 5489u;  // std::mt19937's
+
+    explicit RandomEngine(std::uint32_t seed = kDefaultSeed);
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return UINT32_MAX; }
+    result_type operator()() {
+        if (next == kWords) refill();
+        std::uint32_t word = state[next++];
+        word ^= word >> 11;
+        word ^= (word << 7) & 0x9d2c5680u;
+        word ^= (word << 15) & 0xefc60000u;
+        return word ^ (word >> 18);
+    }
+
+private:
+    static constexpr std::size_t kWords = 624;
+    void refill();
+
+    std::array<std::uint32_t, kWords> state{};
+    std::size_t next = kWords;
+};
+
 // The engines of one dungeon, both seeded from its seed. `layout` draws the grid size, the start
 // cell, the walk and its branch doors, and then every layer's sheet cell as the rooms load; `rooms`
 // draws the weighted choice of each room's file. Since the two never share draws, every room's file
 // can be chosen before any room loads without changing a single draw of either.
 struct DungeonEngines {
     explicit DungeonEngines(DungeonSeed seed) : layout(seed.value), rooms(seed.value) {}
-    std::mt19937 layout;
-    std::mt19937 rooms;
+    RandomEngine layout;
+    RandomEngine rooms;
 };
 
 // The two distributions below are written out here, not taken from <random>, whose
@@ -41,7 +72,7 @@ struct DungeonEngines {
 // A uniform int in [min, max], both ends included, from `engine`. Needs min <= max. One engine
 // output, scaled by a 64-bit product; an output that would favour some values is drawn again
 // (Lemire's method, as libstdc++ 12 does it).
-inline int randomInt(std::mt19937& engine, int min, int max) {
+inline int randomInt(RandomEngine& engine, int min, int max) {
     const std::uint32_t range = static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min);
     if (range == UINT32_MAX) {
         return static_cast<int>(static_cast<std::uint32_t>(engine()) + static_cast<std::uint32_t>(min));
@@ -61,7 +92,7 @@ inline int randomInt(std::mt19937& engine, int min, int max) {
 
 // A uniform float in [min, max) from `engine`. Needs min <= max. One engine output divided by 2^32
 // in float arithmetic (the largest float below 1 where that rounds up to 1), then scaled.
-inline float randomFloat(std::mt19937& engine, float min, float max) {
+inline float randomFloat(RandomEngine& engine, float min, float max) {
     float unit = static_cast<float>(static_cast<std::uint32_t>(engine())) / 4294967296.0f;
     if (unit >= 1.0f) unit = 0.99999994f;  // std::nextafter(1.0f, 0.0f)
     const float scaled = unit * (max - min);

@@ -53,7 +53,7 @@ SizeBounds readSizeBounds(const nlohmann::json& document) {
     return bounds;
 }
 
-void drawGridSize(SizeBounds bounds, std::mt19937& engine, int& width, int& height) {
+void drawGridSize(SizeBounds bounds, RandomEngine& engine, int& width, int& height) {
     do {
         width = randomInt(engine, bounds.minSize, bounds.maxSize);
         height = randomInt(engine, bounds.minSize, bounds.maxSize);
@@ -62,7 +62,7 @@ void drawGridSize(SizeBounds bounds, std::mt19937& engine, int& width, int& heig
 
 // --- Start cell, walk, end room ---
 
-GridPosition chooseStartCell(Grid& grid, std::mt19937& engine) {
+GridPosition chooseStartCell(Grid& grid, RandomEngine& engine) {
     const int w = gridWidth(grid);
     const int h = gridHeight(grid);
     const int borderPositions = 2 * (w + h - 2);
@@ -86,7 +86,7 @@ GridPosition chooseStartCell(Grid& grid, std::mt19937& engine) {
     return GridPosition{x, y};
 }
 
-std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, std::mt19937& engine) {
+std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, RandomEngine& engine) {
     if (grid.empty() || p.x < 0 || p.y < 0) return std::nullopt;
     const int x = p.x;
     const int y = p.y;
@@ -120,7 +120,7 @@ std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, std::mt199
     return result;
 }
 
-void walkFromStart(Grid& grid, GridPosition start, std::mt19937& engine) {
+void walkFromStart(Grid& grid, GridPosition start, RandomEngine& engine) {
     std::optional<GridPosition> current = generateRooms(grid, start, engine);
     GridPosition last = start;
     while (current) {

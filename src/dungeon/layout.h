@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <optional>
 #include <ostream>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
+#include "core/random.h"
 #include "dungeon/matrixCase.h"
 
 // Grid size bounds the layout can use, and the largest side this program accepts.
@@ -27,15 +27,15 @@ void checkSizeBounds(SizeBounds bounds);
 SizeBounds readSizeBounds(const nlohmann::json& document);
 // Every draw of the layout comes from the engine handed in, in the order below.
 // Draws the width, then the height; draws both again in the rare case of a single cell.
-void drawGridSize(SizeBounds bounds, std::mt19937& engine, int& width, int& height);
+void drawGridSize(SizeBounds bounds, RandomEngine& engine, int& width, int& height);
 
 // Draws a border cell with equal chance per border position and marks it as the start room.
-GridPosition chooseStartCell(Grid& grid, std::mt19937& engine);
+GridPosition chooseStartCell(Grid& grid, RandomEngine& engine);
 // One step of the walk from p: the next cell (now a middle room), or none when the walk is stuck
 // (or p lies outside the grid).
-std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, std::mt19937& engine);
+std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, RandomEngine& engine);
 // Walks from the start until stuck and marks the last cell entered as the end room.
-void walkFromStart(Grid& grid, GridPosition start, std::mt19937& engine);
+void walkFromStart(Grid& grid, GridPosition start, RandomEngine& engine);
 // Recomputes the four exits of the grid's cell at p from its neighbours.
 void rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p);
 void rectifyAllExits(Grid& grid);

@@ -41,7 +41,7 @@ void RoomSource::readTables(const nlohmann::json& document) {
     for (int kind = 0; kind < kRoomKindCount; ++kind) fillRoomTable(document, kRoomListKeys[kind], tables[kind]);
 }
 
-std::string RoomSource::pathFor(const MatrixCase& cell, std::mt19937& engine) const {
+std::string RoomSource::pathFor(const MatrixCase& cell, RandomEngine& engine) const {
     if (sourceKind == Catalogue) return cataloguePath(cell.roomType, cell.exits);
     return getRandomRoomPath(tables[tableOf(cell.roomType)][exitMask(cell.exits)], engine);
 }

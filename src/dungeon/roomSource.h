@@ -4,13 +4,13 @@
 #pragma once
 
 #include <array>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/dataPaths.h"
+#include "core/random.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomTables.h"
 
@@ -30,7 +30,7 @@ public:
     // The room file of a room cell. From the tables: drawn by weight from the list of the cell's
     // kind and door mask, with one draw from `engine` (kErrorRoomPath for an empty list). From the
     // catalogue: cataloguePath, with no draw.
-    std::string pathFor(const MatrixCase& cell, std::mt19937& engine) const;
+    std::string pathFor(const MatrixCase& cell, RandomEngine& engine) const;
 
     // The table of each room kind, by kindIndex; always empty for the catalogue.
     std::array<RoomTable, kRoomKindCount> tables;

@@ -122,7 +122,7 @@ float getTotalRaretyRooms(const RoomList& list) {
     return total;
 }
 
-std::string getRandomRoomPath(const RoomList& list, std::mt19937& engine) {
+std::string getRandomRoomPath(const RoomList& list, RandomEngine& engine) {
     const float total = getTotalRaretyRooms(list);
     // Tables are filled with finite weights of 0 or more; anything else yields the first entry.
     if (!std::isfinite(total) || total < 0.0f) return list.empty() ? kErrorRoomPath : list.front().first;

@@ -63,4 +63,4 @@ bool addRoomEntry(const nlohmann::json& entry, const std::string& name, RoomTabl
 float getTotalRaretyRooms(const RoomList& list);
 // A path drawn by weight with one draw from `engine` (made for an empty list too); kErrorRoomPath
 // for an empty list.
-std::string getRandomRoomPath(const RoomList& list, std::mt19937& engine);
+std::string getRandomRoomPath(const RoomList& list, RandomEngine& engine);

@@ -17,7 +17,7 @@
 struct LoadContext {
     // Where every layer's cell is drawn from, in load order: the dungeon's layout engine in a
     // generation. A context of its own draws from an engine seeded at random.
-    std::mt19937* cells = &ownCells;
+    RandomEngine* cells = &ownCells;
     SheetStore sheets;
     DocumentStore documents;
     // Each parsed room file read into tiles once.
@@ -47,6 +47,6 @@ struct LoadContext {
     }
 
 private:
-    std::mt19937 ownCells{randomSeed().value};
+    RandomEngine ownCells{randomSeed().value};
     const LayerPictures* pictures = nullptr;  // those the templates' pictures belong to
 };

@@ -57,7 +57,7 @@ void Map::loadMap(const std::string& path) {
     loadMap(path, context);
 }
 
-void Map::loadMap(const std::string& path, std::mt19937& cells) {
+void Map::loadMap(const std::string& path, RandomEngine& cells) {
     LoadContext context;
     context.cells = &cells;
     loadMap(path, context);
@@ -235,20 +235,26 @@ void Map::measureDrawnExtent() {
     const std::size_t shown = tileCount();
     for (std::size_t place = 0; place < shown; ++place) {
         const RoomTemplate::TemplateTile& tile = roomTemplate->tiles[place];
+        if (tile.layerCount == 0) continue;
         const float x = static_cast<float>(tile.column * tileWidth);
         const float y = static_cast<float>(tile.row * tileHeight);
+        // Every layer of a tile starts at its corner: only the far edges differ from layer to layer.
+        int width = 0;
+        int height = 0;
         for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
             const std::uint32_t id = pictureIds[tile.firstLayer + layer];
-            const LayerImage none;
-            const LayerImage& image = id != 0 && pictures != nullptr ? pictures->image(id) : none;
-            const float layerRight = x + static_cast<float>(image.width);
-            const float layerBottom = y + static_cast<float>(image.height);
-            left = any ? std::min(left, x) : x;
-            top = any ? std::min(top, y) : y;
-            right = any ? std::max(right, layerRight) : layerRight;
-            bottom = any ? std::max(bottom, layerBottom) : layerBottom;
-            any = true;
+            if (id == 0 || pictures == nullptr) continue;
+            const LayerImage& image = pictures->image(id);
+            width = std::max(width, image.width);
+            height = std::max(height, image.height);
         }
+        const float tileRight = x + static_cast<float>(width);
+        const float tileBottom = y + static_cast<float>(height);
+        left = any ? std::min(left, x) : x;
+        top = any ? std::min(top, y) : y;
+        right = any ? std::max(right, tileRight) : tileRight;
+        bottom = any ? std::max(bottom, tileBottom) : tileBottom;
+        any = true;
     }
     drawnExtent = Rectangle{left, top, right - left, bottom - top};
 }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dataPaths.h"
+#include "core/random.h"
 #include "render/atlasPages.h"
 #include "render/drawView.h"
 #include "render/loadContext.h"
@@ -43,7 +44,7 @@ public:
     // shared with the other loads of a generation, and drawing the cells from its engine.
     void loadMap(const std::string& path, LoadContext& context);
     // The same on a context of its own whose layers draw their cells from `cells`.
-    void loadMap(const std::string& path, std::mt19937& cells);
+    void loadMap(const std::string& path, RandomEngine& cells);
     // Opacity step by the frame time, then every layer at zoom 1 from the pages.
     void draw(const AtlasPages& pages, float speed, float frameTime);
     void stepAlpha(float speed, float frameTime);
@@ -104,7 +105,7 @@ private:
     struct LayerDraw {
         LoadContext& context;
         RoomTemplates::Entry& entry;
-        std::mt19937* engine = nullptr;
+        RandomEngine* engine = nullptr;
     };
     // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
     void instantiate(LoadContext& context, RoomTemplates::Entry& entry);

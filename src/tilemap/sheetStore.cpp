@@ -283,7 +283,7 @@ CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight) {
     return grid;
 }
 
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, std::mt19937& engine) {
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, RandomEngine& engine) {
     if (raw) return LayerCell{};
     const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight), engine);
     return LayerCell{place.column * tileWidth, place.row * tileHeight};

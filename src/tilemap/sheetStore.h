@@ -153,7 +153,7 @@ struct CellPlace {
     int column = 0;
     int row = 0;
 };
-inline CellPlace drawCell(const CellGrid& grid, std::mt19937& engine) {
+inline CellPlace drawCell(const CellGrid& grid, RandomEngine& engine) {
     CellPlace place;
     if (grid.drawsColumn) place.column = randomInt(engine, 0, grid.columns - 1);
     if (grid.drawsRow) place.row = randomInt(engine, 0, grid.rows - 1);
@@ -167,4 +167,4 @@ struct LayerCell {
     int x = 0;
     int y = 0;
 };
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, std::mt19937& engine);
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, RandomEngine& engine);

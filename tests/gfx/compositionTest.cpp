@@ -15,7 +15,7 @@ protected:
     void TearDown() override { cache.release(); }
 
     // What the layers of the fixture's maps draw their cells from.
-    std::mt19937 cells{19};
+    RandomEngine cells{19};
 
     // A map of `count` default tiles in one row, all on `sheet`, with tiles of tileW x tileH.
     Map loadDefaults(const std::string& sheet, int count, int tileW = 16, int tileH = 16) {
@@ -101,7 +101,7 @@ TEST_F(Composition, KeysKeepPathCellAndRawApart) {
     // Cells (2, 20) and (22, 0) of one sheet with 2 x 2 tiles become two textures of their own colour.
     // Each is drawn with odds of 1 in 132 a try: a fixed seed keeps the test from missing one (about
     // once in 170 runs unseeded).
-    cells.seed(19);
+    cells = RandomEngine(19);
     const std::string sheet = dir.sheet("tiny.png", 24, 22, 2, 2);
     loadDefaults(sheet, 256, 2, 2);
     loadDefaults(sheet, 256, 2, 2);

@@ -253,7 +253,7 @@ struct LoadRecord {
 // A room file read and its cells drawn directly, tile by tile in the loader's order, with no
 // template: the loader's rules spelled out once more, as the reference.
 LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget& budget, const std::string& missing,
-                        std::mt19937& cells) {
+                        RandomEngine& cells) {
     LoadRecord record;
     budget.startRoom();
     int width = 0;
@@ -351,7 +351,7 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         limits.roomLayers = c.roomLayers;
         SheetStore sheets;
         BuildBudget budget(limits);
-        std::mt19937 direct(31);
+        RandomEngine direct(31);
         const LoadRecord first = loadDirectly(c.path, sheets, budget, missing, direct);
         const LoadRecord second = loadDirectly(c.path, sheets, budget, missing, direct);
         ASSERT_FALSE(first.rows.empty()) << c.path;
@@ -361,7 +361,7 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         context.budget = BuildBudget(limits);
         Map room(cache);
         room.missingTexturePath = missing;
-        std::mt19937 templated(31);
+        RandomEngine templated(31);
         context.cells = &templated;
         DiscardStdout quiet;
         const LoadRecord once = loadFromTemplate(room, c.path, context, cache);

@@ -22,7 +22,7 @@ namespace {
 Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     LayerPictures cache;
     Map room(cache);
-    std::mt19937 cells(seed);
+    RandomEngine cells(seed);
     {
         CaptureStdout quiet;
         room.loadMap(path, cells);
@@ -97,7 +97,7 @@ TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
     for (const std::string& path : rooms) {
         for (const unsigned seed : {1u, 977u}) {
             SCOPED_TRACE(path + " seed " + std::to_string(seed));
-            std::mt19937 cells(seed);
+            RandomEngine cells(seed);
             SheetStore sheets;
             const RoomPicture picture = drawRoomPicture(path, sheets, cells);
             ASSERT_TRUE(picture.loaded);
@@ -184,10 +184,10 @@ TEST(RoomPicture, IsOpaqueWithTheGamesColoursUnderHalfTransparentLayers) {
     image = GenImageColor(16, 16, Color{200, 0, 0, 128});
     ExportImage(image, veil.c_str());
     UnloadImage(image);
-    const std::string room = dir.write("room.json", "{\"size\": [2, 1], \"sizeTile\": [16, 16], \"defaultTexture\": \"" +
-                                                        grey + "\", \"rows\": [[{\"tile\": 0, \"sprites\": [\"" + grey +
-                                                        "\", \"" + veil + "\"]}]]}");
-    std::mt19937 cells(1);
+    const std::string room = dir.write(
+        "room.json", "{\"size\": [2, 1], \"sizeTile\": [16, 16], \"defaultTexture\": \"" + grey +
+                         "\", \"rows\": [[{\"tile\": 0, \"sprites\": [\"" + grey + "\", \"" + veil + "\"]}]]}");
+    RandomEngine cells(1);
     SheetStore sheets;
     const RoomPicture picture = drawRoomPicture(room, sheets, cells);
     ASSERT_TRUE(picture.loaded);

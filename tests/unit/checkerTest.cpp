@@ -1204,7 +1204,7 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     const Color mark = GetImageColor(picture, 0, 16);
     EXPECT_EQ(mark.r, 255);
     EXPECT_EQ(mark.g, 214);
-    std::mt19937 cells(4);
+    RandomEngine cells(4);
     SheetStore sheets;
     const RoomPicture drawn = drawRoomPicture(room, sheets, cells);
     const Color inside = GetImageColor(picture, 8, 24);

@@ -11,12 +11,12 @@
 namespace {
 
 // Each test draws from an engine of its own with a fixed seed, so a failure replays exactly.
-std::mt19937 testEngine() { return std::mt19937(20261231u); }
+RandomEngine testEngine() { return RandomEngine(20261231u); }
 
 Grid makeGrid(int width, int height) { return Grid(width, std::vector<MatrixCase>(height)); }
 
 // Lays out a whole dungeon as the generator does, and returns its start cell.
-GridPosition layOut(Grid& grid, std::mt19937& engine) {
+GridPosition layOut(Grid& grid, RandomEngine& engine) {
     const GridPosition start = chooseStartCell(grid, engine);
     walkFromStart(grid, start, engine);
     rectifyAllExits(grid);
@@ -94,7 +94,7 @@ std::string brokenLaw(const Grid& grid, GridPosition start) {
 }  // namespace
 
 TEST(DungeonLayout, LawsHoldOverManyGenerations) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     for (int width = 1; width <= 7; ++width) {
         for (int height = 1; height <= 7; ++height) {
             if (width * height < 2) continue;
@@ -108,7 +108,7 @@ TEST(DungeonLayout, LawsHoldOverManyGenerations) {
 }
 
 TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     for (const auto& [width, height] : {std::pair{2, 1}, std::pair{1, 2}}) {
         for (int run = 0; run < 20; ++run) {
             Grid grid = makeGrid(width, height);
@@ -126,7 +126,7 @@ TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
 }
 
 TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     const int draws = 28000;
     // 4 x 3: 10 border positions, each cell on the border listed once.
     std::map<std::pair<int, int>, int> cells;
@@ -150,7 +150,7 @@ TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
 }
 
 TEST(DungeonLayout, StartCellIsMarkedAndKeepsNoDoors) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     Grid grid = makeGrid(5, 4);
     const GridPosition start = chooseStartCell(grid, engine);
     const MatrixCase& cell = grid[start.x][start.y];
@@ -159,7 +159,7 @@ TEST(DungeonLayout, StartCellIsMarkedAndKeepsNoDoors) {
 }
 
 TEST(RandomWalkStep, MovesToAnEmptyNeighbourAndCarvesBothSides) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     for (int run = 0; run < 200; ++run) {
         Grid grid = makeGrid(3, 3);
         grid[1][1].roomType = RoomKind::Start;
@@ -182,7 +182,7 @@ TEST(RandomWalkStep, MovesToAnEmptyNeighbourAndCarvesBothSides) {
 }
 
 TEST(RandomWalkStep, OpensBranchDoorsWithChanceSixtyOneInOneHundredAndOne) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     int branchDoors = 0;
     const int steps = 20000;
     for (int run = 0; run < steps; ++run) {
@@ -197,7 +197,7 @@ TEST(RandomWalkStep, OpensBranchDoorsWithChanceSixtyOneInOneHundredAndOne) {
 }
 
 TEST(RandomWalkStep, ReturnsNoPositionWhereItCannotStep) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     Grid empty;
     EXPECT_FALSE(generateRooms(empty, {0, 0}, engine));
     Grid grid = makeGrid(2, 2);
@@ -244,7 +244,7 @@ TEST(GridSize, RefusesBoundsTheLayoutCannotUse) {
 }
 
 TEST(GridSize, DrawsWithinTheBoundsAndNeverASingleCell) {
-    std::mt19937 engine = testEngine();
+    RandomEngine engine = testEngine();
     std::set<std::pair<int, int>> seen;
     for (int i = 0; i < 4000; ++i) {
         int width = 0;

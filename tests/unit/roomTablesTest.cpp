@@ -111,14 +111,14 @@ TEST(WeightedChoice, FollowsTheWeights) {
     const RoomList list{{"common.json", 1.0f}, {"rare.json", 3.0f}};
     std::map<std::string, int> counts;
     const int draws = 40000;
-    std::mt19937 engine(7);
+    RandomEngine engine(7);
     for (int i = 0; i < draws; ++i) counts[getRandomRoomPath(list, engine)]++;
     EXPECT_NEAR(counts["rare.json"], draws * 0.75, draws * 0.02);
     EXPECT_NEAR(counts["common.json"], draws * 0.25, draws * 0.02);
 }
 
 TEST(WeightedChoice, EdgesOfTheChoice) {
-    std::mt19937 engine(7);
+    RandomEngine engine(7);
     const RoomList zeros{{"first.json", 0.0f}, {"second.json", 0.0f}};
     for (int i = 0; i < 200; ++i) EXPECT_EQ(getRandomRoomPath(zeros, engine), "first.json");
     EXPECT_EQ(getRandomRoomPath(RoomList{}, engine), "assets/mapData/maps/Error.json");
@@ -133,7 +133,7 @@ TEST(WeightedChoice, AlwaysReturnsAPathForWeightsOutsideTheFormat) {
                               {{"a.json", std::numeric_limits<float>::quiet_NaN()}},
                               {{"a.json", -5.0f}, {"b.json", 1.0f}},
                               {{"a.json", 2.0f}, {"b.json", -1.0f}}};
-    std::mt19937 engine(7);
+    RandomEngine engine(7);
     for (const RoomList& list : lists) {
         for (int i = 0; i < 50; ++i) {
             const std::string path = getRandomRoomPath(list, engine);

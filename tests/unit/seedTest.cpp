@@ -1,6 +1,7 @@
 // Seeds as players type them, the command line of the games, and the plan a seed gives.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "app/commandLine.h"
@@ -105,6 +106,24 @@ TEST(DungeonPlanning, AFailedPlanKeepsWhatWasDoneBeforeTheFailure) {
     EXPECT_TRUE(plan.rooms.empty());
 }
 
+// The engine's numbers are fixed by the standard, so std::mt19937 on any library is the reference:
+// through several refills, for seeds at both ends and the ones the tests pin.
+TEST(RandomEngines, GiveTheStandardMersenneTwistersNumbers) {
+    const std::uint32_t seeds[] = {0u, 1u, RandomEngine::kDefaultSeed, 20240611u, 2147483648u, 4294967295u};
+    for (const std::uint32_t seed : seeds) {
+        RandomEngine ours(seed);
+        std::mt19937 theirs(seed);
+        for (int draw = 0; draw < 5000; ++draw) ASSERT_EQ(ours(), theirs()) << "seed " << seed << ", draw " << draw;
+    }
+    // The standard's own check: the 10000th number of a default-seeded engine.
+    RandomEngine engine;
+    for (int draw = 1; draw < 10000; ++draw) engine();
+    EXPECT_EQ(engine(), 4123659995u);
+    // Copies go on from where the original was.
+    RandomEngine copy = engine;
+    EXPECT_EQ(copy(), engine());
+}
+
 // The draws are written out so that every standard library gives the same numbers; here they must
 // be the numbers this platform's own distributions give, which the golden seeds were taken with.
 TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
@@ -119,7 +138,7 @@ TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
                             {3, 6}, {0, 1 << 30}, {0, 2147483646}, {-2147483647 - 1, 2147483647},
                             {5, 5}, {0, 39}};
     for (const Range& range : ranges) {
-        std::mt19937 ours(99);
+        RandomEngine ours(99);
         std::mt19937 theirs(99);
         std::uniform_int_distribution<int> distribution(range.min, range.max);
         for (int draw = 0; draw < 20000; ++draw) {
@@ -128,7 +147,7 @@ TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
     }
     const float totals[] = {0.0f, 1.0f, 3.5f, 148.0f, 1e-30f, 3e38f};
     for (const float total : totals) {
-        std::mt19937 ours(5);
+        RandomEngine ours(5);
         std::mt19937 theirs(5);
         std::uniform_real_distribution<float> distribution(0.0f, total);
         for (int draw = 0; draw < 20000; ++draw)
