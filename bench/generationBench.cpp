@@ -105,6 +105,16 @@ FloorWork floorWork(const DungeonSize& size) {
     return work;
 }
 
+// Releases the manager's dungeon and plans the same one again, up to the rooms' loading.
+void replanDungeon(MapManager& manager, const Grid& grid, const DungeonSize& size) {
+    manager.unloadDungeon();
+    mergeFreedMemory();
+    manager.matrix = grid;
+    manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
+    manager.engines = DungeonEngines(DungeonSeed{kSeed});
+    manager.planRooms();
+}
+
 // oncePerGeneration false loads every room on its own, parsing its room file and decoding its sheets
 // afresh: the way generation went before.
 void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneration) {
@@ -115,12 +125,7 @@ void generation(benchmark::State& state, DungeonSize size, bool oncePerGeneratio
     const std::size_t textures = manager.pictures.size();
     for (auto _ : state) {
         state.PauseTiming();
-        manager.unloadDungeon();
-        mergeFreedMemory();
-        manager.matrix = grid;
-        manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
-        manager.engines = DungeonEngines(DungeonSeed{kSeed});
-        manager.planRooms();
+        replanDungeon(manager, grid, size);
         state.ResumeTiming();
         if (oncePerGeneration) {
             manager.instantiateRooms();
@@ -201,12 +206,7 @@ void generationToFirstFrame(benchmark::State& state, DungeonSize size) {
     loadDungeon(manager, grid, kSeed);
     for (auto _ : state) {
         state.PauseTiming();
-        manager.unloadDungeon();
-        mergeFreedMemory();
-        manager.matrix = grid;
-        manager.maps.assign(static_cast<std::size_t>(size.width) * size.height, Map());
-        manager.engines = DungeonEngines(DungeonSeed{kSeed});
-        manager.planRooms();
+        replanDungeon(manager, grid, size);
         state.ResumeTiming();
         manager.instantiateRooms();
         drawFirstFrame(manager);

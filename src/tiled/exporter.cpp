@@ -233,14 +233,20 @@ public:
         }
     }
 
-    std::string tmx() const {
-        pugi::xml_document document;
+    // The XML declaration and the root element of a file in Tiled 1.8's own form.
+    static pugi::xml_node tiledRoot(pugi::xml_document& document, const char* name) {
         pugi::xml_node declaration = document.append_child(pugi::node_declaration);
         declaration.append_attribute("version") = "1.0";
         declaration.append_attribute("encoding") = "UTF-8";
-        pugi::xml_node map = document.append_child("map");
-        map.append_attribute("version") = "1.8";
-        map.append_attribute("tiledversion") = "1.8.2";
+        pugi::xml_node root = document.append_child(name);
+        root.append_attribute("version") = "1.8";
+        root.append_attribute("tiledversion") = "1.8.2";
+        return root;
+    }
+
+    std::string tmx() const {
+        pugi::xml_document document;
+        pugi::xml_node map = tiledRoot(document, "map");
         map.append_attribute("orientation") = "orthogonal";
         map.append_attribute("renderorder") = "right-down";
         map.append_attribute("width") = room.width;
@@ -394,12 +400,7 @@ private:
     // the file lies.
     std::string tsxText(const ExportTileset& tileset) const {
         pugi::xml_document document;
-        pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-        declaration.append_attribute("version") = "1.0";
-        declaration.append_attribute("encoding") = "UTF-8";
-        pugi::xml_node node = document.append_child("tileset");
-        node.append_attribute("version") = "1.8";
-        node.append_attribute("tiledversion") = "1.8.2";
+        pugi::xml_node node = tiledRoot(document, "tileset");
         node.append_attribute("name") = tilesetName(tileset).c_str();
         node.append_attribute("tilewidth") = tileset.whole ? tileset.imageWidth : room.tileWidth;
         node.append_attribute("tileheight") = tileset.whole ? tileset.imageHeight : room.tileHeight;

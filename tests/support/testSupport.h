@@ -1,5 +1,5 @@
-// Helpers shared by the tests and benchmarks: console capture and silencing, temporary folders with files, small generated
-// sprite sheets.
+// Helpers shared by the tests and benchmarks: console capture and silencing, temporary folders with files, small
+// generated sprite sheets.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,14 @@
 #include <string>
 
 #include <raylib.h>
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 // Captures std::cout for its lifetime.
 class CaptureStdout {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/testSupport.h"
+#include "support/tiledToolRun.h"
 #include "tiled/exporter.h"
 #include "tiled/importer.h"
 #include "tiled/pixels.h"
@@ -22,29 +23,6 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
-
-struct ToolRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.status = tiled::runTiledTool(arguments, out, err, false);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The calling folder, as the installed launcher names it, for the test's lifetime.
 class CallingFolder {

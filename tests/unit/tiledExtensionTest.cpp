@@ -27,13 +27,6 @@ namespace {
 
 const std::string kExtension = "tiled/extensions/cairnholt-room.js";
 
-std::string readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Tiled that loads only the extension of this tree, from a configuration folder in `dir`.
 class TiledCommandLine {
 public:

@@ -13,6 +13,7 @@
 
 #include "core/terminalColour.h"
 #include "support/testSupport.h"
+#include "support/tiledToolRun.h"
 #include "tiled/configEdit.h"
 #include "tiled/fileWrite.h"
 #include "tiled/importer.h"
@@ -27,29 +28,6 @@ using nlohmann::ordered_json;
 namespace {
 
 const std::string kFixtures = "tests/fixtures/tiled/";
-
-struct ToolRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.status = tiled::runTiledTool(arguments, out, err, false);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 tiled::ImportedRoom importFixture(const std::string& name, const std::string& sheets, tiled::Warnings& warnings) {
     const tiled::TiledMap map = tiled::readMap(kFixtures + name, warnings);
