@@ -72,7 +72,7 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
         if (pictures == nullptr) throw std::logic_error("this map has no layer pictures to load into");
         context.serve(*pictures);
         RoomTemplates::Entry& entry = context.templates.entry(
-            path, [&context](const std::string& file) -> const json& { return context.documents.document(file); });
+            path, [&context](const std::string& file) { return context.documents.documentOrTaken(file); });
         const RoomTemplate& room = *entry.room;
         // The header fields read before a failure are set; the others keep their values.
         int* const header[] = {&width, &height, &tileWidth, &tileHeight};

@@ -86,17 +86,27 @@ void MapManager::instantiateRooms() {
     paths.reserve(plannedRooms.size());
     for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
     // Each reader reads the file it parsed into its template, and then decodes the sheets it names,
-    // ahead of the rooms that show them.
+    // ahead of the rooms that show them. A file in the plain form is read from its text into its
+    // template, without a parsed document.
     SheetStore& sheets = loadStores.sheets;
     RoomTemplates& templates = loadStores.templates;
-    const auto readInto = [&sheets, &templates](const std::string& path, const json& document) {
-        auto room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
+    const auto offer = [&sheets, &templates](const std::string& path, RoomTemplate&& read) {
+        auto room = std::make_shared<const RoomTemplate>(std::move(read));
         templates.offer(path, room);
-        return [&sheets, room] {
+        return std::function<void()>([&sheets, room] {
             for (const std::string& name : room->sheetPaths) sheets.prepareAhead(name);
-        };
+        });
     };
-    loadStores.documents.readAhead(paths, readAheadThreads(), readInto);
+    const auto readInto = [&offer](const std::string& path, const json& document) {
+        return offer(path, buildRoomTemplate(document));
+    };
+    const auto takePlain = [&offer](const std::string& path,
+                                    const std::string& text) -> std::optional<std::function<void()>> {
+        std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
+        if (!plain) return std::nullopt;
+        return offer(path, std::move(*plain));
+    };
+    loadStores.documents.readAhead(paths, readAheadThreads(), readInto, takePlain);
     for (const DungeonPlan::Room& room : plannedRooms)
         placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
 }

@@ -11,7 +11,8 @@
 #include "core/jsonRead.h"
 #include "tilemap/mapFile.h"
 
-DocumentStore::ReadAhead DocumentStore::readFile(const std::string& path, std::size_t maxBytes) {
+DocumentStore::ReadAhead DocumentStore::readFile(const std::string& path, std::size_t maxBytes,
+                                                 const TakeText* takeText, std::function<void()>* then) {
     ReadAhead read;
     std::string text;
     read.problem = dataFile::readAll(path, text, mapFile::kMaxRoomFileBytes, "a room file");
@@ -19,6 +20,13 @@ DocumentStore::ReadAhead DocumentStore::readFile(const std::string& path, std::s
     read.done = true;
     if (read.problem) return read;
     read.bytes = text.size();
+    if (takeText != nullptr && *takeText) {
+        if (std::optional<std::function<void()>> work = (*takeText)(path, text)) {
+            read.taken = true;
+            if (then != nullptr) *then = std::move(*work);
+            return read;
+        }
+    }
     try {
         read.document = jsonRead::parseText(text);
     } catch (...) {
@@ -27,8 +35,15 @@ DocumentStore::ReadAhead DocumentStore::readFile(const std::string& path, std::s
     return read;
 }
 
-const nlohmann::json& DocumentStore::document(const std::string& path) {
-    if (const auto known = documents.find(path); known != documents.end()) return known->second;
+const nlohmann::json& DocumentStore::document(const std::string& path) { return *request(path, false); }
+
+const nlohmann::json* DocumentStore::documentOrTaken(const std::string& path) { return request(path, true); }
+
+const nlohmann::json* DocumentStore::request(const std::string& path, bool takenWill) {
+    if (const auto known = documents.find(path); known != documents.end()) return &known->second;
+    // A taken file has been charged: asked for its document, it is parsed without charging again.
+    const bool charged = taken.count(path) != 0;
+    if (charged && takenWill) return nullptr;
     ++parses;
     ReadAhead read;
     if (const auto early = ahead.find(path); early != ahead.end()) {
@@ -40,23 +55,32 @@ const nlohmann::json& DocumentStore::document(const std::string& path) {
         // A failed parse is read again by a later request, as if it had not been read ahead.
         ahead.erase(early);
     }
+    if (read.taken && !takenWill) read = ReadAhead{};
     if (!read.done) read = readFile(path);
     if (read.problem) throw std::runtime_error(dataFile::cannotOpen(path, *read.problem));
     // A file that fails to parse is read again when it is asked for again, and counts again.
-    if (read.bytes > bytesLeft) {
-        throw std::length_error(path + " is not read: the room files of this dungeon have used up their budget of " +
-                                std::to_string(byteBudget) + " bytes");
+    if (!charged) {
+        if (read.bytes > bytesLeft) {
+            throw std::length_error(path +
+                                    " is not read: the room files of this dungeon have used up their budget of " +
+                                    std::to_string(byteBudget) + " bytes");
+        }
+        bytesLeft -= read.bytes;
     }
-    bytesLeft -= read.bytes;
+    if (read.taken) {
+        taken.insert(path);
+        return nullptr;
+    }
     if (read.parseError) std::rethrow_exception(read.parseError);
-    return documents.emplace(path, std::move(read.document)).first->second;
+    return &documents.emplace(path, std::move(read.document)).first->second;
 }
 
 void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads) {
     readAhead(paths, threads, AfterParse());
 }
 
-void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse) {
+void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse,
+                              const TakeText& takeText) {
     if (threads == 0) return;
     finishReadingAhead();
     // Each file once, in order of first mention, skipping what is kept already, up to the first file
@@ -64,7 +88,7 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
     auto files = std::make_shared<std::vector<File>>();
     std::size_t bytes = 0;
     for (const std::string& path : paths) {
-        if (documents.count(path) != 0 || ahead.count(path) != 0) continue;
+        if (documents.count(path) != 0 || taken.count(path) != 0 || ahead.count(path) != 0) continue;
         std::error_code error;
         // A file that is not there or not a regular file is left to its request, which charges nothing.
         if (!std::filesystem::is_regular_file(path, error)) continue;
@@ -82,14 +106,14 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
     for (unsigned reader = 0; reader < count; ++reader) {
         try {
             readOnThreads = true;
-            readers.emplace_back([files, next, afterParse] {
+            readers.emplace_back([files, next, afterParse, takeText] {
                 for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
                     File& file = (*files)[index];
                     std::function<void()> then;
                     try {
                         // A file that grew since its size was taken is left to its request.
-                        ReadAhead read = readFile(file.path, file.bytes);
-                        if (afterParse && read.done && !read.problem && !read.parseError)
+                        ReadAhead read = readFile(file.path, file.bytes, &takeText, &then);
+                        if (afterParse && read.done && !read.taken && !read.problem && !read.parseError)
                             then = afterParse(file.path, read.document);
                         file.promise.set_value(std::move(read));
                     } catch (...) {
@@ -124,6 +148,7 @@ void DocumentStore::finishFreeing() {
 void DocumentStore::release() {
     finishReadingAhead();
     ahead.clear();
+    taken.clear();
     bytesLeft = byteBudget;
     finishFreeing();
     // Freeing a generation's documents takes about as long as parsing them: where the platform has

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/dataFile.h"
@@ -41,6 +42,10 @@ public:
     // fails the same way. Reads past the byte budget of a generation (kMaxRoomBytesPerGeneration)
     // since the last release raise std::length_error naming it. Valid until the next release.
     const nlohmann::json& document(const std::string& path);
+    // As document(), except for a file whose text a reader took ahead (see readAhead's TakeText):
+    // its request charges its bytes as document() would and gives null, and the file is then kept
+    // as taken, so that later requests give null again.
+    const nlohmann::json* documentOrTaken(const std::string& path);
     // Frees every kept document, and gives the byte budget back; waits for the files being read ahead
     // and drops them. Where the documents were read ahead on threads, they are freed on a thread of
     // their own, which the next release, reading ahead or destruction waits for.
@@ -55,7 +60,12 @@ public:
     // it parsed, before the document is handed over; the work it returns (if any) is done once it has
     // been.
     using AfterParse = std::function<std::function<void()>(const std::string&, const nlohmann::json&)>;
-    void readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse);
+    // What a reader may do instead of parsing: called on its thread with each file's path and text,
+    // it either takes the file in hand, giving the work (if any) to do once the file has been handed
+    // over, or gives nothing, and the file is parsed.
+    using TakeText = std::function<std::optional<std::function<void()>>(const std::string&, const std::string&)>;
+    void readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse,
+                   const TakeText& takeText = TakeText());
 
     // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
     // releases what is held.
@@ -64,7 +74,7 @@ public:
         release();
     }
 
-    // File parses since construction, failed ones included.
+    // Files read for their requests since construction, parsed or taken, failed ones included.
     std::size_t parseCount() const { return parses; }
     // Documents kept now.
     std::size_t heldDocuments() const { return documents.size(); }
@@ -80,10 +90,15 @@ private:
         std::size_t bytes = 0;
         nlohmann::json document;
         std::exception_ptr parseError;
+        bool taken = false;  // its text was taken in hand instead of parsed
     };
-    // Reads and parses the file; past maxBytes of text it parses nothing and leaves the file to its
-    // request (done false).
-    static ReadAhead readFile(const std::string& path, std::size_t maxBytes = SIZE_MAX);
+    // Reads and parses the file, or has `takeText` (where given) take its text, `then` receiving the
+    // work that follows; past maxBytes of text it parses nothing and leaves the file to its request
+    // (done false).
+    static ReadAhead readFile(const std::string& path, std::size_t maxBytes = SIZE_MAX,
+                              const TakeText* takeText = nullptr, std::function<void()>* then = nullptr);
+    // A request of either kind; null only for a taken file where takenWill is true.
+    const nlohmann::json* request(const std::string& path, bool takenWill);
     struct File {
         std::string path;
         std::size_t bytes = 0;  // its size when reading ahead started
@@ -99,6 +114,7 @@ private:
     // Bytes of room files that may still be read until the next release.
     std::size_t bytesLeft = mapFile::kMaxRoomBytesPerGeneration;
     std::unordered_map<std::string, nlohmann::json> documents;
+    std::unordered_set<std::string> taken;  // requested, their texts taken ahead
     std::unordered_map<std::string, std::future<ReadAhead>> ahead;
     std::vector<std::thread> readers;
     bool readOnThreads = false;  // since the last release

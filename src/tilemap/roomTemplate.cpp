@@ -4,10 +4,13 @@
 #include <climits>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "dungeon/doors.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/plainRoomText.h"
 
 using nlohmann::json;
 
@@ -26,13 +29,20 @@ public:
 
     // Records one tile read from a file and its layers, in build order.
     Placed add(const mapFile::TileFields& tile, const std::string& defaultTexture) {
-        RoomTemplate::TemplateTile& record = startTile(tile.index, tile.column, tile.row, tile.exit);
-        record.layerCount = static_cast<std::uint32_t>(tile.layerCount);
-        for (std::size_t layer = 0; layer < tile.layerCount; ++layer) {
-            builtLayers.push_back(RoomTemplate::Layer{sheetIndex(tile.layerPath(layer, defaultTexture)),
-                                                      tile.rawLayer && *tile.rawLayer == layer});
+        return add(tile.index, tile.column, tile.row, tile.exit, tile.layerCount, tile.rawLayer,
+                   [&](std::size_t layer) -> std::string_view { return tile.layerPath(layer, defaultTexture); });
+    }
+
+    // The same from a tile's fields, `pathOf` giving the sheet path of each of its layers.
+    template <typename PathOf>
+    Placed add(int index, int column, int row, int exit, std::size_t layerCount, std::optional<std::size_t> rawLayer,
+               const PathOf& pathOf) {
+        RoomTemplate::TemplateTile& record = startTile(index, column, row, exit);
+        record.layerCount = static_cast<std::uint32_t>(layerCount);
+        for (std::size_t layer = 0; layer < layerCount; ++layer) {
+            builtLayers.push_back(RoomTemplate::Layer{sheetIndex(pathOf(layer)), rawLayer && *rawLayer == layer});
         }
-        return Placed{tile.column, static_cast<std::uint32_t>(built.size() - 1)};
+        return Placed{column, static_cast<std::uint32_t>(built.size() - 1)};
     }
 
     // Records a tile given whole: as many layers as it has images or sprites.
@@ -159,6 +169,74 @@ RoomTemplate buildRoomTemplate(const json& document) {
     } catch (const std::exception& error) {
         room.failed = true;
         room.failure = error.what();
+    }
+    writer.finish(rows);
+    return room;
+}
+
+std::optional<RoomTemplate> buildPlainRoomTemplate(std::string_view text) {
+    PlainRoomText plain;
+    if (!scanPlainRoomText(text, plain)) return std::nullopt;
+    const auto within = [](std::int64_t value, std::int64_t low, std::int64_t high) {
+        return value >= low && value <= high;
+    };
+    // Whatever the loader would refuse is left to it, so that it says so in its own words.
+    if (!within(plain.size[0], 1, mapFile::kMaxMapSide) || !within(plain.size[1], 1, mapFile::kMaxMapSide) ||
+        !within(plain.sizeTile[0], 1, mapFile::kMaxTileSide) || !within(plain.sizeTile[1], 1, mapFile::kMaxTileSide)) {
+        return std::nullopt;
+    }
+    RoomTemplate room;
+    room.width = static_cast<int>(plain.size[0]);
+    room.height = static_cast<int>(plain.size[1]);
+    room.tileWidth = static_cast<int>(plain.sizeTile[0]);
+    room.tileHeight = static_cast<int>(plain.sizeTile[1]);
+    room.defaultTexture = std::string(plain.defaultTexture);
+    room.headerFields = RoomTemplate::kHeaderFields;
+    const int width = room.width;
+    const std::string_view defaultTexture = plain.defaultTexture;
+    const auto defaultLayer = [defaultTexture](std::size_t) { return defaultTexture; };
+    TemplateWriter writer(room);
+    // The loader's row reading (mapFile::readRowsOf) over the scanned entries.
+    std::vector<std::vector<TemplateWriter::Placed>> rows;
+    const std::size_t rowCount = plain.rowStarts.size() - 1;
+    for (std::size_t rowNumber = 0; rowNumber < rowCount; ++rowNumber) {
+        if (rowNumber >= static_cast<std::size_t>(mapFile::kMaxMapSide)) return std::nullopt;
+        const int row = static_cast<int>(rowNumber);
+        std::vector<TemplateWriter::Placed> rowTiles;
+        rowTiles.reserve(static_cast<std::size_t>(width));
+        int last = -1;
+        std::size_t position = 0;
+        for (std::uint32_t place = plain.rowStarts[rowNumber]; place < plain.rowStarts[rowNumber + 1]; ++place) {
+            if (last + 1 >= width) break;
+            if (position >= static_cast<std::size_t>(mapFile::kMaxRowEntries)) return std::nullopt;
+            const PlainRoomText::Entry& entry = plain.entries[place];
+            if (!within(entry.tile, 0, mapFile::kMaxMapSide - 1) || entry.spriteCount > mapFile::kMaxTileLayers ||
+                (entry.hasExit && !within(entry.exit, 0, INT_MAX)) ||
+                (entry.hasRawLayer && !within(entry.rawLayer, 0, UINT_MAX))) {
+                return std::nullopt;
+            }
+            const int column = static_cast<int>(entry.tile);
+            // Out-of-range values are ignored, as the loader ignores them; the entry's properties
+            // also reach the default tiles of the gap before it.
+            const int exit = entry.hasExit && entry.exit < kSideCount ? static_cast<int>(entry.exit) : -1;
+            const auto rawOf = [&entry](std::size_t layers) -> std::optional<std::size_t> {
+                if (!entry.hasRawLayer || static_cast<std::uint64_t>(entry.rawLayer) >= layers) return std::nullopt;
+                return static_cast<std::size_t>(entry.rawLayer);
+            };
+            const TemplateWriter::Placed tile =
+                writer.add(width * row + column, column, row, exit, entry.spriteCount, rawOf(entry.spriteCount),
+                           [&](std::size_t layer) { return plain.sprites[entry.firstSprite + layer]; });
+            for (int gap = last + 1; gap < column; ++gap) {
+                rowTiles.push_back(writer.add(width * row + gap, gap, row, exit, 1, rawOf(1), defaultLayer));
+            }
+            last = column;
+            rowTiles.push_back(tile);
+            ++position;
+        }
+        for (int column = last + 1; column < width; ++column) {
+            rowTiles.push_back(writer.add(width * row + column, column, row, -1, 1, std::nullopt, defaultLayer));
+        }
+        rows.push_back(std::move(rowTiles));
     }
     writer.finish(rows);
     return room;

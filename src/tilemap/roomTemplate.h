@@ -15,7 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +80,10 @@ struct RoomTemplate {
 // Reads a parsed room file into a template by the loader's rules (see mapFile). Raises nothing: a
 // failure is kept in the template.
 RoomTemplate buildRoomTemplate(const nlohmann::json& document);
+// The template of a room file in the plain form (see plainRoomText.h) read from its text, equal to
+// what parsing the text and buildRoomTemplate give; nothing for any other text, and for a plain file
+// the loader would stop reading part-way, which are left to buildRoomTemplate.
+std::optional<RoomTemplate> buildPlainRoomTemplate(std::string_view text);
 // A template holding these rows, each tile with as many layers as it has images (or sprites), named by its
 // sprites and raw flags where it has them; built in drawing order. The header is left unread.
 RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows);
@@ -105,13 +112,17 @@ public:
 
     // The entry of the room file at path, its template built on the first request from `parse`'s
     // document, which may raise (the request then keeps nothing, and the next one parses again).
-    // A template offered for the file is taken in place of building one, once `parse` has succeeded.
+    // A template offered for the file is taken in place of building one, once `parse` has succeeded;
+    // `parse` gives null only for a file whose template was offered instead of its document.
     template <typename Parse>
     Entry& entry(const std::string& path, const Parse& parse) {
         if (const auto known = entries.find(path); known != entries.end()) return known->second;
-        const nlohmann::json& document = parse(path);
+        const nlohmann::json* document = parse(path);
         std::shared_ptr<const RoomTemplate> room = takeOffered(path);
-        if (room == nullptr) room = std::make_shared<const RoomTemplate>(buildRoomTemplate(document));
+        if (room == nullptr) {
+            if (document == nullptr) throw std::logic_error(path + " was read ahead but its template is gone");
+            room = std::make_shared<const RoomTemplate>(buildRoomTemplate(*document));
+        }
         ++builds;
         Entry& made = entries[path];
         made.room = std::move(room);

@@ -2,16 +2,19 @@
 // what reading each file at its request gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/jsonRead.h"
 #include "support/testSupport.h"
 #include "tilemap/documentStore.h"
 #include "tilemap/mapFile.h"
@@ -153,6 +156,91 @@ TEST(RoomTemplate, NamesEachSheetOnceAndRoundTripsRowsOfTiles) {
     EXPECT_EQ(again.buildOrder, (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
+// A plain room file is read from its text into the very template that parsing it gives; any other
+// text is left to the parse.
+TEST(PlainRoomTemplate, GivesWhatParsingGivesOrLeavesTheFileToTheParse) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool plain;
+    };
+    const std::string tile = R"({"tile": 0, "sprites": ["a"]})";
+    std::string seventeen = R"("a")";
+    for (int layer = 1; layer <= mapFile::kMaxTileLayers; ++layer) seventeen += R"(, "a")";
+    const Case cases[] = {
+        {"doors and a raw layer",
+         room("[4, 2]", R"([[{"tile": 2, "sprites": ["a", "b"], "properties": {"exit": 1, "loadRawImage": 1}}],
+                           [{"tile": 0, "sprites": ["a"]}, {"tile": 3, "sprites": ["c", "a"]}]])"),
+         true},
+        {"an entry's properties reach the gap before it",
+         room("[5, 1]", R"([[{"tile": 3, "sprites": ["a"], "properties": {"loadRawImage": 0, "exit": 2}}]])"), true},
+        {"a column passed, one past the width, entries after a full row",
+         room("[3, 1]", R"([[{"tile": 1, "sprites": ["a"]}, {"tile": 0, "sprites": ["b"]}, {"tile": 2, "sprites": []},
+                            {"tile": 9, "sprites": ["c"]}]])"),
+         true},
+        {"values the loader ignores",
+         room("[2, 1]", R"([[{"tile": 1, "sprites": ["a"], "properties": {"exit": 7, "loadRawImage": 4}}]])"), true},
+        {"keys in any order, white space, text after the value",
+         "\t{\"rows\" :[ [ ] ,[]],\r\n\"defaultTexture\":\"d\", \"sizeTile\":[16,8],\"size\":[2,2]} trailing", true},
+        {"no rows", room("[2, 2]", "[]"), true},
+        {"an escape", room("[1, 1]", R"([[{"tile": 0, "sprites": ["a\/b"]}]])"), false},
+        {"a byte past ASCII", room("[1, 1]", "[[{\"tile\": 0, \"sprites\": [\"caf\xc3\xa9\"]}]]"), false},
+        {"a fraction", room("[1, 1]", R"([[{"tile": 0.0, "sprites": ["a"]}]])"), false},
+        {"an exponent", room("[1e0, 1]", "[]"), false},
+        {"a sign", room("[1, 1]", R"([[{"tile": 0, "sprites": ["a"], "properties": {"exit": -1}}]])"), false},
+        {"a leading zero, which is no JSON", room("[01, 1]", "[]"), false},
+        {"a key twice", room("[1, 1]", R"([[{"tile": 0, "tile": 0, "sprites": ["a"]}]])"), false},
+        {"another key", room("[1, 1]", R"([[{"tile": 0, "sprites": ["a"], "name": "x"}]])"), false},
+        {"the top level's properties",
+         R"({"size": [1, 1], "sizeTile": [1, 1], "defaultTexture": "d", "rows": [], "properties": {}})", false},
+        {"no sprites", room("[1, 1]", R"([[{"tile": 0}]])"), false},
+        {"a byte order mark", "\xef\xbb\xbf" + room("[1, 1]", "[]"), false},
+        {"a size past the bound", room("[257, 1]", "[]"), false},
+        {"a column past the bound", room("[1, 1]", R"([[{"tile": 256, "sprites": ["a"]}]])"), false},
+        {"too many layers", room("[1, 1]", "[[{\"tile\": 0, \"sprites\": [" + seventeen + "]}]]"), false},
+        {"broken text", room("[1, 1]", "[[" + tile), false},
+        {"no header", R"({"rows": []})", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<RoomTemplate> plain = buildPlainRoomTemplate(c.text);
+        ASSERT_EQ(plain.has_value(), c.plain) << c.name;
+        if (!plain) continue;
+        std::string text = c.text;
+        const RoomTemplate parsed = buildRoomTemplate(jsonRead::parseText(text));
+        const Reading expected = readTemplate(parsed);
+        const Reading read = readTemplate(*plain);
+        EXPECT_EQ(read.built, expected.built) << c.name;
+        EXPECT_EQ(read.kept, expected.kept) << c.name;
+        EXPECT_EQ(read.rows, expected.rows) << c.name;
+        EXPECT_EQ(plain->failed, parsed.failed) << c.name;
+        EXPECT_EQ(std::vector<int>(read.header, read.header + 4),
+                  std::vector<int>(expected.header, expected.header + 4))
+            << c.name;
+        EXPECT_EQ(read.defaultTexture, expected.defaultTexture) << c.name;
+        EXPECT_EQ(plain->sheetPaths, parsed.sheetPaths) << c.name;
+        EXPECT_EQ(plain->buildOrder, parsed.buildOrder) << c.name;
+        EXPECT_EQ(plain->rowStarts, parsed.rowStarts) << c.name;
+    }
+}
+
+// Every room we ship is plain, so that a generation reads none of them through a parsed document.
+TEST(PlainRoomTemplate, EveryShippedRoomIsPlainAndReadsAsItsParse) {
+    std::size_t rooms = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator("assets/mapData/maps")) {
+        // The configurations lie beside their rooms.
+        if (file.path().extension() != ".json" || file.path().filename() == "config.json") continue;
+        ++rooms;
+        const std::string text = readText(file.path().string());
+        const std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
+        ASSERT_TRUE(plain.has_value()) << file.path();
+        const RoomTemplate parsed = buildRoomTemplate(json::parse(text));
+        EXPECT_EQ(readTemplate(*plain).built, readTemplate(parsed).built) << file.path();
+        EXPECT_EQ(plain->sheetPaths, parsed.sheetPaths) << file.path();
+        EXPECT_EQ(plain->buildOrder, parsed.buildOrder) << file.path();
+    }
+    EXPECT_GT(rooms, 0u);
+}
+
 // The outcome of each request in turn: the document's "size"[0], or the error raised.
 std::vector<std::string> requestAll(DocumentStore& store, const std::vector<std::string>& requests) {
     std::vector<std::string> outcomes;
@@ -202,6 +290,60 @@ TEST(DocumentStoreReadAhead, RequestsGoExactlyAsWithoutIt) {
             EXPECT_EQ(early.heldDocuments(), plain.heldDocuments()) << c.name;
         }
     }
+}
+
+// A file whose text a reader takes gives no document at its request, and is charged there, in
+// request order, once; asked for its document after all, it is parsed without a second charge.
+TEST(DocumentStoreReadAhead, ATakenFileIsChargedAtItsRequestAndGivesNoDocument) {
+    TempDir dir;
+    const std::string padding(40, ' ');
+    const std::string taken = dir.write("taken.json", R"({"size": [1, 1], "take": 1})" + padding);
+    const std::string other = dir.write("other.json", R"({"size": [2, 1]})" + padding);
+    const std::size_t both = std::filesystem::file_size(taken) + std::filesystem::file_size(other);
+    std::atomic<int> followed{0};
+    const DocumentStore::TakeText takeText = [&followed](const std::string&, const std::string& text) {
+        std::optional<std::function<void()>> then;
+        if (text.find("take") != std::string::npos) then = [&followed] { ++followed; };
+        return then;
+    };
+    const auto outcomes = [](DocumentStore& store, const std::vector<std::string>& requests) {
+        std::vector<std::string> seen;
+        for (const std::string& path : requests) {
+            try {
+                const json* document = store.documentOrTaken(path);
+                seen.push_back(document == nullptr ? "taken" : document->at("size").at(0).dump());
+            } catch (const std::length_error&) {
+                seen.push_back("past the budget");
+            }
+        }
+        return seen;
+    };
+    struct Case {
+        std::size_t budget;
+        std::vector<std::string> requests;
+        std::vector<std::string> expected;
+        int followed;  // files taken ahead: only those within the budget are read ahead
+    };
+    const Case cases[] = {
+        {SIZE_MAX, {taken, other, taken}, {"taken", "2", "taken"}, 1},
+        {both - 1, {taken, other}, {"taken", "past the budget"}, 1},
+        {both - 1, {other, taken}, {"2", "past the budget"}, 0},
+    };
+    for (const Case& c : cases) {
+        followed = 0;
+        DocumentStore store;
+        store.setByteBudget(c.budget);
+        store.readAhead(c.requests, 2, DocumentStore::AfterParse(), takeText);
+        EXPECT_EQ(outcomes(store, c.requests), c.expected) << c.budget;
+        store.release();
+        EXPECT_EQ(followed.load(), c.followed) << c.budget;
+    }
+    DocumentStore store;
+    store.setByteBudget(both);
+    store.readAhead({taken, other}, 2, DocumentStore::AfterParse(), takeText);
+    ASSERT_EQ(store.documentOrTaken(taken), nullptr);
+    EXPECT_EQ(store.document(taken).at("size").at(0), 1);
+    EXPECT_EQ(store.document(other).at("size").at(0), 2);
 }
 
 TEST(DocumentStoreReadAhead, ReadsNothingPastTheBudgetLeftAndReleaseDropsWhatItRead) {
