@@ -44,6 +44,15 @@ std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        // Runs of printable ASCII, which is most text, are copied whole.
+        std::size_t plain = at;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain]) >= 0x20 &&
+               static_cast<unsigned char>(text[plain]) < 0x7f) {
+            ++plain;
+        }
+        out.append(text, at, plain - at);
+        at = plain;
+        if (at == text.size()) break;
         const unsigned byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x20 || byte == 0x7f) {
             appendEscape(out, "\\u%04x", byte);

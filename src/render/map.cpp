@@ -68,6 +68,8 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
     context.budget.startRoom();
     mapPath = path;
     clearTiles();
+    // The entry whose rooms all cover what this one covers, when this room is such a room.
+    RoomTemplates::Entry* sharedExtent = nullptr;
     try {
         if (pictures == nullptr) throw std::logic_error("this map has no layer pictures to load into");
         context.serve(*pictures);
@@ -80,7 +82,7 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
         for (int field = 0; field < std::min(room.headerFields, 4); ++field) *header[field] = read[field];
         if (room.headerFields == RoomTemplate::kHeaderFields) defaultTexture = room.defaultTexture;
         roomTemplate = entry.room;
-        instantiate(context, entry);
+        if (instantiate(context, entry) && !room.failed) sharedExtent = &entry;
         if (room.failed) {
             logLine(ColorTerm::Red, "[LOAD MAP] IMPOSSIBLE TO LOAD MAP : " + room.failure);
         } else {
@@ -90,13 +92,20 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
         logLine(ColorTerm::Red, std::string("[LOAD MAP] IMPOSSIBLE TO LOAD MAP : ") + error.what());
     }
     if (roomTemplate != nullptr) pictureIds.resize(roomTemplate->layersBeforeRow(keptRows));
+    if (sharedExtent != nullptr && sharedExtent->extentKnown && sharedExtent->sheetsHaveOneCellSize()) {
+        drawnExtent = sharedExtent->extent;
+        return;
+    }
     measureDrawnExtent();
+    if (sharedExtent != nullptr && sharedExtent->sheetsHaveOneCellSize()) {
+        sharedExtent->extent = drawnExtent;
+        sharedExtent->extentKnown = true;
+    }
 }
 
-void Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
+bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     const RoomTemplate& room = *entry.room;
-    if (entry.sheets.size() != room.sheetPaths.size())
-        entry.sheets.assign(room.sheetPaths.size(), RoomTemplates::Sheet{});
+    if (entry.sheets.size() != room.sheetPaths.size()) context.templates.bindSheets(entry);
     pictureIds.assign(room.layers.size(), 0);
     keptRows = 0;
     LayerDraw draw{context, entry, nullptr};
@@ -107,6 +116,7 @@ void Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
         initTile(draw, tile);
     }
     keptRows = room.keptRows();
+    return draw.fromSheets;
 }
 
 void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
@@ -114,7 +124,7 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
     draw.context.budget.charge(tile.layerCount);
     for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
         const RoomTemplate::Layer layerRecord = room.layers[layer];
-        RoomTemplates::Sheet& sheet = draw.entry.sheets[layerRecord.sheet];
+        RoomTemplates::Sheet& sheet = *draw.entry.sheets[layerRecord.sheet];
         // The common case first: a cell of a sheet seen before, whose picture is known.
         if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
             const CellPlace place = drawCell(sheet.grid, *draw.engine);
@@ -133,7 +143,7 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
 // alone, which shows the missing image; a used-up budget fails the room.
 std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn) {
     LoadContext& context = draw.context;
-    RoomTemplates::Sheet& sheet = draw.entry.sheets[sheetIndex];
+    RoomTemplates::Sheet& sheet = *draw.entry.sheets[sheetIndex];
     const std::string& sheetPath = draw.entry.room->sheetPaths[sheetIndex];
     try {
         if (sheet.image == nullptr) {
@@ -161,12 +171,15 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
         if (cell < sheet.cells.size() && sheet.cells[cell] != 0) return sheet.cells[cell];
         const std::uint32_t id =
             picture(draw, sheetPath, *sheet.image, place.column * tileWidth, place.row * tileHeight, false);
+        const LayerImage& image = pictures->image(id);
+        sheet.noteCell(image.width, image.height);
         if (cell < sheet.cells.size()) sheet.cells[cell] = id;
         return id;
     } catch (const BudgetExceeded&) {
         throw;
     } catch (const std::exception& error) {
         logLine(ColorTerm::Red, kImageFailure + std::string(error.what()));
+        draw.fromSheets = false;
         return missingPicture();
     }
 }

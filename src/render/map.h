@@ -106,9 +106,11 @@ private:
         LoadContext& context;
         RoomTemplates::Entry& entry;
         RandomEngine* engine = nullptr;
+        bool fromSheets = true;  // no layer has shown the missing image for a failure of its own
     };
     // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
-    void instantiate(LoadContext& context, RoomTemplates::Entry& entry);
+    // True where every layer shows a picture of its sheet (or that sheet's stand-in).
+    bool instantiate(LoadContext& context, RoomTemplates::Entry& entry);
     // One tile of the template: charged to the budget, then each layer's cell drawn and its picture
     // found or added.
     void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);

@@ -256,8 +256,18 @@ RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows) {
 
 // --- Templates of a generation ---
 
+void RoomTemplates::bindSheets(Entry& entry) {
+    const RoomTemplate& room = *entry.room;
+    entry.sheets.clear();
+    entry.sheets.reserve(room.sheetPaths.size());
+    for (const std::string& path : room.sheetPaths) {
+        entry.sheets.push_back(&sheets[{{room.tileWidth, room.tileHeight}, path}]);
+    }
+}
+
 void RoomTemplates::release() {
     entries.clear();
+    sheets.clear();
     const std::lock_guard<std::mutex> lock(offeredMutex);
     offered.clear();
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <raylib.h>
@@ -94,20 +96,43 @@ class RoomTemplates {
 public:
     // Grids up to this many cells keep their cells' pictures by place (see Sheet::cells).
     static constexpr int kMaxKeptCells = 4096;
-    // A sheet of a template as the sheet store gave it, its image, and what the template's layers
-    // found for it: the cell grid at the template's tile size, and the picture id (in the
-    // generation's LayerPictures) of each cell (by row * columns + column) once a layer has shown it.
+    // A sheet as the sheet store gave it, its image, and what the layers of the generation's
+    // templates of one tile size found for it: the cell grid at that size, and the picture id (in
+    // the generation's LayerPictures) of each cell (by row * columns + column) once a layer has
+    // shown it. A picture is known by its sheet and place, so templates of one tile size share it.
     struct Sheet {
         const Image* image = nullptr;  // null until looked up
         CellGrid grid;
         std::vector<std::uint32_t> cells;  // empty for a larger grid; 0 where not found yet
         std::uint32_t whole = 0;           // the sheet used whole; 0 until found
+        // The size of the cell pictures found, while they all have one (-1 before the first).
+        int cellWidth = -1;
+        int cellHeight = -1;
+        bool mixedCells = false;
+        void noteCell(int width, int height) {
+            if (cellWidth < 0) {
+                cellWidth = width;
+                cellHeight = height;
+            } else if (width != cellWidth || height != cellHeight) {
+                mixedCells = true;
+            }
+        }
     };
     struct Entry {
         std::shared_ptr<const RoomTemplate> room;
-        // By the template's sheet index, found for the load context the templates belong to, and
-        // released with it.
-        std::vector<Sheet> sheets;
+        // By the template's sheet index (once bound with sheetsOf), found for the load context the
+        // templates belong to, and released with it.
+        std::vector<Sheet*> sheets;
+        // What the tiles of a room made from it cover, once one was made with every layer shown
+        // from its sheet: the same for every such room while no sheet of it has cells of two sizes.
+        bool extentKnown = false;
+        Rectangle extent{0.0f, 0.0f, 0.0f, 0.0f};
+        bool sheetsHaveOneCellSize() const {
+            for (const Sheet* sheet : sheets) {
+                if (sheet->mixedCells) return false;
+            }
+            return true;
+        }
     };
 
     // The entry of the room file at path, its template built on the first request from `parse`'s
@@ -128,8 +153,10 @@ public:
         made.room = std::move(room);
         return made;
     }
-    // Forgets every template, offered ones included; rooms made from them keep theirs. Whoever
-    // offers templates must have stopped first.
+    // Binds the entry's sheets: the Sheet of each of its template's sheet paths at its tile size.
+    void bindSheets(Entry& entry);
+    // Forgets every template and sheet, offered templates included; rooms made from them keep
+    // theirs. Whoever offers templates must have stopped first.
     void release();
     // The template built from the document of the file at path, as parsing it for its request gives
     // it, offered from any thread for that request.
@@ -143,6 +170,8 @@ private:
     std::shared_ptr<const RoomTemplate> takeOffered(const std::string& path);
 
     std::unordered_map<std::string, Entry> entries;
+    // By tile size and sheet path; nodes keep their place, so entries point to them.
+    std::map<std::pair<std::pair<int, int>, std::string>, Sheet, std::less<>> sheets;
     std::size_t builds = 0;
     std::mutex offeredMutex;
     std::unordered_map<std::string, std::shared_ptr<const RoomTemplate>> offered;

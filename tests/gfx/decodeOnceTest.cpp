@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/jsonRead.h"
@@ -373,4 +375,90 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         EXPECT_EQ(context.templates.buildCount(), 1u) << c.path;
         cache.release();
     }
+}
+
+namespace {
+
+// What the layers of a room's tiles cover, from its tiles and their pictures, relative to its corner.
+Rectangle coveredExtent(const Map& room) {
+    bool any = false;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    for (const std::vector<Tile>& row : room.tiles()) {
+        for (const Tile& tile : row) {
+            if (tile.images.empty()) continue;
+            int width = 0;
+            int height = 0;
+            for (const LayerImage& image : tile.images) {
+                width = std::max(width, image.width);
+                height = std::max(height, image.height);
+            }
+            const float x = static_cast<float>(tile.column * room.tileWidth);
+            const float y = static_cast<float>(tile.row * room.tileHeight);
+            left = any ? std::min(left, x) : x;
+            top = any ? std::min(top, y) : y;
+            right = std::max(any ? right : x + static_cast<float>(width), x + static_cast<float>(width));
+            bottom = std::max(any ? bottom : y + static_cast<float>(height), y + static_cast<float>(height));
+            any = true;
+        }
+    }
+    return Rectangle{left, top, right - left, bottom - top};
+}
+
+void expectCovers(const Map& room, const std::string& what) {
+    const Rectangle expected = coveredExtent(room);
+    EXPECT_EQ(room.drawnExtent.x, expected.x) << what;
+    EXPECT_EQ(room.drawnExtent.y, expected.y) << what;
+    EXPECT_EQ(room.drawnExtent.width, expected.width) << what;
+    EXPECT_EQ(room.drawnExtent.height, expected.height) << what;
+}
+
+}  // namespace
+
+// Rooms of one file share what their tiles cover, except where a sheet's cells come in two sizes:
+// a cell's picture is known by its sheet and place, so rooms of another tile size can find it.
+TEST(TemplateIdentity, EachRoomCoversWhatItsLayersCover) {
+    for (const unsigned seed : {3u, 11u}) {
+        MapManager manager;
+        DiscardStdout quiet;
+        manager.generateDungeon(kShippedConfig, DungeonSeed{seed});
+        for (const Map& room : manager.maps) {
+            if (!room.mapPath.empty()) expectCovers(room, room.mapPath + ", seed " + std::to_string(seed));
+        }
+    }
+    // Rooms of 32-pixel tiles make the cells at multiples of 32 first; rooms of 16-pixel tiles then
+    // find those (32 pixels wide) among their own cells (16 pixels wide).
+    TempDir dir;
+    const std::string shared = dir.sheet("shared.png", 64, 64);
+    const std::string raw = dir.sheet("raw.png", 48, 40);
+    const auto file = [&](const std::string& name, int tile, const std::string& extra) {
+        std::string row;
+        for (int column = 0; column < 4; ++column) {
+            row += (column == 0 ? "" : ", ") + std::string(R"({"tile": )") + std::to_string(column) +
+                   R"(, "sprites": [")" + shared + R"("]})";
+        }
+        return dir.write(name, R"({"size": [5, 1], "sizeTile": [)" + std::to_string(tile) + ", " +
+                                   std::to_string(tile) + R"(], "defaultTexture": ")" + shared + R"(", "rows": [[)" +
+                                   row + extra + "]]}");
+    };
+    const std::string large = file("large.json", 32, "");
+    const std::string small = file("small.json", 16, "");
+    const std::string whole =
+        file("whole.json", 16, R"(, {"tile": 4, "sprites": [")" + raw + R"("], "properties": {"loadRawImage": 0}})");
+    LayerPictures cache;
+    LoadContext context;
+    RandomEngine cells(5);
+    context.cells = &cells;
+    Map room(cache);
+    DiscardStdout quiet;
+    std::set<std::pair<float, float>> smallSizes;
+    for (const std::string& path : {large, large, large, small, small, small, small, small, small, whole, whole}) {
+        room.loadMap(path, context);
+        expectCovers(room, path);
+        if (path == small) smallSizes.emplace(room.drawnExtent.width, room.drawnExtent.height);
+    }
+    EXPECT_GT(smallSizes.size(), 1u) << "the rooms of one file should cover different extents here";
+    cache.release();
 }
