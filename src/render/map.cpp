@@ -109,31 +109,48 @@ bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     pictureIds.assign(room.layers.size(), 0);
     keptRows = 0;
     LayerDraw draw{context, entry, nullptr};
-    // Rows are built one after the other: every row before the one being built is complete.
-    for (const std::uint32_t place : room.buildOrder) {
-        const RoomTemplate::TemplateTile& tile = room.tiles[place];
-        keptRows = static_cast<std::size_t>(tile.row);
-        initTile(draw, tile);
+    BuildBudget& budget = context.budget;
+    // Where the budgets hold the whole room it is charged at once, and what a failure leaves
+    // unbuilt given back; otherwise each tile is charged as it is built.
+    const bool chargedWhole = budget.chargeAll(room.buildOrder.size(), room.layers.size());
+    std::size_t tilesBuilt = 0;
+    std::size_t layersBuilt = 0;
+    try {
+        // Rows are built one after the other: every row before the one being built is complete.
+        for (const std::uint32_t place : room.buildOrder) {
+            const RoomTemplate::TemplateTile& tile = room.tiles[place];
+            keptRows = static_cast<std::size_t>(tile.row);
+            if (!chargedWhole) budget.charge(tile.layerCount);
+            // A tile is charged before its layers are built.
+            ++tilesBuilt;
+            layersBuilt += tile.layerCount;
+            initTile(draw, tile);
+        }
+    } catch (...) {
+        if (chargedWhole) budget.refund(room.buildOrder.size() - tilesBuilt, room.layers.size() - layersBuilt);
+        throw;
     }
     keptRows = room.keptRows();
     return draw.fromSheets;
 }
 
 void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
-    const RoomTemplate& room = *draw.entry.room;
-    draw.context.budget.charge(tile.layerCount);
-    for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
-        const RoomTemplate::Layer layerRecord = room.layers[layer];
-        RoomTemplates::Sheet& sheet = *draw.entry.sheets[layerRecord.sheet];
+    const RoomTemplate::Layer* const layers = draw.entry.room->layers.data();
+    RoomTemplates::Sheet* const* const sheets = draw.entry.sheets.data();
+    std::uint32_t* const ids = pictureIds.data();
+    const std::uint32_t end = tile.firstLayer + tile.layerCount;
+    for (std::uint32_t layer = tile.firstLayer; layer < end; ++layer) {
+        const RoomTemplate::Layer layerRecord = layers[layer];
+        const RoomTemplates::Sheet& sheet = *sheets[layerRecord.sheet];
         // The common case first: a cell of a sheet seen before, whose picture is known.
         if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
             const CellPlace place = drawCell(sheet.grid, *draw.engine);
             const std::uint32_t known =
                 sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
-            pictureIds[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
+            ids[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
             continue;
         }
-        pictureIds[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, nullptr);
+        ids[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, nullptr);
     }
 }
 

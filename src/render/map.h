@@ -111,8 +111,8 @@ private:
     // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
     // True where every layer shows a picture of its sheet (or that sheet's stand-in).
     bool instantiate(LoadContext& context, RoomTemplates::Entry& entry);
-    // One tile of the template: charged to the budget, then each layer's cell drawn and its picture
-    // found or added.
+    // The layers of one tile of the template (charged to the budget by instantiate): each layer's
+    // cell drawn and its picture found or added.
     void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);
     std::uint32_t composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn);
     // The picture of the rectangle of `sheet` under its key, added (and charged) when new.

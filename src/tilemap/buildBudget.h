@@ -47,6 +47,21 @@ public:
         layersLeft -= layers;
         roomLayersLeft -= layers;
     }
+    // Counts `tiles` tiles holding `layers` layers in all, as charging them one by one would, where
+    // every budget holds them; counts nothing and gives false otherwise.
+    bool chargeAll(std::size_t tiles, std::size_t layers) {
+        if (tiles > tilesLeft || layers > layersLeft || layers > roomLayersLeft) return false;
+        tilesLeft -= tiles;
+        layersLeft -= layers;
+        roomLayersLeft -= layers;
+        return true;
+    }
+    // Gives back tiles and layers counted by chargeAll that were not built after all.
+    void refund(std::size_t tiles, std::size_t layers) {
+        tilesLeft += tiles;
+        layersLeft += layers;
+        roomLayersLeft += layers;
+    }
     // Starts counting the layers of another room.
     void startRoom() { roomLayersLeft = limits.roomLayers; }
     // Counts a layer texture about to be made; raises BudgetExceeded when none is left.

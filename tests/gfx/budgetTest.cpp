@@ -137,6 +137,30 @@ TEST_F(Budget, TexturesPastTheBudgetFailTheRoomAndReusedOnesAreFree) {
     EXPECT_EQ(cache.size(), 2u);  // the missing image and the first sheet's cell
 }
 
+// A room that fails part-way has used the tiles built up to the failure and no more: the tiles of
+// the dungeon budget just hold the rooms after it.
+TEST_F(Budget, ARoomThatFailsPartWayCountsOnlyTheTilesItBuilt) {
+    const std::string first = dir.sheet("first.png", 16, 16);
+    const std::string second = dir.sheet("second.png", 16, 16);
+    const std::string reused = dir.write("reused.json", rowOfSheets({first, first, first}));
+    const std::string failing = dir.write("failing.json", rowOfSheets({second, first, first}));
+    LoadContext context;
+    BuildLimits limits;
+    limits.dungeonTextures = 1;
+    limits.dungeonTiles = 3 + 1 + 3;
+    context.budget = BuildBudget(limits);
+    CaptureStdout out;
+    for (const std::string& path : {reused, failing, reused}) {
+        Map map(cache);
+        map.loadMap(path, context);
+    }
+    EXPECT_EQ(countOf(out.text(), "Succes to load"), 2u) << out.text();
+    EXPECT_EQ(countOf(out.text(), kFailure + "the dungeon's budget of 1 layer textures is used up"), 1u);
+    Map more(cache);
+    more.loadMap(reused, context);
+    EXPECT_EQ(countOf(out.text(), kFailure + "the dungeon's budget of 7 tiles is used up"), 1u) << out.text();
+}
+
 // Neither a FIFO nor a sheet declaring too many pixels is ever decoded; each is said once, however
 // many layers name it, and shows the missing image.
 TEST_F(Budget, RefusedSheetsShowTheMissingImageWithOneLineEach) {
