@@ -93,8 +93,10 @@ void MapManager::instantiateRooms() {
     const auto offer = [&sheets, &templates](const std::string& path, RoomTemplate&& read) {
         auto room = std::make_shared<const RoomTemplate>(std::move(read));
         templates.offer(path, room);
+        // Its sheets join those of the files read before it, which every reader decodes first.
         return std::function<void()>([&sheets, room] {
-            for (const std::string& name : room->sheetPaths) sheets.prepareAhead(name);
+            sheets.queueAhead(room->sheetPaths);
+            sheets.prepareQueued();
         });
     };
     const auto readInto = [&offer](const std::string& path, const json& document) {

@@ -183,6 +183,26 @@ void SheetStore::prepareAhead(const std::string& path) {
     }
 }
 
+void SheetStore::queueAhead(const std::vector<std::string>& paths) {
+    const std::lock_guard<std::mutex> lock(ahead->mutex);
+    for (const std::string& path : paths) {
+        if (ahead->claimed.count(path) == 0) ahead->queue.push_back(path);
+    }
+}
+
+void SheetStore::prepareQueued() {
+    for (;;) {
+        std::string path;
+        {
+            const std::lock_guard<std::mutex> lock(ahead->mutex);
+            if (ahead->queue.empty()) return;
+            path = std::move(ahead->queue.front());
+            ahead->queue.pop_front();
+        }
+        prepareAhead(path);
+    }
+}
+
 std::optional<PreparedSheet> SheetStore::takePrepared(const std::string& path) {
     std::future<PreparedSheet> pending;
     {
@@ -207,6 +227,7 @@ void SheetStore::dropPrepared() {
         const std::lock_guard<std::mutex> lock(ahead->mutex);
         left.swap(ahead->files);
         ahead->claimed.clear();
+        ahead->queue.clear();
         ahead->pixels = 0;
     }
     for (auto& [path, pending] : left) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,11 @@ public:
     // budgets and refusals included. Does nothing for a file asked for or prepared already; what
     // one generation prepares stays within its decoding budget, and the rest is read at its request.
     void prepareAhead(const std::string& path);
+    // Queues sheet files to prepare, after those queued before; prepareQueued prepares (on the
+    // calling thread) what is queued, oldest first, until nothing is left, so that every thread
+    // reading ahead works on the sheets asked for soonest.
+    void queueAhead(const std::vector<std::string>& paths);
+    void prepareQueued();
 
     // The slot of no sheet.
     static constexpr std::size_t kNoSlot = SIZE_MAX;
@@ -111,6 +117,7 @@ private:
         std::unordered_map<std::string, std::future<PreparedSheet>> files;
         std::unordered_set<std::string> claimed;  // prepared, being prepared, or asked for
         std::uint64_t pixels = 0;                 // declared by the files decoded ahead
+        std::deque<std::string> queue;            // to prepare; some may be claimed by now
     };
     std::unique_ptr<Ahead> ahead = std::make_unique<Ahead>();
 

@@ -227,30 +227,45 @@ TEST_F(Budget, SheetsPreparedAheadGiveWhatReadingThemAtTheirRequestGives) {
         int height;
         std::vector<std::string> refusals;
     };
-    const auto serve = [&](bool prepared) {
+    enum class Ahead { None, Prepared, Queued };
+    const auto serve = [&](Ahead way) {
         SheetStore sheets;
         sheets.setDecodeBudget(256 + 512 + 64);
-        if (prepared) {
-            // Prepared in the reverse order of the requests, so that a budget taken ahead shows.
+        // Prepared in the reverse order of the requests, so that a budget taken ahead shows.
+        const std::vector<std::string> reversed(requests.rbegin(), requests.rend());
+        if (way == Ahead::Prepared) {
             std::thread reader([&] {
-                for (auto path = requests.rbegin(); path != requests.rend(); ++path) sheets.prepareAhead(*path);
+                for (const std::string& path : reversed) sheets.prepareAhead(path);
             });
             reader.join();
+        }
+        // Queued by two readers at once, which prepare while the requests are made.
+        std::vector<std::thread> readers;
+        if (way == Ahead::Queued) {
+            for (int reader = 0; reader < 2; ++reader) {
+                readers.emplace_back([&] {
+                    sheets.queueAhead(reversed);
+                    sheets.prepareQueued();
+                });
+            }
         }
         std::vector<Served> served;
         for (const std::string& path : requests) {
             const Image& image = sheets.sheet(path, fallback);
             served.push_back({image.width, image.height, sheets.takeRefusals()});
         }
+        for (std::thread& reader : readers) reader.join();
         return served;
     };
-    const std::vector<Served> plain = serve(false);
-    const std::vector<Served> ahead = serve(true);
-    ASSERT_EQ(plain.size(), ahead.size());
-    for (std::size_t request = 0; request < plain.size(); ++request) {
-        EXPECT_EQ(ahead[request].width, plain[request].width) << requests[request];
-        EXPECT_EQ(ahead[request].height, plain[request].height) << requests[request];
-        EXPECT_EQ(ahead[request].refusals, plain[request].refusals) << requests[request];
+    const std::vector<Served> plain = serve(Ahead::None);
+    for (const Ahead way : {Ahead::Prepared, Ahead::Queued}) {
+        const std::vector<Served> ahead = serve(way);
+        ASSERT_EQ(plain.size(), ahead.size());
+        for (std::size_t request = 0; request < plain.size(); ++request) {
+            EXPECT_EQ(ahead[request].width, plain[request].width) << requests[request];
+            EXPECT_EQ(ahead[request].height, plain[request].height) << requests[request];
+            EXPECT_EQ(ahead[request].refusals, plain[request].refusals) << requests[request];
+        }
     }
     // The budget refused c and kept d, read at their requests or not.
     EXPECT_EQ(plain[6].width, 4);
