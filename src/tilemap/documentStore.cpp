@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "core/jsonRead.h"
 #include "tilemap/mapFile.h"
@@ -89,11 +89,10 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
     std::size_t bytes = 0;
     for (const std::string& path : paths) {
         if (documents.count(path) != 0 || taken.count(path) != 0 || ahead.count(path) != 0) continue;
-        std::error_code error;
         // A file that is not there or not a regular file is left to its request, which charges nothing.
-        if (!std::filesystem::is_regular_file(path, error)) continue;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (error) continue;
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        const auto size = static_cast<std::uintmax_t>(status.st_size);
         if (size > bytesLeft - bytes) break;
         bytes += static_cast<std::size_t>(size);
         files->push_back(File{path, static_cast<std::size_t>(size), std::promise<ReadAhead>()});

@@ -261,7 +261,15 @@ void RoomTemplates::bindSheets(Entry& entry) {
     entry.sheets.clear();
     entry.sheets.reserve(room.sheetPaths.size());
     for (const std::string& path : room.sheetPaths) {
-        entry.sheets.push_back(&sheets[{{room.tileWidth, room.tileHeight}, path}]);
+        auto found = sheets.find(std::string_view(path));
+        if (found == sheets.end()) found = sheets.emplace(path, std::list<SizedSheet>()).first;
+        std::list<SizedSheet>& sizes = found->second;
+        auto sized = std::find_if(sizes.begin(), sizes.end(), [&room](const SizedSheet& known) {
+            return known.tileWidth == room.tileWidth && known.tileHeight == room.tileHeight;
+        });
+        if (sized == sizes.end())
+            sized = sizes.insert(sizes.end(), SizedSheet{room.tileWidth, room.tileHeight, Sheet{}});
+        entry.sheets.push_back(&sized->sheet);
     }
 }
 

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,7 +21,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include <raylib.h>
@@ -170,8 +169,18 @@ private:
     std::shared_ptr<const RoomTemplate> takeOffered(const std::string& path);
 
     std::unordered_map<std::string, Entry> entries;
-    // By tile size and sheet path; nodes keep their place, so entries point to them.
-    std::map<std::pair<std::pair<int, int>, std::string>, Sheet, std::less<>> sheets;
+    // By sheet path, then tile size (a path has one or a few); nodes keep their place, so entries
+    // point to them.
+    struct SizedSheet {
+        int tileWidth;
+        int tileHeight;
+        Sheet sheet;
+    };
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    std::unordered_map<std::string, std::list<SizedSheet>, PathHash, std::equal_to<>> sheets;
     std::size_t builds = 0;
     std::mutex offeredMutex;
     std::unordered_map<std::string, std::shared_ptr<const RoomTemplate>> offered;
