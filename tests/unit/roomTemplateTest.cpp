@@ -19,6 +19,7 @@
 #include "tilemap/documentStore.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/roomTemplate.h"
+#include "tilemap/roomWriter.h"
 
 using nlohmann::json;
 
@@ -220,6 +221,20 @@ TEST(PlainRoomTemplate, GivesWhatParsingGivesOrLeavesTheFileToTheParse) {
         EXPECT_EQ(plain->sheetPaths, parsed.sheetPaths) << c.name;
         EXPECT_EQ(plain->buildOrder, parsed.buildOrder) << c.name;
         EXPECT_EQ(plain->rowStarts, parsed.rowStarts) << c.name;
+    }
+}
+
+// What our tools write is plain, both ways of writing the gaps.
+TEST(PlainRoomTemplate, WrittenRoomsArePlain) {
+    RoomDraft draft{3, 2, 16, 16, "floor.png", {}};
+    draft.rows = {
+        {WrittenTile{{"floor.png"}}, WrittenTile{{"wall.png", "torch.png"}, 1, -1}, WrittenTile{{"floor.png"}}},
+        {WrittenTile{{"floor.png"}}, WrittenTile{{"floor.png"}}, WrittenTile{{"rug.png"}, -1, 0}}};
+    for (const GapTiles gaps : {GapTiles::WriteAll, GapTiles::LeaveOutPlain}) {
+        std::string text = roomText(roomDocument(draft, gaps));
+        const std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
+        ASSERT_TRUE(plain.has_value()) << text;
+        EXPECT_EQ(readTemplate(*plain).built, readTemplate(buildRoomTemplate(jsonRead::parseText(text))).built);
     }
 }
 
