@@ -130,7 +130,7 @@ public:
     };
     struct Entry {
         std::shared_ptr<const RoomTemplate> room;
-        // By the template's sheet index (once bound with sheetsOf), found for the load context the
+        // By the template's sheet index (once bound by bindSheets), found for the load context the
         // templates belong to, and released with it.
         std::vector<Sheet*> sheets;
         std::vector<CellDraw> draws;  // by sheet index, as sheets
