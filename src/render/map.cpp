@@ -136,19 +136,17 @@ bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
 
 void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
     const RoomTemplate::Layer* const layers = draw.entry.room->layers.data();
-    const RoomTemplates::CellDraw* const draws = draw.entry.draws.data();
+    RoomTemplates::Sheet* const* const sheets = draw.entry.sheets.data();
     std::uint32_t* const ids = pictureIds.data();
     const std::uint32_t end = tile.firstLayer + tile.layerCount;
     for (std::uint32_t layer = tile.firstLayer; layer < end; ++layer) {
         const RoomTemplate::Layer layerRecord = layers[layer];
-        const RoomTemplates::CellDraw& cell = draws[layerRecord.sheet];
-        // The common case first: a cell of a sheet seen before, whose picture is known. The column
-        // is drawn before the row, as drawCell draws them.
-        if (!layerRecord.raw && cell.cells != nullptr && draw.engine != nullptr) {
-            CellPlace place;
-            if (cell.drawsColumn) place.column = randomInt(*draw.engine, 0, cell.lastColumn);
-            if (cell.drawsRow) place.row = randomInt(*draw.engine, 0, cell.lastRow);
-            const std::uint32_t known = cell.cells[place.row * cell.columns + place.column];
+        const RoomTemplates::Sheet& sheet = *sheets[layerRecord.sheet];
+        // The common case first: a cell of a sheet seen before, whose picture is known.
+        if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
+            const CellPlace place = drawCell(sheet.grid, *draw.engine);
+            const std::uint32_t known =
+                sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
             ids[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
             continue;
         }
@@ -172,12 +170,6 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             if (sheet.grid.columns * static_cast<long long>(sheet.grid.rows) <= RoomTemplates::kMaxKeptCells) {
                 sheet.cells.assign(static_cast<std::size_t>(sheet.grid.columns * sheet.grid.rows), 0);
             }
-        }
-        // The cells never move once assigned: this entry's layers find them from here on.
-        if (!sheet.cells.empty()) {
-            draw.entry.draws[sheetIndex] =
-                RoomTemplates::CellDraw{sheet.cells.data(),  sheet.grid.columns,     sheet.grid.columns - 1,
-                                        sheet.grid.rows - 1, sheet.grid.drawsColumn, sheet.grid.drawsRow};
         }
         if (raw) {
             if (sheet.whole == 0) sheet.whole = picture(draw, sheetPath, *sheet.image, 0, 0, true);

@@ -260,7 +260,6 @@ void RoomTemplates::bindSheets(Entry& entry) {
     const RoomTemplate& room = *entry.room;
     entry.sheets.clear();
     entry.sheets.reserve(room.sheetPaths.size());
-    entry.draws.assign(room.sheetPaths.size(), CellDraw{});
     for (const std::string& path : room.sheetPaths) {
         auto found = sheets.find(std::string_view(path));
         if (found == sheets.end()) found = sheets.emplace(path, std::list<SizedSheet>()).first;

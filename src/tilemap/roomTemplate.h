@@ -117,23 +117,11 @@ public:
             }
         }
     };
-    // How a layer of a sheet draws its cell and finds its picture, side by side for the sheets of
-    // one entry: set once the entry's layers have looked the sheet up (cells null until then, and
-    // for a grid too large to keep).
-    struct CellDraw {
-        const std::uint32_t* cells = nullptr;
-        int columns = 1;
-        int lastColumn = 0;
-        int lastRow = 0;
-        bool drawsColumn = false;
-        bool drawsRow = false;
-    };
     struct Entry {
         std::shared_ptr<const RoomTemplate> room;
         // By the template's sheet index (once bound by bindSheets), found for the load context the
         // templates belong to, and released with it.
         std::vector<Sheet*> sheets;
-        std::vector<CellDraw> draws;  // by sheet index, as sheets
         // What the tiles of a room made from it cover, once one was made with every layer shown
         // from its sheet: the same for every such room while no sheet of it has cells of two sizes.
         bool extentKnown = false;
