@@ -39,11 +39,11 @@ const nlohmann::json& DocumentStore::document(const std::string& path) { return 
 
 const nlohmann::json* DocumentStore::documentOrTaken(const std::string& path) { return request(path, true); }
 
-const nlohmann::json* DocumentStore::request(const std::string& path, bool takenWill) {
+const nlohmann::json* DocumentStore::request(const std::string& path, bool acceptTaken) {
     if (const auto known = documents.find(path); known != documents.end()) return &known->second;
     // A taken file has been charged: asked for its document, it is parsed without charging again.
     const bool charged = taken.count(path) != 0;
-    if (charged && takenWill) return nullptr;
+    if (charged && acceptTaken) return nullptr;
     ++parses;
     ReadAhead read;
     if (const auto early = ahead.find(path); early != ahead.end()) {
@@ -55,7 +55,7 @@ const nlohmann::json* DocumentStore::request(const std::string& path, bool taken
         // A failed parse is read again by a later request, as if it had not been read ahead.
         ahead.erase(early);
     }
-    if (read.taken && !takenWill) read = ReadAhead{};
+    if (read.taken && !acceptTaken) read = ReadAhead{};
     if (!read.done) read = readFile(path);
     if (read.problem) throw std::runtime_error(dataFile::cannotOpen(path, *read.problem));
     // A file that fails to parse is read again when it is asked for again, and counts again.

@@ -97,8 +97,8 @@ private:
     // (done false).
     static ReadAhead readFile(const std::string& path, std::size_t maxBytes = SIZE_MAX,
                               const TakeText* takeText = nullptr, std::function<void()>* then = nullptr);
-    // A request of either kind; null only for a taken file where takenWill is true.
-    const nlohmann::json* request(const std::string& path, bool takenWill);
+    // A request of either kind; null only for a taken file where acceptTaken is true.
+    const nlohmann::json* request(const std::string& path, bool acceptTaken);
     struct File {
         std::string path;
         std::size_t bytes = 0;  // its size when reading ahead started

@@ -23,9 +23,6 @@ public:
         return true;
     }
 
-    // Whether the next character after white space is `c`, passing it only if so.
-    bool next(char c) { return take(c); }
-
     // A string of printable ASCII without escapes.
     bool string(std::string_view& value) {
         if (!take('"')) return false;
@@ -64,10 +61,10 @@ public:
     template <typename Element>
     bool array(const Element& element) {
         if (!take('[')) return false;
-        if (next(']')) return true;
+        if (take(']')) return true;
         do {
             if (!element()) return false;
-        } while (next(','));
+        } while (take(','));
         return take(']');
     }
 
@@ -76,11 +73,11 @@ public:
     template <typename Member>
     bool object(const Member& member) {
         if (!take('{')) return false;
-        if (next('}')) return true;
+        if (take('}')) return true;
         do {
             std::string_view key;
             if (!string(key) || !take(':') || !member(key)) return false;
-        } while (next(','));
+        } while (take(','));
         return take('}');
     }
 
