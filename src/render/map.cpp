@@ -63,7 +63,11 @@ void Map::loadMap(const std::string& path, RandomEngine& cells) {
     loadMap(path, context);
 }
 
-void Map::loadMap(const std::string& path, LoadContext& context) {
+void Map::loadMap(const std::string& path, LoadContext& context) { load(path, context, nullptr); }
+
+void Map::loadMap(const std::string& path, LoadContext& context, FilledLayers& filled) { load(path, context, &filled); }
+
+void Map::load(const std::string& path, LoadContext& context, FilledLayers* filled) {
     logLine(ColorTerm::Blue, "[LOAD MAP] loading new map : " + path);
     context.budget.startRoom();
     mapPath = path;
@@ -82,7 +86,7 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
         for (int field = 0; field < std::min(room.headerFields, 4); ++field) *header[field] = read[field];
         if (room.headerFields == RoomTemplate::kHeaderFields) defaultTexture = room.defaultTexture;
         roomTemplate = entry.room;
-        if (instantiate(context, entry) && !room.failed) sharedExtent = &entry;
+        if (instantiate(context, entry, filled) && !room.failed) sharedExtent = &entry;
         if (room.failed) {
             logLine(ColorTerm::Red, "[LOAD MAP] IMPOSSIBLE TO LOAD MAP : " + room.failure);
         } else {
@@ -103,8 +107,9 @@ void Map::loadMap(const std::string& path, LoadContext& context) {
     }
 }
 
-bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
+bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers* filled) {
     const RoomTemplate& room = *entry.room;
+    if (filled != nullptr) return takeFilled(context, entry, *filled);
     if (entry.sheets.size() != room.sheetPaths.size()) context.templates.bindSheets(entry);
     pictureIds.assign(room.layers.size(), 0);
     keptRows = 0;
@@ -132,6 +137,76 @@ bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     }
     keptRows = room.keptRows();
     return draw.fromSheets;
+}
+
+bool Map::takeFilled(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers& filled) {
+    const RoomTemplate& room = *entry.room;
+    // Whoever fills ahead makes sure that the budgets hold the room whole.
+    if (filled.ids.size() != room.layers.size() ||
+        !context.budget.chargeAll(room.buildOrder.size(), room.layers.size())) {
+        throw std::logic_error("a room filled ahead does not fit its load");
+    }
+    pictureIds = std::move(filled.ids);
+    keptRows = 0;
+    LayerDraw draw{context, entry, nullptr};
+    for (const FilledLayers::Open& open : filled.open) {
+        const RoomTemplate::Layer layer = room.layers[open.layer];
+        pictureIds[open.layer] = composeLayer(draw, layer.sheet, layer.raw, layer.raw ? nullptr : &open.place);
+    }
+    keptRows = room.keptRows();
+    return draw.fromSheets;
+}
+
+bool Map::fillsAhead(const RoomTemplates::Entry& entry) {
+    const RoomTemplate& room = *entry.room;
+    if (entry.sheets.size() != room.sheetPaths.size()) return false;
+    for (const RoomTemplates::Sheet* sheet : entry.sheets) {
+        if (sheet->image == nullptr) return false;
+    }
+    for (const RoomTemplate::Layer& layer : room.layers) {
+        if (!layer.raw && entry.sheets[layer.sheet]->cells.empty()) return false;
+    }
+    return true;
+}
+
+std::uint64_t Map::drawsOf(const RoomTemplates::Entry& entry) {
+    std::uint64_t draws = 0;
+    for (const RoomTemplate::Layer& layer : entry.room->layers) {
+        if (layer.raw) continue;
+        const CellGrid& grid = entry.sheets[layer.sheet]->grid;
+        draws += (grid.drawsColumn ? 1 : 0) + (grid.drawsRow ? 1 : 0);
+    }
+    return draws;
+}
+
+void Map::fillLayers(const RoomTemplates::Entry& entry, RandomEngine& engine, FilledLayers& filled) {
+    const RoomTemplate& room = *entry.room;
+    RoomTemplates::Sheet* const* const sheets = entry.sheets.data();
+    filled.ids.assign(room.layers.size(), 0);
+    filled.open.clear();
+    std::uint32_t* const ids = filled.ids.data();
+    for (const std::uint32_t place : room.buildOrder) {
+        const RoomTemplate::TemplateTile& tile = room.tiles[place];
+        const std::uint32_t end = tile.firstLayer + tile.layerCount;
+        for (std::uint32_t layer = tile.firstLayer; layer < end; ++layer) {
+            const RoomTemplate::Layer record = room.layers[layer];
+            RoomTemplates::Sheet& sheet = *sheets[record.sheet];
+            CellPlace cell;
+            std::uint32_t id = 0;
+            if (record.raw) {
+                id = RoomTemplates::Sheet::seen(sheet.whole);
+            } else {
+                cell = drawCell(sheet.grid, engine);
+                id = RoomTemplates::Sheet::seen(
+                    sheet.cells[static_cast<std::size_t>(cell.row) * sheet.grid.columns + cell.column]);
+            }
+            if (id == 0) {
+                filled.open.push_back(FilledLayers::Open{layer, cell});
+            } else {
+                ids[layer] = id;
+            }
+        }
+    }
 }
 
 void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
@@ -172,7 +247,8 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             }
         }
         if (raw) {
-            if (sheet.whole == 0) sheet.whole = picture(draw, sheetPath, *sheet.image, 0, 0, true);
+            if (sheet.whole == 0)
+                RoomTemplates::Sheet::note(sheet.whole, picture(draw, sheetPath, *sheet.image, 0, 0, true));
             return sheet.whole;
         }
         CellPlace place;
@@ -190,7 +266,7 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             picture(draw, sheetPath, *sheet.image, place.column * tileWidth, place.row * tileHeight, false);
         const LayerImage& image = pictures->image(id);
         sheet.noteCell(image.width, image.height);
-        if (cell < sheet.cells.size()) sheet.cells[cell] = id;
+        if (cell < sheet.cells.size()) RoomTemplates::Sheet::note(sheet.cells[cell], id);
         return id;
     } catch (const BudgetExceeded&) {
         throw;

@@ -24,6 +24,19 @@
 #include "tilemap/roomTemplate.h"
 #include "tilemap/tile.h"
 
+// The layers of a room made from a template, their cells drawn and their pictures looked up ahead of
+// its load and away from it (see Map::fillLayers): the load then only finds or makes the pictures
+// that were not known yet.
+struct FilledLayers {
+    // A layer whose picture was not known when its cell was drawn.
+    struct Open {
+        std::uint32_t layer = 0;
+        CellPlace place;  // (0, 0) for a layer that uses its sheet whole
+    };
+    std::vector<std::uint32_t> ids;  // by template layer; 0 for an open layer
+    std::vector<Open> open;          // in the order the loader builds them
+};
+
 class Map {
 public:
     // Opacity units per second at speed factor 1.
@@ -45,6 +58,20 @@ public:
     void loadMap(const std::string& path, LoadContext& context);
     // The same on a context of its own whose layers draw their cells from `cells`.
     void loadMap(const std::string& path, RandomEngine& cells);
+    // The same for a file whose entry fillsAhead, its layers filled ahead: the cells drawn there stand
+    // for the draws the load would make, and `filled` is taken.
+    void loadMap(const std::string& path, LoadContext& context, FilledLayers& filled);
+
+    // Whether the layers of rooms made from this entry can be filled ahead: its sheets are bound and
+    // looked up, and each sheet a layer draws a cell of keeps its cells' pictures.
+    static bool fillsAhead(const RoomTemplates::Entry& entry);
+    // The engine outputs a room made from the entry draws: one for each side a cell is drawn along,
+    // where no output is drawn again (see randomInt).
+    static std::uint64_t drawsOf(const RoomTemplates::Entry& entry);
+    // Draws the cells of a room made from the entry (one that fillsAhead) from `engine`, in the
+    // loader's order, and looks their pictures up. Any thread may fill while the generation's loads
+    // go on: the pictures it finds are those the loads before it made.
+    static void fillLayers(const RoomTemplates::Entry& entry, RandomEngine& engine, FilledLayers& filled);
     // Opacity step by the frame time, then every layer at zoom 1 from the pages.
     void draw(const AtlasPages& pages, float speed, float frameTime);
     void stepAlpha(float speed, float frameTime);
@@ -110,7 +137,10 @@ private:
     };
     // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
     // True where every layer shows a picture of its sheet (or that sheet's stand-in).
-    bool instantiate(LoadContext& context, RoomTemplates::Entry& entry);
+    bool instantiate(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers* filled);
+    // The same from layers filled ahead: the pictures still open found or made, in the loader's order.
+    bool takeFilled(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers& filled);
+    void load(const std::string& path, LoadContext& context, FilledLayers* filled);
     // The layers of one tile of the template (charged to the budget by instantiate): each layer's
     // cell drawn and its picture found or added.
     void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);

@@ -10,6 +10,7 @@
 #include "core/jsonRead.h"
 #include "core/printable.h"
 #include "render/layerComposite.h"
+#include "render/roomsAhead.h"
 
 using nlohmann::json;
 
@@ -108,9 +109,27 @@ void MapManager::instantiateRooms() {
         if (!plain) return std::nullopt;
         return offer(path, std::move(*plain));
     };
-    loadStores.documents.readAhead(paths, readAheadThreads(), readInto, takePlain);
-    for (const DungeonPlan::Room& room : plannedRooms)
-        placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
+    loadStores.documents.readAhead(paths, crew, readInto, takePlain);
+    // Runs of rooms made from templates that earlier rooms made ready are filled ahead. A run ends
+    // at a room whose template is not ready, and none can start before that room has loaded; after
+    // a run cut short, the next room loads on its own first.
+    const auto loadFilled = [this](std::size_t room, FilledLayers& filled) {
+        const DungeonPlan::Room& planned = plannedRooms[room];
+        placeRoom(loadSlot(planned.file, slotOf(matrix, planned.cell), &filled), planned.kind, planned.cell);
+    };
+    std::size_t tryFrom = 0;
+    for (std::size_t room = 0; room < plannedRooms.size();) {
+        if (room >= tryFrom) {
+            const AheadRun run = loadRoomsAhead(plannedRooms, room, loadStores, crew, loadFilled);
+            aheadRooms += run.loadedTo - room;
+            aheadRunsCut += run.cut ? 1 : 0;
+            room = run.loadedTo;
+            tryFrom = (run.cut ? run.loadedTo : run.blockedAt) + 1;
+            if (room == plannedRooms.size()) break;
+        }
+        const DungeonPlan::Room& planned = plannedRooms[room++];
+        placeRoom(loadMap(planned.file, slotOf(matrix, planned.cell)), planned.kind, planned.cell);
+    }
 }
 
 void MapManager::placeRooms() {
@@ -200,7 +219,9 @@ Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, GridPosition p) {
     return loadMap(roomSource.pathFor(cell, engines.rooms), slotOf(grid, p));
 }
 
-Map* MapManager::loadMap(const std::string& path, int index) {
+Map* MapManager::loadMap(const std::string& path, int index) { return loadSlot(path, index, nullptr); }
+
+Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* filled) {
     const bool singleMap = index < 0;
     if (singleMap && roomSource.kind() == RoomSource::Catalogue) return nullptr;
     if (!singleMap && !hasSlot(index)) return nullptr;
@@ -208,7 +229,11 @@ Map* MapManager::loadMap(const std::string& path, int index) {
 
     ++revision;
     Map room(pictures);
-    room.loadMap(path, loadStores);
+    if (filled != nullptr) {
+        room.loadMap(path, loadStores, *filled);
+    } else {
+        room.loadMap(path, loadStores);
+    }
     if (!generating) releaseLoadStores();
     if (!singleMap) {
         maps[index] = std::move(room);

@@ -12,6 +12,7 @@
 #include <raylib.h>
 
 #include "core/random.h"
+#include "core/workCrew.h"
 #include "dungeon/dungeonPlan.h"
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
@@ -51,9 +52,10 @@ public:
     // hand.
     void planRooms();
     // Loads and places the planned room of every room cell into `maps`, which has a slot for every
-    // cell; the start room becomes current and opaque. Each room file is parsed (read ahead on other
-    // threads while the rooms before it load) and read into tiles once, and each sheet file decoded
-    // once, for all rooms.
+    // cell; the start room becomes current and opaque. Each room file is parsed (read ahead on the
+    // crew's threads while the rooms before it load) and read into tiles once, and each sheet file
+    // decoded once, for all rooms; runs of rooms whose templates are ready are filled ahead on the
+    // crew (see roomsAhead.h).
     void instantiateRooms();
     // The same rooms loaded and placed one by one, column by column: outside instantiateRooms each
     // load reads its files afresh and releases them when its room is in place.
@@ -117,9 +119,13 @@ public:
     // Decoded sheets and parsed room files of the generation in progress; empty between generations.
     LoadContext loadStores;
 
-    // Threads that read room files ahead during a generation, beside the one loading the rooms:
-    // none on a single core.
+    // Threads that read room files ahead and fill rooms ahead during a generation, beside the one
+    // loading the rooms: none on a single core.
     static unsigned readAheadThreads();
+    // Rooms loaded with their layers filled ahead (see roomsAhead.h), and runs of them cut short,
+    // since construction.
+    std::size_t roomsFilledAhead() const { return aheadRooms; }
+    std::size_t aheadRunsCutShort() const { return aheadRunsCut; }
 
     // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
     // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as picture
@@ -137,8 +143,14 @@ private:
 
     bool hasSlot(int index) const;
     void releaseLoadStores();
+    // loadMap into a slot, from layers filled ahead where there are some.
+    Map* loadSlot(const std::string& path, int index, FilledLayers* filled);
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
+    // Threads that read room files ahead and fill rooms ahead, kept from one generation to the next.
+    WorkCrew crew{readAheadThreads()};
+    std::size_t aheadRooms = 0;
+    std::size_t aheadRunsCut = 0;
     std::uint64_t revision = 1;
     AtlasPages atlas;
     std::uint64_t atlasRevision = 0;  // the revision the pages were packed for; 0 for none

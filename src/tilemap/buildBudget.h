@@ -56,6 +56,13 @@ public:
         roomLayersLeft -= layers;
         return true;
     }
+    // Whether rooms of `tiles` tiles and `layers` layers in all, none of more than `roomLayers`
+    // layers, would each be held whole by chargeAll one after the other, with `textures` more layer
+    // textures made on the way.
+    bool holds(std::size_t tiles, std::size_t layers, std::size_t roomLayers, std::size_t textures) const {
+        return tiles <= tilesLeft && layers <= layersLeft && roomLayers <= limits.roomLayers &&
+               textures <= texturesLeft;
+    }
     // Gives back tiles and layers counted by chargeAll that were not built after all.
     void refund(std::size_t tiles, std::size_t layers) {
         tilesLeft += tiles;

@@ -75,13 +75,13 @@ const nlohmann::json* DocumentStore::request(const std::string& path, bool accep
     return &documents.emplace(path, std::move(read.document)).first->second;
 }
 
-void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads) {
-    readAhead(paths, threads, AfterParse());
+void DocumentStore::readAhead(const std::vector<std::string>& paths, WorkCrew& crew) {
+    readAhead(paths, crew, AfterParse());
 }
 
-void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse,
+void DocumentStore::readAhead(const std::vector<std::string>& paths, WorkCrew& crew, const AfterParse& afterParse,
                               const TakeText& takeText) {
-    if (threads == 0) return;
+    if (crew.size() == 0) return;
     finishReadingAhead();
     // Each file once, in order of first mention, skipping what is kept already, up to the first file
     // past the byte budget left: every later file is asked for after all of these.
@@ -101,43 +101,55 @@ void DocumentStore::readAhead(const std::vector<std::string>& paths, unsigned th
     if (files->empty()) return;
     finishFreeing();
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    const unsigned count = std::min<std::size_t>(threads, files->size());
+    auto state = std::make_shared<Reading>();
+    const unsigned count = static_cast<unsigned>(std::min<std::size_t>(crew.size(), files->size()));
     for (unsigned reader = 0; reader < count; ++reader) {
-        try {
-            readOnThreads = true;
-            readers.emplace_back([files, next, afterParse, takeText] {
-                for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
-                    File& file = (*files)[index];
-                    std::function<void()> then;
-                    try {
-                        // A file that grew since its size was taken is left to its request.
-                        ReadAhead read = readFile(file.path, file.bytes, &takeText, &then);
-                        if (afterParse && read.done && !read.taken && !read.problem && !read.parseError)
-                            then = afterParse(file.path, read.document);
-                        file.promise.set_value(std::move(read));
-                    } catch (...) {
-                        file.promise.set_exception(std::current_exception());
-                    }
-                    try {
-                        if (then) then();
-                    } catch (...) {
-                        // What follows reading is only ever ahead of its own requests, which do it again.
-                    }
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            ++state->running;
+        }
+        const bool posted = crew.post([files, next, afterParse, takeText, state] {
+            for (std::size_t index = (*next)++; index < files->size(); index = (*next)++) {
+                File& file = (*files)[index];
+                std::function<void()> then;
+                try {
+                    // A file that grew since its size was taken is left to its request.
+                    ReadAhead read = readFile(file.path, file.bytes, &takeText, &then);
+                    if (afterParse && read.done && !read.taken && !read.problem && !read.parseError)
+                        then = afterParse(file.path, read.document);
+                    file.promise.set_value(std::move(read));
+                } catch (...) {
+                    file.promise.set_exception(std::current_exception());
                 }
-            });
-        } catch (const std::exception&) {
-            // No thread to be had: the readers started read every file; with none, requests read.
-            if (readers.empty()) {
+                try {
+                    if (then) then();
+                } catch (...) {
+                    // What follows reading is only ever ahead of its own requests, which do it again.
+                }
+            }
+            state->finish();
+        });
+        if (posted) {
+            readOnThreads = true;
+        } else {
+            state->finish();
+            // No thread to be had: with none, requests read.
+            if (reader == 0) {
                 for (const File& file : *files) ahead.erase(file.path);
+                return;
             }
             break;
         }
     }
+    reading = std::move(state);
 }
 
 void DocumentStore::finishReadingAhead() {
-    for (std::thread& reader : readers) reader.join();
-    readers.clear();
+    if (reading == nullptr) return;
+    std::unique_lock<std::mutex> lock(reading->mutex);
+    reading->finished.wait(lock, [this] { return reading->running == 0; });
+    lock.unlock();
+    reading.reset();
 }
 
 void DocumentStore::finishFreeing() {

@@ -9,11 +9,14 @@
 // other file is asked for only after all of those.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "core/dataFile.h"
+#include "core/workCrew.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,11 +55,11 @@ public:
     // their own, which the next release, reading ahead or destruction waits for.
     void release();
 
-    // Starts reading and parsing these files ahead, in this order, on up to `threads` threads (none
-    // when threads is 0); files already kept or being read are skipped. Returns at once. Reading
+    // Starts reading and parsing these files ahead, in this order, on the crew's threads (none for a
+    // crew of none); files already kept or being read are skipped. Returns at once. Reading
     // ahead stops at the first file past the byte budget left (or one that is not a regular file):
     // it and the files after it are read at their request.
-    void readAhead(const std::vector<std::string>& paths, unsigned threads);
+    void readAhead(const std::vector<std::string>& paths, WorkCrew& crew);
     // What a reader does beside reading: called on its thread with each file's path and the document
     // it parsed, before the document is handed over; the work it returns (if any) is done once it has
     // been.
@@ -64,7 +68,7 @@ public:
     // it either takes the file in hand, giving the work (if any) to do once the file has been handed
     // over, or gives nothing, and the file is parsed.
     using TakeText = std::function<std::optional<std::function<void()>>(const std::string&, const std::string&)>;
-    void readAhead(const std::vector<std::string>& paths, unsigned threads, const AfterParse& afterParse,
+    void readAhead(const std::vector<std::string>& paths, WorkCrew& crew, const AfterParse& afterParse,
                    const TakeText& takeText = TakeText());
 
     // The bytes of room files one generation may read (kMaxRoomBytesPerGeneration unless set);
@@ -104,7 +108,7 @@ private:
         std::size_t bytes = 0;  // its size when reading ahead started
         std::promise<ReadAhead> promise;
     };
-    // Joins the threads reading ahead.
+    // Waits for the readers of the latest readAhead.
     void finishReadingAhead();
     // Joins the thread freeing the documents of the previous release.
     void finishFreeing();
@@ -116,7 +120,20 @@ private:
     std::unordered_map<std::string, nlohmann::json> documents;
     std::unordered_set<std::string> taken;  // requested, their texts taken ahead
     std::unordered_map<std::string, std::future<ReadAhead>> ahead;
-    std::vector<std::thread> readers;
+    // The readers of the latest readAhead, until they are done.
+    struct Reading {
+        std::mutex mutex;
+        std::condition_variable finished;
+        unsigned running = 0;
+        void finish() {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                --running;
+            }
+            finished.notify_all();
+        }
+    };
+    std::shared_ptr<Reading> reading;
     bool readOnThreads = false;  // since the last release
     std::thread freeing;
 };

@@ -11,6 +11,7 @@
 // the pictures, that reading its file directly would.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -104,6 +105,22 @@ public:
         CellGrid grid;
         std::vector<std::uint32_t> cells;  // empty for a larger grid; 0 where not found yet
         std::uint32_t whole = 0;           // the sheet used whole; 0 until found
+        // A picture id of `cells` or `whole`, read or noted whole: rooms being filled ahead read them
+        // on other threads while the loads note new ones (see Map::fillLayers).
+        static std::uint32_t seen(std::uint32_t& id) {
+#ifdef __cpp_lib_atomic_ref
+            return std::atomic_ref<std::uint32_t>(id).load(std::memory_order_relaxed);
+#else
+            return __atomic_load_n(&id, __ATOMIC_RELAXED);  // a library without atomic_ref (the web's)
+#endif
+        }
+        static void note(std::uint32_t& id, std::uint32_t value) {
+#ifdef __cpp_lib_atomic_ref
+            std::atomic_ref<std::uint32_t>(id).store(value, std::memory_order_relaxed);
+#else
+            __atomic_store_n(&id, value, __ATOMIC_RELAXED);
+#endif
+        }
         // The size of the cell pictures found, while they all have one (-1 before the first).
         int cellWidth = -1;
         int cellHeight = -1;
@@ -151,6 +168,11 @@ public:
         Entry& made = entries[path];
         made.room = std::move(room);
         return made;
+    }
+    // The entry of the room file at path where its template is built already; null otherwise.
+    Entry* find(const std::string& path) {
+        const auto known = entries.find(path);
+        return known == entries.end() ? nullptr : &known->second;
     }
     // Binds the entry's sheets: the Sheet of each of its template's sheet paths at its tile size.
     void bindSheets(Entry& entry);

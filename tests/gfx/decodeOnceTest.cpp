@@ -9,6 +9,7 @@
 
 #include "core/jsonRead.h"
 #include "core/random.h"
+#include "dungeon/doors.h"
 #include "render/mapManager.h"
 #include "support/testSupport.h"
 #include "tilemap/mapFile.h"
@@ -240,6 +241,116 @@ TEST(GenerationIdentity, DecodingAndParsingOnceGivesWhatThePlainWayGives) {
         EXPECT_EQ(once.layerKeys, roomByRoom.layerKeys) << "seed " << seed;
         EXPECT_LT(once.decodes, roomByRoom.decodes) << "rooms share sheets";
         EXPECT_LE(once.parses, roomByRoom.parses) << "seed " << seed;
+    }
+}
+
+namespace {
+
+// A snake of rooms over a width x height grid (all of it), each cell with the doors to the cells
+// before and after it: the first room the start, the last the end.
+Grid snakeOfRooms(int width, int height) {
+    Grid grid(static_cast<std::size_t>(width), std::vector<MatrixCase>(static_cast<std::size_t>(height)));
+    std::vector<GridPosition> path;
+    for (int y = 0; y < height; ++y) {
+        for (int step = 0; step < width; ++step) path.push_back(GridPosition{y % 2 == 0 ? step : width - 1 - step, y});
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        MatrixCase& cell = grid[path[i].x][path[i].y];
+        cell.roomType = i == 0 ? RoomKind::Start : i + 1 == path.size() ? RoomKind::End : RoomKind::Middle;
+        if (i + 1 == path.size()) break;
+        const GridPosition next = path[i + 1];
+        const Side side = next.x > path[i].x ? Side::Right : next.x < path[i].x ? Side::Left : Side::Down;
+        cell.exits[side] = true;
+        grid[next.x][next.y].exits[oppositeSide(side)] = true;
+    }
+    return grid;
+}
+
+// What a generation of planned rooms gave, and the engine's next draw after it.
+struct PlannedRecord {
+    GenerationRecord generation;
+    int nextDraw = 0;
+    std::size_t filledAhead = 0;
+    std::size_t runsCut = 0;
+};
+
+// Loads the grid's rooms as planned from `engines`, all together (filling runs of rooms ahead) or one
+// by one, each parsing its file and decoding its sheets afresh.
+PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned seed, bool together,
+                          const std::string& onlyFile = std::string()) {
+    MapManager manager;
+    manager.roomSource = source;
+    manager.matrix = grid;
+    manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
+    manager.engines = DungeonEngines(DungeonSeed{seed});
+    manager.planRooms();
+    if (!onlyFile.empty()) {
+        for (DungeonPlan::Room& room : manager.plannedRooms) room.file = onlyFile;
+    }
+    PlannedRecord record;
+    {
+        CaptureStdout out;
+        if (together) {
+            manager.instantiateRooms();
+        } else {
+            manager.placeRooms();
+        }
+        record.generation.console = out.text();
+    }
+    std::map<unsigned, std::string> keyOfTexture;
+    for (const auto& entry : manager.pictures.entries()) {
+        record.generation.keys.push_back(entry.key);
+        keyOfTexture.emplace(entry.image.id, entry.key);
+    }
+    for (const Map& room : manager.maps) {
+        for (std::uint32_t id : room.layerPictures()) record.generation.layerKeys.push_back(keyOfTexture[id]);
+    }
+    record.nextDraw = randomInt(manager.engines.layout, 0, 1 << 30);
+    record.filledAhead = manager.roomsFilledAhead();
+    record.runsCut = manager.aheadRunsCutShort();
+    CaptureStdout quiet;
+    manager.unloadDungeon();
+    return record;
+}
+
+}  // namespace
+
+// Runs of rooms whose templates are ready have their cells drawn and their pictures looked up on
+// other threads: what they show, the order the pictures are made in, the console and the engine
+// afterwards are what loading the rooms one by one gives. A room that draws a cell again (an
+// output that would favour some cells) moves every room after it: the fixture's seed makes one of
+// the rooms of the run draw again at its 1,179th draw (of a 4,056-cell strip), and the run is cut
+// there, the rooms after it loading one by one.
+TEST(GenerationIdentity, RoomsFilledAheadLoadAsTheyWouldOneByOne) {
+    if (MapManager::readAheadThreads() == 0) GTEST_SKIP() << "no threads to fill rooms ahead on";
+    RoomSource shipped;
+    shipped.readTables(jsonRead::readFile(kShippedConfig));
+    TempDir dir;
+    // 64 tiles of one layer each, every layer drawing one output: 64 draws a room.
+    const std::string strip = dir.sheet("strip.png", 4056, 1, 1, 1);
+    const std::string stripRoom = dir.write(
+        "strip.json", R"({"size": [64, 1], "sizeTile": [1, 1], "defaultTexture": ")" + strip + R"(", "rows": [[]]})");
+    const struct Case {
+        const char* name;
+        Grid grid;
+        unsigned seed;
+        std::string onlyFile;
+        std::size_t runsCut;
+    } cases[] = {
+        {"shipped rooms", snakeOfRooms(12, 12), 7, "", 0},
+        {"shipped rooms, another seed", snakeOfRooms(12, 12), 2024, "", 0},
+        {"a cell drawn again", snakeOfRooms(8, 6), 824, stripRoom, 1},
+    };
+    for (const Case& c : cases) {
+        const PlannedRecord oneByOne = loadPlanned(c.grid, shipped, c.seed, false, c.onlyFile);
+        const PlannedRecord together = loadPlanned(c.grid, shipped, c.seed, true, c.onlyFile);
+        ASSERT_FALSE(oneByOne.generation.layerKeys.empty()) << c.name;
+        EXPECT_GT(together.filledAhead, 0u) << c.name;
+        EXPECT_EQ(together.runsCut, c.runsCut) << c.name;
+        EXPECT_EQ(together.generation.console, oneByOne.generation.console) << c.name;
+        EXPECT_EQ(together.generation.keys, oneByOne.generation.keys) << c.name;
+        EXPECT_EQ(together.generation.layerKeys, oneByOne.generation.layerKeys) << c.name;
+        EXPECT_EQ(together.nextDraw, oneByOne.nextDraw) << c.name;
     }
 }
 

@@ -297,9 +297,10 @@ TEST(DocumentStoreReadAhead, RequestsGoExactlyAsWithoutIt) {
         plain.setByteBudget(c.budget);
         const std::vector<std::string> expected = requestAll(plain, c.requests);
         for (const unsigned threads : {1u, 3u}) {
+            WorkCrew crew(threads);
             DocumentStore early;
             early.setByteBudget(c.budget);
-            early.readAhead(c.requests, threads);
+            early.readAhead(c.requests, crew);
             EXPECT_EQ(requestAll(early, c.requests), expected) << c.name << ", " << threads << " threads";
             EXPECT_EQ(early.parseCount(), plain.parseCount()) << c.name;
             EXPECT_EQ(early.heldDocuments(), plain.heldDocuments()) << c.name;
@@ -346,16 +347,18 @@ TEST(DocumentStoreReadAhead, ATakenFileIsChargedAtItsRequestAndGivesNoDocument) 
     };
     for (const Case& c : cases) {
         followed = 0;
+        WorkCrew crew(2);
         DocumentStore store;
         store.setByteBudget(c.budget);
-        store.readAhead(c.requests, 2, DocumentStore::AfterParse(), takeText);
+        store.readAhead(c.requests, crew, DocumentStore::AfterParse(), takeText);
         EXPECT_EQ(outcomes(store, c.requests), c.expected) << c.budget;
         store.release();
         EXPECT_EQ(followed.load(), c.followed) << c.budget;
     }
+    WorkCrew crew(2);
     DocumentStore store;
     store.setByteBudget(both);
-    store.readAhead({taken, other}, 2, DocumentStore::AfterParse(), takeText);
+    store.readAhead({taken, other}, crew, DocumentStore::AfterParse(), takeText);
     ASSERT_EQ(store.documentOrTaken(taken), nullptr);
     EXPECT_EQ(store.document(taken).at("size").at(0), 1);
     EXPECT_EQ(store.document(other).at("size").at(0), 2);
@@ -380,17 +383,19 @@ TEST(DocumentStoreReadAhead, ReadsNothingPastTheBudgetLeftAndReleaseDropsWhatItR
         {10, {first, second}, 0},
     };
     for (const Case& c : cases) {
+        WorkCrew crew(2);
         DocumentStore store;
         store.setByteBudget(c.budget);
-        store.readAhead(c.paths, 2);
+        store.readAhead(c.paths, crew);
         EXPECT_EQ(store.filesReadAhead(), c.readAhead) << c.budget;
         requestAll(store, c.paths);
         EXPECT_EQ(store.filesReadAhead(), 0u) << c.budget;
     }
 
     // Released while reading ahead: what was read is dropped, and the next request reads the file.
+    WorkCrew crew(2);
     DocumentStore store;
-    store.readAhead({first}, 2);
+    store.readAhead({first}, crew);
     store.release();
     dir.write("first.json", R"({"size": [5]})");
     EXPECT_EQ(requestAll(store, {first}), (std::vector<std::string>{"5"}));
@@ -399,8 +404,9 @@ TEST(DocumentStoreReadAhead, ReadsNothingPastTheBudgetLeftAndReleaseDropsWhatItR
 TEST(DocumentStoreReadAhead, AFileThatFailedIsReadAgainAtItsNextRequest) {
     TempDir dir;
     const std::string broken = dir.write("broken.json", R"({"size": [3, )");
+    WorkCrew crew(2);
     DocumentStore store;
-    store.readAhead({broken, broken}, 2);
+    store.readAhead({broken, broken}, crew);
     EXPECT_NE(requestAll(store, {broken}).front(), "3");
     dir.write("broken.json", R"({"size": [3, 1]})");
     EXPECT_EQ(requestAll(store, {broken}), (std::vector<std::string>{"3"}));

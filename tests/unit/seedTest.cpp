@@ -124,6 +124,23 @@ TEST(RandomEngines, GiveTheStandardMersenneTwistersNumbers) {
     EXPECT_EQ(copy(), engine());
 }
 
+// Skipping outputs leaves an engine where drawing them would, across refills; engines compare equal
+// where they are at the same place of the same series.
+TEST(RandomEngines, SkipToWhereDrawingWouldLeaveThem) {
+    for (const std::uint64_t skipped : {0ull, 1ull, 623ull, 624ull, 625ull, 1248ull, 5000ull}) {
+        RandomEngine drawn(77);
+        RandomEngine skipping(77);
+        for (std::uint64_t draw = 0; draw < skipped; ++draw) drawn();
+        skipping.discard(skipped);
+        EXPECT_TRUE(skipping == drawn) << skipped;
+        EXPECT_EQ(skipping(), drawn()) << skipped;
+        EXPECT_TRUE(skipping == drawn) << skipped;
+        drawn();
+        EXPECT_FALSE(skipping == drawn) << skipped;
+    }
+    EXPECT_FALSE(RandomEngine(1) == RandomEngine(2));
+}
+
 // The draws are written out so that every standard library gives the same numbers; here they must
 // be the numbers this platform's own distributions give, which the golden seeds were taken with.
 TEST(RandomDraws, GiveWhatTheStandardLibrarysDistributionsGiveHere) {
