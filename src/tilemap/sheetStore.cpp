@@ -1,6 +1,7 @@
 #include "tilemap/sheetStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "core/dataFile.h"
@@ -191,16 +192,20 @@ void SheetStore::queueAhead(const std::vector<std::string>& paths) {
 }
 
 void SheetStore::prepareQueued() {
-    for (;;) {
-        std::string path;
-        {
-            const std::lock_guard<std::mutex> lock(ahead->mutex);
-            if (ahead->queue.empty()) return;
-            path = std::move(ahead->queue.front());
-            ahead->queue.pop_front();
-        }
-        prepareAhead(path);
+    while (prepareNextQueued()) {
     }
+}
+
+bool SheetStore::prepareNextQueued() {
+    std::string path;
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mutex);
+        if (ahead->queue.empty()) return false;
+        path = std::move(ahead->queue.front());
+        ahead->queue.pop_front();
+    }
+    prepareAhead(path);
+    return true;
 }
 
 std::optional<PreparedSheet> SheetStore::takePrepared(const std::string& path) {
@@ -215,6 +220,10 @@ std::optional<PreparedSheet> SheetStore::takePrepared(const std::string& path) {
         ahead->files.erase(found);
     }
     try {
+        // Rather than wait idle for the reader decoding it, the requester decodes the sheets queued
+        // next, which the rooms after this one ask for.
+        while (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready && prepareNextQueued()) {
+        }
         return pending.get();
     } catch (...) {
         return std::nullopt;  // a reader that failed leaves the file to its request

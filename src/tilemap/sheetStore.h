@@ -74,6 +74,8 @@ public:
     // reading ahead works on the sheets asked for soonest.
     void queueAhead(const std::vector<std::string>& paths);
     void prepareQueued();
+    // Prepares the oldest sheet queued, if any is; false when none is left.
+    bool prepareNextQueued();
 
     // The slot of no sheet.
     static constexpr std::size_t kNoSlot = SIZE_MAX;
