@@ -86,7 +86,8 @@ void Map::load(const std::string& path, LoadContext& context, FilledLayers* fill
         for (int field = 0; field < std::min(room.headerFields, 4); ++field) *header[field] = read[field];
         if (room.headerFields == RoomTemplate::kHeaderFields) defaultTexture = room.defaultTexture;
         roomTemplate = entry.room;
-        if (instantiate(context, entry, filled) && !room.failed) sharedExtent = &entry;
+        const bool fromSheets = filled != nullptr ? takeFilled(context, entry, *filled) : instantiate(context, entry);
+        if (fromSheets && !room.failed) sharedExtent = &entry;
         if (room.failed) {
             logLine(ColorTerm::Red, "[LOAD MAP] IMPOSSIBLE TO LOAD MAP : " + room.failure);
         } else {
@@ -107,9 +108,8 @@ void Map::load(const std::string& path, LoadContext& context, FilledLayers* fill
     }
 }
 
-bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers* filled) {
+bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     const RoomTemplate& room = *entry.room;
-    if (filled != nullptr) return takeFilled(context, entry, *filled);
     if (entry.sheets.size() != room.sheetPaths.size()) context.templates.bindSheets(entry);
     pictureIds.assign(room.layers.size(), 0);
     keptRows = 0;
@@ -197,8 +197,7 @@ void Map::fillLayers(const RoomTemplates::Entry& entry, RandomEngine& engine, Fi
                 id = RoomTemplates::Sheet::seen(sheet.whole);
             } else {
                 cell = drawCell(sheet.grid, engine);
-                id = RoomTemplates::Sheet::seen(
-                    sheet.cells[static_cast<std::size_t>(cell.row) * sheet.grid.columns + cell.column]);
+                id = RoomTemplates::Sheet::seen(sheet.cells[sheet.cellIndex(cell)]);
             }
             if (id == 0) {
                 filled.open.push_back(FilledLayers::Open{layer, cell});
@@ -220,8 +219,7 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
         // The common case first: a cell of a sheet seen before, whose picture is known.
         if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
             const CellPlace place = drawCell(sheet.grid, *draw.engine);
-            const std::uint32_t known =
-                sheet.cells[static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column];
+            const std::uint32_t known = sheet.cells[sheet.cellIndex(place)];
             ids[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
             continue;
         }
@@ -260,7 +258,7 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             if (draw.engine == nullptr) throw std::logic_error("this load has no random engine to draw cells from");
             place = drawCell(sheet.grid, *draw.engine);
         }
-        const std::size_t cell = static_cast<std::size_t>(place.row) * sheet.grid.columns + place.column;
+        const std::size_t cell = sheet.cellIndex(place);
         if (cell < sheet.cells.size() && sheet.cells[cell] != 0) return sheet.cells[cell];
         const std::uint32_t id =
             picture(draw, sheetPath, *sheet.image, place.column * tileWidth, place.row * tileHeight, false);

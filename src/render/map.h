@@ -137,7 +137,7 @@ private:
     };
     // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
     // True where every layer shows a picture of its sheet (or that sheet's stand-in).
-    bool instantiate(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers* filled);
+    bool instantiate(LoadContext& context, RoomTemplates::Entry& entry);
     // The same from layers filled ahead: the pictures still open found or made, in the loader's order.
     bool takeFilled(LoadContext& context, RoomTemplates::Entry& entry, FilledLayers& filled);
     void load(const std::string& path, LoadContext& context, FilledLayers* filled);

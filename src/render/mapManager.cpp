@@ -114,8 +114,7 @@ void MapManager::instantiateRooms() {
     // at a room whose template is not ready, and none can start before that room has loaded; after
     // a run cut short, the next room loads on its own first.
     const auto loadFilled = [this](std::size_t room, FilledLayers& filled) {
-        const DungeonPlan::Room& planned = plannedRooms[room];
-        placeRoom(loadSlot(planned.file, slotOf(matrix, planned.cell), &filled), planned.kind, planned.cell);
+        loadPlanned(plannedRooms[room], &filled);
     };
     std::size_t tryFrom = 0;
     for (std::size_t room = 0; room < plannedRooms.size();) {
@@ -127,14 +126,16 @@ void MapManager::instantiateRooms() {
             tryFrom = (run.cut ? run.loadedTo : run.blockedAt) + 1;
             if (room == plannedRooms.size()) break;
         }
-        const DungeonPlan::Room& planned = plannedRooms[room++];
-        placeRoom(loadMap(planned.file, slotOf(matrix, planned.cell)), planned.kind, planned.cell);
+        loadPlanned(plannedRooms[room++], nullptr);
     }
 }
 
 void MapManager::placeRooms() {
-    for (const DungeonPlan::Room& room : plannedRooms)
-        placeRoom(loadMap(room.file, slotOf(matrix, room.cell)), room.kind, room.cell);
+    for (const DungeonPlan::Room& room : plannedRooms) loadPlanned(room, nullptr);
+}
+
+void MapManager::loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled) {
+    placeRoom(loadSlot(room.file, slotOf(matrix, room.cell), filled), room.kind, room.cell);
 }
 
 void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {

@@ -145,6 +145,9 @@ private:
     void releaseLoadStores();
     // loadMap into a slot, from layers filled ahead where there are some.
     Map* loadSlot(const std::string& path, int index, FilledLayers* filled);
+    // Loads a planned room into its cell's slot (from layers filled ahead where there are some) and
+    // places it.
+    void loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled);
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     // Threads that read room files ahead and fill rooms ahead, kept from one generation to the next.

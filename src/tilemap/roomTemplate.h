@@ -105,6 +105,11 @@ public:
         CellGrid grid;
         std::vector<std::uint32_t> cells;  // empty for a larger grid; 0 where not found yet
         std::uint32_t whole = 0;           // the sheet used whole; 0 until found
+        // Where the picture of the cell at `place` is kept in `cells` (when they are kept).
+        std::size_t cellIndex(CellPlace place) const {
+            return static_cast<std::size_t>(place.row) * static_cast<std::size_t>(grid.columns) +
+                   static_cast<std::size_t>(place.column);
+        }
         // A picture id of `cells` or `whole`, read or noted whole: rooms being filled ahead read them
         // on other threads while the loads note new ones (see Map::fillLayers).
         static std::uint32_t seen(std::uint32_t& id) {
