@@ -17,7 +17,9 @@ deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack wrote no .deb"
 
 echo "step: lintian"
-lintian --fail-on error "$deb" || fail "lintian reports errors in $(basename "$deb")"
+# lintian leaves a database file in its temporary folder: it gets the scratch folder as its own.
+mkdir -p "$scratch/lintianTmp"
+TMPDIR="$scratch/lintianTmp" lintian --fail-on error "$deb" || fail "lintian reports errors in $(basename "$deb")"
 
 echo "step: the dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
