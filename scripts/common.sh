@@ -22,6 +22,20 @@ configureBuild() {
     { cat "$buildDir.configure.log" >&2; return 1; }
 }
 
+# configureRelease [tiled]: configures build/release, the Release build of scripts/run and
+# scripts/screenshots. The Tiled tool's libraries come with the tools: a first configure leaves the
+# tool out, and `tiled` adds it to the folder for good.
+configureRelease() {
+  local buildDir="$repoRoot/build/release" tiledTool=()
+  if [ "${1:-}" = tiled ]; then
+    tiledTool=(-DCAIRNHOLT_BUILD_TILED_TOOL=ON)
+  elif [ ! -f "$buildDir/CMakeCache.txt" ]; then
+    tiledTool=(-DCAIRNHOLT_BUILD_TILED_TOOL=OFF)
+  fi
+  mkdir -p "$repoRoot/build"
+  configureBuild "$buildDir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${tiledTool[@]}"
+}
+
 # buildProgress <label> <log>: a build's output (on standard input) kept whole in <log>, and shown
 # on standard error as "<label>: N%" at every tenth of the way, with its warnings and errors.
 buildProgress() {
