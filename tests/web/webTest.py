@@ -74,8 +74,10 @@ class Browser:
                      "--enable-unsafe-swiftshader", "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")
+        # A session of its own, so that close() ends the helper processes too, which would otherwise
+        # write into the profile after it is removed.
         self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        env=homeCheck.ownEnvironment(self.profile))
+                                        env=homeCheck.ownEnvironment(self.profile), start_new_session=True)
         self.port = self._debuggingPort()
 
     def _debuggingPort(self):
@@ -103,8 +105,12 @@ class Browser:
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            pass
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
