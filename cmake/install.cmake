@@ -149,4 +149,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/${CAIRNHOLT_METAINFO}.in ${CMAKE_
   @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${CAIRNHOLT_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The package's maintainer: the one who signed the change log's latest entry, unless a publisher
+# names themselves (packaging/README.md).
+string(REGEX MATCH "^ -- ([^<]*<[^>]*>)" CAIRNHOLT_CHANGELOG_SIGNER "${CAIRNHOLT_CHANGELOG_TRAILER}")
+set(CAIRNHOLT_MAINTAINER "${CMAKE_MATCH_1}" CACHE STRING
+  "The Debian package's maintainer, NAME <ADDRESS> (default: the signer of packaging/changelog's latest entry)")
 include(${PROJECT_SOURCE_DIR}/packaging/cpack.cmake)

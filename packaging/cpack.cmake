@@ -16,7 +16,8 @@ The package holds the game (cairnholt), its fixed-catalogue variant\n\
 (cairnholt-fixed) and, for people who write rooms, the room-data checker\n\
 cairnholt-check and cairnholt-tiled, which imports rooms from the Tiled map\n\
 editor and exports them to it.")
-set(CPACK_PACKAGE_CONTACT "the Cairnholt authors <cairnholt@example.org>")
+# The package's Maintainer field: CAIRNHOLT_MAINTAINER (cmake/install.cmake; packaging/README.md).
+set(CPACK_PACKAGE_CONTACT "${CAIRNHOLT_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CAIRNHOLT_HOMEPAGE})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

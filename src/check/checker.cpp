@@ -43,14 +43,16 @@ std::string usageLines(const std::string& program) {
 constexpr const char* kUsage =
     "Checks dungeon configurations and the room files and sprite sheets they use, from the working\n"
     "directory. With no CONFIG it checks both shipped configurations. A configuration with room lists\n"
-    "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it.\n"
+    "is checked as cairnholt reads it, one with only size bounds as cairnholt_fixed reads it. Given a\n"
+    "ROOM.json, it reports only what concerns that room: its own file's findings and those of the\n"
+    "configurations (both shipped ones by default) that name it, or the room on its own where none\n"
+    "lists it.\n"
     "  --format json   print the findings as JSON (for editors) instead of text\n"
     "  --sample N      also lay out N dungeons as the game would and show the room file of every\n"
     "                  cell, and per room file the share of dungeons it appears in\n"
     "  --render OUT.png  also draw a contact sheet of the configurations' rooms by kind and doors,\n"
     "                  each labelled with its share of its doors' weight; given a ROOM.json, draw\n"
-    "                  that room at zoom 1 with its door tiles outlined, and report only what\n"
-    "                  concerns it: its own file's findings and those that name it\n"
+    "                  that room at zoom 1 with its door tiles outlined\n"
     "  --neighbours    with --render ROOM.json: draw beside each door a room of the configurations\n"
     "                  (both shipped ones by default) that can lie there, the one that overlaps least\n"
     "  --dungeon       with --render: draw the whole dungeon of the seed of the (first) configuration\n"
@@ -554,17 +556,16 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     if (options.coverage) return printCoverageGaps(*options.coverage, options.asJson, out, program);
     std::vector<std::string> paths = options.configs;
-    // With --render, a room file among the arguments is the room to draw, not a configuration.
+    // A room file among the arguments is the room in question (and the one --render draws), not a
+    // configuration: only what concerns it is reported.
     std::optional<std::string> roomToDraw;
-    if (options.render) {
-        const auto room = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
-            const SourceDocument document = readConfigurationDocument(path);
-            return document.parsed() && isRoomDocument(document.value);
-        });
-        if (room != paths.end()) {
-            roomToDraw = *room;
-            paths.erase(room);
-        }
+    const auto room = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
+        const SourceDocument document = readConfigurationDocument(path);
+        return document.parsed() && isRoomDocument(document.value);
+    });
+    if (room != paths.end()) {
+        roomToDraw = *room;
+        paths.erase(room);
     }
     if (paths.empty()) paths = {kMainConfigPath, kFixedConfigPath};
     const unsigned seed = options.seed ? *options.seed : std::random_device{}();

@@ -18,6 +18,7 @@
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
 #include "core/dataPaths.h"
+#include "core/folders.h"
 #include "core/jsonRead.h"
 #include "core/printable.h"
 #include "core/toolOutput.h"
@@ -489,8 +490,14 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
             plan.doors[static_cast<std::size_t>(side)] =
                 doorRunFor(side, plan, own[static_cast<std::size_t>(side)], common);
     }
-    if (const std::string problem = writeRoomFile(request.path, roomText(plan), request.force); !problem.empty())
+    // The folders of a new room are made as `mkdir -p` makes them, and taken back if it is not written.
+    const MadeFolders folders = makeFoldersFor(request.path);
+    if (!folders.problem.empty()) return refuse(folders.problem);
+    if (const std::string problem = writeRoomFile(request.path, roomText(plan), request.force); !problem.empty()) {
+        removeMadeFolders(folders);
         return refuse(problem);
+    }
+    for (const std::string& folder : folders.made) out << "[NEW ROOM] made the folder " << printable(folder) << "\n";
 
     const std::string listed = dataPath(request.path);
     out << "[NEW ROOM] wrote " << printable(request.path) << ": " << plan.width << " × " << plan.height << " tiles of "

@@ -19,7 +19,13 @@ namespace tiled {
 namespace {
 
 // Temporary files are named ".NAME.tmp.PID.XXXXXX": the process that made one is known by its name.
-std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp."; }
+// (Appended piece by piece: GCC 12 warns falsely of overlapping copies in `"." + std::string&&`.)
+std::string temporaryPrefix(const fs::path& target) {
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp.";
+    return prefix;
+}
 
 // Removes the temporary files of `target` whose process has ended: a run killed while writing.
 void removeStaleTemporaries(const fs::path& target) {

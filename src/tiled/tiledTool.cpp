@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/dataFile.h"
+#include "core/folders.h"
 #include "core/printable.h"
 #include "core/version.h"
 #include "dungeon/doors.h"
@@ -363,10 +364,6 @@ void checkMapTarget(const std::string& mapPath, bool force) {
         throw Refusal(SourcePos{mapPath, 0, 0},
                       "cannot write the map: \"" + printable(folder.string()) + "\" is not a folder");
     }
-    if (!fs::is_directory(folder, error)) {
-        throw Refusal(SourcePos{mapPath, 0, 0}, "cannot write the map: the folder \"" + printable(folder.string()) +
-                                                    "\" does not exist (create it, or name another with --out)");
-    }
     if (fs::exists(fs::symlink_status(mapPath, error)) && !force && !writtenByExport(mapPath)) {
         throw Refusal(SourcePos{mapPath, 0, 0},
                       "this file exists and is not a map that export wrote (or it was changed since): it is kept; "
@@ -389,7 +386,17 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
         checkMapTarget(mapPath, options.force);
         const ExportedMap exported = exportRoom(options.input, mapPath, format, warnings);
         flushWarnings();
-        writeExport(exported);
+        // The map's folder is made as `mkdir -p` makes it, and taken back if the map is not written.
+        const MadeFolders folders = makeFoldersFor(mapPath);
+        if (!folders.problem.empty())
+            throw Refusal(SourcePos{mapPath, 0, 0}, "cannot write the map: " + folders.problem);
+        try {
+            writeExport(exported);
+        } catch (...) {
+            removeMadeFolders(folders);
+            throw;
+        }
+        for (const std::string& folder : folders.made) out << "made the folder " << printable(folder) << "\n";
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
         for (const ExportedFile& tileset : exported.tilesets)
             out << "wrote tileset " << printable(tileset.path) << "\n";

@@ -17,7 +17,9 @@ deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack wrote no .deb"
 
 echo "step: lintian"
-lintian --fail-on error "$deb" || fail "lintian reports errors in $(basename "$deb")"
+# lintian leaves a database file in its temporary folder: it gets the scratch folder as its own.
+mkdir -p "$scratch/lintianTmp"
+TMPDIR="$scratch/lintianTmp" lintian --fail-on error "$deb" || fail "lintian reports errors in $(basename "$deb")"
 
 echo "step: the dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -39,6 +41,9 @@ metainfo=("$scratch"/root/usr/share/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "the package has no AppStream metadata in usr/share/metainfo"
 # --no-net: the test runs offline; the screenshot's address is checked for its form only.
 appstreamcli validate --no-net "${metainfo[@]}" || fail "appstreamcli refuses $(basename "${metainfo[0]}")"
+grep -q '<developer id="[a-z0-9.]*">' "${metainfo[0]}" || fail "the metadata names no <developer id=...>"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "the package's maintainer '$maintainer' is no NAME <ADDRESS>"
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"" "${metainfo[0]}" ||
   fail "the metadata does not name the release $version with its date"

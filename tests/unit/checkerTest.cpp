@@ -911,7 +911,7 @@ TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
         {{notObject}, 2},
         {{soundPath, brokenPath}, 1},
         {{missing, brokenPath, soundPath}, 2},
-        {{roomOnly}, 2},
+        {{roomOnly, soundPath}, 0},  // the room in question, not a configuration
         {{"--help"}, 0},
         {{"-v"}, 2},
     };
@@ -1364,6 +1364,33 @@ TEST(CheckerPictures, ReportsOnlyWhatConcernsTheRoomDrawn) {
     EXPECT_NE(unlisted.str().find("alone.json:1:"), std::string::npos) << unlisted.str();
 }
 
+// A room file given without --render is checked as the room drawn is: what concerns it in each
+// configuration, or the room on its own where none lists it; nothing is written.
+TEST(RoomDataChecker, ChecksARoomFileGivenAloneOrWithItsConfigurations) {
+    TablesFixture data;
+    data.room(1, 8)["colour"] = "red";
+    data.room(1, 5)["colour"] = "red";  // another room's fault
+    data.room(0, 2)["rows"][1] = json::array({tileAt(data, 0), tileAt(data, 1)});
+    data.room(0, 2)["rows"][2] = json::array({tileAt(data, 0), tileAt(data, 1), tileAt(data, 2, {{"exit", 1}})});
+    const std::string config = data.write();
+    std::ostringstream text;
+    EXPECT_EQ(runChecker({data.roomPath(1, 8), config}, text, text), 1) << text.str();
+    EXPECT_NE(text.str().find("does not meet the left door of"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("middleRooms_5.json"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("1 error, 1 warning about this room"), std::string::npos) << text.str();
+
+    // Alone, against the shipped configurations that do not list it: its own file's faults.
+    json brokenRoom = data.room(1, 4);
+    brokenRoom["rows"][0][0]["properties"] = {{"exit", 7}};
+    const std::string alone = data.dir.write("alone.json", brokenRoom.dump());
+    std::ostringstream unlisted;
+    EXPECT_EQ(runChecker({alone}, unlisted, unlisted), 1) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("alone.json on its own"), std::string::npos) << unlisted.str();
+    EXPECT_NE(unlisted.str().find("alone.json:1:"), std::string::npos) << unlisted.str();
+    EXPECT_EQ(unlisted.str().find("not a configuration"), std::string::npos) << unlisted.str();
+    EXPECT_FALSE(std::filesystem::exists(data.dir.path("room.png")));
+}
+
 // --- Scaffolding ---
 
 TEST(NewRoom, ReadsTheDoorLettersInAnyOrderAndCase) {
@@ -1445,6 +1472,30 @@ TEST(NewRoom, AShippedStyleRoomPassesWithTheShippedConfiguration) {
     EXPECT_EQ(report.exitStatus(), 0);
 }
 
+// The folders of a new room are made as `mkdir -p` makes them, and said; a file in the way of one
+// is named with the system's reason, and nothing is made.
+TEST(NewRoom, MakesTheMissingFoldersOfItsPathAndSaysSo) {
+    TablesFixture data;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runChecker({"--new-room", data.dir.path("my/rooms/Vault_U.json"), "--doors", "U"}, out, err), 0)
+        << err.str();
+    EXPECT_NE(out.str().find("[NEW ROOM] made the folder " + data.dir.path("my") + "\n[NEW ROOM] made the folder " +
+                             data.dir.path("my/rooms") + "\n"),
+              std::string::npos)
+        << out.str();
+    SheetProbe sheets;
+    EXPECT_TRUE(checkRoomFile(data.dir.path("my/rooms/Vault_U.json"), sheets).loaded);
+
+    data.dir.write("plain", "a file");
+    std::ostringstream refusedOut;
+    EXPECT_EQ(runChecker({"--new-room", data.dir.path("plain/rooms/r.json"), "--doors", "U"}, refusedOut, err), 2);
+    EXPECT_NE(err.str().find("cannot make the folder " + data.dir.path("plain/rooms") + ": Not a directory"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(refusedOut.str(), "");
+}
+
 // A file already at the path is left as it is, unless --force is given; the room --like takes
 // after is never replaced, --force or not.
 TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter) {
@@ -1467,8 +1518,6 @@ TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter
     EXPECT_EQ(runChecker({"--new-room", like, "--doors", "U", "--like", like, "--force"}, out, err), 2);
     EXPECT_NE(err.str().find("is the room --like takes after"), std::string::npos) << err.str();
     EXPECT_EQ(contents(like), before);
-    EXPECT_EQ(runChecker({"--new-room", data.dir.path("no/such/folder/r.json"), "--doors", "U"}, out, err), 2);
-    EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
 
     EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", "--force", config}, out, err), 0) << err.str();
     SheetProbe sheets;

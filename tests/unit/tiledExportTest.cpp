@@ -84,13 +84,24 @@ TEST(TiledExport, NeverReplacesAFileItDidNotWriteUnlessForced) {
     EXPECT_FALSE(tiled::writtenByExport(mapPath));
 }
 
-TEST(TiledExport, NamesTheMissingFolderAndCreatesNone) {
+// The map's folders are made as `mkdir -p` makes them, and said; a file in the way of one refuses
+// the export with the system's reason.
+TEST(TiledExport, MakesTheMissingFoldersOfTheMapAndSaysSo) {
     TempDir dir;
     const std::string room = writeDoorRoom(dir, "room.json");
-    const ToolRun run = runTool({"export", room, "--out", dir.path("nowhere/room.tmx")});
-    EXPECT_EQ(run.status, tiled::kRefused);
-    EXPECT_NE(run.err.find("the folder \"" + dir.path("nowhere") + "\" does not exist"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(dir.path("nowhere")));
+    const ToolRun run = runTool({"export", room, "--out", dir.path("maps/new/room.tmx")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("made the folder " + dir.path("maps") + "\nmade the folder " + dir.path("maps/new") + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(tiled::writtenByExport(dir.path("maps/new/room.tmx")));
+
+    std::ofstream(dir.path("plain")) << "a file";
+    const ToolRun refused = runTool({"export", room, "--out", dir.path("plain/maps/room.tmx")});
+    EXPECT_EQ(refused.status, tiled::kRefused);
+    EXPECT_NE(refused.err.find("cannot make the folder " + dir.path("plain/maps") + ": Not a directory"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST(TiledExport, SharesOneTilesetFilePerSheetAndNeverReplacesOneThatDiffers) {

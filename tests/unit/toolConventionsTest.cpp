@@ -227,11 +227,12 @@ TEST(ToolWrites, AFileThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        // The export looks at the folder first, and says what is wrong with it.
-        {"a map into a missing folder",
-         {"export", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json", "--out", dir.path("none/Hall.tmx")},
-         "cannot write the map: the folder \"" + dir.path("none") + "\"",
-         "does not exist"},
+        // The export looks at the folder first, and says what is wrong with it; a missing folder it
+        // makes, as far as it can.
+        {"a map into a folder under a file",
+         {"export", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json", "--out", blocker + "/maps/Hall.tmx"},
+         "cannot write the map: cannot make the folder " + blocker + "/maps",
+         notAFolder},
         {"a map under a file",
          {"export", "assets/mapData/maps/basicDungeon/middle/Hall_RL.json", "--out", blocker + "/Hall.tmx"},
          "cannot write the map: \"" + blocker + "\"",

@@ -25,6 +25,9 @@ import urllib.request
 
 import websocket
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+import homeCheck  # noqa: E402  (the tests' own home, XDG and temporary folders)
+
 CANVAS_WIDTH, CANVAS_HEIGHT = 1080, 720
 ROOM_WIDTH, ROOM_HEIGHT = 640, 480
 # The FPS read-out in the top left corner is drawn over everything.
@@ -71,7 +74,10 @@ class Browser:
                      "--enable-unsafe-swiftshader", "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A session of its own, so that close() ends the helper processes too, which would otherwise
+        # write into the profile after it is removed.
+        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=homeCheck.ownEnvironment(self.profile), start_new_session=True)
         self.port = self._debuggingPort()
 
     def _debuggingPort(self):
@@ -99,8 +105,12 @@ class Browser:
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            pass
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -429,7 +439,12 @@ def desktopLines(desktop, seed, repoRoot):
     game prints none."""
     if not os.access(desktop, os.X_OK):
         raise RuntimeError("no desktop game to compare with at " + desktop)
-    process = subprocess.Popen([desktop, "--seed", str(seed), "--print-dungeon"], cwd=repoRoot,
+    with tempfile.TemporaryDirectory(prefix="cairnholt-desktop-") as home:
+        return desktopLinesIn(desktop, seed, repoRoot, homeCheck.ownEnvironment(home))
+
+
+def desktopLinesIn(desktop, seed, repoRoot, environment):
+    process = subprocess.Popen([desktop, "--seed", str(seed), "--print-dungeon"], cwd=repoRoot, env=environment,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True)
     found = {}
 

@@ -348,12 +348,18 @@ case_new_room_like_a_room_whose_copy_would_pass_the_byte_budget() {
   roomFile 256 256 32 32 '[]' >huge.json
   expect 2 'would not load, so it is not written' -- "$check" --new-room n.json --doors URDL --like huge.json
 }
-case_new_room_over_a_link_and_into_a_missing_folder() {
+case_new_room_over_a_link_and_under_a_file() {
   withAssets
   echo keep >target.json
   ln -s target.json n.json
   expect 2 'n.json already exists' -- "$check" --new-room n.json --doors U
-  expect 2 'No such file or directory' -- "$check" --new-room no/such/n.json --doors U
+  expect 2 'cannot make the folder target.json/rooms: Not a directory' -- "$check" --new-room target.json/rooms/n.json --doors U
+}
+case_new_room_refused_takes_back_the_folders_it_made() {
+  withAssets
+  roomFile 256 256 32 32 '[]' >huge.json
+  expect 2 'would not load, so it is not written' -- "$check" --new-room new/rooms/n.json --doors URDL --like huge.json
+  [ ! -e new ] || { echo "  FAIL: the folders made for the refused room are still there"; failures=$((failures + 1)); }
 }
 case_coverage_of_a_configuration_with_no_room() {
   withAssets
