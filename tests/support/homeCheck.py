@@ -38,8 +38,14 @@ def userFolders():
 def snapshot():
     home, folders, ownCache = userFolders()
     entries = {}
+    # The folders that hold the XDG ones are walked below, contents and all: at the top they would
+    # only report the project's own cache made in a home that had no cache folder yet.
+    walked = {os.path.join(home, os.path.relpath(folder, home).split(os.sep)[0]) for folder in folders
+              if os.path.commonpath([home, folder]) == home}
     try:
         for name in os.listdir(home):
+            if os.path.join(home, name) in walked:
+                continue
             entries[os.path.join(home, name)] = "present"
     except OSError:
         pass
