@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/commandLine.h"
+#include "app/displayCheck.h"
 #include "app/helpOverlay.h"
 #include "core/dataPaths.h"
 #include "core/toolOutput.h"
@@ -39,6 +40,11 @@ WindowOpening startWindow(const GameOptions& options) {
     }
     return WindowOpening::UseOpenWindow;
 }
+
+// The window asked for did not open: the game ends before anything needs it.
+struct NoWindow {
+    std::string reason;
+};
 
 }  // namespace
 
@@ -83,9 +89,19 @@ int runGame(GameOptions options) {
 #ifdef __EMSCRIPTEN__
     runInBrowser(std::make_unique<Game>(std::move(options)));
 #else
-    {
+    const bool opensWindow = options.windowStart != WindowStart::AlreadyOpen;
+    if (const std::optional<std::string> reason = opensWindow ? whyNoWindowCanOpen() : std::nullopt) {
+        std::cerr << noWindowLine(options.programName, *reason) << std::flush;
+        return 1;
+    }
+    const std::string programName = options.programName;
+    try {
         Game game(std::move(options));
         game.run();
+    } catch (const NoWindow& failure) {
+        // Nothing of the graphics library was started that could be released.
+        std::cerr << noWindowLine(programName, failure.reason) << std::flush;
+        return 1;
     }  // no graphics resource may be released after CloseWindow
     CloseWindow();
 #endif
@@ -98,6 +114,11 @@ int runGame(GameOptions options) {
 // open before anything loads a texture.
 Game::Game(GameOptions gameOptions)
     : cameraManager(startWindow(gameOptions)), dungeonManager(gameOptions.roomSource), options(std::move(gameOptions)) {
+#ifndef __EMSCRIPTEN__
+    if (options.windowStart != WindowStart::AlreadyOpen) {
+        if (std::optional<std::string> reason = whyTheWindowDidNotOpen()) throw NoWindow{std::move(*reason)};
+    }
+#endif
     overview = false;
     if (options.windowStart != WindowStart::SilentByEntry) SetTraceLogLevel(LOG_NONE);
     // Once the log is silent, since decoding a picture logs. Without its icon the game still runs.
@@ -206,7 +227,8 @@ void Game::generate(DungeonSeed dungeonSeed) {
     if (options.printDungeon) {
         // Made whole first and written at once, so that a reader never sees half a line.
         const std::string line =
-            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "\n";
         std::cerr << line << std::flush;
     }
     if (watcher != nullptr) {

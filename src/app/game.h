@@ -48,7 +48,8 @@ struct GameOptions {
 int fpsReadout(float frameTime);
 
 // Runs a whole program: start-up, the frame loop until the window is to close, then the release
-// of every room and texture before the window closes. Returns the exit status, always 0.
+// of every room and texture before the window closes. Returns the exit status: 0, or 1 when no
+// window can be shown (no display, or only drivers that draw nowhere), after one line saying why.
 int runGame(GameOptions options);
 // The same after reading the command line (argv[0] names the program): --help, --version and a
 // malformed --seed end the program at once with their status instead.

@@ -1,6 +1,41 @@
 #include "camera/camManager.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace {
+
+// raylib's own way of printing its log, except that a fatal message does not end the process: a
+// window that cannot open is the game's to report.
+void printLogNotEnding(int level, const char* text, va_list arguments) {
+    const char* prefix = "";
+    switch (level) {
+        case LOG_TRACE:
+            prefix = "TRACE: ";
+            break;
+        case LOG_DEBUG:
+            prefix = "DEBUG: ";
+            break;
+        case LOG_INFO:
+            prefix = "INFO: ";
+            break;
+        case LOG_WARNING:
+            prefix = "WARNING: ";
+            break;
+        case LOG_ERROR:
+            prefix = "ERROR: ";
+            break;
+        case LOG_FATAL:
+            prefix = "FATAL: ";
+            break;
+        default:
+            break;
+    }
+    std::fputs(prefix, stdout);
+    std::vprintf(text, arguments);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
 // One axis of a glide: snap onto the target when the reach covers the distance, else move by it.
 float glideAxis(float current, float target, float reach) {
@@ -13,7 +48,10 @@ float glideAxis(float current, float target, float reach) {
 }  // namespace
 
 void openGameWindow() {
+    SetTraceLogCallback(printLogNotEnding);
     InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
+    SetTraceLogCallback(nullptr);
+    if (!IsWindowReady()) return;
     SetWindowMonitor(0);
 }
 

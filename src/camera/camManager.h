@@ -49,5 +49,6 @@ private:
     float zoom = 1.0f;
 };
 
-// Opens the 1080 x 720 "Cairnholt" window on monitor 0.
+// Opens the 1080 x 720 "Cairnholt" window on monitor 0. Where it cannot open, IsWindowReady() stays
+// false and the process goes on, for the caller to say why.
 void openGameWindow();
