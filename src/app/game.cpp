@@ -298,9 +298,10 @@ void Game::drawFrame(float frameTime, const FrameView& view) {
 }
 
 const FrameView& Game::frameView() {
-    const Camera2D& camera = cameraManager.getCamera();
     const int width = GetRenderWidth();
     const int height = GetRenderHeight();
+    cameraManager.centreOn(width, height);
+    const Camera2D& camera = cameraManager.getCamera();
     if (!sameFrame(lastFrameView, camera, width, height)) lastFrameView = frameViewOf(camera, width, height);
     return lastFrameView;
 }

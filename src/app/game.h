@@ -72,8 +72,9 @@ public:
     // The world layer: cursor clamp, room change, camera glide and the rooms, for one frame time,
     // drawn through the frame view of the camera as the frame's 2D mode uses it.
     void drawWorld(float frameTime, const FrameView& view);
-    // The frame view of the camera as it is now, into the window; computed again only when the
-    // camera or the window's size changed since the last frame.
+    // The frame view of the camera as it is now, into the window, the camera first centred on the
+    // window's render size; computed again only when the camera or that size changed since the
+    // last frame.
     const FrameView& frameView();
 
     // The centre of a grid cell, taking every room to be the start room's size.

@@ -48,6 +48,7 @@ float glideAxis(float current, float target, float reach) {
 }  // namespace
 
 void openGameWindow() {
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE);
     SetTraceLogCallback(printLogNotEnding);
     InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
     SetTraceLogCallback(nullptr);
@@ -57,8 +58,10 @@ void openGameWindow() {
 
 CamManager::CamManager(WindowOpening opening) {
     if (opening == WindowOpening::OpenWindow) openGameWindow();
-    // The offset is computed once: a later full-screen toggle keeps the target at this screen point.
-    setOffset({static_cast<float>(GetScreenWidth()) / 2.0f, static_cast<float>(GetScreenHeight()) / 2.0f});
+    // Later, centreOn moves the offset whenever the size drawn into changes.
+    centredWidth = GetScreenWidth();
+    centredHeight = GetScreenHeight();
+    setOffset(centredOffset(centredWidth, centredHeight));
     setTarget(Vector2{0.0f, 0.0f});
     setRotation(0.0f);
     setZoom(zoom);
@@ -87,6 +90,18 @@ Vector2 CamManager::glideStep(Vector2 target, float speed, float frameTime) {
 void CamManager::setOffset(Vector2 newOffset) {
     offset = newOffset;
     camera.offset = offset;
+}
+
+void CamManager::centreOn(int renderWidth, int renderHeight) {
+    if (renderWidth <= 0 || renderHeight <= 0) return;
+    if (renderWidth == centredWidth && renderHeight == centredHeight) return;
+    centredWidth = renderWidth;
+    centredHeight = renderHeight;
+    setOffset(centredOffset(renderWidth, renderHeight));
+}
+
+Vector2 centredOffset(int renderWidth, int renderHeight) {
+    return Vector2{static_cast<float>(renderWidth / 2), static_cast<float>(renderHeight / 2)};
 }
 
 void CamManager::setRotation(float newRotation) {

@@ -35,7 +35,7 @@ TEST(CamManagerGlide, StepsAtConstantReachThenSnapsOntoTarget) {
 TEST(CamManagerGlide, AxesMoveIndependentlyAndInBothDirections) {
     CamManager camera = makeCamera();
     camera.setTarget(Vector2{0, 0});
-    camera.changeAnimateSpeed(5.0f);  // 300 units per second per axis
+    camera.changeAnimateSpeed(5.0f);                             // 300 units per second per axis
     Vector2 result = camera.glideStep({-100, 500}, 1.0f, 0.1f);  // reach 30
     EXPECT_FLOAT_EQ(result.x, -30.0f);
     EXPECT_FLOAT_EQ(result.y, 30.0f);
@@ -76,7 +76,8 @@ TEST(CamManagerZoom, AddToZoomLooksOneStepAhead) {
         {0.0f, {0.0f}, {0.01f}},
         {-3.0f, {0.0f}, {0.01f}},
         // The wheel of cairnholt: one notch is 0.2; float residue keeps the fourth step above 0.2.
-        {1.0f, {-0.2f, -0.2f, -0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f},
+        {1.0f,
+         {-0.2f, -0.2f, -0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f},
          {0.8f, 0.6f, 0.4f, 1.0f - 0.2f - 0.2f - 0.2f - 0.2f, 0.01f, 0.21f, 0.41f, 0.61f}},
         // The wheel of cairnholt_fixed: one notch is 55.2.
         {1.0f, {55.2f, -55.2f, 55.2f, 55.2f, -55.2f}, {56.2f, 0.01f, 55.21f, 110.41f, 55.21f}},
@@ -118,4 +119,50 @@ TEST(CamManagerSetters, WriteTheirFieldAndTheCamera) {
     EXPECT_EQ(camera.getCamera().offset.y, 360.0f);
     EXPECT_EQ(camera.getCamera().rotation, 12.0f);
     EXPECT_EQ(camera.getCamera().zoom, 1.0f);
+}
+
+TEST(CamManagerCentring, OffsetIsTheCentreOfTheRenderSizeInWholePixels) {
+    struct Case {
+        int width;
+        int height;
+        Vector2 offset;
+    };
+    const Case cases[] = {
+        {1080, 720, {540.0f, 360.0f}},   // the window as it opens: the offset of every frame today
+        {1920, 1080, {960.0f, 540.0f}},  // full screen
+        {1081, 721, {540.0f, 360.0f}},   // odd sizes keep rooms on the pixel grid
+        {1, 1, {0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const Vector2 offset = centredOffset(c.width, c.height);
+        EXPECT_EQ(offset.x, c.offset.x) << c.width << " x " << c.height;
+        EXPECT_EQ(offset.y, c.offset.y) << c.width << " x " << c.height;
+    }
+}
+
+TEST(CamManagerCentring, FollowsTheRenderSizeWheneverItChangesAndOnlyThen) {
+    CamManager camera = makeCamera();
+    camera.setTarget(Vector2{300.0f, 200.0f});
+    camera.setZoom(1.5f);
+    camera.centreOn(1080, 720);
+    EXPECT_EQ(camera.getCamera().offset.x, 540.0f);
+    camera.centreOn(1920, 1080);  // full screen
+    EXPECT_EQ(camera.getCamera().offset.x, 960.0f);
+    EXPECT_EQ(camera.getCamera().offset.y, 540.0f);
+    // A size without a pixel (a minimised window) keeps the last centre.
+    camera.centreOn(0, 0);
+    camera.centreOn(1920, -5);
+    EXPECT_EQ(camera.getCamera().offset.x, 960.0f);
+    EXPECT_EQ(camera.getCamera().offset.y, 540.0f);
+    // An offset set by hand stays until the size changes again.
+    camera.setOffset({10.0f, 20.0f});
+    camera.centreOn(1920, 1080);
+    EXPECT_EQ(camera.getCamera().offset.x, 10.0f);
+    camera.centreOn(1080, 720);  // back from full screen
+    EXPECT_EQ(camera.getCamera().offset.x, 540.0f);
+    EXPECT_EQ(camera.getCamera().offset.y, 360.0f);
+    // Target, zoom and rotation are the camera's own: centring moves none of them.
+    EXPECT_EQ(camera.getCurrentTarget().x, 300.0f);
+    EXPECT_EQ(camera.getZoom(), 1.5f);
+    expectInSync(camera);
 }
