@@ -243,17 +243,21 @@ void Game::regenerate() {
         overview = false;
         dungeonManager.drawAllMaps(false);
     }
+    cellToKeep.reset();
     generate(randomSeed());
     resetNavigation();
     cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
 }
 
 void Game::rebuild() {
-    const int keptX = cursorX;
-    const int keptY = cursorY;
+    // A rebuild that fails (a file caught half-written) leaves no grid to stand on: the cell the
+    // player was on is kept for the rebuilds after it.
+    if (hasDungeon()) cellToKeep = GridPosition{cursorX, cursorY};
     generate(dungeonManager.seed);
     resetNavigation();
     const Grid& grid = dungeonManager.matrix;
+    const int keptX = cellToKeep ? cellToKeep->x : -1;
+    const int keptY = cellToKeep ? cellToKeep->y : -1;
     if (hasDungeon() && keptX >= 0 && keptX < gridWidth(grid) && keptY >= 0 && keptY < gridHeight(grid) &&
         grid[keptX][keptY].roomType != RoomKind::None) {
         cursorX = previousCursorX = keptX;

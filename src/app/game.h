@@ -118,4 +118,6 @@ private:
     // Only with watchFiles: watching costs nothing when it is off.
     std::unique_ptr<FileWatcher> watcher;
     StickHold leftStickHold = StickHold::Centre;
+    // The cell Shift+R keeps the cursor on: the cursor's at the last rebuild that had a grid.
+    std::optional<GridPosition> cellToKeep;
 };
