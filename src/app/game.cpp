@@ -97,6 +97,7 @@ int runGame(GameOptions options) {
     const std::string programName = options.programName;
     try {
         Game game(std::move(options));
+        std::cerr << startHint(programName) << std::flush;
         game.run();
     } catch (const NoWindow& failure) {
         // Nothing of the graphics library was started that could be released.

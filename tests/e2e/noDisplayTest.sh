@@ -3,7 +3,7 @@
 # driver asked for with no display, and an X server without OpenGL. Each ends at once with status 1
 # and one line on standard error saying why and what to try, and writes nothing on standard output
 # (the X server without OpenGL aside, where the graphics library's start-up log is printed). The
-# off-screen driver, asked for by name, still runs the game.
+# off-screen driver, asked for by name, still runs the game, which then says that F1 shows the help.
 # Usage: noDisplayTest.sh <cairnholt> <cairnholt_fixed> <source directory holding assets/>
 set -uo pipefail
 mainProgram=$1
@@ -77,4 +77,13 @@ done
 grep -q 'LOAD MAP' "$work/out" || fail "with SDL_VIDEODRIVER=offscreen no room was loaded within 20 s"
 kill -0 "$running" 2>/dev/null || fail "with SDL_VIDEODRIVER=offscreen the game ended"
 ! grep -q 'no window can be shown' "$work/err" || fail "the off-screen driver asked for by name was refused"
+
+# Where the window shows, the game says on standard error, and only there, that F1 shows the help;
+# so does --help.
+grep -qx "$(basename "$mainProgram"): press F1 in the game for its controls and the dungeon's seed" "$work/err" ||
+  fail "no line on standard error says that F1 shows the help"
+! grep -q 'F1' "$work/out" || fail "the F1 line went to standard output"
+for program in "$mainProgram" "$fixedProgram"; do
+  "$program" --help | grep -q "^In the game, F1 shows its controls" || fail "$(basename "$program") --help does not name F1"
+done
 echo "PASS: no display, one line and status 1; the off-screen driver by name"
