@@ -48,7 +48,10 @@ float glideAxis(float current, float target, float reach) {
 }  // namespace
 
 void openGameWindow() {
+#ifndef __EMSCRIPTEN__
+    // In the browser the page sizes the canvas; there the flag would make it follow the page.
     SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+#endif
     SetTraceLogCallback(printLogNotEnding);
     InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
     SetTraceLogCallback(nullptr);
