@@ -228,8 +228,7 @@ void Game::generate(DungeonSeed dungeonSeed) {
     if (options.printDungeon) {
         // Made whole first and written at once, so that a reader never sees half a line.
         const std::string line =
-            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-            "\n";
+            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         std::cerr << line << std::flush;
     }
     if (watcher != nullptr) {

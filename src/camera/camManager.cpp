@@ -8,30 +8,9 @@ namespace {
 // raylib's own way of printing its log, except that a fatal message does not end the process: a
 // window that cannot open is the game's to report.
 void printLogNotEnding(int level, const char* text, va_list arguments) {
-    const char* prefix = "";
-    switch (level) {
-        case LOG_TRACE:
-            prefix = "TRACE: ";
-            break;
-        case LOG_DEBUG:
-            prefix = "DEBUG: ";
-            break;
-        case LOG_INFO:
-            prefix = "INFO: ";
-            break;
-        case LOG_WARNING:
-            prefix = "WARNING: ";
-            break;
-        case LOG_ERROR:
-            prefix = "ERROR: ";
-            break;
-        case LOG_FATAL:
-            prefix = "FATAL: ";
-            break;
-        default:
-            break;
-    }
-    std::fputs(prefix, stdout);
+    // By raylib's log levels, LOG_ALL (0) to LOG_FATAL (6).
+    constexpr const char* kPrefixes[] = {"", "TRACE: ", "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "FATAL: "};
+    std::fputs(level >= LOG_ALL && level <= LOG_FATAL ? kPrefixes[level] : "", stdout);
     std::vprintf(text, arguments);
     std::fputc('\n', stdout);
     std::fflush(stdout);

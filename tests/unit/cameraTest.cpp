@@ -35,7 +35,7 @@ TEST(CamManagerGlide, StepsAtConstantReachThenSnapsOntoTarget) {
 TEST(CamManagerGlide, AxesMoveIndependentlyAndInBothDirections) {
     CamManager camera = makeCamera();
     camera.setTarget(Vector2{0, 0});
-    camera.changeAnimateSpeed(5.0f);                             // 300 units per second per axis
+    camera.changeAnimateSpeed(5.0f);  // 300 units per second per axis
     Vector2 result = camera.glideStep({-100, 500}, 1.0f, 0.1f);  // reach 30
     EXPECT_FLOAT_EQ(result.x, -30.0f);
     EXPECT_FLOAT_EQ(result.y, 30.0f);
@@ -76,8 +76,7 @@ TEST(CamManagerZoom, AddToZoomLooksOneStepAhead) {
         {0.0f, {0.0f}, {0.01f}},
         {-3.0f, {0.0f}, {0.01f}},
         // The wheel of cairnholt: one notch is 0.2; float residue keeps the fourth step above 0.2.
-        {1.0f,
-         {-0.2f, -0.2f, -0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f},
+        {1.0f, {-0.2f, -0.2f, -0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f},
          {0.8f, 0.6f, 0.4f, 1.0f - 0.2f - 0.2f - 0.2f - 0.2f, 0.01f, 0.21f, 0.41f, 0.61f}},
         // The wheel of cairnholt_fixed: one notch is 55.2.
         {1.0f, {55.2f, -55.2f, 55.2f, 55.2f, -55.2f}, {56.2f, 0.01f, 55.21f, 110.41f, 55.21f}},
