@@ -6,18 +6,17 @@
 # Usage: fullScreenTest.sh <cairnholt> <cairnholt_fixed> <source directory holding assets/>
 set -uo pipefail
 here=$(dirname "$0")
-if [ "${1:-}" != --on-own-display ]; then
-  command -v openbox >/dev/null || { echo "FAIL: openbox is not installed (scripts/setup installs it)" >&2; exit 1; }
-  exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" --on-own-display "$@"
-fi
-shift
 source "$here/e2eLib.sh"
 mainProgram=$1
 fixedProgram=$2
 sourceDir=$3
+command -v openbox >/dev/null || e2eFail "openbox is not installed (scripts/setup installs it)"
 work=$(mktemp -d)
 windowManager=""
-trap 'e2eCleanup; [ -n "$windowManager" ] && kill "$windowManager" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$windowManager" ] && kill "$windowManager" 2>/dev/null; e2eCleanup; rm -rf "$work"' EXIT
+e2eOwnServer -noreset -screen 0 1920x1080x24 || e2eFail "no X server with a 1920 x 1080 screen could be started"
+export DISPLAY=$e2eServerDisplay
+unset XAUTHORITY WAYLAND_DISPLAY
 
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"

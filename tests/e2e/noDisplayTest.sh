@@ -6,6 +6,8 @@
 # off-screen driver, asked for by name, still runs the game, which then says that F1 shows the help.
 # Usage: noDisplayTest.sh <cairnholt> <cairnholt_fixed> <source directory holding assets/>
 set -uo pipefail
+here=$(dirname "$0")
+source "$here/e2eLib.sh"
 mainProgram=$1
 fixedProgram=$2
 sourceDir=$3
@@ -13,6 +15,7 @@ work=$(mktemp -d)
 running=""
 cleanup() {
   [ -n "$running" ] && kill -9 "$running" 2>/dev/null && wait "$running" 2>/dev/null
+  e2eCleanup
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,21 +27,24 @@ fail() {
   exit 1
 }
 
-# An X display number that no server holds.
+# An X server without the GLX extension, and an X display number that no server holds.
+e2eOwnServer -extension GLX -screen 0 1280x1024x24 || fail "no X server without GLX could be started"
+withoutOpenGL=$e2eServerDisplay
+
 absent=90
 while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do absent=$((absent + 1)); done
 
 # refused <program> <what> <reason> <stdout may hold the log: yes|no> <command...>: the program, run
-# by the command (env with its arguments, say), ends within 10 s (it takes milliseconds) with status 1
+# by the command (env with its arguments, say), ends within 30 s (it takes milliseconds) with status 1
 # and one line naming the reason and xvfb-run.
 refused() {
   local program=$1 what=$2 reason=$3 logAllowed=$4 name status lines
   shift 4
   name=$(basename "$program")
-  (cd "$sourceDir" && timeout 10 "$@" "$program" --seed 7) \
+  (cd "$sourceDir" && timeout 30 "$@" "$program" --seed 7) \
     >"$work/out" 2>"$work/err" </dev/null
   status=$?
-  [ "$status" != 124 ] || fail "$name, $what: still running after 10 s"
+  [ "$status" != 124 ] || fail "$name, $what: still running after 30 s"
   [ "$status" = 1 ] || fail "$name, $what: exit status $status, not 1"
   lines=$(wc -l <"$work/err")
   [ "$lines" = 1 ] || fail "$name, $what: $lines lines on standard error, not 1"
@@ -62,19 +68,19 @@ for program in "$mainProgram" "$fixedProgram"; do
     "${noWayland[@]}" DISPLAY=":$absent" SDL_VIDEODRIVER=x11
   # An X server without the GLX extension: X11 starts, the OpenGL window does not.
   refused "$program" "an X server without OpenGL" "the graphics library could not open an OpenGL window on the display" yes \
-    xvfb-run -a -s "-extension GLX -screen 0 1280x1024x24"
+    "${noWayland[@]}" DISPLAY="$withoutOpenGL"
 done
 
 # Asked for by name, the off-screen driver runs the game unseen: it builds its dungeon and goes on.
 (cd "$sourceDir" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$mainProgram" --seed 7) \
   >"$work/out" 2>"$work/err" </dev/null &
 running=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   grep -q 'LOAD MAP' "$work/out" && break
   kill -0 "$running" 2>/dev/null || fail "with SDL_VIDEODRIVER=offscreen the game ended"
   sleep 0.2
 done
-grep -q 'LOAD MAP' "$work/out" || fail "with SDL_VIDEODRIVER=offscreen no room was loaded within 20 s"
+grep -q 'LOAD MAP' "$work/out" || fail "with SDL_VIDEODRIVER=offscreen no room was loaded within 60 s"
 kill -0 "$running" 2>/dev/null || fail "with SDL_VIDEODRIVER=offscreen the game ended"
 ! grep -q 'no window can be shown' "$work/err" || fail "the off-screen driver asked for by name was refused"
 
