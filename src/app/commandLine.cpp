@@ -15,6 +15,8 @@ void printHelp(const std::string& program, std::ostream& out) {
         << "                   as one line: dungeon {JSON}\n"
         << "  --help           show this help;  --version  show the version\n"
         << "\n"
+        << "In the game, F1 shows its controls and the dungeon's seed over the world.\n"
+        << "\n"
         << "Keys: arrows move between rooms, Space shows every room, R builds a new dungeon, Shift+R\n"
         << "builds the same dungeon again from the files on disk, F1 shows the controls and the seed,\n"
         << "F11 toggles full screen, Escape quits. Each dungeon's seed is written on standard error.\n";
@@ -60,4 +62,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments, const std
         // Every other argument is ignored, as the games always have.
     }
     return line;
+}
+
+std::string startHint(const std::string& program) {
+    return printable(program) + ": press F1 in the game for its controls and the dungeon's seed\n";
 }

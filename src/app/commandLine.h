@@ -23,3 +23,7 @@ struct CommandLine {
 // messages; help and version go to `out`, problems to `errors`.
 CommandLine readCommandLine(const std::vector<std::string>& arguments, const std::string& program, std::ostream& out,
                             std::ostream& errors);
+
+// The line a game writes on standard error as it starts, so that a player learns where its
+// controls are without a pixel of the picture changing.
+std::string startHint(const std::string& program);

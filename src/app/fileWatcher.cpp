@@ -1,6 +1,7 @@
 #include "app/fileWatcher.h"
 
 #include <filesystem>
+#include <system_error>
 
 #ifdef __linux__
 #include <sys/inotify.h>
@@ -13,21 +14,47 @@
 
 namespace {
 
-// The folder a file lies in, "." for a bare name, and its name in that folder.
-struct Place {
-    std::string folder;
-    std::string name;
-};
+namespace fs = std::filesystem;
 
-Place placeOf(const std::string& file) {
-    const std::filesystem::path path(file);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    return Place{folder.string(), path.filename().string()};
+// One spelling for every path: absolute (from the working directory as it is now), with "." and
+// ".." resolved by name and no trailing separator.
+std::string normalPath(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) absolute = path;
+    fs::path normal = absolute.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+        normal = normal.parent_path();
+    return normal.string();
 }
 
-// Whatever can make a file read differently: written in place, moved in or out, created, removed.
-constexpr std::uint32_t kChanges =
-    IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
+// The file itself, then each file a chain of symbolic links leads to (a link that points further
+// than this is a loop, as the system takes it).
+constexpr int kMaxLinkSteps = 40;
+
+std::vector<std::string> fileAndTargets(const std::string& file) {
+    std::vector<std::string> chain{normalPath(file)};
+    fs::path at = chain.front();
+    for (int step = 0; step < kMaxLinkSteps; ++step) {
+        std::error_code error;
+        if (!fs::is_symlink(at, error)) break;
+        const fs::path target = fs::read_symlink(at, error);
+        if (error) break;
+        at = normalPath(target.is_absolute() ? target : at.parent_path() / target);
+        chain.push_back(at.string());
+    }
+    return chain;
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// Whatever can make a file read differently: written in place, moved in or out, created, removed;
+// and the watched folder itself removed or moved away.
+constexpr std::uint32_t kChanges = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE |
+                                   IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 }  // namespace
 
@@ -39,33 +66,71 @@ FileWatcher::~FileWatcher() {
 
 void FileWatcher::watch(const std::vector<std::string>& files) {
     if (notifier < 0) return;
-    std::set<std::string> folders;
     watchedFiles.clear();
+    fileFolders.clear();
+    folderPaths.clear();
     for (const std::string& file : files) {
-        const Place place = placeOf(file);
-        folders.insert(place.folder);
-        watchedFiles.insert(place.folder + "/" + place.name);
-    }
-    // Folders no longer needed stop being watched; new ones start.
-    for (auto known = watchOfFolder.begin(); known != watchOfFolder.end();) {
-        if (folders.count(known->first) != 0) {
-            ++known;
-            continue;
+        for (const std::string& path : fileAndTargets(file)) {
+            watchedFiles.insert(path);
+            fileFolders.insert(fs::path(path).parent_path().string());
+            for (fs::path folder = fs::path(path).parent_path();; folder = folder.parent_path()) {
+                folderPaths.insert(folder.string());
+                if (folder == folder.parent_path()) break;
+            }
         }
-        inotify_rm_watch(notifier, known->second);
-        folderOf.erase(known->second);
-        known = watchOfFolder.erase(known);
     }
-    for (const std::string& folder : folders) {
-        if (watchOfFolder.count(folder) != 0) continue;
-        const int descriptor = inotify_add_watch(notifier, folder.c_str(), kChanges | IN_ONLYDIR);
-        if (descriptor < 0) continue;  // a folder that does not exist, or the watch limit reached
-        watchOfFolder[folder] = descriptor;
-        folderOf[descriptor] = folder;
-    }
+    arm();
 }
 
-bool FileWatcher::readNotifications() {
+bool FileWatcher::arm() {
+    for (auto known = watchOfPath.begin(); known != watchOfPath.end();) {
+        const std::string path = known->first;
+        ++known;
+        if (folderPaths.count(path) == 0) detach(path);
+    }
+    bool moved = false;
+    for (const std::string& folder : folderPaths) {
+        const auto known = watchOfPath.find(folder);
+        if (!isFolder(folder)) {
+            if (known != watchOfPath.end()) {
+                detach(folder);
+                moved = moved || fileFolders.count(folder) != 0;
+            }
+            continue;
+        }
+        // The same folder gives the same descriptor back; another folder at this path a new one.
+        const int descriptor = inotify_add_watch(notifier, folder.c_str(), kChanges | IN_ONLYDIR);
+        if (descriptor < 0) continue;  // unreadable, or the watch limit reached
+        if (known != watchOfPath.end() && known->second == descriptor) continue;
+        if (known != watchOfPath.end()) detach(folder);
+        moved = moved || fileFolders.count(folder) != 0;
+        watchOfPath[folder] = descriptor;
+        pathsOfWatch[descriptor].insert(folder);
+    }
+    return moved;
+}
+
+void FileWatcher::detach(const std::string& folder) {
+    const auto known = watchOfPath.find(folder);
+    if (known == watchOfPath.end()) return;
+    const int descriptor = known->second;
+    watchOfPath.erase(known);
+    const auto paths = pathsOfWatch.find(descriptor);
+    if (paths == pathsOfWatch.end()) return;
+    paths->second.erase(folder);
+    if (!paths->second.empty()) return;
+    pathsOfWatch.erase(paths);
+    inotify_rm_watch(notifier, descriptor);
+}
+
+void FileWatcher::forget(int descriptor) {
+    const auto paths = pathsOfWatch.find(descriptor);
+    if (paths == pathsOfWatch.end()) return;
+    for (const std::string& folder : paths->second) watchOfPath.erase(folder);
+    pathsOfWatch.erase(paths);
+}
+
+bool FileWatcher::readNotifications(bool& rearm) {
     bool relevant = false;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
@@ -75,12 +140,29 @@ bool FileWatcher::readNotifications() {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                relevant = true;  // some notifications were lost: assume the worst
+                relevant = rearm = true;  // some notifications were lost: assume the worst
                 continue;
             }
-            const auto folder = folderOf.find(event->wd);
-            if (folder == folderOf.end() || event->len == 0) continue;
-            if (watchedFiles.count(folder->second + "/" + event->name) != 0) relevant = true;
+            if ((event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) {
+                // The folder watched is gone from its path (or about to be): the path is watched
+                // again, where it names a folder, once the events read now are through.
+                const auto paths = pathsOfWatch.find(event->wd);
+                if (paths != pathsOfWatch.end()) {
+                    for (const std::string& folder : paths->second)
+                        relevant = relevant || fileFolders.count(folder) != 0;
+                    if ((event->mask & IN_IGNORED) == 0) inotify_rm_watch(notifier, event->wd);
+                    forget(event->wd);
+                    rearm = true;
+                }
+                continue;
+            }
+            const auto paths = pathsOfWatch.find(event->wd);
+            if (paths == pathsOfWatch.end() || event->len == 0) continue;
+            for (const std::string& folder : paths->second) {
+                const std::string path = (fs::path(folder) / event->name).string();
+                if (watchedFiles.count(path) != 0 || fileFolders.count(path) != 0) relevant = true;
+                if (folderPaths.count(path) != 0) rearm = true;
+            }
         }
     }
     return relevant;
@@ -91,13 +173,20 @@ bool FileWatcher::readNotifications() {
 FileWatcher::FileWatcher() = default;
 FileWatcher::~FileWatcher() = default;
 void FileWatcher::watch(const std::vector<std::string>&) {}
-bool FileWatcher::readNotifications() { return false; }
+bool FileWatcher::arm() { return false; }
+void FileWatcher::detach(const std::string&) {}
+void FileWatcher::forget(int) {}
+bool FileWatcher::readNotifications(bool&) { return false; }
 
 #endif
 
 bool FileWatcher::poll(double now) {
     if (notifier < 0) return false;
-    if (readNotifications()) {
+    bool rearm = false;
+    bool changed = readNotifications(rearm);
+    // A folder that appeared, or came back, may have been filled before its watch was in place.
+    if (rearm && arm()) changed = true;
+    if (changed) {
         pending = true;
         lastChange = now;
     }

@@ -2,6 +2,12 @@
 // same dungeon again with the edit in place. Uses the platform's file notification (inotify on
 // Linux) on the folders of the watched files: a change is seen whether a file is rewritten in place,
 // replaced by a rename (as editors save), created or removed. Elsewhere it watches nothing.
+//
+// The watch follows paths, not the folders that happen to lie there: a folder that is removed,
+// replaced or moved away is watched again as soon as its path names a folder again, and a folder
+// that does not exist yet is watched once it appears (its nearest existing parent stands in until
+// then). Paths are compared in their normal form, so two spellings of one file are one file, and
+// a symbolic link is watched both where it lies and where it points.
 #pragma once
 
 #include <map>
@@ -25,8 +31,8 @@ public:
     bool available() const { return notifier >= 0; }
 
     // Watches exactly these files (paths as the programs open them) from now on, instead of those
-    // watched before. A file that does not exist yet is watched for its creation where its folder
-    // exists.
+    // watched before. A file that does not exist yet is watched for its creation, in a folder that
+    // need not exist yet either.
     void watch(const std::vector<std::string>& files);
 
     // Reads what the platform reported since the last call, without waiting. True once, when some
@@ -35,13 +41,25 @@ public:
     bool poll(double now);
 
 private:
-    // Reads pending notifications; true when one of them concerns a watched file.
-    bool readNotifications();
+    // Reads pending notifications; true when one of them concerns a watched file or its folder.
+    // Sets `rearm` when a watched folder went away, or a folder on the way to one changed.
+    bool readNotifications(bool& rearm);
+    // Watches every existing folder that holds a watched file or lies above one, and no other.
+    // True when the path of a watched file's folder now names another folder than the one watched
+    // there before (it was created, replaced, put back, or is gone).
+    bool arm();
+    // Stops watching a path; the folder's watch ends with the last path that names it.
+    void detach(const std::string& folder);
+    // Drops everything known of a watch that the platform has ended.
+    void forget(int descriptor);
 
     int notifier = -1;
-    std::map<int, std::string> folderOf;       // by watch descriptor
-    std::map<std::string, int> watchOfFolder;  // by folder
-    std::set<std::string> watchedFiles;        // folder + "/" + file name
+    std::set<std::string> watchedFiles;  // normal absolute paths, links and their targets alike
+    std::set<std::string> fileFolders;   // the folders of the watched files
+    // Those folders and every folder above them: the paths a watch is kept on.
+    std::set<std::string> folderPaths;
+    std::map<int, std::set<std::string>> pathsOfWatch;  // by watch descriptor: one folder may have several names
+    std::map<std::string, int> watchOfPath;
     bool pending = false;
     double lastChange = 0.0;
 };

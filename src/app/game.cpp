@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/commandLine.h"
+#include "app/displayCheck.h"
 #include "app/helpOverlay.h"
 #include "core/dataPaths.h"
 #include "core/toolOutput.h"
@@ -39,6 +40,11 @@ WindowOpening startWindow(const GameOptions& options) {
     }
     return WindowOpening::UseOpenWindow;
 }
+
+// The window asked for did not open: the game ends before anything needs it.
+struct NoWindow {
+    std::string reason;
+};
 
 }  // namespace
 
@@ -83,9 +89,20 @@ int runGame(GameOptions options) {
 #ifdef __EMSCRIPTEN__
     runInBrowser(std::make_unique<Game>(std::move(options)));
 #else
-    {
+    const bool opensWindow = options.windowStart != WindowStart::AlreadyOpen;
+    if (const std::optional<std::string> reason = opensWindow ? whyNoWindowCanOpen() : std::nullopt) {
+        std::cerr << noWindowLine(options.programName, *reason) << std::flush;
+        return 1;
+    }
+    const std::string programName = options.programName;
+    try {
         Game game(std::move(options));
+        std::cerr << startHint(programName) << std::flush;
         game.run();
+    } catch (const NoWindow& failure) {
+        // Nothing of the graphics library was started that could be released.
+        std::cerr << noWindowLine(programName, failure.reason) << std::flush;
+        return 1;
     }  // no graphics resource may be released after CloseWindow
     CloseWindow();
 #endif
@@ -98,6 +115,11 @@ int runGame(GameOptions options) {
 // open before anything loads a texture.
 Game::Game(GameOptions gameOptions)
     : cameraManager(startWindow(gameOptions)), dungeonManager(gameOptions.roomSource), options(std::move(gameOptions)) {
+#ifndef __EMSCRIPTEN__
+    if (options.windowStart != WindowStart::AlreadyOpen) {
+        if (std::optional<std::string> reason = whyTheWindowDidNotOpen()) throw NoWindow{std::move(*reason)};
+    }
+#endif
     overview = false;
     if (options.windowStart != WindowStart::SilentByEntry) SetTraceLogLevel(LOG_NONE);
     // Once the log is silent, since decoding a picture logs. Without its icon the game still runs.
@@ -221,17 +243,21 @@ void Game::regenerate() {
         overview = false;
         dungeonManager.drawAllMaps(false);
     }
+    cellToKeep.reset();
     generate(randomSeed());
     resetNavigation();
     cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
 }
 
 void Game::rebuild() {
-    const int keptX = cursorX;
-    const int keptY = cursorY;
+    // A rebuild that fails (a file caught half-written) leaves no grid to stand on: the cell the
+    // player was on is kept for the rebuilds after it.
+    if (hasDungeon()) cellToKeep = GridPosition{cursorX, cursorY};
     generate(dungeonManager.seed);
     resetNavigation();
     const Grid& grid = dungeonManager.matrix;
+    const int keptX = cellToKeep ? cellToKeep->x : -1;
+    const int keptY = cellToKeep ? cellToKeep->y : -1;
     if (hasDungeon() && keptX >= 0 && keptX < gridWidth(grid) && keptY >= 0 && keptY < gridHeight(grid) &&
         grid[keptX][keptY].roomType != RoomKind::None) {
         cursorX = previousCursorX = keptX;
@@ -276,9 +302,10 @@ void Game::drawFrame(float frameTime, const FrameView& view) {
 }
 
 const FrameView& Game::frameView() {
-    const Camera2D& camera = cameraManager.getCamera();
     const int width = GetRenderWidth();
     const int height = GetRenderHeight();
+    cameraManager.centreOn(width, height);
+    const Camera2D& camera = cameraManager.getCamera();
     if (!sameFrame(lastFrameView, camera, width, height)) lastFrameView = frameViewOf(camera, width, height);
     return lastFrameView;
 }

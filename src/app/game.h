@@ -48,7 +48,8 @@ struct GameOptions {
 int fpsReadout(float frameTime);
 
 // Runs a whole program: start-up, the frame loop until the window is to close, then the release
-// of every room and texture before the window closes. Returns the exit status, always 0.
+// of every room and texture before the window closes. Returns the exit status: 0, or 1 when no
+// window can be shown (no display, or only drivers that draw nowhere), after one line saying why.
 int runGame(GameOptions options);
 // The same after reading the command line (argv[0] names the program): --help, --version and a
 // malformed --seed end the program at once with their status instead.
@@ -71,8 +72,9 @@ public:
     // The world layer: cursor clamp, room change, camera glide and the rooms, for one frame time,
     // drawn through the frame view of the camera as the frame's 2D mode uses it.
     void drawWorld(float frameTime, const FrameView& view);
-    // The frame view of the camera as it is now, into the window; computed again only when the
-    // camera or the window's size changed since the last frame.
+    // The frame view of the camera as it is now, into the window, the camera first centred on the
+    // window's render size; computed again only when the camera or that size changed since the
+    // last frame.
     const FrameView& frameView();
 
     // The centre of a grid cell, taking every room to be the start room's size.
@@ -116,4 +118,6 @@ private:
     // Only with watchFiles: watching costs nothing when it is off.
     std::unique_ptr<FileWatcher> watcher;
     StickHold leftStickHold = StickHold::Centre;
+    // The cell Shift+R keeps the cursor on: the cursor's at the last rebuild that had a grid.
+    std::optional<GridPosition> cellToKeep;
 };

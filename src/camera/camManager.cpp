@@ -1,6 +1,20 @@
 #include "camera/camManager.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace {
+
+// raylib's own way of printing its log, except that a fatal message does not end the process: a
+// window that cannot open is the game's to report.
+void printLogNotEnding(int level, const char* text, va_list arguments) {
+    // By raylib's log levels, LOG_ALL (0) to LOG_FATAL (6).
+    constexpr const char* kPrefixes[] = {"", "TRACE: ", "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "FATAL: "};
+    std::fputs(level >= LOG_ALL && level <= LOG_FATAL ? kPrefixes[level] : "", stdout);
+    std::vprintf(text, arguments);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
 // One axis of a glide: snap onto the target when the reach covers the distance, else move by it.
 float glideAxis(float current, float target, float reach) {
@@ -13,14 +27,23 @@ float glideAxis(float current, float target, float reach) {
 }  // namespace
 
 void openGameWindow() {
+#ifndef __EMSCRIPTEN__
+    // In the browser the page sizes the canvas; there the flag would make it follow the page.
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+#endif
+    SetTraceLogCallback(printLogNotEnding);
     InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
+    SetTraceLogCallback(nullptr);
+    if (!IsWindowReady()) return;
     SetWindowMonitor(0);
 }
 
 CamManager::CamManager(WindowOpening opening) {
     if (opening == WindowOpening::OpenWindow) openGameWindow();
-    // The offset is computed once: a later full-screen toggle keeps the target at this screen point.
-    setOffset({static_cast<float>(GetScreenWidth()) / 2.0f, static_cast<float>(GetScreenHeight()) / 2.0f});
+    // Later, centreOn moves the offset whenever the size drawn into changes.
+    centredWidth = GetScreenWidth();
+    centredHeight = GetScreenHeight();
+    setOffset(centredOffset(centredWidth, centredHeight));
     setTarget(Vector2{0.0f, 0.0f});
     setRotation(0.0f);
     setZoom(zoom);
@@ -49,6 +72,18 @@ Vector2 CamManager::glideStep(Vector2 target, float speed, float frameTime) {
 void CamManager::setOffset(Vector2 newOffset) {
     offset = newOffset;
     camera.offset = offset;
+}
+
+void CamManager::centreOn(int renderWidth, int renderHeight) {
+    if (renderWidth <= 0 || renderHeight <= 0) return;
+    if (renderWidth == centredWidth && renderHeight == centredHeight) return;
+    centredWidth = renderWidth;
+    centredHeight = renderHeight;
+    setOffset(centredOffset(renderWidth, renderHeight));
+}
+
+Vector2 centredOffset(int renderWidth, int renderHeight) {
+    return Vector2{static_cast<float>(renderWidth / 2), static_cast<float>(renderHeight / 2)};
 }
 
 void CamManager::setRotation(float newRotation) {

@@ -26,6 +26,10 @@ public:
     Vector2 glideStep(Vector2 target, float speed, float frameTime);
 
     void setOffset(Vector2 newOffset);
+    // Keeps the view centred on a render target of this size: the offset moves to its centre
+    // whenever the size differs from the one the offset was last centred on (full screen, or a
+    // resized window). Sizes without a pixel (a minimised window) leave it as it is.
+    void centreOn(int renderWidth, int renderHeight);
     void setRotation(float newRotation);
     void setZoom(float newZoom);
     float addToZoom(float delta);
@@ -47,7 +51,15 @@ private:
     float animateSpeed = 1.0f;
     float zoomStep = 1.0f;
     float zoom = 1.0f;
+    // The size the offset was centred on.
+    int centredWidth = 0;
+    int centredHeight = 0;
 };
 
-// Opens the 1080 x 720 "Cairnholt" window on monitor 0.
+// The offset that shows the target at the centre of a render target of this size, in whole pixels
+// so that rooms at zoom 1 stay on the pixel grid: (540, 360) for 1080 x 720.
+Vector2 centredOffset(int renderWidth, int renderHeight);
+
+// Opens the 1080 x 720 "Cairnholt" window on monitor 0; the player may resize it. Where it cannot open, IsWindowReady()
+// stays false and the process goes on, for the caller to say why.
 void openGameWindow();

@@ -16,17 +16,44 @@ e2eFail() {
   exit 1
 }
 
-# Kills a program still running when the script ends, whatever the way it ends.
+# Kills a program (and an X server of the script's own) still running when the script ends,
+# whatever the way it ends.
 e2eCleanup() {
   if [ -n "$e2eProgramPid" ] && kill -0 "$e2eProgramPid" 2>/dev/null; then
     kill -9 "$e2eProgramPid" 2>/dev/null
     wait "$e2eProgramPid" 2>/dev/null
+  fi
+  if [ -n "${e2eServerPid:-}" ]; then
+    kill "$e2eServerPid" 2>/dev/null
+    wait "$e2eServerPid" 2>/dev/null
+    e2eServerPid=""
   fi
   [ -n "$e2eShots" ] && rm -rf "$e2eShots"
   e2eShots=""
   return 0
 }
 trap e2eCleanup EXIT
+
+# e2eOwnServer <Xvfb arguments...>: starts an X server of the script's own on a display number
+# the server picks itself (so that servers started at the same time never race for one), and sets
+# e2eServerDisplay to that display (":N") once the server is ready. (Not in a command substitution:
+# the server must be this shell's child.)
+e2eOwnServer() {
+  local numberFile
+  numberFile=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$numberFile" >/dev/null 2>&1 &
+  e2eServerPid=$!
+  local deadline=$((SECONDS + 30))
+  until [ -s "$numberFile" ]; do
+    if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$e2eServerPid" 2>/dev/null; then
+      rm -f "$numberFile"
+      return 1
+    fi
+    sleep 0.1
+  done
+  e2eServerDisplay=":$(tr -d '[:space:]' <"$numberFile")"
+  rm -f "$numberFile"
+}
 
 # e2eWaitFor <seconds> <command...>: runs the command every 0.2 s until it succeeds.
 e2eWaitFor() {

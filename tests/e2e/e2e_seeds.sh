@@ -4,7 +4,8 @@
 # checker's sample of that seed names the same room files; F1 shows the help with the seed and
 # hides it again; Shift+R after a room file is edited shows the edit in the same cell of the same
 # layout; --watch picks an edit up without a key, reports a half-written file with one failure
-# line and picks the file up again when it is whole.
+# line and picks the file up again when it is whole, and follows the room's folder when it is moved
+# away and copied back.
 # Usage: e2e_seeds.sh <cairnholt> <cairnholt_fixed> <source directory holding assets/> <cairnholt_check>
 set -uo pipefail
 here=$(dirname "$0")
@@ -162,6 +163,20 @@ e2eWaitFor 5 seedLinesAtLeast "$seed" 4 || e2eFail "--watch did not pick the who
 e2eWaitFor 30 describedAtLeast 4 || e2eFail "the rebuild of the whole file described no dungeon"
 e2eWaitFor 20 stable watched-whole || e2eFail "the room did not settle"
 [ "$(bodyDiff watched-edit watched-whole)" = 0 ] || e2eFail "the whole file again did not show the edited room"
+echo "step: --watch follows the room's folder when it is moved away and copied back"
+startFolder=$(dirname "$work/$startFile")
+mv "$startFolder" "$startFolder.old" && cp -r "$startFolder.old" "$startFolder"
+e2eWaitFor 5 seedLinesAtLeast "$seed" 5 || e2eFail "--watch did not rebuild after the folder came back"
+e2eWaitFor 30 describedAtLeast 5 || e2eFail "the rebuild after the folder came back described no dungeon"
+cp "$work/start.original" "$startFolder.old/$(basename "$startFile")"  # the folder that left: not watched
+sleep 1
+[ "$(seedLines "$seed")" = 5 ] || e2eFail "an edit in the folder moved away rebuilt the dungeon"
+cp "$work/start.original" "$work/$startFile"
+e2eWaitFor 5 seedLinesAtLeast "$seed" 6 || e2eFail "--watch did not see an edit in the folder copied back"
+e2eWaitFor 30 describedAtLeast 6 || e2eFail "the rebuild after the edit described no dungeon"
+e2eWaitFor 20 stable watched-back || e2eFail "the room did not settle"
+[ "$(bodyDiff watched watched-back)" = 0 ] || e2eFail "the edit in the folder copied back did not show"
+rm -rf "$startFolder.old"
 e2eStop
 [ "$e2eExitStatus" = 0 ] || e2eFail "the game ended with status $e2eExitStatus"
 cp "$work/start.original" "$work/$startFile"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "app/game.h"
@@ -477,6 +479,52 @@ TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
     InputFrame regenerate;
     regenerate.regeneratePressed = true;
     frame(game, regenerate);
+    EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
+    EXPECT_EQ(game.cursorY, game.dungeonManager.startY);
+}
+
+TEST_F(GameNavigation, RebuildKeepsTheCellAcrossAFailedRebuild) {
+    GameOptions options = testOptions(fixture->configPath);
+    options.seed = DungeonSeed{77};
+    Game game(options);
+    const MatrixCase& start = game.dungeonManager.matrix[game.cursorX][game.cursorY];
+    const InputFrame steps[] = {keys(false, true, false, false), keys(false, false, false, true),
+                                keys(true, false, false, false), keys(false, false, true, false)};
+    std::size_t door = 0;
+    while (!start.exits[kSides[door]]) ++door;
+    frame(game, steps[door]);
+    const int x = game.cursorX;
+    const int y = game.cursorY;
+    ASSERT_NE(game.roomIndex, game.dungeonManager.startIndex);
+    InputFrame rebuild;
+    rebuild.rebuildPressed = true;
+
+    // The configuration caught half-written, then whole again; keys pressed meanwhile move nothing.
+    std::ifstream whole(fixture->configPath);
+    const std::string text((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(fixture->configPath) << text.substr(0, text.size() / 2);
+    frame(game, rebuild);
+    ASSERT_FALSE(game.hasDungeon());
+    frame(game, keys(false, false, true, false));
+    frame(game, rebuild);  // still half-written
+    std::ofstream(fixture->configPath) << text;
+    frame(game, rebuild);
+    ASSERT_TRUE(game.hasDungeon());
+    EXPECT_EQ(game.cursorX, x);
+    EXPECT_EQ(game.cursorY, y);
+    EXPECT_EQ(game.roomIndex, y * gridWidth(game.dungeonManager.matrix) + x);
+    EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(x, y).x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(x, y).y);
+
+    // After R a failed dungeon keeps nothing of the one before: the rebuild starts on the start room.
+    InputFrame regenerate;
+    regenerate.regeneratePressed = true;
+    std::ofstream(fixture->configPath) << text.substr(0, text.size() / 2);
+    frame(game, regenerate);
+    ASSERT_FALSE(game.hasDungeon());
+    std::ofstream(fixture->configPath) << text;
+    frame(game, rebuild);
     EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
     EXPECT_EQ(game.cursorY, game.dungeonManager.startY);
 }

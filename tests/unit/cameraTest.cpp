@@ -119,3 +119,49 @@ TEST(CamManagerSetters, WriteTheirFieldAndTheCamera) {
     EXPECT_EQ(camera.getCamera().rotation, 12.0f);
     EXPECT_EQ(camera.getCamera().zoom, 1.0f);
 }
+
+TEST(CamManagerCentring, OffsetIsTheCentreOfTheRenderSizeInWholePixels) {
+    struct Case {
+        int width;
+        int height;
+        Vector2 offset;
+    };
+    const Case cases[] = {
+        {1080, 720, {540.0f, 360.0f}},   // the window as it opens: the offset of every frame today
+        {1920, 1080, {960.0f, 540.0f}},  // full screen
+        {1081, 721, {540.0f, 360.0f}},   // odd sizes keep rooms on the pixel grid
+        {1, 1, {0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const Vector2 offset = centredOffset(c.width, c.height);
+        EXPECT_EQ(offset.x, c.offset.x) << c.width << " x " << c.height;
+        EXPECT_EQ(offset.y, c.offset.y) << c.width << " x " << c.height;
+    }
+}
+
+TEST(CamManagerCentring, FollowsTheRenderSizeWheneverItChangesAndOnlyThen) {
+    CamManager camera = makeCamera();
+    camera.setTarget(Vector2{300.0f, 200.0f});
+    camera.setZoom(1.5f);
+    camera.centreOn(1080, 720);
+    EXPECT_EQ(camera.getCamera().offset.x, 540.0f);
+    camera.centreOn(1920, 1080);  // full screen
+    EXPECT_EQ(camera.getCamera().offset.x, 960.0f);
+    EXPECT_EQ(camera.getCamera().offset.y, 540.0f);
+    // A size without a pixel (a minimised window) keeps the last centre.
+    camera.centreOn(0, 0);
+    camera.centreOn(1920, -5);
+    EXPECT_EQ(camera.getCamera().offset.x, 960.0f);
+    EXPECT_EQ(camera.getCamera().offset.y, 540.0f);
+    // An offset set by hand stays until the size changes again.
+    camera.setOffset({10.0f, 20.0f});
+    camera.centreOn(1920, 1080);
+    EXPECT_EQ(camera.getCamera().offset.x, 10.0f);
+    camera.centreOn(1080, 720);  // back from full screen
+    EXPECT_EQ(camera.getCamera().offset.x, 540.0f);
+    EXPECT_EQ(camera.getCamera().offset.y, 360.0f);
+    // Target, zoom and rotation are the camera's own: centring moves none of them.
+    EXPECT_EQ(camera.getCurrentTarget().x, 300.0f);
+    EXPECT_EQ(camera.getZoom(), 1.5f);
+    expectInSync(camera);
+}
