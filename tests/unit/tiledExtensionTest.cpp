@@ -578,4 +578,59 @@ TEST_F(TiledExtension, SavesNoRoomTheGameRefuses) {
     }
 }
 
+TEST_F(TiledExtension, MakesEveryCellOfADoorSheetADoorAndNamesOneWithout) {
+    TempDir dir;
+    TiledCommandLine tiledTool(dir);
+    // Three cells of floor, the middle one under the first of the four cells of a door sheet.
+    const std::string floor = dir.sheet("floor/stone.png", 16, 16);
+    const std::string gate = dir.sheet("door/gate.png", 32, 32);
+    const std::string room = dir.write("room.json", R"({"size": [3, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
+                                                        floor + R"(", "rows": [[{"tile": 0, "sprites": [")" + floor +
+                                                        R"("]}, {"tile": 1, "sprites": [")" + floor + R"(", ")" + gate +
+                                                        R"("], "properties": {"exit": 0}}, {"tile": 2, "sprites": [")" +
+                                                        floor + R"("]}]]})");
+    const std::string opened = dir.path("opened.tmx");
+    ASSERT_EQ(tiledTool.exportMap("tmx", room, opened), 0) << tiledTool.log;
+    std::string map = readText(opened);
+    const std::regex doorTile(
+        "<tile id=\"([0-9]+)\">\\s*<properties>\\s*<property name=\"exit\" type=\"int\" "
+        "value=\"0\"/>");
+    std::vector<std::string> doorTiles;
+    for (auto found = std::sregex_iterator(map.begin(), map.end(), doorTile); found != std::sregex_iterator(); ++found)
+        doorTiles.push_back((*found)[1].str());
+    EXPECT_EQ(doorTiles, (std::vector<std::string>{"0", "1", "2", "3"})) << map;
+
+    // Tiles 1 to 3 of the door sheet painted over the three cells, the door objects taken away:
+    // three doors, as our import finds them.
+    map = std::regex_replace(map, std::regex("<object [^]*?</object>"), "");
+    std::smatch gateTiles;
+    ASSERT_TRUE(std::regex_search(map, gateTiles, std::regex("<tileset firstgid=\"([0-9]+)\" name=\"gate\""))) << map;
+    const int gid = std::stoi(gateTiles[1].str());
+    map = std::regex_replace(map, std::regex("(<layer id=\"[0-9]+\" name=\"door\"[^>]*>\\s*)<data[^]*?</data>"),
+                             "$1<data encoding=\"csv\">\n" + std::to_string(gid + 1) + "," + std::to_string(gid + 2) +
+                                 "," + std::to_string(gid + 3) + "\n</data>");
+    const std::string painted = dir.write("painted.tmx", map);
+    const std::string saved = dir.path("saved.json");
+    ASSERT_EQ(tiledTool.exportMap("cairnholt", painted, saved), 0) << tiledTool.log;
+    const RoomTiles doors = readRoomTiles(saved);
+    ASSERT_EQ(doors.tiles.size(), 3u);
+    for (const auto& [place, tile] : doors.tiles) EXPECT_EQ(tile.exit, 0) << "column " << place.second;
+    bool newSheets = true;
+    EXPECT_EQ(readText(saved), readText(importedRoom(painted, dir, newSheets)));
+
+    // With "exit" taken from tile 2, both name that tile, once.
+    const std::string without = dir.write(
+        "without.tmx", std::regex_replace(map, std::regex("<tile id=\"2\">\\s*<properties>[^]*?</tile>"), ""));
+    ASSERT_EQ(tiledTool.exportMap("cairnholt", without, saved), 0) << tiledTool.log;
+    const ToolRun run = runTool({"import", without, "--out", dir.path("imported.json")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string named =
+        "tile 2 of tileset \"gate\" has no \"exit\", though other tiles of it do: painted at "
+        "column 1, row 0 of layer \"door\", it marks no door";
+    for (const std::string& said : {tiledTool.log, run.err}) {
+        EXPECT_NE(said.find(named), std::string::npos) << said;
+        EXPECT_EQ(said.find(named), said.rfind(named)) << said;
+    }
+}
+
 }  // namespace

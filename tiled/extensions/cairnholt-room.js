@@ -445,7 +445,7 @@ var cairnholtRoom = (function () {
 
     // The map of a room, as cairnholt_tiled export writes it: one tileset per sheet (marked
     // "variants" when it holds several cells, the map showing the first; a sheet shown only at doors
-    // of one side carries that "exit" on its tile), one tile layer per layer depth named by what it
+    // of one side carries that "exit" on every tile), one tile layer per layer depth named by what it
     // holds, layers drawn whole as image-collection tiles, doors as rectangles on the hidden layer
     // "doors". Unlike the export, the tilesets are the map's own: Tiled saves them where the author
     // says.
@@ -603,7 +603,10 @@ var cairnholtRoom = (function () {
         map.renderOrder = TileMap.RightDown;
         tilesets.forEach(function (tileset, index) {
             var use = doorUses[index];
-            if (use && !use.mixed && use.exit !== null) tileset.tile(0).setProperty("exit", use.exit | 0);
+            // Every cell of a door sheet is a door, so that any of them painted makes one.
+            if (use && !use.mixed && use.exit !== null) {
+                for (var id = 0; id < tileset.tileCount; ++id) tileset.tile(id).setProperty("exit", use.exit | 0);
+            }
             map.addTileset(tileset);
         });
         var names = layerNames(foldersByLayer);
@@ -683,6 +686,27 @@ var cairnholtRoom = (function () {
         return own !== null ? own : exitValue(tileset.property("exit"), 'tileset "' + tileset.name + '"');
     }
 
+    // Warns, once for each tile, of a tile without "exit" painted from a door sheet, as
+    // cairnholt_tiled import warns of it: a tileset of which some tile marked "variants" carries
+    // "exit". The game draws any cell of such a sheet where one is painted, so every marked tile of it
+    // looks like that door.
+    // By tileset: null for no door sheet, else the ids warned of. Set anew for every map saved.
+    var doorSheets = new Map();
+    function warnOfDoorlessDoorTile(tile, tileset, layer, column, row) {
+        if (!doorSheets.has(tileset)) {
+            var isDoorSheet = tileset.tiles.some(function (other) {
+                return plainValue(other.property("exit")) !== undefined && isMarkedVariant(tileset, other.id);
+            });
+            doorSheets.set(tileset, isDoorSheet ? new Set() : null);
+        }
+        var warned = doorSheets.get(tileset);
+        if (warned === null || warned.has(tile.id) || !isMarkedVariant(tileset, tile.id)) return;
+        warned.add(tile.id);
+        warn("tile " + tile.id + ' of tileset "' + tileset.name + '" has no "exit", though other tiles of it do: ' +
+             "painted at column " + column + ", row " + row + ' of layer "' + layer.name +
+             '", it marks no door (give it "exit" as the others have)');
+    }
+
     function isMarkedVariant(tileset, id) {
         var tile = tileset.tile(id);
         var own = tile ? variantsValue(tile.property("variants"), "tile " + id + ' of tileset "' + tileset.name + '"')
@@ -760,6 +784,7 @@ var cairnholtRoom = (function () {
         if (cell.rotatedHexagonal120) refuse(what + " uses the hexagonal rotation flag");
         var tileset = tilesetOf(tile);
         var exit = tileExit(tile, tileset);
+        if (exit === null) warnOfDoorlessDoorTile(tile, tileset, layer, column, row);
         var shown = tile;
         if (tile.frames && tile.frames.length > 0) {
             warn("tile " + tile.id + ' of tileset "' + tileset.name + '" is animated: taken as its first frame');
@@ -834,6 +859,7 @@ var cairnholtRoom = (function () {
                    kMaxTileSide);
         }
         var roomPath = absolutePath(fileName);
+        doorSheets = new Map();
         var found = {tileLayers: [], objects: []};
         collectLayers(map, true, {x: 0, y: 0}, found);
         var tilesetOf = tilesetFinder(map);
