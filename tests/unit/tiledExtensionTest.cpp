@@ -4,6 +4,7 @@
 // cairnholt_tiled export writes, and a map that needs new sheets is refused with nothing written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/roomTiles.h"
 #include "support/testSupport.h"
@@ -630,6 +633,110 @@ TEST_F(TiledExtension, MakesEveryCellOfADoorSheetADoorAndNamesOneWithout) {
     for (const std::string& said : {tiledTool.log, run.err}) {
         EXPECT_NE(said.find(named), std::string::npos) << said;
         EXPECT_EQ(said.find(named), said.rfind(named)) << said;
+    }
+}
+
+// --- The project's commands ---
+
+// The build folder of this test, whose tools the commands run instead of building a release.
+std::string thisBuild() { return fs::canonical("/proc/self/exe").parent_path().parent_path().string(); }
+
+struct CommandRun {
+    int status = 0;
+    std::string out;
+    std::string err;  // what Tiled shows in its Issues view
+};
+
+// Runs `bash ARGUMENTS` from `folder` as Tiled runs a command of the project (its variables
+// replaced), with the tools of `buildDir`.
+CommandRun runCommand(const TempDir& dir, const std::string& arguments, const std::string& folder,
+                      const std::string& buildDir = thisBuild()) {
+    const std::string command = "cd '" + folder + "' && env CAIRNHOLT_BUILD_DIR='" + buildDir + "' bash " + arguments +
+                                " >'" + dir.path("out") + "' 2>'" + dir.path("err") + "'";
+    CommandRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readText(dir.path("out"));
+    run.err = readText(dir.path("err"));
+    return run;
+}
+
+// The project's command of this name, its arguments with Tiled's variables replaced.
+std::string projectCommand(const std::string& name, const std::string& mapFile = "") {
+    const std::string projectPath = fs::absolute("assets/mapData").string();
+    const nlohmann::json project = nlohmann::json::parse(readText("assets/mapData/cairnholt.tiled-project"));
+    for (const nlohmann::json& command : project["commands"]) {
+        if (command["name"] != name) continue;
+        EXPECT_EQ(command["command"], "bash");
+        EXPECT_EQ(command["workingDirectory"], "%projectpath/../..");
+        std::string arguments = command["arguments"].get<std::string>();
+        arguments = std::regex_replace(arguments, std::regex("%projectpath"), projectPath);
+        return std::regex_replace(arguments, std::regex("%mapfile"), "\"" + mapFile + "\"");
+    }
+    ADD_FAILURE() << "the project has no command \"" << name << "\"";
+    return "";
+}
+
+// Every line of `text` is a finding that Tiled can take to its file; their number.
+std::size_t findingLines(const std::string& text) {
+    std::istringstream lines(text);
+    std::size_t count = 0;
+    const std::regex finding("[^:]+:[0-9]+:[0-9]+: (error|warning): .+");
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, finding)) << line;
+    return count;
+}
+
+TEST(TiledProjectCommands, PrintOnlyFindingsWhereTiledShowsIssues) {
+    const std::string root = fs::current_path().string();
+    {
+        SCOPED_TRACE("Check rooms on the shipped data: no issue at all");
+        TempDir dir;
+        const CommandRun run = runCommand(dir, projectCommand("Check rooms"), root);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("[CHECK] assets/mapData/maps/basicDungeon/config.json"), std::string::npos) << run.out;
+    }
+    {
+        SCOPED_TRACE("the checker's findings: each an issue, its tables on the Console");
+        TempDir dir;
+        const CommandRun run =
+            runCommand(dir, root + "/scripts/tiledCommand check tests/fixtures/check/config_shortExits.json", root);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(findingLines(run.err), 4u) << run.err;
+        EXPECT_NE(run.err.find("tests/fixtures/check/config_shortExits.json:5:58: error: "), std::string::npos);
+        EXPECT_NE(run.out.find("doors  mask"), std::string::npos) << run.out;
+    }
+    {
+        SCOPED_TRACE("Import into Cairnholt: a map refused, and one imported");
+        TempDir dir;
+        const std::string sheet = fs::absolute(kMissingSheet).string();
+        const std::string refused =
+            dir.write("seventeen.tmx", layeredMap(2, 1, 17, {sheet}, [](int, int) { return 0; }));
+        CommandRun run = runCommand(dir, projectCommand("Import into Cairnholt", refused), root);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(findingLines(run.err), 1u) << run.err;
+        EXPECT_NE(run.err.find(refused + ":"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("more than the 16 layers a tile may have"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.path("seventeen.json")));
+
+        const std::string plain = dir.write("plain.tmx", layeredMap(2, 1, 1, {sheet}, [](int, int) { return 0; }));
+        run = runCommand(dir, projectCommand("Import into Cairnholt", plain), root);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("imported "), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(dir.path("plain.json")));
+    }
+    {
+        SCOPED_TRACE("a build that fails: one issue, naming its log");
+        TempDir dir;
+        fs::create_directories(dir.path("unconfigured"));
+        const CommandRun run = runCommand(dir, projectCommand("Check rooms"), root, dir.path("unconfigured"));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(findingLines(run.err), 1u) << run.err;
+        EXPECT_NE(
+            run.err.find(dir.path("unconfigured/tiledCommand.log") + ":1:1: error: building cairnholt_check failed"),
+            std::string::npos)
+            << run.err;
     }
 }
 
