@@ -1103,6 +1103,72 @@ var cairnholtRoom = (function () {
                '  "rows": ' + (rowTexts.length === 0 ? "[]" : "[\n" + rowTexts.join(",\n") + "\n  ]") + "\n}\n";
     }
 
+    // --- The Cairnholt commands of the Map menu ---
+
+    // Runs a tool on the data this extension came with, as the project's commands do, and shows
+    // each finding it prints (FILE:LINE:COLUMN: error|warning: MESSAGE) in the Issues view, where
+    // activating it opens the file; the rest goes to the Console. From the repository the tool runs
+    // through scripts/tiledCommand, which builds it first where needed; installed, through its
+    // launcher cairnholt-TOOL.
+    var kFinding = /^(.+?):([0-9]+):([0-9]+): (error|warning): (.*)$/;
+    function runTool(tool, args) {
+        var root = extensionDataRoot();
+        if (root === null) {
+            tiled.error("Cairnholt: the data this extension came with cannot be found");
+            return;
+        }
+        var process = new Process();
+        process.workingDirectory = root;
+        var script = joined(root, "scripts/tiledCommand");
+        // A tool that finds errors exits with a status of its own, which is no failure to run it.
+        var status = File.exists(script) ? process.exec("bash", [script, tool].concat(args), false)
+                                         : process.exec("cairnholt-" + tool, args, false);
+        var output = (process.readStdOut() + "\n" + process.readStdErr()).split("\n");
+        var findings = 0;
+        output.forEach(function (line) {
+            var found = kFinding.exec(line);
+            if (found === null) {
+                if (line !== "") tiled.log(line);
+                return;
+            }
+            ++findings;
+            var file = joined(root, found[1]);
+            var where = file + ", line " + found[2] + ", column " + found[3];
+            var open = function () {
+                var asset = null;
+                try {
+                    asset = tiled.open(file);
+                } catch (error) {
+                    asset = null;
+                }
+                if (!asset) tiled.alert("Tiled cannot open " + where + ": open it in a text editor.", "Cairnholt");
+            };
+            if (found[4] === "error") tiled.error(line, open);
+            else tiled.warn(line, open);
+        });
+        tiled.log("Cairnholt: " + tool + " finished with status " + status + ", " + findings + " finding" +
+                  (findings === 1 ? "" : "s") + " in the Issues view");
+    }
+
+    function registerCommands() {
+        var check = tiled.registerAction("CairnholtCheckRooms", function () { runTool("check", []); });
+        check.text = "Check Cairnholt Rooms";
+        var importer = tiled.registerAction("CairnholtImport", function () {
+            var asset = tiled.activeAsset;
+            if (!asset || !asset.isTileMap || asset.fileName === "") {
+                tiled.alert("Save the map as TMX or TMJ first: Import into Cairnholt imports the map being edited.",
+                            "Cairnholt");
+                return;
+            }
+            if (asset.modified) tiled.trigger("Save");
+            runTool("tiled", ["import", asset.fileName]);
+        });
+        importer.text = "Import into Cairnholt";
+        tiled.extendMenu("Map", [{separator: true}, {action: "CairnholtImport"}, {action: "CairnholtCheckRooms"}]);
+    }
+    // Tiled's command line has no menus; there the format alone is wanted.
+    if (tiled.menus.indexOf("Map") >= 0) registerCommands();
+
     // --- The format ---
 
     function messageOf(error) {
