@@ -83,11 +83,11 @@ file(RELATIVE_PATH CAIRNHOLT_PROJECT_TO_BIN /root/${CAIRNHOLT_INSTALL_DATADIR}/a
 string(JSON commandCount LENGTH "${tiledProject}" commands)
 math(EXPR lastCommand "${commandCount} - 1")
 foreach(index RANGE ${lastCommand})
-  # In the repository a command runs "scripts/run TOOL ARGUMENTS...", which builds the tools first;
-  # installed, it runs the launcher cairnholt-TOOL with the same arguments.
+  # In the repository a command runs "scripts/tiledCommand TOOL ARGUMENTS...", which builds the
+  # tools first; installed, it runs the launcher cairnholt-TOOL with the same arguments.
   string(JSON arguments GET "${tiledProject}" commands ${index} arguments)
-  if(NOT arguments MATCHES "^%projectpath/\\.\\./\\.\\./scripts/run ([a-z]+)(.*)$")
-    message(FATAL_ERROR "the Tiled project's command \"${arguments}\" does not run scripts/run")
+  if(NOT arguments MATCHES "^%projectpath/\\.\\./\\.\\./scripts/tiledCommand ([a-z]+)(.*)$")
+    message(FATAL_ERROR "the Tiled project's command \"${arguments}\" does not run scripts/tiledCommand")
   endif()
   string(JSON tiledProject SET "${tiledProject}" commands ${index} arguments
     "\"%projectpath/${CAIRNHOLT_PROJECT_TO_BIN}/cairnholt-${CMAKE_MATCH_1}${CMAKE_MATCH_2}\"")

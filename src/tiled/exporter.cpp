@@ -438,9 +438,10 @@ private:
             image.append_attribute("source") = tileset.imagePath.c_str();
             image.append_attribute("width") = tileset.imageWidth;
             image.append_attribute("height") = tileset.imageHeight;
-            if (tileset.exit) {
+            // Every cell of a door sheet is a door, so that any of them painted makes one.
+            for (int id = 0; tileset.exit && id < tileset.tileCount; ++id) {
                 pugi::xml_node tile = node.append_child("tile");
-                tile.append_attribute("id") = 0;
+                tile.append_attribute("id") = id;
                 appendExit(tile);
             }
         }

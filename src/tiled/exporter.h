@@ -1,6 +1,6 @@
 // Turning a room file into a Tiled map that Tiled draws as the game draws the room: one external
 // tileset (.tsx) per sheet, shared by the maps of a folder (marked "variants" when it holds several
-// cells, of which the map shows the first; a door sheet with "exit" on its tile), one tile layer per
+// cells, of which the map shows the first; a door sheet with "exit" on every tile), one tile layer per
 // layer depth named by what it holds, layers drawn whole as image-collection tiles, doors as
 // rectangle objects with an "exit" property on a hidden object layer.
 #pragma once

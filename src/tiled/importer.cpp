@@ -236,6 +236,13 @@ ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, co
     return frames;
 }
 
+// Whether a tile is marked "variants", by itself or by its tileset.
+bool markedVariant(const Tileset& tileset, int tileId) {
+    const auto tile = tileset.tiles.find(tileId);
+    if (tile != tileset.tiles.end() && tile->second.properties.variants) return *tile->second.properties.variants;
+    return tileset.properties.variants.value_or(false);
+}
+
 std::optional<int> tileExit(const Tileset& tileset, int tileId) {
     const auto tile = tileset.tiles.find(tileId);
     if (tile != tileset.tiles.end() && tile->second.properties.exit) return tile->second.properties.exit;
@@ -327,6 +334,10 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
     std::vector<Placement> placements;
     std::set<const TileInfo*> animationsWarned;
     std::set<const Tileset*> sizesWarned;
+    // Door sheets: tilesets of which some tile marked "variants" carries "exit". The game draws any
+    // cell of such a sheet where one is painted, so every marked tile of it looks like that door.
+    std::map<const Tileset*, bool> doorSheets;
+    std::set<std::pair<const Tileset*, int>> doorsWarned;
     for (int layerIndex = 0; layerIndex < static_cast<int>(map.layers.size()); ++layerIndex) {
         const TileLayer& layer = map.layers[static_cast<std::size_t>(layerIndex)];
         const int offsetX = wholeOffset(layer.offsetX, layer, "an x");
@@ -357,6 +368,21 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 placement.opacity = layer.opacity;
                 placement.tint = layer.tint;
                 placement.exit = tileExit(*tileset, placement.tileId);
+                const auto [sheet, added] = doorSheets.emplace(tileset, false);
+                if (added) {
+                    sheet->second = std::any_of(tileset->tiles.begin(), tileset->tiles.end(), [&](const auto& tile) {
+                        return tile.second.properties.exit.has_value() && markedVariant(*tileset, tile.first);
+                    });
+                }
+                if (!placement.exit && sheet->second && markedVariant(*tileset, placement.tileId) &&
+                    doorsWarned.emplace(tileset, placement.tileId).second) {
+                    warnings.add(tileset->where,
+                                 "tile " + std::to_string(placement.tileId) + " of tileset \"" + tileset->name +
+                                     "\" has no \"exit\", though other tiles of it do: painted at "
+                                     "column " +
+                                     std::to_string(column) + ", row " + std::to_string(row) + " of layer \"" +
+                                     layer.name + "\", it marks no door (give it \"exit\" as the others have)");
+                }
                 const int shown = shownTileId(*tileset, placement.tileId, layer.where, animationsWarned, warnings);
                 placement.source = sourceOf(*tileset, shown, images, layer.where);
                 // One entry for each animated tile of a layer, listing every cell that shows it.
@@ -500,11 +526,7 @@ private:
 // The tiles of a tileset that are interchangeable with `tileId`, in id order; empty when the tile
 // is not marked "variants".
 std::vector<int> variantGroupOf(const Tileset& tileset, int tileId, const Pixels* image) {
-    const auto marked = [&tileset](int id) {
-        const auto tile = tileset.tiles.find(id);
-        if (tile != tileset.tiles.end() && tile->second.properties.variants) return *tile->second.properties.variants;
-        return tileset.properties.variants.value_or(false);
-    };
+    const auto marked = [&tileset](int id) { return markedVariant(tileset, id); };
     if (!marked(tileId)) return {};
     std::vector<int> group;
     if (!tileset.imagePath.empty()) {
@@ -881,13 +903,7 @@ private:
     // the one group, so the group of any marked tile is the tileset's.
     const std::vector<int>& variantGroup(const Tileset& tileset, int tileId, const Pixels* image) {
         static const std::vector<int> none;
-        const auto marked = [&tileset](int id) {
-            const auto tile = tileset.tiles.find(id);
-            if (tile != tileset.tiles.end() && tile->second.properties.variants)
-                return *tile->second.properties.variants;
-            return tileset.properties.variants.value_or(false);
-        };
-        if (!marked(tileId)) return none;
+        if (!markedVariant(tileset, tileId)) return none;
         auto known = variantGroups.find(&tileset);
         if (known == variantGroups.end())
             known = variantGroups.emplace(&tileset, variantGroupOf(tileset, tileId, image)).first;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/finding.h"
 #include "support/testSupport.h"
 #include "support/tiledToolRun.h"
 #include "tiled/exporter.h"
@@ -174,6 +175,61 @@ TEST(TiledExport, PaintingADoorTileMakesADoorAndLayersSayWhatTheyHold) {
     map.replace(static_cast<std::size_t>(door.position(0)), static_cast<std::size_t>(door.length(0)),
                 "\n0," + gid + "," + gid + "\n");
     EXPECT_EQ(exitsOfImported(dir, map), (std::vector<int>{-1, 0, 0}));
+}
+
+// A room of three cells in a row: floor everywhere, and over the middle cell the first of the four
+// cells of a door sheet, which is the door up.
+std::string writeFourCellDoorRoom(const TempDir& dir) {
+    dir.sheet("art/floor/stone.png", 16, 16);
+    dir.sheet("art/door/gate.png", 32, 32);
+    const std::string floor = dir.path("art/floor/stone.png");
+    ordered_json room;
+    room["size"] = {3, 1};
+    room["sizeTile"] = {16, 16};
+    room["defaultTexture"] = floor;
+    room["rows"] = ordered_json::array({ordered_json::array(
+        {{{"tile", 0}, {"sprites", {floor}}},
+         {{"tile", 1}, {"sprites", {floor, dir.path("art/door/gate.png")}}, {"properties", {{"exit", 0}}}},
+         {{"tile", 2}, {"sprites", {floor}}}})});
+    return dir.write("room.json", room.dump(1));
+}
+
+TEST(TiledExport, EveryCellOfADoorSheetIsADoorAndOneWithoutExitIsNamed) {
+    TempDir dir;
+    const std::string room = writeFourCellDoorRoom(dir);
+    fs::create_directories(dir.path("maps"));
+    ASSERT_EQ(runTool({"export", room, "--out", dir.path("maps/room.tmx")}).status, 0);
+    const std::string gate = readText(dir.path("maps/gate.tsx"));
+    for (int id = 0; id < 4; ++id) {
+        EXPECT_NE(gate.find("<tile id=\"" + std::to_string(id) +
+                            "\">\n  <properties>\n   <property name=\"exit\" type=\"int\" value=\"0\""),
+                  std::string::npos)
+            << "tile " << id << ": " << gate;
+    }
+    // Tiles 1 to 3 of the door sheet painted over the three cells, the door objects taken away.
+    std::string map = std::regex_replace(readText(dir.path("maps/room.tmx")), std::regex("<object [^]*?</object>"), "");
+    std::smatch door;
+    ASSERT_TRUE(std::regex_search(map, door, std::regex("\n0,([0-9]+),0\n"))) << map;
+    const int gid = std::stoi(door[1].str());
+    map.replace(static_cast<std::size_t>(door.position(0)), static_cast<std::size_t>(door.length(0)),
+                "\n" + std::to_string(gid + 1) + "," + std::to_string(gid + 2) + "," + std::to_string(gid + 3) + "\n");
+    EXPECT_EQ(exitsOfImported(dir, map), (std::vector<int>{0, 0, 0}));
+
+    // A door sheet with a cell left without "exit" (as exports once wrote them): that cell is named.
+    const std::string painted = dir.write("maps/painted.tmx", map);
+    std::ofstream(dir.path("maps/gate.tsx"))
+        << std::regex_replace(gate, std::regex("<tile id=\"2\">[^]*?</tile>\n"), "");
+    tiled::Warnings warnings;
+    const tiled::ImportedRoom imported =
+        tiled::buildRoom(tiled::readMap(painted, warnings), dir.path("sheets"), warnings);
+    EXPECT_EQ(imported.exitMask, 1);
+    std::string said;
+    for (const Finding& warning : warnings.list) said += warning.message + "\n";
+    EXPECT_NE(said.find("tile 2 of tileset \"gate\" has no \"exit\", though other tiles of it do: painted at column 1, "
+                        "row 0 of layer \"door\", it marks no door"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("tile 1 of"), std::string::npos) << said;
 }
 
 }  // namespace

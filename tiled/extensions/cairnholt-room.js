@@ -2,18 +2,31 @@
 // map back as a room file, by the rules of cairnholt_tiled (export when reading, import when
 // writing). A map that only that tool can turn into a room (one that needs new sheets drawn:
 // flips, opacity, tints, single cells of a sheet, tiles under or over a large tile) is refused
-// with the reason, and nothing is written.
+// with the reason, and nothing is written. Both ways keep to the game's budgets: a room or sheet
+// file is opened only when it is a regular file within its bytes, a sheet decoded only when its
+// header declares pixels within the budgets left, and a map whose room the game would refuse is not
+// saved.
 //
 // Room files name their sheets relative to the data root, the folder holding assets/mapData that
 // the game runs from; the root of a room is the nearest folder above it that holds assets/mapData.
 "use strict";
 
 var cairnholtRoom = (function () {
-    // The game's bounds on a room file (src/tilemap/mapFile.h).
+    // The game's bounds on a room file and budgets for its sheets, as src/tilemap/mapFile.h,
+    // buildBudget.h and sheetStore.h set them. Generated: the extension's unit test prints this
+    // block from those headers and fails while the two differ.
+    // BEGIN GENERATED LIMITS
     var kMaxMapSide = 256;
     var kMaxTileSide = 4096;
     var kMaxTileLayers = 16;
-    var kMaxRowEntries = kMaxMapSide;
+    var kMaxRowEntries = 256;
+    var kMaxRoomFileBytes = 4194304;
+    var kMaxRoomLayers = 65536;
+    var kMaxDungeonTextures = 16384;
+    var kMaxSheetFileBytes = 67108864;
+    var kMaxSheetPixels = 16777216;
+    var kMaxDecodedSheetPixels = 25165824;
+    // END GENERATED LIMITS
     var kSideCount = 4;
     // The image a layer shows where its sheet cannot be read, relative to the data root.
     var kMissingTexturePath = "assets/mapData/assets/default/Missing.png";
@@ -140,6 +153,144 @@ var cairnholtRoom = (function () {
         return root;
     }
 
+    // --- Files, looked at before they are opened ---
+
+    // What each path names, links followed, asked of bash in one run with the paths on its standard
+    // input (never on a command line): "f" a regular file, "d" a folder, "p" a FIFO, "c" or "b" a
+    // device, "S" a socket, "m" nothing. Only a regular file is opened: opening a FIFO waits for a
+    // writer, and Tiled would wait with it.
+    var kKindWords = {d: "is a directory", p: "is a FIFO", c: "is a character device", b: "is a block device",
+                      S: "is a socket"};
+    var kKindScript = 'while IFS= read -r -d "" path; do ' +
+                      'if [ -f "$path" ]; then printf f; elif [ -d "$path" ]; then printf d; ' +
+                      'elif [ -p "$path" ]; then printf p; elif [ -c "$path" ]; then printf c; ' +
+                      'elif [ -b "$path" ]; then printf b; elif [ -S "$path" ]; then printf S; ' +
+                      "else printf m; fi; done";
+    function fileKinds(paths) {
+        // A path holding a NUL names no file.
+        var asked = paths.filter(function (path) { return path.indexOf("\0") < 0; });
+        var answers = "";
+        if (asked.length > 0) {
+            var process = new Process();
+            if (!process.start("bash", ["-c", kKindScript])) refuse("cannot run bash to look at the room's files");
+            process.write(asked.join("\0") + "\0");
+            process.closeWriteChannel();
+            if (!process.waitForFinished(60000) || process.exitCode !== 0) {
+                refuse("cannot look at the room's files: " + process.readStdErr().trim());
+            }
+            answers = process.readStdOut();
+            if (answers.length !== asked.length) refuse("cannot look at the room's files");
+        }
+        var next = 0;
+        return paths.map(function (path) { return path.indexOf("\0") < 0 ? answers.charAt(next++) : "m"; });
+    }
+
+    function bigEndian32(bytes, at) {
+        return ((bytes[at] << 24) >>> 0) + (bytes[at + 1] << 16) + (bytes[at + 2] << 8) + bytes[at + 3];
+    }
+    function littleEndian32(bytes, at) {
+        return ((bytes[at + 3] << 24) >>> 0) + (bytes[at + 2] << 16) + (bytes[at + 1] << 8) + bytes[at];
+    }
+    function littleEndian16(bytes, at) {
+        return (bytes[at + 1] << 8) + bytes[at];
+    }
+    function startsWith(bytes, signature) {
+        if (bytes.length < signature.length) return false;
+        for (var at = 0; at < signature.length; ++at) {
+            if (bytes[at] !== signature.charCodeAt(at)) return false;
+        }
+        return true;
+    }
+
+    // The size an image file's header declares, for the formats the game decodes (PNG, GIF, BMP,
+    // QOI, DDS), as the game reads it; null for any other file, which the game cannot decode.
+    function declaredSize(bytes) {
+        var size = function (width, height) { return {width: width, height: height, pixels: width * height}; };
+        if (startsWith(bytes, "\x89PNG\r\n\x1a\n") && bytes.length >= 24) {
+            return size(bigEndian32(bytes, 16), bigEndian32(bytes, 20));
+        }
+        if ((startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) && bytes.length >= 10) {
+            return size(littleEndian16(bytes, 6), littleEndian16(bytes, 8));
+        }
+        if (startsWith(bytes, "BM") && bytes.length >= 26) {
+            if (littleEndian32(bytes, 14) === 12) return size(littleEndian16(bytes, 18), littleEndian16(bytes, 20));
+            // A negative height means rows stored top to bottom.
+            return size(littleEndian32(bytes, 18), Math.abs(littleEndian32(bytes, 22) | 0));
+        }
+        if (startsWith(bytes, "qoif") && bytes.length >= 12) return size(bigEndian32(bytes, 4), bigEndian32(bytes, 8));
+        if (startsWith(bytes, "DDS ") && bytes.length >= 20) {
+            return size(littleEndian32(bytes, 16), littleEndian32(bytes, 12));
+        }
+        return null;
+    }
+
+    // The length and first bytes of a regular file, or null where it cannot be opened.
+    function fileStart(path, count) {
+        try {
+            var file = new BinaryFile(path, BinaryFile.ReadOnly);
+            var length = file.size;
+            var bytes = new Uint8Array(file.read(count));
+            file.close();
+            return {length: length, bytes: bytes};
+        } catch (error) {
+            return null;
+        }
+    }
+
+    // Sheets let in as the game lets them in: a regular file within a sheet's bytes whose header
+    // declares at most a sheet's pixels, decoded while the pixels decoded for the room stay within
+    // the game's budget for one dungeon. Anything else shows the missing image; `admit` gives the
+    // reason where the game reports one.
+    function SheetGate() {
+        this.pixelsLeft = kMaxDecodedSheetPixels;
+    }
+    // {width, height} of the image at path, a regular file (kind "f"), or {refusal} or null. The
+    // missing image is `exempt` from the room's pixels, so that it still stands in once they are used.
+    SheetGate.prototype.admit = function (path, kind, exempt) {
+        if (kind !== "f") return kKindWords[kind] && kind !== "d" ? {refusal: kKindWords[kind]} : null;
+        var start = fileStart(path, 26);
+        if (start === null) return null;
+        if (start.length > kMaxSheetFileBytes) {
+            return {refusal: "is " + start.length + " bytes long, more than the " + kMaxSheetFileBytes +
+                             " bytes a sheet may hold"};
+        }
+        var declared = declaredSize(start.bytes);
+        if (declared === null) return null;
+        if (declared.pixels > kMaxSheetPixels) {
+            return {refusal: "declares " + declared.pixels + " pixels, more than the " + kMaxSheetPixels +
+                             " a sheet may hold"};
+        }
+        if (!exempt && declared.pixels > this.pixelsLeft) {
+            return {refusal: "is not decoded: its " + declared.pixels +
+                             " pixels would pass the dungeon's budget of decoded sheet pixels"};
+        }
+        var image = new Image(path);
+        if (image.width <= 0 || image.height <= 0) return null;
+        // What the header did not tell still cannot pass the budgets.
+        var decoded = image.width * image.height;
+        var left = exempt ? kMaxSheetPixels : Math.min(kMaxSheetPixels, this.pixelsLeft);
+        if (decoded > left) return {refusal: "decodes to " + decoded + " pixels, past the budget of " + left + " it had left"};
+        if (!exempt) this.pixelsLeft -= decoded;
+        return {width: image.width, height: image.height};
+    };
+
+    // The text of a room file, which must be a regular file within a room file's bytes.
+    function readRoomFile(roomPath) {
+        var kind = fileKinds([roomPath])[0];
+        if (kind === "m") refuse("cannot open it: no such file");
+        if (kind !== "f") refuse("cannot open it: it " + kKindWords[kind]);
+        var start = fileStart(roomPath, 0);
+        if (start === null) refuse("cannot open it");
+        if (start.length > kMaxRoomFileBytes) {
+            refuse("the game cannot load this room: it is " + start.length + " bytes long, more than the " +
+                   kMaxRoomFileBytes + " bytes a room file may hold");
+        }
+        var file = new TextFile(roomPath, TextFile.ReadOnly);
+        var text = file.readAll();
+        file.close();
+        return text;
+    }
+
     // --- Reading a room by the game's rules ---
 
     // A whole number as the game reads it: fractions truncated toward zero, booleans as 1 and 0.
@@ -228,6 +379,14 @@ var cairnholtRoom = (function () {
         if (!Array.isArray(rows)) refuse('"rows" must be a list of rows');
         if (rows.length > kMaxMapSide) refuse('"rows" holds more than ' + kMaxMapSide + " rows");
         room.tiles = [];
+        var layers = 0;
+        var add = function (tile) {
+            layers += tile.sprites.length;
+            if (layers > kMaxRoomLayers) {
+                refuse("the room has more than the " + kMaxRoomLayers + " layers the game builds for a room");
+            }
+            room.tiles.push(tile);
+        };
         rows.forEach(function (row, rowNumber) {
             if (!Array.isArray(row)) refuse("row " + rowNumber + " must be a list of tile entries");
             if (row.length > kMaxRowEntries) {
@@ -237,13 +396,13 @@ var cairnholtRoom = (function () {
             for (var index = 0; index < row.length && last + 1 < room.width; ++index) {
                 var tile = buildTile(row[index], false, -1, rowNumber, defaultTexture);
                 for (var column = last + 1; column < tile.column; ++column) {
-                    room.tiles.push(buildTile(row[index], true, column, rowNumber, defaultTexture));
+                    add(buildTile(row[index], true, column, rowNumber, defaultTexture));
                 }
                 last = tile.column;
-                room.tiles.push(tile);
+                add(tile);
             }
             for (var rest = last + 1; rest < room.width; ++rest) {
-                room.tiles.push(buildTile(document, true, rest, rowNumber, defaultTexture));
+                add(buildTile(document, true, rest, rowNumber, defaultTexture));
             }
         });
         return room;
@@ -251,10 +410,14 @@ var cairnholtRoom = (function () {
 
     // --- Room to map ---
 
+    // The size of an image a map shows, within the game's budgets for one sheet.
+    var imageSizes = {};
     function imageSize(path) {
-        if (!File.exists(path)) return null;
-        var image = new Image(path);
-        return image.width > 0 && image.height > 0 ? {width: image.width, height: image.height} : null;
+        if (imageSizes[path] === undefined) {
+            var found = new SheetGate().admit(path, fileKinds([path])[0], true);
+            imageSizes[path] = found !== null && found.refusal === undefined ? found : null;
+        }
+        return imageSizes[path];
     }
 
     // What a layer holds, as cairnholt_tiled export names it: the folders of its sheets ("floor",
@@ -282,15 +445,13 @@ var cairnholtRoom = (function () {
 
     // The map of a room, as cairnholt_tiled export writes it: one tileset per sheet (marked
     // "variants" when it holds several cells, the map showing the first; a sheet shown only at doors
-    // of one side carries that "exit" on its tile), one tile layer per layer depth named by what it
+    // of one side carries that "exit" on every tile), one tile layer per layer depth named by what it
     // holds, layers drawn whole as image-collection tiles, doors as rectangles on the hidden layer
     // "doors". Unlike the export, the tilesets are the map's own: Tiled saves them where the author
     // says.
     function roomToMap(fileName) {
         var roomPath = absolutePath(fileName);
-        var file = new TextFile(roomPath, TextFile.ReadOnly);
-        var text = file.readAll();
-        file.close();
+        var text = readRoomFile(roomPath);
         var document;
         try {
             document = JSON.parse(text);
@@ -300,19 +461,72 @@ var cairnholtRoom = (function () {
         var room = readRoom(document);
         var root = readingRoot(roomPath);
 
+        // Every sheet is looked at, and the room's layer pictures counted, before any is decoded.
+        var sheets = [];
+        var shownWhole = {};
+        room.tiles.forEach(function (tile) {
+            tile.sprites.forEach(function (sheet, layer) {
+                var whole = tile.raw[layer];
+                var key = (whole ? "whole:" : "cell:") + sheet;
+                if (shownWhole[key] !== undefined) return;
+                shownWhole[key] = whole;
+                sheets.push({sheet: sheet, whole: whole, path: joined(root, sheet)});
+            });
+        });
+        var kinds = fileKinds(sheets.map(function (entry) { return entry.path; }));
+        var regular = kinds.filter(function (kind) { return kind === "f"; }).length;
+        if (regular > kMaxDungeonTextures) {
+            refuse("the game cannot load this room: it shows " + regular + " layer pictures, more than the " +
+                   kMaxDungeonTextures + " a dungeon may show");
+        }
+        var kindOf = {};
+        sheets.forEach(function (entry, index) { kindOf[entry.path] = kinds[index]; });
+        var gate = new SheetGate();
+        var admitted = {};
+        var unreadable = 0;
+        var kMissingNamed = 10;  // unreadable sheets named one by one, the rest counted
+        var admittedSheet = function (sheet) {
+            var path = joined(root, sheet);
+            if (admitted[path] !== undefined) return admitted[path];
+            var found = gate.admit(path, kindOf[path] !== undefined ? kindOf[path] : fileKinds([path])[0],
+                                   sheet === kMissingTexturePath);
+            if (found === null || found.refusal !== undefined) {
+                if (++unreadable <= kMissingNamed) {
+                    warn('sheet "' + sheet + '" ' + (found !== null ? found.refusal : "cannot be read") +
+                         ": shown as the missing image, as the game shows it");
+                }
+                found = null;
+            } else {
+                found.path = path;
+            }
+            admitted[path] = found;
+            return found;
+        };
+
         var tilesets = [];
         var byKey = {};
+        var missing = null;
+        var indexOf = new Map();
         var tilesetOf = function (sheet, whole) {
             var key = (whole ? "whole:" : "cell:") + sheet;
             if (byKey[key] !== undefined) return tilesets[byKey[key]];
-            var imagePath = joined(root, sheet);
-            var size = imageSize(imagePath);
-            if (size === null) {
-                warn('sheet "' + sheet + '" cannot be read: shown as the missing image, as the game shows it');
-                imagePath = joined(root, kMissingTexturePath);
-                size = imageSize(imagePath);
-                if (size === null) refuse('neither "' + sheet + '" nor the missing image can be read');
+            var found = admittedSheet(sheet);
+            if (found === null) {
+                // Every unreadable sheet shows the one missing image, as in the game.
+                if (missing === null) {
+                    missing = admittedSheet(kMissingTexturePath);
+                    if (missing === null) refuse('neither "' + sheet + '" nor the missing image can be read');
+                }
+                found = missing;
+                var missingKey = (whole ? "whole:" : "cell:") + kMissingTexturePath;
+                if (byKey[missingKey] === undefined) {
+                    tilesetOf(kMissingTexturePath, whole);
+                }
+                byKey[key] = byKey[missingKey];
+                return tilesets[byKey[key]];
             }
+            var imagePath = found.path;
+            var size = found;
             // A sheet smaller than a cell is shown whole by the game, from the tile's corner.
             if (size.width < room.tileWidth || size.height < room.tileHeight) whole = true;
             var tileset;
@@ -332,6 +546,7 @@ var cairnholtRoom = (function () {
                 if (tileset.tileCount > 1) tileset.setProperty("variants", true);
             }
             byKey[key] = tilesets.length;
+            indexOf.set(tileset, tilesets.length);
             tilesets.push(tileset);
             return tileset;
         };
@@ -366,7 +581,7 @@ var cairnholtRoom = (function () {
             tile.sprites.forEach(function (sheet, layer) {
                 var tileset = tilesetOf(sheet, tile.raw[layer]);
                 cells[place].push(tileset);
-                var index = tilesets.indexOf(tileset);
+                var index = indexOf.get(tileset);
                 var use = doorUses[index] || (doorUses[index] = {exit: null, mixed: false});
                 if (tile.exit < 0 || (use.exit !== null && use.exit !== tile.exit)) use.mixed = true;
                 else use.exit = tile.exit;
@@ -377,6 +592,9 @@ var cairnholtRoom = (function () {
             exits[place] = tile.exit;
             depth = Math.max(depth, tile.sprites.length);
         });
+        if (unreadable > kMissingNamed) {
+            warn((unreadable - kMissingNamed) + " more sheets cannot be read: shown as the missing image");
+        }
 
         var map = new TileMap();
         map.setSize(room.width, room.height);
@@ -385,7 +603,10 @@ var cairnholtRoom = (function () {
         map.renderOrder = TileMap.RightDown;
         tilesets.forEach(function (tileset, index) {
             var use = doorUses[index];
-            if (use && !use.mixed && use.exit !== null) tileset.tile(0).setProperty("exit", use.exit | 0);
+            // Every cell of a door sheet is a door, so that any of them painted makes one.
+            if (use && !use.mixed && use.exit !== null) {
+                for (var id = 0; id < tileset.tileCount; ++id) tileset.tile(id).setProperty("exit", use.exit | 0);
+            }
             map.addTileset(tileset);
         });
         var names = layerNames(foldersByLayer);
@@ -465,6 +686,27 @@ var cairnholtRoom = (function () {
         return own !== null ? own : exitValue(tileset.property("exit"), 'tileset "' + tileset.name + '"');
     }
 
+    // Warns, once for each tile, of a tile without "exit" painted from a door sheet, as
+    // cairnholt_tiled import warns of it: a tileset of which some tile marked "variants" carries
+    // "exit". The game draws any cell of such a sheet where one is painted, so every marked tile of it
+    // looks like that door.
+    // By tileset: null for no door sheet, else the ids warned of. Set anew for every map saved.
+    var doorSheets = new Map();
+    function warnOfDoorlessDoorTile(tile, tileset, layer, column, row) {
+        if (!doorSheets.has(tileset)) {
+            var isDoorSheet = tileset.tiles.some(function (other) {
+                return plainValue(other.property("exit")) !== undefined && isMarkedVariant(tileset, other.id);
+            });
+            doorSheets.set(tileset, isDoorSheet ? new Set() : null);
+        }
+        var warned = doorSheets.get(tileset);
+        if (warned === null || warned.has(tile.id) || !isMarkedVariant(tileset, tile.id)) return;
+        warned.add(tile.id);
+        warn("tile " + tile.id + ' of tileset "' + tileset.name + '" has no "exit", though other tiles of it do: ' +
+             "painted at column " + column + ", row " + row + ' of layer "' + layer.name +
+             '", it marks no door (give it "exit" as the others have)');
+    }
+
     function isMarkedVariant(tileset, id) {
         var tile = tileset.tile(id);
         var own = tile ? variantsValue(tile.property("variants"), "tile " + id + ' of tileset "' + tileset.name + '"')
@@ -481,6 +723,10 @@ var cairnholtRoom = (function () {
         var name = String(colour).toLowerCase();
         return name !== "#000000" && name !== "#ffffff" && name !== "#ffffffff";
     }
+
+    // The start of a refusal of a map that would make a room the game refuses, worded as
+    // cairnholt_tiled import words it.
+    var kRefusedByTheGame = "the room would be refused by the game: ";
 
     var kOnlyTheTool = ": save the map as TMX and run cairnholt_tiled import, which draws it into new sheets";
 
@@ -538,6 +784,7 @@ var cairnholtRoom = (function () {
         if (cell.rotatedHexagonal120) refuse(what + " uses the hexagonal rotation flag");
         var tileset = tilesetOf(tile);
         var exit = tileExit(tile, tileset);
+        if (exit === null) warnOfDoorlessDoorTile(tile, tileset, layer, column, row);
         var shown = tile;
         if (tile.frames && tile.frames.length > 0) {
             warn("tile " + tile.id + ' of tileset "' + tileset.name + '" is animated: taken as its first frame');
@@ -612,6 +859,7 @@ var cairnholtRoom = (function () {
                    kMaxTileSide);
         }
         var roomPath = absolutePath(fileName);
+        doorSheets = new Map();
         var found = {tileLayers: [], objects: []};
         collectLayers(map, true, {x: 0, y: 0}, found);
         var tilesetOf = tilesetFinder(map);
@@ -629,6 +877,7 @@ var cairnholtRoom = (function () {
         };
 
         var firstImage = null;
+        var layerCount = 0;
         var sequence = 0;  // Tiled's drawing order: layer by layer, right-down within a layer
         var inCell = [];
         var large = [];
@@ -646,6 +895,12 @@ var cairnholtRoom = (function () {
                     if (right <= 0 || bottom <= 0 || placement.x >= mapWidth || placement.y >= mapHeight) {
                         warn(placement.what + " is drawn wholly outside the map; left out");
                         continue;
+                    }
+                    // Every tile drawn is a layer of the room: past the game's budget the map is
+                    // refused before the rest is looked at.
+                    if (++layerCount > kMaxRoomLayers) {
+                        refuse(kRefusedByTheGame + "it would have more than the " + kMaxRoomLayers +
+                               " layers a room may have");
                     }
                     var cellColumn = Math.floor(placement.x / map.tileWidth);
                     var cellRow = Math.floor(placement.y / map.tileHeight);
@@ -713,13 +968,40 @@ var cairnholtRoom = (function () {
             });
         });
         applyObjectDoors(map, found.objects, setExit, tilesetOf);
+        tiles.forEach(function (tile, at) {
+            if (tile.layers.length > kMaxTileLayers) {
+                refuse(kRefusedByTheGame + "the tile at column " + (at % map.width) + ", row " +
+                       Math.floor(at / map.width) + " would have more than the " + kMaxTileLayers +
+                       " layers a tile may have");
+            }
+        });
 
         var root = dataRootAbove(parentOf(roomPath)) ||
                    (firstImage !== null ? dataRootAbove(parentOf(firstImage)) : null) || workingDirectory();
         tiles.forEach(function (tile) {
             tile.layers.forEach(function (layer) { layer.sheet = relativeTo(layer.sheet, root); });
         });
-        return roomText(map, tiles);
+        var text = roomText(map, tiles);
+        var bytes = utf8Length(text);
+        if (bytes > kMaxRoomFileBytes) {
+            refuse(kRefusedByTheGame + "its file would be " + bytes + " bytes, more than the " + kMaxRoomFileBytes +
+                   " bytes a room file may hold");
+        }
+        return text;
+    }
+
+    function utf8Length(text) {
+        var bytes = 0;
+        for (var at = 0; at < text.length; ++at) {
+            var code = text.charCodeAt(at);
+            if (code < 0x80) bytes += 1;
+            else if (code < 0x800) bytes += 2;
+            else if (code >= 0xd800 && code < 0xdc00 && at + 1 < text.length) {
+                bytes += 4;  // a surrogate pair
+                ++at;
+            } else bytes += 3;
+        }
+        return bytes;
     }
 
     // Doors marked on objects: every cell whose centre the object covers, or the cell at its middle.
@@ -820,6 +1102,72 @@ var cairnholtRoom = (function () {
                '  "defaultTexture": ' + JSON.stringify(defaultSheet) + ",\n" +
                '  "rows": ' + (rowTexts.length === 0 ? "[]" : "[\n" + rowTexts.join(",\n") + "\n  ]") + "\n}\n";
     }
+
+    // --- The Cairnholt commands of the Map menu ---
+
+    // Runs a tool on the data this extension came with, as the project's commands do, and shows
+    // each finding it prints (FILE:LINE:COLUMN: error|warning: MESSAGE) in the Issues view, where
+    // activating it opens the file; the rest goes to the Console. From the repository the tool runs
+    // through scripts/tiledCommand, which builds it first where needed; installed, through its
+    // launcher cairnholt-TOOL.
+    var kFinding = /^(.+?):([0-9]+):([0-9]+): (error|warning): (.*)$/;
+    function runTool(tool, args) {
+        var root = extensionDataRoot();
+        if (root === null) {
+            tiled.error("Cairnholt: the data this extension came with cannot be found");
+            return;
+        }
+        var process = new Process();
+        process.workingDirectory = root;
+        var script = joined(root, "scripts/tiledCommand");
+        // A tool that finds errors exits with a status of its own, which is no failure to run it.
+        var status = File.exists(script) ? process.exec("bash", [script, tool].concat(args), false)
+                                         : process.exec("cairnholt-" + tool, args, false);
+        var output = (process.readStdOut() + "\n" + process.readStdErr()).split("\n");
+        var findings = 0;
+        output.forEach(function (line) {
+            var found = kFinding.exec(line);
+            if (found === null) {
+                if (line !== "") tiled.log(line);
+                return;
+            }
+            ++findings;
+            var file = joined(root, found[1]);
+            var where = file + ", line " + found[2] + ", column " + found[3];
+            var open = function () {
+                var asset = null;
+                try {
+                    asset = tiled.open(file);
+                } catch (error) {
+                    asset = null;
+                }
+                if (!asset) tiled.alert("Tiled cannot open " + where + ": open it in a text editor.", "Cairnholt");
+            };
+            if (found[4] === "error") tiled.error(line, open);
+            else tiled.warn(line, open);
+        });
+        tiled.log("Cairnholt: " + tool + " finished with status " + status + ", " + findings + " finding" +
+                  (findings === 1 ? "" : "s") + " in the Issues view");
+    }
+
+    function registerCommands() {
+        var check = tiled.registerAction("CairnholtCheckRooms", function () { runTool("check", []); });
+        check.text = "Check Cairnholt Rooms";
+        var importer = tiled.registerAction("CairnholtImport", function () {
+            var asset = tiled.activeAsset;
+            if (!asset || !asset.isTileMap || asset.fileName === "") {
+                tiled.alert("Save the map as TMX or TMJ first: Import into Cairnholt imports the map being edited.",
+                            "Cairnholt");
+                return;
+            }
+            if (asset.modified) tiled.trigger("Save");
+            runTool("tiled", ["import", asset.fileName]);
+        });
+        importer.text = "Import into Cairnholt";
+        tiled.extendMenu("Map", [{separator: true}, {action: "CairnholtImport"}, {action: "CairnholtCheckRooms"}]);
+    }
+    // Tiled's command line has no menus; there the format alone is wanted.
+    if (tiled.menus.indexOf("Map") >= 0) registerCommands();
 
     // --- The format ---
 

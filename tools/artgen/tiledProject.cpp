@@ -18,10 +18,13 @@ constexpr const char* kRepositoryRoot = "%projectpath/../..";
 // Tiled 1.8 replaces its variables in a command's arguments and working folder, not in the
 // program it names, so the program is bash and the script its first argument.
 constexpr const char* kShell = "bash";
-constexpr const char* kRunScript = "%projectpath/../../scripts/run ";
+// Builds the tool quietly where needed and prints only findings on standard error, which Tiled
+// shows in its Issues view.
+constexpr const char* kRunScript = "%projectpath/../../scripts/tiledCommand ";
 
-// A command of Tiled's File > Commands menu: saves the map, runs scripts/run with `arguments`
-// from the repository root and shows what it prints in Tiled's Console.
+// A command of Tiled's File > Commands menu: saves the map, runs scripts/tiledCommand with
+// `arguments` from the repository root and shows what it prints in Tiled's Console, its findings in
+// the Issues view.
 ordered_json command(const char* name, const char* arguments) {
     return {{"arguments", kRunScript + std::string(arguments)},
             {"command", kShell},
