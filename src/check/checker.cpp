@@ -20,6 +20,8 @@
 #include "check/sampler.h"
 #include "check/scaffold.h"
 #include "core/colorTerm.h"
+#include "core/dataPaths.h"
+#include "core/fileWrite.h"
 #include "core/printable.h"
 #include "core/sourceDocument.h"
 #include "core/version.h"
@@ -368,6 +370,20 @@ Findings ownFindings(const std::string& path) {
     return checkRoomFile(path, sheets).findings;
 }
 
+// Every file the checks and the pictures read: the configurations, their rooms and sheets, the room
+// to draw and its sheets, and what stands in for a room or a sheet that cannot be read.
+std::vector<std::string> filesRead(const std::vector<ConfigReport>& reports, const std::optional<std::string>& room) {
+    std::vector<std::string> files{kErrorRoomPath, kMissingTexturePath};
+    for (const ConfigReport& report : reports)
+        files.insert(files.end(), report.filesRead.begin(), report.filesRead.end());
+    if (room) {
+        SheetProbe sheets;
+        files.push_back(*room);
+        for (const SheetUse& use : checkRoomFile(*room, sheets).sheets) files.push_back(use.path);
+    }
+    return files;
+}
+
 // The parsed command line, or the reason it is refused.
 struct Options {
     bool help = false;
@@ -547,6 +563,11 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);
+    // A picture that cannot be written at all is refused before the work.
+    if (const std::string problem = options.render ? pictureTargetProblem(*options.render) : ""; !problem.empty()) {
+        err << printable(program) << ": " << printable(cannotWrite(*options.render, problem)) << "\n";
+        return 2;
+    }
     if (options.newRoom) {
         const NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like,
                                      options.force, options.configs};
@@ -637,7 +658,14 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         }
     }
     PictureResult picture;
-    if (options.render) {
+    const std::optional<std::string> input =
+        options.render ? fileWrite::sameFileAs(*options.render, filesRead(checked, roomToDraw)) : std::nullopt;
+    if (input) {
+        picture.problem = cannotWrite(*options.render, "this check reads it" +
+                                                           (*input != *options.render ? " as \"" + *input + "\"" : "") +
+                                                           ": name another file for the picture");
+        status = 2;
+    } else if (options.render) {
         const PictureOptions pictureOptions{seed, options.neighbours};
         if (options.dungeon) {
             if (roomToDraw) {

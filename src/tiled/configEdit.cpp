@@ -256,15 +256,15 @@ ConfigChange ConfigEdit::addRoom(RoomKind kind, const std::string& roomPath, con
     }
 }
 
-void ConfigEdit::write() {
-    std::string text;
+fileWrite::Output ConfigEdit::output() const {
     try {
-        text = config.dump(2) + "\n";
+        return fileWrite::Output{target, config.dump(2) + "\n", AtLink::Replace};
     } catch (const ordered_json::type_error&) {
         throw Refusal(SourcePos{path, 0, 0}, "the room's path is not valid UTF-8, which a configuration cannot hold");
     }
-    writeFileAtomically(target, text, AtLink::Replace);
 }
+
+void ConfigEdit::write() { writeFilesAtomically({output()}); }
 
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
                            const std::array<int, kSideCount>& exits, std::optional<double> weight) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fileWrite.h"
 #include "dungeon/doorSpans.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
@@ -73,6 +74,9 @@ public:
                          std::optional<double> weight);
     // Writes the document back through a temporary file and a rename; the lock holds until the end.
     void write();
+    // The document as the file to write in its place (links followed), for a write of several
+    // files; raises Refusal naming the file where it cannot be written as JSON.
+    fileWrite::Output output() const;
 
 private:
     std::string path;    // as given, for messages

@@ -1081,19 +1081,47 @@ ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnin
     return imported;
 }
 
-void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
+namespace {
+
+// Creates the folders a path needs, keeping which of them it made, innermost first.
+void createFoldersOf(const fs::path& file, std::vector<fs::path>& made) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path folder = file.parent_path(); !folder.empty() && !fs::exists(fs::symlink_status(folder, error));
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (!fs::create_directory(*folder, error)) break;
+        made.insert(made.begin(), *folder);
+    }
+}
+
+}  // namespace
+
+void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
+               const std::vector<fileWrite::Output>& alongside) {
+    // The sheets and the room are written all together or not at all, and a folder made for them is
+    // taken away again when they are not.
+    std::vector<fileWrite::Output> outputs;
     for (const RoomSheet& sheet : imported.sheets) {
         if (!sheet.write) continue;
-        std::error_code error;
-        fs::create_directories(fs::path(sheet.path).parent_path(), error);
-        if (!savePixels(sheet.pixels, sheet.path))
-            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
+        std::optional<std::string> content = encodePng(sheet.pixels);
+        if (!content)
+            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet: it cannot be encoded as PNG");
+        outputs.push_back(fileWrite::Output{sheet.path, std::move(*content)});
     }
-    if (const fs::path folder = fs::path(roomPath).parent_path(); !folder.empty()) {
+    outputs.push_back(fileWrite::Output{roomPath, imported.text.empty() ? roomText(imported.room) : imported.text});
+    outputs.insert(outputs.end(), alongside.begin(), alongside.end());
+    std::vector<fs::path> made;
+    for (const fileWrite::Output& output : outputs) createFoldersOf(output.path, made);
+    try {
+        writeFilesAtomically(outputs);
+    } catch (const Refusal&) {
         std::error_code error;
-        fs::create_directories(folder, error);
+        for (const fs::path& folder : made) fs::remove(folder, error);  // only while empty
+        throw;
     }
-    writeFileAtomically(roomPath, imported.text.empty() ? roomText(imported.room) : imported.text);
 }
 
 std::vector<std::string> sheetsNamedBy(const std::string& roomPath) {

@@ -355,6 +355,44 @@ case_new_room_over_a_link_and_into_a_missing_folder() {
   expect 2 'n.json already exists' -- "$check" --new-room n.json --doors U
   expect 2 'No such file or directory' -- "$check" --new-room no/such/n.json --doors U
 }
+# "${limited[@]}" KIB COMMAND...: the command under a file size limit, as on a full disk: a write
+# past it fails part-way.
+limited=(bash -c 'ulimit -f "$0" && exec "$@"')
+case_pictures_on_a_full_disk_keep_the_old_file() {
+  withAssets
+  head -c 3000 /dev/urandom >old.png
+  expect 2 'cannot write "old.png": File too large' -- "${limited[@]}" 64 "$check" --render old.png --dungeon --seed 3
+  expect 2 'cannot write "old.png": File too large' -- "${limited[@]}" 64 "$check" --render old.png --seed 3 \
+    assets/mapData/maps/basicDungeon/config.json
+  expect 2 'cannot write "old.png": File too large' -- "${limited[@]}" 64 "$check" --render old.png --seed 3 \
+    assets/mapData/maps/basicDungeon/middle/Hall_RL.json
+}
+case_export_and_import_on_a_full_disk_write_nothing() {
+  withAssets
+  # The tilesets fit under the limit, the map does not: none of them is left.
+  expect 2 'cannot write this file: File too large' -- "${limited[@]}" 4 "$tiled" export \
+    assets/mapData/maps/basicDungeon/middle/Hall_RL.json --out h.tmx
+  stoneTileset
+  tmx 24 24 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 24 24 "$(times 288 '1,2,' | sed 's/,$//')")" >map.tmx
+  echo '{"minSize": 3, "maxSize": 4}' >config.json
+  # The sheets fit, the room does not: no sheet, no sheets folder, the configuration as it was.
+  expect 2 'cannot write this file: File too large' -- "${limited[@]}" 4 "$tiled" import map.tmx --out room.json \
+    --config config.json --kind middle
+}
+case_pictures_and_maps_never_replace_what_they_read() {
+  withAssets
+  cp assets/mapData/assets/floor/Flagstone.png sheet.png
+  sed 's|assets/mapData/assets/floor/Flagstone.png|sheet.png|g' assets/mapData/maps/basicDungeon/middle/Hall_RL.json >room.json
+  configOf room.json >config.json
+  cp config.json config.png
+  ln -s sheet.png link.png
+  expect 2 'cannot write "sheet.png": this check reads it' -- "$check" --render sheet.png --dungeon --seed 3 config.json
+  expect 2 'cannot write "sheet.png": this check reads it' -- "$check" --render sheet.png --seed 3 room.json
+  expect 2 'cannot write "config.png": this check reads it' -- "$check" --render config.png config.png
+  expect 2 'cannot write "link.png": this check reads it as "sheet.png"' -- "$check" --render link.png config.json
+  expect 1 'the map would be written over "sheet.png", which this export reads' -- \
+    "$tiled" export room.json --out sheet.png --force
+}
 case_coverage_of_a_configuration_with_no_room() {
   withAssets
   echo '{"minSize": 3, "maxSize": 4, "startRooms": [], "middleRooms": [], "endRooms": []}' >config.json
