@@ -587,7 +587,17 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
             paths.erase(room);
         }
     }
-    if (paths.empty()) paths = {kMainConfigPath, kFixedConfigPath};
+    if (paths.empty()) {
+        paths = {kMainConfigPath, kFixedConfigPath};
+        // A room drawn outside a data folder is checked on its own: the shipped configurations
+        // missing there are no fault of it, nor of the picture.
+        if (roomToDraw) {
+            std::erase_if(paths, [](const std::string& path) {
+                std::error_code failed;
+                return !std::filesystem::exists(std::filesystem::symlink_status(path, failed));
+            });
+        }
+    }
     const unsigned seed = options.seed ? *options.seed : std::random_device{}();
     int status = 0;
     std::vector<ConfigReport> checked;

@@ -306,6 +306,7 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         std::optional<ConfigEdit> edit;
         ConfigChange change;
         if (options.config) {
+            edit.emplace(*options.config);
             const std::pair<int, int> size{map.width * map.tileWidth, map.height * map.tileHeight};
             const std::optional<std::pair<int, int>> listed = listedRoomPixelSize(*options.config);
             if (listed && *listed != size) {
@@ -316,7 +317,6 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             ": in one dungeon they overlap or leave gaps");
             }
             warnOfMissedDoors(imported, map, options, roomRelative(roomPath), warnings);
-            edit.emplace(*options.config);
             change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath),
                                    exitNumbers(imported.exitMask), weight);
             if (imported.exitMask == 0) {

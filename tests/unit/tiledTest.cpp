@@ -575,7 +575,12 @@ TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {
 
 TEST(TiledConfigEdit, RefusesAConfigurationItCannotEditAndLeavesItAsItWas) {
     TempDir dir;
-    for (const char* content : {"[1, 2]", "{\"middleRooms\": 4}", "{\"minSize\": "}) {
+    // Not an object, a list that is none, cut short, text after the value (which writing it back
+    // would lose), values nested past the limit.
+    const std::string deep = "{\"minSize\": " + std::string(tiled::kMaxConfigurationNesting, '[') + "3" +
+                             std::string(tiled::kMaxConfigurationNesting, ']') + "}";
+    for (const std::string& content : {std::string("[1, 2]"), std::string("{\"middleRooms\": 4}"),
+                                       std::string("{\"minSize\": "), std::string("{\"minSize\": 3} {}"), deep}) {
         SCOPED_TRACE(content);
         const std::string config = dir.write("config.json", content);
         const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
@@ -586,6 +591,14 @@ TEST(TiledConfigEdit, RefusesAConfigurationItCannotEditAndLeavesItAsItWas) {
         // Refused before the room and its sheets are written.
         EXPECT_FALSE(fs::exists(dir.path("room.json")));
         EXPECT_FALSE(fs::exists(dir.path("sheets")));
+    }
+}
+
+TEST(TiledConfigEdit, CountsTheIndentedLengthOfAConfigurationWithoutWritingIt) {
+    for (const char* text : {"{}", "[]", "{\"a\": 1}", "[1, 2, [3, []], {}]", "{\"deep\": [[[[{\"b\": [null]}]]]]}",
+                             "{\"e\": \"\\u0001\\\"é\", \"k\": {\"z\": -0.0, \"w\": [true, 1.5e300]}}"}) {
+        const nlohmann::ordered_json value = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(tiled::indentedSize(value), value.dump(tiled::kIndent).size()) << text;
     }
 }
 

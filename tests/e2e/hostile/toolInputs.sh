@@ -109,7 +109,7 @@ case_config_is_a_fifo() {
 case_config_not_json_writes_nothing() {
   echo 'not json' >config.json
   stoneMap
-  expect 1 'config.json:1:2: error: not valid JSON' -- \
+  expect 1 'config.json:1:1: error: the configuration is not JSON: syntax error' -- \
     "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_config_list_not_an_array_writes_nothing() {
@@ -120,7 +120,14 @@ case_config_list_not_an_array_writes_nothing() {
 case_config_huge_number() {
   echo '{"minSize": 1e400}' >config.json
   stoneMap
-  expect 1 'not valid JSON' -- "$tiled" import map.tmx --out z.json --config config.json --kind middle
+  expect 1 "config.json:1:13: error: the configuration is not JSON: number overflow parsing '1e400'" -- \
+    "$tiled" import map.tmx --out z.json --config config.json --kind middle
+}
+case_config_nested_deep_writes_nothing() {
+  printf '{"minSize": %s3%s, "maxSize": 4}' "$(times 100000 '[')" "$(times 100000 ']')" >config.json
+  stoneMap
+  expect 1 'config.json:1:76: error: values are nested more than 64 deep' -- \
+    "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_default_out_is_the_maps_tileset() {
   cp "$fixtures/stone.png" "$fixtures/stone.tsj" .
@@ -287,6 +294,12 @@ case_checker_renders_a_room_past_int() {
   withAssets
   roomFile 256 256 512 512 '[{"tile":0,"sprites":["assets/mapData/assets/floor/Flagstone.png"]}]' >big.json
   expect 2 'past the picture budget' '^\./o\.png$' -- "$check" --render o.png big.json
+}
+case_checker_renders_a_room_outside_a_data_folder() {
+  # No shipped configuration here: the room is checked on its own, and the status says so.
+  cp "$fixtures/stone.png" s.png
+  printf '{"size":[2,1],"sizeTile":[16,16],"defaultTexture":"s.png","rows":[[]]}' >room.json
+  expect 0 'wrote o.png (seed 1)' '^\./o\.png$' -- "$check" --render o.png --seed 1 room.json
 }
 case_checker_contact_sheet_of_rooms_past_int() {
   withAssets
