@@ -384,6 +384,60 @@ std::vector<std::string> filesRead(const std::vector<ConfigReport>& reports, con
     return files;
 }
 
+// --- The data root ---
+// The paths in room files and configurations are relative to the data root, the folder holding
+// assets/mapData, as the game reads them from its working folder.
+
+// The nearest folder at or above the (first) path's folder that holds assets/mapData, where it is
+// not the working folder; nothing where there is none, or it is the working folder already.
+std::optional<std::filesystem::path> differentDataRoot(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path here = fs::current_path(failed);
+    if (failed) return std::nullopt;
+    for (const std::string& path : paths) {
+        const fs::path absolute = fs::absolute(path, failed).lexically_normal();
+        if (failed) continue;
+        for (fs::path folder = absolute.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            std::error_code missing;
+            if (fs::is_directory(folder / "assets" / "mapData", missing)) {
+                if (fs::equivalent(folder, here, missing)) return std::nullopt;
+                return folder;
+            }
+            if (folder == folder.root_path()) break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.lexically_normal().string();
+}
+
+// The working folder moved to `folder` for one scope (when given), as the installed launcher runs
+// the tool in the data root, and moved back at its end.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::optional<std::filesystem::path>& folder) {
+        std::error_code failed;
+        if (!folder) return;
+        previous = std::filesystem::current_path(failed);
+        if (!failed) std::filesystem::current_path(*folder, failed);
+        if (failed) previous.clear();
+    }
+    ~WorkingFolder() {
+        std::error_code failed;
+        if (!previous.empty()) std::filesystem::current_path(previous, failed);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
 // The parsed command line, or the reason it is refused.
 struct Options {
     bool help = false;
@@ -569,11 +623,25 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         return 2;
     }
     if (options.newRoom) {
-        const NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like,
-                                     options.force, options.configs};
+        NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like, options.force,
+                               options.configs};
+        std::vector<std::string> candidates{request.path};
+        candidates.insert(candidates.end(), request.configs.begin(), request.configs.end());
+        const std::optional<std::filesystem::path> root = differentDataRoot(candidates);
+        if (root) {
+            request.path = absolutePath(request.path);
+            if (request.like) request.like = absolutePath(*request.like);
+            for (std::string& config : request.configs) config = absolutePath(config);
+        }
+        const WorkingFolder inRoot(root);
         return writeNewRoom(request, out, err, program);
     }
-    if (options.coverage) return printCoverageGaps(*options.coverage, options.asJson, out, program);
+    if (options.coverage) {
+        const std::optional<std::filesystem::path> root = differentDataRoot({*options.coverage});
+        const std::string config = root ? absolutePath(*options.coverage) : *options.coverage;
+        const WorkingFolder inRoot(root);
+        return printCoverageGaps(config, options.asJson, out, program);
+    }
     std::vector<std::string> paths = options.configs;
     // With --render, a room file among the arguments is the room to draw, not a configuration.
     std::optional<std::string> roomToDraw;

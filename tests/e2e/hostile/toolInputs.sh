@@ -406,6 +406,35 @@ case_pictures_and_maps_never_replace_what_they_read() {
   expect 1 'the map would be written over "sheet.png", which this export reads' -- \
     "$tiled" export room.json --out sheet.png --force
 }
+case_coverage_from_another_folder_names_paths_from_the_data_root() {
+  # A data root below this folder: its rooms and sheets are read from there, and the command the
+  # coverage prints, pasted here, writes a room that the configuration names as the game reads it.
+  mkdir -p cf/assets/mapData/maps/m cf/cfg
+  ln -s "$sourceDir/assets/mapData/assets" cf/assets/mapData/assets
+  cp "$sourceDir/assets/mapData/maps/basicDungeon/middle/Hall_RL.json" cf/assets/mapData/maps/m/
+  echo '{"minSize": 3, "maxSize": 4, "middleRooms": [{"path": "assets/mapData/maps/m/Hall_RL.json", "exits": [0,1,0,1], "rarety": 1}]}' >cf/cfg/config.json
+  expect 0 '{"path":"assets/mapData/maps/m/Start_RL.json","exits":[0,1,0,1],"rarety":1}' \
+    '^\./cf/assets/mapData/maps/m/Start_RL\.json$' -- bash -c '
+    command=$("$1" --coverage cf/cfg/config.json | grep "start .*mask 10 " | sed "s/^.*cairnholt_check //")
+    [[ $command == *"--like $PWD/cf/assets/mapData/maps/m/Hall_RL.json"* ]] || exit 3
+    written=$(eval "\"\$1\" $command" 2>&1)
+    echo "$written"
+    [[ $written != *"cannot be read"* ]]' coverage "$check"
+}
+case_coverage_commands_name_a_folder_with_a_newline_and_a_quote() {
+  # Every command printed, pasted into the shell, writes its room into that very folder.
+  withAssets
+  local folder=$'it\'s\nnew\e[2J'
+  mkdir "$folder"
+  cp assets/mapData/maps/basicDungeon/middle/Hall_RL.json "$folder/"
+  python3 -c 'import json, sys; print(json.dumps({"minSize": 3, "maxSize": 4, "middleRooms": [
+    {"path": sys.argv[1] + "/Hall_RL.json", "exits": [0, 1, 0, 1], "rarety": 1}]}))' "$folder" >"$folder/config.json"
+  expect 0 'all 43 commands wrote their rooms' '^\./it.s.+/[A-Z][a-z]+_[URDL]+\.json$' -- bash -c '
+    "$1" --coverage "$2/config.json" | grep " mask " | sed "s/^.*cairnholt_check //" >commands
+    while read -r command; do eval "\"\$1\" $command" >/dev/null || exit 3; done <commands
+    rm commands
+    [ "$(ls "$2" | grep -c _)" = 44 ] && echo "all 43 commands wrote their rooms"' coverage "$check" "$folder"
+}
 case_coverage_of_a_configuration_with_no_room() {
   withAssets
   echo '{"minSize": 3, "maxSize": 4, "startRooms": [], "middleRooms": [], "endRooms": []}' >config.json
@@ -429,11 +458,29 @@ EOF
 
 # --- Running them ---
 
-# Paths and contents of the files here (FIFOs and devices by their kind only).
+# Paths and contents of the files here (FIFOs and devices by their kind only), a line each: a
+# newline in a name is written as \n.
 snapshot() {
-  find . -mindepth 1 ! -type d ! -path ./assets ! -path './assets/*' -printf '%p %y %l\n' | LC_ALL=C sort | while read -r path kind link; do
-    if [ "$kind" = f ]; then printf '%s %s\n' "$path" "$(md5sum <"$path" | cut -c1-32)"; else printf '%s %s %s\n' "$path" "$kind" "$link"; fi
-  done
+  python3 - <<'EOF'
+import hashlib, os, stat, sys
+lines = []
+for root, folders, files in os.walk(b"."):
+    if root == b".":
+        folders[:] = [f for f in folders if f != b"assets"]
+    for name in files + [f for f in folders if os.path.islink(os.path.join(root, f))]:
+        path = os.path.join(root, name)
+        if path == b"./assets":
+            continue
+        mode = os.lstat(path).st_mode
+        shown = path.replace(b"\n", b"\\n")
+        if stat.S_ISREG(mode):
+            lines.append(shown + b" " + hashlib.md5(open(path, "rb").read()).hexdigest().encode())
+        elif stat.S_ISLNK(mode):
+            lines.append(shown + b" l " + os.readlink(path))
+        else:
+            lines.append(shown + b" " + (b"p" if stat.S_ISFIFO(mode) else b"s" if stat.S_ISSOCK(mode) else b"o") + b" ")
+sys.stdout.buffer.write(b"".join(line + b"\n" for line in sorted(lines)))
+EOF
 }
 
 # expect <status> <text> [<writes>] -- <command...>
