@@ -547,12 +547,13 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (named("--seed")) {
             const std::optional<std::string> text = value("--seed");
             if (!text) break;
-            const std::optional<long long> seed = wholeNumber(*text);
-            if (!seed || *seed > 4294967295LL) {
+            // Read as the games read it.
+            const std::optional<DungeonSeed> seed = parseSeed(*text);
+            if (!seed) {
                 options.error = "--seed must be a whole number from 0 to 4294967295, not " + *text;
                 break;
             }
-            options.seed = static_cast<unsigned>(*seed);
+            options.seed = seed->value;
         } else if (argument.size() > 1 && argument[0] == '-') {
             options.error = "unknown option " + argument;
             break;
