@@ -243,6 +243,22 @@ open("map.tmx", "w").write(f'<?xml version="1.0"?><map orientation="orthogonal" 
 EOF
   expect 1 'tilesets describe more than 262144 tiles' -- "$tiled" import map.tmx --out z.json
 }
+case_three_hundred_links_to_one_large_template() {
+  # Each link is a file of its own name: the budget counts them all, and stops at the third.
+  python3 - <<'EOF'
+import os
+open("big.tx", "w").write('<?xml version="1.0"?><template><object width="16" height="16"><properties><property name="p" value="'
+                          + "x" * (3 << 19) + '"/></properties></object></template>\n')
+objects = ""
+for i in range(300):
+    os.symlink("big.tx", f"t{i}.tx")
+    objects += f'<object id="{i + 1}" template="t{i}.tx" x="0" y="0"/>'
+open("map.tmx", "w").write('<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="2" height="2" tilewidth="16" tileheight="16" infinite="0">'
+                           f'<objectgroup name="o">{objects}</objectgroup></map>\n')
+EOF
+  expect 1 'template "t2.tx" is not read: with it, the map'"'"'s templates would hold' -- \
+    "$tiled" import map.tmx --out z.json
+}
 case_huge_spacing_offsets_and_object_x() {
   stoneTileset
   tmx 2 2 16 16 '<tileset firstgid="1" name="s" tilewidth="16" tileheight="16" spacing="1000000000" tilecount="4" columns="2"><image source="stone.png"/></tileset><layer name="a" width="2" height="2"><data encoding="csv">4,0,0,0</data></layer>' >map.tmx
