@@ -126,7 +126,7 @@ case_config_huge_number() {
 case_config_nested_deep_writes_nothing() {
   printf '{"minSize": %s3%s, "maxSize": 4}' "$(times 100000 '[')" "$(times 100000 ']')" >config.json
   stoneMap
-  expect 1 'config.json:1:76: error: values are nested more than 64 deep' -- \
+  expect 1 'config.json:1:28: error: values are nested more than 16 deep' -- \
     "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_default_out_is_the_maps_tileset() {
