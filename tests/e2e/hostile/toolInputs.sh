@@ -405,8 +405,8 @@ case_export_and_import_on_a_full_disk_write_nothing() {
   tmx 24 24 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 24 24 "$(times 288 '1,2,' | sed 's/,$//')")" >map.tmx
   echo '{"minSize": 3, "maxSize": 4}' >config.json
   # The sheets fit, the room does not: no sheet, no sheets folder, the configuration as it was.
-  expect 2 'cannot write this file: File too large' -- "${limited[@]}" 4 "$tiled" import map.tmx --out room.json \
-    --config config.json --kind middle
+  expect 2 'cannot write this file: File too large' -- bash -c '"$@"; status=$?; [ ! -e sheets ] || exit 3
+    exit $status' import "${limited[@]}" 4 "$tiled" import map.tmx --out room.json --config config.json --kind middle
 }
 case_pictures_and_maps_never_replace_what_they_read() {
   withAssets
