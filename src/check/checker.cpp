@@ -384,6 +384,20 @@ std::vector<std::string> filesRead(const std::vector<ConfigReport>& reports, con
     return files;
 }
 
+// The file that --new-room would replace, where it is one the run reads: a configuration, a room
+// one of them lists, the room --like names. Only a file that is there is looked for.
+std::optional<std::string> newRoomInput(const NewRoomRequest& request) {
+    std::error_code failed;
+    if (!request.force || !std::filesystem::exists(request.path, failed)) return std::nullopt;
+    // The room --like names is refused as such by writeNewRoom.
+    if (request.like && fileWrite::sameFileAs(request.path, {*request.like})) return std::nullopt;
+    std::vector<std::string> configs = request.configs;
+    if (configs.empty()) configs = {kMainConfigPath, kFixedConfigPath};
+    std::vector<ConfigReport> reports;
+    for (const std::string& config : configs) reports.push_back(checkConfiguration(config));
+    return fileWrite::sameFileAs(request.path, filesRead(reports, request.like));
+}
+
 // --- The data root ---
 // The paths in room files and configurations are relative to the data root, the folder holding
 // assets/mapData, as the game reads them from its working folder.
@@ -635,6 +649,15 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
             for (std::string& config : request.configs) config = absolutePath(config);
         }
         const WorkingFolder inRoot(root);
+        if (const std::optional<std::string> input = newRoomInput(request)) {
+            err << printable(program) << ": "
+                << printable(cannotWrite(request.path, "this run reads it" +
+                                                           (*input != request.path ? " as \"" + *input + "\"" : "") +
+                                                           ": --force replaces an earlier room, never a file the new "
+                                                           "one is made from"))
+                << "\n";
+            return 2;
+        }
         return writeNewRoom(request, out, err, program);
     }
     if (options.coverage) {
