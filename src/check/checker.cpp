@@ -20,6 +20,8 @@
 #include "check/sampler.h"
 #include "check/scaffold.h"
 #include "core/colorTerm.h"
+#include "core/dataPaths.h"
+#include "core/fileWrite.h"
 #include "core/printable.h"
 #include "core/sourceDocument.h"
 #include "core/version.h"
@@ -370,6 +372,88 @@ Findings ownFindings(const std::string& path) {
     return checkRoomFile(path, sheets).findings;
 }
 
+// Every file the checks and the pictures read: the configurations, their rooms and sheets, the room
+// to draw and its sheets, and what stands in for a room or a sheet that cannot be read.
+std::vector<std::string> filesRead(const std::vector<ConfigReport>& reports, const std::optional<std::string>& room) {
+    std::vector<std::string> files{kErrorRoomPath, kMissingTexturePath};
+    for (const ConfigReport& report : reports)
+        files.insert(files.end(), report.filesRead.begin(), report.filesRead.end());
+    if (room) {
+        SheetProbe sheets;
+        files.push_back(*room);
+        for (const SheetUse& use : checkRoomFile(*room, sheets).sheets) files.push_back(use.path);
+    }
+    return files;
+}
+
+// The file that --new-room would replace, where it is one the run reads: a configuration, a room
+// one of them lists, the room --like names. Only a file that is there is looked for.
+std::optional<std::string> newRoomInput(const NewRoomRequest& request) {
+    std::error_code failed;
+    if (!request.force || !std::filesystem::exists(request.path, failed)) return std::nullopt;
+    // The room --like names is refused as such by writeNewRoom.
+    if (request.like && fileWrite::sameFileAs(request.path, {*request.like})) return std::nullopt;
+    std::vector<std::string> configs = request.configs;
+    if (configs.empty()) configs = {kMainConfigPath, kFixedConfigPath};
+    std::vector<ConfigReport> reports;
+    for (const std::string& config : configs) reports.push_back(checkConfiguration(config));
+    return fileWrite::sameFileAs(request.path, filesRead(reports, request.like));
+}
+
+// --- The data root ---
+// The paths in room files and configurations are relative to the data root, the folder holding
+// assets/mapData, as the game reads them from its working folder.
+
+// The nearest folder at or above the (first) path's folder that holds assets/mapData, where it is
+// not the working folder; nothing where there is none, or it is the working folder already.
+std::optional<std::filesystem::path> differentDataRoot(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path here = fs::current_path(failed);
+    if (failed) return std::nullopt;
+    for (const std::string& path : paths) {
+        const fs::path absolute = fs::absolute(path, failed).lexically_normal();
+        if (failed) continue;
+        for (fs::path folder = absolute.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            std::error_code missing;
+            if (fs::is_directory(folder / "assets" / "mapData", missing)) {
+                if (fs::equivalent(folder, here, missing)) return std::nullopt;
+                return folder;
+            }
+            if (folder == folder.root_path()) break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.lexically_normal().string();
+}
+
+// The working folder moved to `folder` for one scope (when given), as the installed launcher runs
+// the tool in the data root, and moved back at its end.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::optional<std::filesystem::path>& folder) {
+        std::error_code failed;
+        if (!folder) return;
+        previous = std::filesystem::current_path(failed);
+        if (!failed) std::filesystem::current_path(*folder, failed);
+        if (failed) previous.clear();
+    }
+    ~WorkingFolder() {
+        std::error_code failed;
+        if (!previous.empty()) std::filesystem::current_path(previous, failed);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
 // The parsed command line, or the reason it is refused.
 struct Options {
     bool help = false;
@@ -479,12 +563,13 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (named("--seed")) {
             const std::optional<std::string> text = value("--seed");
             if (!text) break;
-            const std::optional<long long> seed = wholeNumber(*text);
-            if (!seed || *seed > 4294967295LL) {
+            // Read as the games read it.
+            const std::optional<DungeonSeed> seed = parseSeed(*text);
+            if (!seed) {
                 options.error = "--seed must be a whole number from 0 to 4294967295, not " + *text;
                 break;
             }
-            options.seed = static_cast<unsigned>(*seed);
+            options.seed = seed->value;
         } else if (argument.size() > 1 && argument[0] == '-') {
             options.error = "unknown option " + argument;
             break;
@@ -549,12 +634,40 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         return 0;
     }
     SetTraceLogLevel(LOG_NONE);
+    // A picture that cannot be written at all is refused before the work.
+    if (const std::string problem = options.render ? pictureTargetProblem(*options.render) : ""; !problem.empty()) {
+        err << printable(program) << ": " << printable(cannotWrite(*options.render, problem)) << "\n";
+        return 2;
+    }
     if (options.newRoom) {
-        const NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like,
-                                     options.force, options.configs};
+        NewRoomRequest request{*options.newRoom, readDoorLetters(*options.doors).mask, options.like, options.force,
+                               options.configs};
+        std::vector<std::string> candidates{request.path};
+        candidates.insert(candidates.end(), request.configs.begin(), request.configs.end());
+        const std::optional<std::filesystem::path> root = differentDataRoot(candidates);
+        if (root) {
+            request.path = absolutePath(request.path);
+            if (request.like) request.like = absolutePath(*request.like);
+            for (std::string& config : request.configs) config = absolutePath(config);
+        }
+        const WorkingFolder inRoot(root);
+        if (const std::optional<std::string> input = newRoomInput(request)) {
+            err << printable(program) << ": "
+                << printable(cannotWrite(request.path, "this run reads it" +
+                                                           (*input != request.path ? " as \"" + *input + "\"" : "") +
+                                                           ": --force replaces an earlier room, never a file the new "
+                                                           "one is made from"))
+                << "\n";
+            return 2;
+        }
         return writeNewRoom(request, out, err, program);
     }
-    if (options.coverage) return printCoverageGaps(*options.coverage, options.asJson, out, program);
+    if (options.coverage) {
+        const std::optional<std::filesystem::path> root = differentDataRoot({*options.coverage});
+        const std::string config = root ? absolutePath(*options.coverage) : *options.coverage;
+        const WorkingFolder inRoot(root);
+        return printCoverageGaps(config, options.asJson, out, program);
+    }
     std::vector<std::string> paths = options.configs;
     // A room file among the arguments is the room in question (and the one --render draws), not a
     // configuration: only what concerns it is reported.
@@ -567,7 +680,17 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         roomToDraw = *room;
         paths.erase(room);
     }
-    if (paths.empty()) paths = {kMainConfigPath, kFixedConfigPath};
+    if (paths.empty()) {
+        paths = {kMainConfigPath, kFixedConfigPath};
+        // A room drawn outside a data folder is checked on its own: the shipped configurations
+        // missing there are no fault of it, nor of the picture.
+        if (roomToDraw) {
+            std::erase_if(paths, [](const std::string& path) {
+                std::error_code failed;
+                return !std::filesystem::exists(std::filesystem::symlink_status(path, failed));
+            });
+        }
+    }
     const unsigned seed = options.seed ? *options.seed : std::random_device{}();
     int status = 0;
     std::vector<ConfigReport> checked;
@@ -638,7 +761,14 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         }
     }
     PictureResult picture;
-    if (options.render) {
+    const std::optional<std::string> input =
+        options.render ? fileWrite::sameFileAs(*options.render, filesRead(checked, roomToDraw)) : std::nullopt;
+    if (input) {
+        picture.problem = cannotWrite(*options.render, "this check reads it" +
+                                                           (*input != *options.render ? " as \"" + *input + "\"" : "") +
+                                                           ": name another file for the picture");
+        status = 2;
+    } else if (options.render) {
         const PictureOptions pictureOptions{seed, options.neighbours};
         if (options.dungeon) {
             if (roomToDraw) {

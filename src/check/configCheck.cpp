@@ -684,6 +684,9 @@ void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const st
     }
     report.roomFiles = static_cast<int>(rooms.order.size());
     report.sheets = static_cast<int>(sheets.sheetsProbed());
+    report.filesRead.insert(report.filesRead.end(), rooms.order.begin(), rooms.order.end());
+    const std::vector<std::string> sheetPaths = sheets.paths();
+    report.filesRead.insert(report.filesRead.end(), sheetPaths.begin(), sheetPaths.end());
 }
 
 }  // namespace
@@ -733,6 +736,7 @@ bool isRoomDocument(const json& document) {
 ConfigReport checkConfiguration(const std::string& path) {
     ConfigReport report;
     report.path = path;
+    report.filesRead.push_back(path);
     const SourceDocument source = readConfigurationDocument(path);
     if (source.openProblem) {
         addError(report.findings, path, "the configuration file " + *source.openProblem);

@@ -43,6 +43,7 @@ struct ConfigReport {
     std::vector<ListedRoom> rooms;  // in the order listed
     int roomFiles = 0;
     int sheets = 0;
+    std::vector<std::string> filesRead;  // the configuration, its room files and their sheets
     Findings findings;
 
     int count(Severity severity) const;

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include "check/checker.h"
+#include "core/fileWrite.h"
 #include "core/terminalColour.h"
 #include "core/toolOutput.h"
 
 int main(int argc, char** argv) {
+    fileWrite::reportOversizedWrites();
     const std::string program = calledName(argc, argv, "cairnholt_check");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ToolOutput out(STDOUT_FILENO);

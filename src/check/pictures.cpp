@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -20,6 +20,7 @@
 #include "check/pictureLabels.h"
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
+#include "core/fileWrite.h"
 #include "core/random.h"
 #include "core/toolOutput.h"
 #include "dungeon/doors.h"
@@ -163,13 +164,36 @@ OwnedImage thumbnail(const RoomPicture& picture, int height) {
     return scaled;
 }
 
-// Writes the picture; the problem, with the system's reason where there is one, or "".
+// Writes the picture as PNG, whole or not at all; the problem, with the system's reason, or "".
 std::string exportPicture(const Image& image, const std::string& outputPath) {
-    errno = 0;
-    if (ExportImage(image, outputPath.c_str())) return "";
-    const int reason = errno;
-    return "cannot write " + outputPath + (reason != 0 ? ": " + systemReason(reason) : "");
+    int size = 0;
+    unsigned char* encoded = ExportImageToMemory(image, ".png", &size);
+    if (encoded == nullptr || size <= 0) {
+        MemFree(encoded);
+        return cannotWrite(outputPath, "the picture cannot be encoded as PNG");
+    }
+    const std::string content(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+    MemFree(encoded);
+    const std::optional<fileWrite::Failure> failure = fileWrite::writeFile(outputPath, content);
+    return failure ? cannotWrite(outputPath, failure->reason) : "";
 }
+
+}  // namespace
+
+std::string cannotWrite(const std::string& path, const std::string& reason) {
+    return "cannot write \"" + path + "\": " + reason;
+}
+
+std::string pictureTargetProblem(const std::string& path) {
+    if (const std::string problem = fileWrite::targetProblem(path); !problem.empty()) return problem;
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".png") return "pictures are written as PNG only: give the file name the extension .png";
+    return "";
+}
+
+namespace {
 
 // --- Contact sheet ---
 

@@ -27,6 +27,13 @@ struct PictureResult {
 inline constexpr std::size_t kMaxRoomsPerGroup = 32;
 inline constexpr std::uint64_t kMaxContactSheetPixels = std::uint64_t{64} << 20;
 
+// `cannot write "PATH": REASON`, the problem of a picture that is not written.
+std::string cannotWrite(const std::string& path, const std::string& reason);
+
+// Why no picture may be written at `path`, known before any is drawn: an empty name, a folder, a
+// device, a name not ending in .png; "" where none.
+std::string pictureTargetProblem(const std::string& path);
+
 // Each configuration's rooms grouped by room kind and door mask, labelled with their file name and
 // their share of the weight of that mask; masks that fall back to the error room show it, in red.
 // Each room is drawn at full size once, and only its thumbnail is kept; a room past the picture

@@ -548,13 +548,31 @@ std::string commandPath(const std::string& path) {
     return failed ? path : absolute.lexically_normal().string();
 }
 
-// A word the shell reads as it is, or the word in single quotes.
+// A word the shell reads as it is, or the word in single quotes; a word that would not print as it
+// is (a newline, an escape, bytes that are no UTF-8) in the shells' $'...' quotes, each such byte
+// written as \xHH, so that the command printed is the command to paste.
 std::string shellWord(const std::string& word) {
     const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
                std::string_view("_./-+=:,@").find(c) != std::string_view::npos;
     });
     if (plain) return word;
+    if (printable(word) != word) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string quoted = "$'";
+        for (const char c : word) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\\' || c == '\'') {
+                quoted += '\\';
+                quoted += c;
+            } else if (byte < 0x20 || byte >= 0x7f) {
+                quoted += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+            } else {
+                quoted += c;
+            }
+        }
+        return quoted + "'";
+    }
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

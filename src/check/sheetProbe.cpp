@@ -29,3 +29,10 @@ const SheetSize& SheetProbe::probe(const std::string& path) {
     UnloadImage(image);
     return sizes.emplace(path, size).first->second;
 }
+
+std::vector<std::string> SheetProbe::paths() const {
+    std::vector<std::string> probed;
+    probed.reserve(sizes.size());
+    for (const auto& [path, size] : sizes) probed.push_back(path);
+    return probed;
+}

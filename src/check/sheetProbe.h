@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct SheetSize {
     bool readable = false;
@@ -16,6 +17,8 @@ class SheetProbe {
 public:
     const SheetSize& probe(const std::string& path);
     std::size_t sheetsProbed() const { return sizes.size(); }
+    // Every path probed, readable or not.
+    std::vector<std::string> paths() const;
 
 private:
     std::map<std::string, SheetSize> sizes;

@@ -71,6 +71,25 @@ json parseText(std::string& text) {
     return document;
 }
 
+std::optional<std::size_t> nestedPast(std::string_view text, std::size_t maxDepth) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (c == '\\') ++at;
+            if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return at;
+        }
+        if ((c == ']' || c == '}') && depth > 0 && --depth == 0) return std::nullopt;  // the first value ends
+    }
+    return std::nullopt;
+}
+
 const json& member(const json& object, const char* key) {
     static const json missing = nullptr;
     if (!object.is_object()) return object.at(key);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ nlohmann::json readFile(const std::string& path, std::size_t maxBytes = dataFile
 // The text of a file read with dataFile::readAll, parsed as readFile parses the file (the text
 // may be changed in place while it is read).
 nlohmann::json parseText(std::string& text);
+
+// The offset of the first '[' or '{' of `text` that opens a value nested more than maxDepth deep
+// (the outermost value is at depth 1), strings skipped; nothing where none is. Lets a reader refuse
+// a hostile nesting before anything is built from it.
+std::optional<std::size_t> nestedPast(std::string_view text, std::size_t maxDepth);
 
 // The value under key in object; a missing key reads as null (so converting it raises the
 // library's "type must be ..., but is null"). A non-object raises the library's type error.

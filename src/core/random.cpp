@@ -30,6 +30,10 @@ DungeonSeed randomSeed() {
 }
 
 std::optional<DungeonSeed> parseSeed(std::string_view text) {
+    // Leading zeros say nothing: a seed is a number however many digits it is written with.
+    const std::size_t significant = text.find_first_not_of('0');
+    if (!text.empty() && significant == std::string_view::npos) return DungeonSeed{0};
+    if (!text.empty()) text.remove_prefix(significant);
     if (text.empty() || text.size() > 10) return std::nullopt;
     for (const char digit : text) {
         if (digit < '0' || digit > '9') return std::nullopt;

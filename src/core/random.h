@@ -20,8 +20,9 @@ struct DungeonSeed {
 
 // A seed drawn from the platform's random device, for a dungeon that nobody asked for by seed.
 DungeonSeed randomSeed();
-// The seed written in decimal digits, with nothing before or after them; none for anything else,
-// including a number past the largest seed.
+// The seed written in decimal digits (leading zeros allowed, however many), with nothing before or
+// after them; none for anything else, including a number past the largest seed. The games and the
+// checker read --seed through it alike.
 std::optional<DungeonSeed> parseSeed(std::string_view text);
 std::string toString(DungeonSeed seed);
 

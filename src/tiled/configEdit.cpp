@@ -14,6 +14,8 @@
 
 #include "core/dataFile.h"
 #include "core/jsonRead.h"
+#include "core/sourceDocument.h"
+#include "core/wording.h"
 #include "dungeon/layout.h"
 #include "dungeon/roomTables.h"
 #include "tiled/diagnostics.h"
@@ -227,19 +229,33 @@ ConfigEdit::ConfigEdit(const std::string& configPath) : path(configPath), target
         close(descriptor);
         refuse("cannot read this configuration: " + problem->reason);
     }
-    try {
-        config = ordered_json::parse(text);
-    } catch (const ordered_json::parse_error& error) {
+    const auto refuseAt = [&](const SourcePos& where, const std::string& why) {
         close(descriptor);
-        throw Refusal(positionInText(path, text, error.byte > 0 ? error.byte - 1 : 0),
-                      std::string("not valid JSON: ") + error.what());
-    } catch (const ordered_json::exception& error) {
-        close(descriptor);
-        refuse(std::string("not valid JSON: ") + error.what());
+        throw Refusal(where, why);
+    };
+    // Checked in full before anything is built from it or written, as the checker reads it.
+    if (const std::optional<std::size_t> deep = jsonRead::nestedPast(text, kMaxConfigurationNesting)) {
+        refuseAt(positionInText(path, text, *deep), "values are nested more than " +
+                                                        std::to_string(kMaxConfigurationNesting) +
+                                                        " deep, which no configuration needs: the file is kept");
+    }
+    config = ordered_json::parse(text, nullptr, false);
+    if (config.is_discarded()) {
+        // Worded and placed as the checker words it; written back whole, the file would also lose
+        // any text after its value.
+        const SourceDocument source = SourceDocument::fromText(path, text);
+        if (source.syntaxError) {
+            refuseAt(SourcePos{path, source.syntaxPlace.line, source.syntaxPlace.column},
+                     "the configuration is not JSON: " + *source.syntaxError);
+        }
+        // The note on the text after the value comes last.
+        SourcePos where{path, 0, 0};
+        if (!source.notes.empty()) where = SourcePos{path, source.notes.back().line, source.notes.back().column};
+        refuseAt(where, "there is text after the configuration's JSON value, which writing the file back would lose");
     }
     if (!config.is_object()) {
-        close(descriptor);
-        refuse("the configuration is not a JSON object");
+        refuseAt(SourcePos{path, 1, 1},
+                 "the configuration must be a JSON object, not " + describeValue(nlohmann::json(config)));
     }
 }
 
@@ -256,15 +272,49 @@ ConfigChange ConfigEdit::addRoom(RoomKind kind, const std::string& roomPath, con
     }
 }
 
-void ConfigEdit::write() {
+std::size_t indentedSize(const ordered_json& value) {
+    std::size_t size = 0;
+    std::vector<std::pair<const ordered_json*, std::size_t>> pending{{&value, 0}};  // value, its depth
+    while (!pending.empty()) {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        if (!item->is_structured() || item->empty()) {
+            size += item->dump().size();
+            continue;
+        }
+        const std::size_t count = item->size();
+        // The brackets, a line for each element and for the closing bracket, the commas.
+        size += 2 + count * (1 + kIndent * (depth + 1)) + (count - 1) + 1 + kIndent * depth;
+        if (item->is_object()) {
+            for (const auto& member : item->items()) {
+                size += ordered_json(member.key()).dump().size() + 2;
+                pending.emplace_back(&member.value(), depth + 1);
+            }
+        } else {
+            for (const ordered_json& element : *item) pending.emplace_back(&element, depth + 1);
+        }
+    }
+    return size;
+}
+
+fileWrite::Output ConfigEdit::output() const {
     std::string text;
     try {
-        text = config.dump(2) + "\n";
+        // Measured before it is written out: indented, a file within the budget can grow past it.
+        if (const std::size_t size = indentedSize(config) + 1; size > kMaxConfigurationBytes) {
+            throw Refusal(SourcePos{path, 0, 0}, "written out, the configuration would be " + std::to_string(size) +
+                                                     " bytes long, more than the " +
+                                                     std::to_string(kMaxConfigurationBytes) +
+                                                     " bytes a configuration may hold: the file is kept");
+        }
+        text = config.dump(kIndent) + "\n";
     } catch (const ordered_json::type_error&) {
         throw Refusal(SourcePos{path, 0, 0}, "the room's path is not valid UTF-8, which a configuration cannot hold");
     }
-    writeFileAtomically(target, text, AtLink::Replace);
+    return fileWrite::Output{target, std::move(text), AtLink::Replace};
 }
+
+void ConfigEdit::write() { writeFilesAtomically({output()}); }
 
 ConfigChange addRoomToFile(const std::string& configPath, RoomKind kind, const std::string& roomPath,
                            const std::array<int, kSideCount>& exits, std::optional<double> weight) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fileWrite.h"
 #include "dungeon/doorSpans.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
@@ -56,13 +57,24 @@ struct DoorMiss {
 std::vector<DoorMiss> missedDoors(const std::string& configPath, const std::string& roomPath, RoomKind kind,
                                   const RoomDoors& room);
 
+// How deep a configuration's values may nest: the game reads nothing deeper than an entry's
+// "exits" (4), and keys of its own may hold more, but no file needs this many.
+inline constexpr std::size_t kMaxConfigurationNesting = 16;
+
+// A configuration is written back indented by this many spaces a level.
+inline constexpr int kIndent = 2;
+// The length of value.dump(kIndent), counted without building it, so that a file that would grow
+// past the game's budget once indented is refused before it takes the memory.
+std::size_t indentedSize(const nlohmann::ordered_json& value);
+
 // A configuration file held for one read-modify-write: an advisory lock (flock) on the file keeps
 // other imports that edit it waiting from the read until the new file has replaced it, so that no
 // entry is lost. A configuration that is a symbolic link is edited, and replaced, where it leads.
 class ConfigEdit {
 public:
-    // Locks and reads the file; raises tiled::Refusal naming it when it cannot be read, is not
-    // JSON or is not a JSON object.
+    // Locks and reads the file; raises tiled::Refusal naming it (where it can, at the place at
+    // fault) when it cannot be read, is not JSON, is not a JSON object, nests values past
+    // kMaxConfigurationNesting or holds text after its value.
     explicit ConfigEdit(const std::string& configPath);
     ~ConfigEdit();
     ConfigEdit(const ConfigEdit&) = delete;
@@ -73,6 +85,9 @@ public:
                          std::optional<double> weight);
     // Writes the document back through a temporary file and a rename; the lock holds until the end.
     void write();
+    // The document as the file to write in its place (links followed), for a write of several
+    // files; raises Refusal naming the file where it cannot be written as JSON.
+    fileWrite::Output output() const;
 
 private:
     std::string path;    // as given, for messages

@@ -141,6 +141,13 @@ public:
     MapWriter(const std::string& roomPath, const std::string& mapPath, Warnings& warnings)
         : roomPath(roomPath), mapPath(mapPath), warnings(warnings), room(readRoom(roomPath)) {}
 
+    // The room and every sheet read for it, the missing image among them.
+    std::vector<std::string> filesRead() const {
+        std::vector<std::string> files{roomPath, kMissingTexturePath};
+        for (const ExportTileset& tileset : tilesets) files.push_back(tileset.sheet);
+        return files;
+    }
+
     void collect() {
         depth = 0;
         cells.assign(static_cast<std::size_t>(room.width) * static_cast<std::size_t>(room.height), {});
@@ -551,6 +558,7 @@ ExportedMap exportRoom(const std::string& roomPath, const std::string& mapPath, 
     writer.collect();
     ExportedMap exported;
     exported.path = mapPath;
+    exported.inputs = writer.filesRead();
     exported.firstCellSheets = writer.firstCellSheets();
     writer.placeTilesetFiles(exported);
     exported.text = format == MapFormat::Tmx ? writer.tmx() : writer.tmj();
@@ -569,8 +577,12 @@ bool writtenByExport(const std::string& path) {
 }
 
 void writeExport(const ExportedMap& exported) {
-    for (const ExportedFile& tileset : exported.tilesets) writeFileAtomically(tileset.path, tileset.text);
-    writeFileAtomically(exported.path, exported.text);
+    // The tilesets and the map are written all together or not at all.
+    std::vector<fileWrite::Output> outputs;
+    for (const ExportedFile& tileset : exported.tilesets)
+        outputs.push_back(fileWrite::Output{tileset.path, tileset.text});
+    outputs.push_back(fileWrite::Output{exported.path, exported.text});
+    writeFilesAtomically(outputs);
 }
 
 }  // namespace tiled

@@ -26,6 +26,7 @@ struct ExportedMap {
     std::vector<ExportedFile> tilesets;        // new .tsx files beside the map
     std::vector<std::string> sharedTilesets;   // .tsx files already there, holding the same tileset
     std::vector<std::string> firstCellSheets;  // sheets of several cells: Tiled shows the first
+    std::vector<std::string> inputs;           // the room and the sheets read for it
 };
 
 // The map for a room read from roomPath, to be written at mapPath, with image paths relative to its
@@ -37,7 +38,7 @@ ExportedMap exportRoom(const std::string& roomPath, const std::string& mapPath, 
 // True when the file at `path` is a map exactly as exportRoom wrote it.
 bool writtenByExport(const std::string& path);
 
-// Writes the new tilesets, then the map (each through a temporary file and a rename).
+// Writes the new tilesets and the map, all or none of them (see fileWrite::writeFiles).
 void writeExport(const ExportedMap& exported);
 
 }  // namespace tiled

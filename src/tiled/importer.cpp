@@ -104,7 +104,7 @@ int tileCountOf(const Tileset& tileset, const Pixels& image) {
 TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, const SourcePos& usedAt) {
     TileSource source;
     if (!tileset.imagePath.empty()) {
-        source.image = &images.get(tileset.imagePath, tileset.transparentColour, tileset.where);
+        source.image = &images.get(tileset.imagePath, tileset.transparentColour, tileset.imageWhere);
         source.imagePath = tileset.imagePath;
         const int columns = columnsOf(tileset, *source.image);
         if (columns < 1 || tileId < 0 || tileId >= tileCountOf(tileset, *source.image)) {
@@ -132,7 +132,7 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
         throw Refusal(usedAt,
                       "tile " + std::to_string(tileId) + " of image collection \"" + tileset.name + "\" has no image");
     }
-    source.image = &images.get(tile->second.imagePath, std::nullopt, tile->second.where);
+    source.image = &images.get(tile->second.imagePath, std::nullopt, tile->second.imageWhere);
     source.imagePath = tile->second.imagePath;
     source.width = source.image->width;
     source.height = source.image->height;
@@ -344,21 +344,23 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
         const int offsetY = wholeOffset(layer.offsetY, layer, "a y");
         for (int row = 0; row < map.height; ++row) {
             for (int column = 0; column < map.width; ++column) {
-                const std::uint32_t gid = layer.gids[static_cast<std::size_t>(row * map.width + column)];
+                const std::size_t cell = static_cast<std::size_t>(row * map.width + column);
+                const std::uint32_t gid = layer.gids[cell];
                 if ((gid & ~kFlagBits) == 0) continue;
+                const SourcePos cellWhere = layer.cellWhere(cell);
                 const Tileset* tileset = tilesetOf(map, gid);
                 if (tileset == nullptr) {
-                    throw Refusal(layer.where, "layer \"" + layer.name + "\" uses tile id " +
-                                                   std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
+                    throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses tile id " +
+                                                 std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
                 }
                 if ((gid & kRotateHexagonal) != 0) {
-                    throw Refusal(layer.where, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
+                    throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
                 }
                 Placement placement;
                 placement.slot = 2 * layerIndex + 1;
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
-                placement.where = layer.where;
+                placement.where = cellWhere;
                 placement.layer = &layer;
                 placement.tileset = tileset;
                 placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
@@ -383,13 +385,13 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                                      std::to_string(column) + ", row " + std::to_string(row) + " of layer \"" +
                                      layer.name + "\", it marks no door (give it \"exit\" as the others have)");
                 }
-                const int shown = shownTileId(*tileset, placement.tileId, layer.where, animationsWarned, warnings);
-                placement.source = sourceOf(*tileset, shown, images, layer.where);
+                const int shown = shownTileId(*tileset, placement.tileId, cellWhere, animationsWarned, warnings);
+                placement.source = sourceOf(*tileset, shown, images, cellWhere);
                 // One entry for each animated tile of a layer, listing every cell that shows it.
                 const auto key = std::make_tuple(layerIndex, tileset, placement.tileId);
                 if (const auto known = animatedTiles.find(key); known != animatedTiles.end()) {
                     animations[known->second]["tiles"].push_back({column, row});
-                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, layer.where);
+                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, cellWhere);
                            !frames.empty()) {
                     animatedTiles.emplace(key, animations.size());
                     animations.push_back({{"layer", layer.name},
@@ -1097,19 +1099,47 @@ ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnin
     return imported;
 }
 
-void writeRoom(const ImportedRoom& imported, const std::string& roomPath) {
+namespace {
+
+// Creates the folders a path needs, keeping which of them it made, innermost first.
+void createFoldersOf(const fs::path& file, std::vector<fs::path>& made) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path folder = file.parent_path(); !folder.empty() && !fs::exists(fs::symlink_status(folder, error));
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (!fs::create_directory(*folder, error)) break;
+        made.insert(made.begin(), *folder);
+    }
+}
+
+}  // namespace
+
+void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
+               const std::vector<fileWrite::Output>& alongside) {
+    // The sheets and the room are written all together or not at all, and a folder made for them is
+    // taken away again when they are not.
+    std::vector<fileWrite::Output> outputs;
     for (const RoomSheet& sheet : imported.sheets) {
         if (!sheet.write) continue;
-        std::error_code error;
-        fs::create_directories(fs::path(sheet.path).parent_path(), error);
-        if (!savePixels(sheet.pixels, sheet.path))
-            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet");
+        std::optional<std::string> content = encodePng(sheet.pixels);
+        if (!content)
+            throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet: it cannot be encoded as PNG");
+        outputs.push_back(fileWrite::Output{sheet.path, std::move(*content)});
     }
-    if (const fs::path folder = fs::path(roomPath).parent_path(); !folder.empty()) {
+    outputs.push_back(fileWrite::Output{roomPath, imported.text.empty() ? roomText(imported.room) : imported.text});
+    outputs.insert(outputs.end(), alongside.begin(), alongside.end());
+    std::vector<fs::path> made;
+    for (const fileWrite::Output& output : outputs) createFoldersOf(output.path, made);
+    try {
+        writeFilesAtomically(outputs);
+    } catch (const Refusal&) {
         std::error_code error;
-        fs::create_directories(folder, error);
+        for (const fs::path& folder : made) fs::remove(folder, error);  // only while empty
+        throw;
     }
-    writeFileAtomically(roomPath, imported.text.empty() ? roomText(imported.room) : imported.text);
 }
 
 std::vector<std::string> sheetsNamedBy(const std::string& roomPath) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fileWrite.h"
 #include "tiled/pixels.h"
 #include "tiled/tiledMap.h"
 
@@ -34,9 +35,11 @@ struct ImportedRoom {
 ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings,
                        bool roundPositions = false);
 
-// Writes the new sheets, then the room (each through a temporary file and a rename).
-// Raises Refusal naming the file that cannot be written.
-void writeRoom(const ImportedRoom& imported, const std::string& roomPath);
+// Writes the new sheets, the room and the files `alongside` (the configuration it is listed in), all
+// or none of them (see fileWrite::writeFiles); a folder made for them goes again when they are not.
+// Raises NotWritten naming the file that cannot be written.
+void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
+               const std::vector<fileWrite::Output>& alongside = {});
 
 // The sheets a room file names (its default texture and every layer's), as written in it; empty
 // where the file cannot be read as a room.

@@ -6,12 +6,14 @@
 #include <raylib.h>
 #include <unistd.h>
 
+#include "core/fileWrite.h"
 #include "core/terminalColour.h"
 #include "core/toolOutput.h"
 #include "tiled/tiledTool.h"
 
 int main(int argc, char** argv) {
     SetTraceLogLevel(LOG_NONE);
+    fileWrite::reportOversizedWrites();
     const std::string program = calledName(argc, argv, "cairnholt_tiled");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ToolOutput out(STDOUT_FILENO);

@@ -34,19 +34,25 @@ std::optional<Pixels> loadPixels(const std::string& path, std::string* problem, 
     return pixels;
 }
 
-bool savePixels(const Pixels& pixels, const std::string& path) {
-    // Encoded in memory, so that the file is written as every other file of the tool is.
+std::optional<std::string> encodePng(const Pixels& pixels) {
     Image image{const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 1,
                 PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
     int size = 0;
     unsigned char* encoded = ExportImageToMemory(image, ".png", &size);
     if (encoded == nullptr || size <= 0) {
         MemFree(encoded);
-        return false;
+        return std::nullopt;
     }
-    const std::string content(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+    std::string content(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
     MemFree(encoded);
-    writeFileAtomically(path, content);
+    return content;
+}
+
+bool savePixels(const Pixels& pixels, const std::string& path) {
+    // Encoded in memory, so that the file is written as every other file of the tool is.
+    const std::optional<std::string> content = encodePng(pixels);
+    if (!content) return false;
+    writeFileAtomically(path, *content);
     return true;
 }
 

@@ -29,6 +29,8 @@ struct Pixels {
 // no pixels or passes a budget, `problem` (where given) receiving why.
 std::optional<Pixels> loadPixels(const std::string& path, std::string* problem = nullptr,
                                  std::uint64_t* pixelsLeft = nullptr);
+// The pixels as a PNG file's bytes; nullopt when they cannot be encoded.
+std::optional<std::string> encodePng(const Pixels& pixels);
 // Writes a PNG as writeFileAtomically writes a file, raising its tiled::Refusal (the file and the
 // system's reason) when it cannot be written; false when the pixels cannot be encoded.
 bool savePixels(const Pixels& pixels, const std::string& path);

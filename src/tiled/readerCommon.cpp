@@ -124,7 +124,17 @@ void ObjectTemplates::complete(ObjectFields& own, const std::string& path, const
         if (!xml && extension != ".tj" && extension != ".json") {
             throw Refusal(referredFrom, "template \"" + path + "\" is neither .tx nor .tj");
         }
+        // Sized before it is read, so that the budget is never read past.
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+        if (!unknown && size > kMaxTemplateBytes - bytesRead) {
+            throw Refusal(referredFrom, "template \"" + path +
+                                            "\" is not read: with it, the map's templates would hold " +
+                                            std::to_string(bytesRead + size) + " bytes, more than the " +
+                                            std::to_string(kMaxTemplateBytes) + " a map's templates may hold");
+        }
         const std::string text = readText(path, referredFrom, "template");
+        bytesRead += std::min<std::uintmax_t>(text.size(), kMaxTemplateBytes - bytesRead);
         known = byPath.emplace(path, xml ? readTxTemplate(path, text) : readTjTemplate(path, text)).first;
     }
     const ObjectTemplate& objectTemplate = known->second;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ inline constexpr std::size_t kMaxObjects = std::size_t{1} << 16;
 inline constexpr std::size_t kMaxTilesets = 1024;
 // Tiles described one by one (properties, own images, animations) in all the map's tilesets.
 inline constexpr std::size_t kMaxDescribedTiles = std::size_t{1} << 18;
+// Bytes of all the object templates one map reads, each file counted as often as it is named by
+// another path (a link): a template holds one object, a few hundred bytes.
+inline constexpr std::uintmax_t kMaxTemplateBytes = std::uintmax_t{4} << 20;
 // Groups inside groups: Tiled's own maps nest a few deep.
 inline constexpr int kMaxGroupDepth = 64;
 // Margins, spacings and offsets past this many pixels put every tile outside any room.
@@ -103,6 +107,7 @@ public:
 
 private:
     std::map<std::string, ObjectTemplate> byPath;
+    std::uintmax_t bytesRead = 0;  // within kMaxTemplateBytes
 };
 
 // Sets an object's size, rotation, tile, shape, visibility and properties from its fields.

@@ -41,6 +41,7 @@ struct TileInfo {
     SourcePos where;
     TileProperties properties;
     std::string imagePath;  // image-collection tile: its own image (resolved path)
+    SourcePos imageWhere;   // where the file names it
     int imageWidth = 0;
     int imageHeight = 0;
     std::optional<int> firstFrame;       // animated: the tile id of the first frame
@@ -59,6 +60,7 @@ struct Tileset {
     int columns = 0;
     int tileCount = 0;
     std::string imagePath;  // empty for an image collection (resolved path)
+    SourcePos imageWhere;   // where the file names it
     int imageWidth = 0;
     int imageHeight = 0;
     std::optional<Rgba> transparentColour;
@@ -77,6 +79,14 @@ struct TileLayer {
     float offsetX = 0.0f;  // the layer's and its groups', added
     float offsetY = 0.0f;
     std::vector<std::uint32_t> gids;  // width x height, right-down, flags included
+    // Where each cell's value is written, by the gids' index, in the layer's file; empty where the
+    // data holds no text a cell (base64), the layer's own place standing for every cell.
+    std::vector<SourcePlace> cellPlaces;
+
+    SourcePos cellWhere(std::size_t cell) const {
+        if (cell >= cellPlaces.size()) return where;
+        return SourcePos{where.file, cellPlaces[cell].line, cellPlaces[cell].column};
+    }
 };
 
 enum class ObjectShape { Rectangle, Ellipse, Point, Polygon, Polyline, Text, Tile };

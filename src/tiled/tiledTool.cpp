@@ -185,15 +185,29 @@ std::vector<std::string> inputsOf(const TiledMap& map) {
     return inputs;
 }
 
-// Raises Refusal where the room would be written over a file the import reads.
-void refuseWritingOverInputs(const std::string& roomPath, const TiledMap& map,
-                             const std::optional<std::string>& config) {
+// Raises Refusal where the room (or, as `what` says, a sheet) would be written over a file the
+// import reads.
+void refuseWritingOverInputs(const std::string& roomPath, const TiledMap& map, const std::optional<std::string>& config,
+                             const std::string& what = "room") {
     std::vector<std::string> inputs = inputsOf(map);
     if (config) inputs.push_back(*config);
     for (const std::string& input : inputs) {
         if (samePath(roomPath, input)) {
-            throw Refusal(SourcePos{roomPath, 0, 0}, "the room would be written over \"" + input +
+            throw Refusal(SourcePos{roomPath, 0, 0}, "the " + what + " would be written over \"" + input +
                                                          "\", which this import reads: name another with --out");
+        }
+    }
+}
+
+// Raises Refusal where the map or a tileset would be written over a file the export reads, --force
+// or not: --force replaces an earlier map, never the room or its sheets.
+void refuseWritingOverInputs(const ExportedMap& exported) {
+    std::vector<std::string> outputs{exported.path};
+    for (const ExportedFile& tileset : exported.tilesets) outputs.push_back(tileset.path);
+    for (const std::string& output : outputs) {
+        if (const std::optional<std::string> input = fileWrite::sameFileAs(output, exported.inputs)) {
+            throw Refusal(SourcePos{output, 0, 0}, "the map would be written over \"" + *input +
+                                                       "\", which this export reads: name another with --out");
         }
     }
 }
@@ -285,11 +299,15 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         const TiledMap map = readMap(options.input, warnings);
         refuseWritingOverInputs(roomPath, map, options.config);
         const ImportedRoom imported = buildRoom(map, sheetsDir, warnings, options.round);
+        for (const RoomSheet& sheet : imported.sheets) {
+            if (sheet.write) refuseWritingOverInputs(sheet.path, map, options.config, "sheet");
+        }
         // The configuration is read, locked and edited before anything is written, so that one it
         // cannot take refuses the import with nothing written.
         std::optional<ConfigEdit> edit;
         ConfigChange change;
         if (options.config) {
+            edit.emplace(*options.config);
             const std::pair<int, int> size{map.width * map.tileWidth, map.height * map.tileHeight};
             const std::optional<std::pair<int, int>> listed = listedRoomPixelSize(*options.config);
             if (listed && *listed != size) {
@@ -300,7 +318,6 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
                                             ": in one dungeon they overlap or leave gaps");
             }
             warnOfMissedDoors(imported, map, options, roomRelative(roomPath), warnings);
-            edit.emplace(*options.config);
             change = edit->addRoom(*roomKindNamed(*options.kind), roomRelative(roomPath),
                                    exitNumbers(imported.exitMask), weight);
             if (imported.exitMask == 0) {
@@ -318,7 +335,10 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
         }
         flushWarnings();
         const std::vector<std::string> sheetsBefore = sheetsNamedBy(roomPath);
-        writeRoom(imported, roomPath);
+        // The configuration is written with the room and its sheets, all or none of them.
+        std::vector<fileWrite::Output> alongside;
+        if (edit) alongside.push_back(edit->output());
+        writeRoom(imported, roomPath, alongside);
         int written = 0;
         for (const RoomSheet& sheet : imported.sheets) written += sheet.write ? 1 : 0;
         out << "imported " << printable(options.input) << " -> " << printable(roomPath) << " (" << written
@@ -328,14 +348,13 @@ int runImport(const Options& options, std::ostream& out, std::ostream& err, bool
             out << "removed " << printable(sheet) << ", a sheet this room no longer uses and no other room names\n";
         }
         if (edit) {
-            edit->write();
             out << (change.added ? "added to " : "updated in ") << printable(*options.config) << " ("
                 << roomListKey(*roomKindNamed(*options.kind)) << ")\n";
         }
     } catch (const Refusal& refusal) {
         flushWarnings();
         printDiagnostic(err, findingAt(Severity::Error, refusal.where, refusal.what()), colour);
-        return kRefused;
+        return dynamic_cast<const NotWritten*>(&refusal) != nullptr ? kNotWritten : kRefused;
     } catch (const std::exception& error) {
         // What no check above foresaw still refuses the import, and says so.
         flushWarnings();
@@ -386,6 +405,7 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
         checkMapTarget(mapPath, options.force);
         const ExportedMap exported = exportRoom(options.input, mapPath, format, warnings);
         flushWarnings();
+        refuseWritingOverInputs(exported);
         // The map's folder is made as `mkdir -p` makes it, and taken back if the map is not written.
         const MadeFolders folders = makeFoldersFor(mapPath);
         if (!folders.problem.empty())
@@ -396,7 +416,8 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
             removeMadeFolders(folders);
             throw;
         }
-        for (const std::string& folder : folders.made) out << "made the folder " << printable(folder) << "\n";
+        for (const std::string& folder : folders.made) out << "made the folder " << printable(folder) << "
+";
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
         for (const ExportedFile& tileset : exported.tilesets)
             out << "wrote tileset " << printable(tileset.path) << "\n";
@@ -414,7 +435,7 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
     } catch (const Refusal& refusal) {
         flushWarnings();
         printDiagnostic(err, findingAt(Severity::Error, refusal.where, refusal.what()), colour);
-        return kRefused;
+        return dynamic_cast<const NotWritten*>(&refusal) != nullptr ? kNotWritten : kRefused;
     } catch (const std::exception& error) {
         flushWarnings();
         printDiagnostic(err,

@@ -11,6 +11,7 @@ namespace tiled {
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;
 inline constexpr int kUsageError = 2;
+inline constexpr int kNotWritten = 2;  // a file or standard output the system did not let be written
 
 // Runs one command line (without the program name). Reports go to `out`, findings and usage
 // errors to `err`, under `program`, the name the tool was called by; colour only where `colour`

@@ -149,6 +149,7 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
     const std::string image = stringMember(file, node, "image", context);
     if (!image.empty()) {
         tileset.imagePath = resolve(file.path, image);
+        tileset.imageWhere = file.at(node, "image");
         tileset.imageWidth = intMember(file, node, "imagewidth", 0, context);
         tileset.imageHeight = intMember(file, node, "imageheight", 0, context);
         const std::string trans = stringMember(file, node, "transparentcolor", context);
@@ -166,6 +167,7 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
             const std::string tileImage = stringMember(file, tile, "image", tileContext);
             if (!tileImage.empty()) {
                 info.imagePath = resolve(file.path, tileImage);
+                info.imageWhere = file.at(tile, "image");
                 info.imageWidth = intMember(file, tile, "imagewidth", 0, tileContext);
                 info.imageHeight = intMember(file, tile, "imageheight", 0, tileContext);
             }
@@ -182,8 +184,9 @@ void readTilesetBody(const JsonFile& file, const json& node, Tileset& tileset) {
     }
 }
 
+// The layer's cells; where they are a list, `places` gets the place of each.
 std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std::size_t count,
-                                    const std::string& context) {
+                                    const std::string& context, std::vector<SourcePlace>& places) {
     if (find(layer, "chunks") != nullptr) {
         throw Refusal(file.at(layer, "chunks"),
                       context + ": chunked layer data belongs to infinite maps, not supported");
@@ -197,7 +200,9 @@ std::vector<std::uint32_t> readData(const JsonFile& file, const json& layer, std
         }
         std::vector<std::uint32_t> gids;
         gids.reserve(count);
+        places.reserve(count);
         for (std::size_t cell = 0; cell < count; ++cell) {
+            places.push_back(file.places.element(*data, cell));
             const json& gid = (*data)[cell];
             if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xffffffffull) {
                 throw Refusal(file.atElement(*data, cell),
@@ -334,8 +339,8 @@ void readLayers(const JsonFile& file, const json& list, const GroupState& group,
         layer.tint = state.tint;
         layer.offsetX = state.offsetX;
         layer.offsetY = state.offsetY;
-        layer.gids =
-            readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height), context);
+        layer.gids = readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height),
+                              context, layer.cellPlaces);
         map.layers.push_back(std::move(layer));
     }
 }

@@ -143,6 +143,7 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
     }
     if (const pugi::xml_node image = node.child("image")) {
         readImage(file, image, tileset.imagePath, tileset.imageWidth, tileset.imageHeight);
+        tileset.imageWhere = file.at(image);
         if (image.attribute("trans")) tileset.transparentColour = colourAttribute(file, image, "trans");
     }
     tileset.properties = readProperties(file, node);
@@ -152,6 +153,7 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
         info.properties = readProperties(file, tileNode);
         if (const pugi::xml_node image = tileNode.child("image")) {
             readImage(file, image, info.imagePath, info.imageWidth, info.imageHeight);
+            info.imageWhere = file.at(image);
         }
         for (const pugi::xml_node& frame : tileNode.child("animation").children("frame")) {
             info.frames.push_back(
@@ -163,7 +165,30 @@ void readTilesetBody(const XmlFile& file, const pugi::xml_node& node, Tileset& t
     (void)warnings;
 }
 
-std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& layer, std::size_t count) {
+// Where each of the `count` values of CSV text starting at `offset` of the file is written; empty
+// where the text holds another number of values.
+std::vector<SourcePlace> csvPlaces(const XmlFile& file, std::size_t offset, std::size_t count) {
+    std::vector<SourcePlace> places;
+    places.reserve(count);
+    const std::string& text = file.text;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (std::size_t at = offset; at < text.size() && text[at] != '<';) {
+        while (at < text.size() && blank(text[at])) ++at;
+        if (at >= text.size() || text[at] == '<') break;
+        if (places.size() == count) return {};
+        const SourcePos where = file.atOffset(at);
+        places.push_back(SourcePlace{where.line, where.column});
+        while (at < text.size() && text[at] != ',' && text[at] != '<') ++at;
+        if (at < text.size() && text[at] == ',') ++at;
+    }
+    if (places.size() != count) places.clear();
+    return places;
+}
+
+// The layer's cells; where each is written as text of its own (CSV, or a <tile> element), `places`
+// gets the place of each.
+std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& layer, std::size_t count,
+                                    std::vector<SourcePlace>& places) {
     const pugi::xml_node data = layer.child("data");
     if (!data) return std::vector<std::uint32_t>(count, 0);
     if (data.child("chunk")) throw Refusal(file.at(data), "chunked layer data belongs to infinite maps, not supported");
@@ -176,11 +201,16 @@ std::vector<std::uint32_t> readData(const XmlFile& file, const pugi::xml_node& l
             for (const pugi::xml_node& tile : data.children("tile")) {
                 if (gids.size() == count) throw std::runtime_error("layer data holds more tiles than cells");
                 gids.push_back(gidAttribute(file, tile));
+                const SourcePos where = file.at(tile);
+                places.push_back(SourcePlace{where.line, where.column});
             }
             if (gids.size() != count) throw std::runtime_error("layer data holds fewer tiles than cells");
             return gids;
         }
-        return decodeLayerData(data.text().get(), encoding, compression, count);
+        std::vector<std::uint32_t> gids = decodeLayerData(data.text().get(), encoding, compression, count);
+        if (encoding == "csv" && data.first_child().offset_debug() >= 0)
+            places = csvPlaces(file, static_cast<std::size_t>(data.first_child().offset_debug()), count);
+        return gids;
     } catch (const Refusal&) {
         throw;
     } catch (const std::exception& error) {
@@ -288,7 +318,8 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const GroupSt
         layer.tint = state.tint;
         layer.offsetX = state.offsetX;
         layer.offsetY = state.offsetY;
-        layer.gids = readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+        layer.gids = readData(file, node, static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height),
+                              layer.cellPlaces);
         map.layers.push_back(std::move(layer));
     }
 }

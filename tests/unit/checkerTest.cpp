@@ -1518,6 +1518,15 @@ TEST(NewRoom, RefusesToWriteOverAFileUnlessForcedAndNeverOverTheRoomItTakesAfter
     EXPECT_EQ(runChecker({"--new-room", like, "--doors", "U", "--like", like, "--force"}, out, err), 2);
     EXPECT_NE(err.str().find("is the room --like takes after"), std::string::npos) << err.str();
     EXPECT_EQ(contents(like), before);
+    // --force replaces an earlier room, never a file the run reads: the configuration, a room it lists.
+    for (const std::string& input : {config, like}) {
+        const std::string kept = contents(input);
+        std::ostringstream refused;
+        EXPECT_EQ(runChecker({"--new-room", input, "--doors", "U", "--force", config}, out, refused), 2);
+        EXPECT_NE(refused.str().find("cannot write \"" + input + "\": this run reads it"), std::string::npos)
+            << refused.str();
+        EXPECT_EQ(contents(input), kept);
+    }
 
     EXPECT_EQ(runChecker({"--new-room", taken, "--doors", "U", "--force", config}, out, err), 0) << err.str();
     SheetProbe sheets;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/jsonRead.h"
 
@@ -11,8 +14,13 @@ TEST(JsonRead, ConvertsNumbersAndBooleansLikeTheLibrary) {
         const char* text;
         int expected;
     };
-    const Case cases[] = {{"3", 3}, {"3.9", 3}, {"-3.9", -3}, {"true", 1}, {"false", 0},
-                          {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    const Case cases[] = {{"3", 3},
+                          {"3.9", 3},
+                          {"-3.9", -3},
+                          {"true", 1},
+                          {"false", 0},
+                          {"2147483647", 2147483647},
+                          {"-2147483648", -2147483647 - 1}};
     for (const Case& c : cases) EXPECT_EQ(jsonRead::toInt(json::parse(c.text), "v"), c.expected) << c.text;
 }
 
@@ -54,4 +62,20 @@ TEST(JsonRead, MemberOfAnObjectReadsMissingKeysAsNull) {
     EXPECT_TRUE(jsonRead::member(object, "b").is_null());
     EXPECT_THROW(jsonRead::member(json::parse("[1]"), "a"), json::type_error);
     EXPECT_THROW(jsonRead::member(json::parse("7"), "a"), json::type_error);
+}
+
+TEST(JsonRead, FindsTheFirstBracketNestedPastTheLimitOutsideStrings) {
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> offset;
+    };
+    const std::vector<Case> cases = {
+        {"[[1]]", std::nullopt},
+        {"[[[1]]]", 2},
+        {R"({"a": {"b": [0]}})", 12},
+        {R"(["[[[[", "\"[[["])", std::nullopt},  // brackets in strings, an escaped quote among them
+        {"[[]] [[[[]]]]", std::nullopt},         // only the first value is read
+        {"[[]", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(jsonRead::nestedPast(c.text, 2), c.offset) << c.text;
 }

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "app/commandLine.h"
+#include "check/checker.h"
+#include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
 #include "dungeon/dungeonPlan.h"
@@ -14,10 +16,23 @@ TEST(DungeonSeedText, ReadsDecimalSeedsAndNothingElse) {
         const char* text;
         std::optional<std::uint32_t> seed;
     };
-    const Case cases[] = {{"0", 0u},   {"42", 42u},        {"4294967295", 4294967295u},
-                          {"007", 7u}, {"4294967296", {}}, {"99999999999", {}},
-                          {"", {}},    {"-1", {}},         {"+3", {}},
-                          {"12a", {}}, {" 12", {}},        {"1e3", {}}};
+    const Case cases[] = {{"0", 0u},
+                          {"42", 42u},
+                          {"4294967295", 4294967295u},
+                          {"007", 7u},
+                          {"4294967296", {}},
+                          {"99999999999", {}},
+                          {"", {}},
+                          {"-1", {}},
+                          {"+3", {}},
+                          {"12a", {}},
+                          {" 12", {}},
+                          {"1e3", {}},
+                          // Leading zeros, however many: the value decides.
+                          {"00000000005", 5u},
+                          {"0000000000004294967295", 4294967295u},
+                          {"000", 0u},
+                          {"00000000004294967296", {}}};
     for (const Case& c : cases) {
         const std::optional<DungeonSeed> seed = parseSeed(c.text);
         EXPECT_EQ(seed.has_value(), c.seed.has_value()) << c.text;
@@ -26,6 +41,21 @@ TEST(DungeonSeedText, ReadsDecimalSeedsAndNothingElse) {
         }
     }
     EXPECT_EQ(toString(DungeonSeed{4294967295u}), "4294967295");
+}
+
+// The games and the checker take and refuse the same spellings, and read the same seed from them.
+TEST(DungeonSeedText, TheGameAndTheCheckerReadTheSameSeeds) {
+    for (const char* text : {"5", "00000000005", "4294967295", "4294967296", "-1", "5x", ""}) {
+        std::ostringstream out;
+        std::ostringstream errors;
+        const CommandLine line = readCommandLine({"--seed", text}, "cairnholt", out, errors);
+        std::ostringstream report;
+        const int status = runChecker({"--sample", "1", "--seed", text, kMainConfigPath}, report, report);
+        EXPECT_EQ(line.seed.has_value(), status == 0) << text << "\n" << report.str();
+        if (line.seed) {
+            EXPECT_NE(report.str().find("seed " + toString(*line.seed) + "\n"), std::string::npos) << report.str();
+        }
+    }
 }
 
 TEST(GameCommandLine, ReadsItsOptionsAndIgnoresTheRest) {

@@ -139,6 +139,12 @@ TEST(TiledImportRefuses, TmjAndTsjFaultsAreNamedAtTheLineAndColumnOfTheValue) {
         {"a syntax error", tmjMap(data + ","), "map.tmj:5:81: error: not valid JSON: trailing comma"},
         {"a fault in the map's external tileset", tmjMap(data, 2, "{\"firstgid\": 1, \"source\": \"bad.tsj\"}"),
          "bad.tsj:3:16: error: tileset \"bad\": \"tileheight\" is \"16\", not a whole number"},
+        // Faults of one cell, or of one image, at that cell or that image, not at its layer or file.
+        {"a cell whose tile its tileset lacks", tmjMap("\n   \"data\": [1,\n            99]"),
+         "map.tmj:7:13: error: tile 98 is not in tileset \"stone\""},
+        {"refuse-unknown-tile.tmx", "", "refuse-unknown-tile.tmx:8:1: error: tile 98 is not in tileset"},
+        {"a tileset's missing image", tmjMap(data, 2, "{\"firstgid\": 1, \"source\": \"noimage.tsj\"}"),
+         "noimage.tsj:3:11: error: cannot read the image"},
     };
     for (const PlacedRefusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +154,9 @@ TEST(TiledImportRefuses, TmjAndTsjFaultsAreNamedAtTheLineAndColumnOfTheValue) {
         dir.write("bad.tsj",
                   "{\"name\": \"bad\", \"image\": \"stone.png\", \"imagewidth\": 72, \"imageheight\": 36,\n"
                   " \"tilewidth\": 16,\n \"tileheight\": \"16\"}\n");
+        dir.write("noimage.tsj",
+                  "{\"name\": \"n\", \"tilewidth\": 16, \"tileheight\": 16,\n \"tilecount\": 2, \"columns\": 2,\n"
+                  " \"image\": \"none.png\", \"imagewidth\": 32, \"imageheight\": 16}\n");
         const std::string map = c.map.empty() ? kFixtures + c.name : dir.write("map.tmj", c.map);
         const ToolRun run = runTool({"import", map, "--out", dir.path("room.json"), "--sheets", dir.path("sheets")});
         EXPECT_EQ(run.status, tiled::kRefused);
@@ -575,7 +584,12 @@ TEST(TiledConfigEdit, CollapsesDuplicatesAndUpdatesExitsKeepingTheWeight) {
 
 TEST(TiledConfigEdit, RefusesAConfigurationItCannotEditAndLeavesItAsItWas) {
     TempDir dir;
-    for (const char* content : {"[1, 2]", "{\"middleRooms\": 4}", "{\"minSize\": "}) {
+    // Not an object, a list that is none, cut short, text after the value (which writing it back
+    // would lose), values nested past the limit.
+    const std::string deep = "{\"minSize\": " + std::string(tiled::kMaxConfigurationNesting, '[') + "3" +
+                             std::string(tiled::kMaxConfigurationNesting, ']') + "}";
+    for (const std::string& content : {std::string("[1, 2]"), std::string("{\"middleRooms\": 4}"),
+                                       std::string("{\"minSize\": "), std::string("{\"minSize\": 3} {}"), deep}) {
         SCOPED_TRACE(content);
         const std::string config = dir.write("config.json", content);
         const ToolRun run = runTool({"import", kFixtures + "doors.tmx", "--out", dir.path("room.json"), "--sheets",
@@ -586,6 +600,14 @@ TEST(TiledConfigEdit, RefusesAConfigurationItCannotEditAndLeavesItAsItWas) {
         // Refused before the room and its sheets are written.
         EXPECT_FALSE(fs::exists(dir.path("room.json")));
         EXPECT_FALSE(fs::exists(dir.path("sheets")));
+    }
+}
+
+TEST(TiledConfigEdit, CountsTheIndentedLengthOfAConfigurationWithoutWritingIt) {
+    for (const char* text : {"{}", "[]", "{\"a\": 1}", "[1, 2, [3, []], {}]", "{\"deep\": [[[[{\"b\": [null]}]]]]}",
+                             "{\"e\": \"\\u0001\\\"é\", \"k\": {\"z\": -0.0, \"w\": [true, 1.5e300]}}"}) {
+        const nlohmann::ordered_json value = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(tiled::indentedSize(value), value.dump(tiled::kIndent).size()) << text;
     }
 }
 

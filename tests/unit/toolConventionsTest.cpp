@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "core/version.h"
 #include "support/testSupport.h"
 #include "tiled/tiledTool.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -225,6 +228,7 @@ TEST(ToolWrites, AFileThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
         std::vector<std::string> arguments;
         std::string says;
         std::string reason;
+        int status = tiled::kRefused;  // refused before writing; kNotWritten where a write failed
     };
     const std::vector<Case> cases = {
         // The export looks at the folder first, and says what is wrong with it; a missing folder it
@@ -241,20 +245,36 @@ TEST(ToolWrites, AFileThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
          {"import", "tests/fixtures/tiled/collection.tmx", "--out", dir.path("room.json"), "--sheets",
           blocker + "/sheets"},
          "cannot write this ",
-         notAFolder},
+         notAFolder,
+         tiled::kNotWritten},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(tiled::runTiledTool(c.arguments, out, err, false), tiled::kRefused) << c.what;
+        EXPECT_EQ(tiled::runTiledTool(c.arguments, out, err, false), c.status) << c.what;
         EXPECT_NE(err.str().find(c.says), std::string::npos) << c.what << ": " << err.str();
         EXPECT_NE(err.str().find(c.reason), std::string::npos) << c.what << ": " << err.str();
     }
-    std::ostringstream report;
-    EXPECT_EQ(runChecker({"--render", dir.path("none/sheet.png"), "--seed", "1",
-                          "assets/mapData/maps/basicDongeon/config.json"},
-                         report, report),
-              2);
-    EXPECT_NE(report.str().find("cannot write " + dir.path("none/sheet.png") + ": " + missingFolder), std::string::npos)
-        << report.str();
+    // The checker's picture: what no folder could take is refused before the work, the rest when
+    // written; each with its reason and status 2.
+    const std::string folder = dir.path("");
+    const std::vector<std::pair<std::string, std::string>> pictures = {
+        {dir.path("none/sheet.png"), missingFolder},
+        {blocker + "/sheet.png", notAFolder},
+        {"/dev/full", "it is a character device, not a file"},
+        {folder, "it names a folder, not a file"},
+        {folder.substr(0, folder.size() - 1), "it is a folder"},
+        {"", "no file is named"},
+        {dir.path("sheet"), "pictures are written as PNG only"},
+        {dir.path("sheet.bmp"), "pictures are written as PNG only"},
+    };
+    for (const auto& [path, reason] : pictures) {
+        std::ostringstream report;
+        EXPECT_EQ(runChecker({"--render", path, "--seed", "1", "assets/mapData/maps/basicDungeon/config.json"}, report,
+                             report),
+                  2)
+            << path;
+        EXPECT_NE(report.str().find("cannot write \"" + path + "\": " + reason), std::string::npos) << report.str();
+    }
+    EXPECT_FALSE(fs::exists(dir.path("sheet.bmp")));
 }

@@ -109,7 +109,7 @@ case_config_is_a_fifo() {
 case_config_not_json_writes_nothing() {
   echo 'not json' >config.json
   stoneMap
-  expect 1 'config.json:1:2: error: not valid JSON' -- \
+  expect 1 'config.json:1:1: error: the configuration is not JSON: syntax error' -- \
     "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_config_list_not_an_array_writes_nothing() {
@@ -120,7 +120,14 @@ case_config_list_not_an_array_writes_nothing() {
 case_config_huge_number() {
   echo '{"minSize": 1e400}' >config.json
   stoneMap
-  expect 1 'not valid JSON' -- "$tiled" import map.tmx --out z.json --config config.json --kind middle
+  expect 1 "config.json:1:13: error: the configuration is not JSON: number overflow parsing '1e400'" -- \
+    "$tiled" import map.tmx --out z.json --config config.json --kind middle
+}
+case_config_nested_deep_writes_nothing() {
+  printf '{"minSize": %s3%s, "maxSize": 4}' "$(times 100000 '[')" "$(times 100000 ']')" >config.json
+  stoneMap
+  expect 1 'config.json:1:28: error: values are nested more than 16 deep' -- \
+    "$tiled" import map.tmx --out z.json --config config.json --kind middle
 }
 case_default_out_is_the_maps_tileset() {
   cp "$fixtures/stone.png" "$fixtures/stone.tsj" .
@@ -236,6 +243,22 @@ open("map.tmx", "w").write(f'<?xml version="1.0"?><map orientation="orthogonal" 
 EOF
   expect 1 'tilesets describe more than 262144 tiles' -- "$tiled" import map.tmx --out z.json
 }
+case_three_hundred_links_to_one_large_template() {
+  # Each link is a file of its own name: the budget counts them all, and stops at the third.
+  python3 - <<'EOF'
+import os
+open("big.tx", "w").write('<?xml version="1.0"?><template><object width="16" height="16"><properties><property name="p" value="'
+                          + "x" * (3 << 19) + '"/></properties></object></template>\n')
+objects = ""
+for i in range(300):
+    os.symlink("big.tx", f"t{i}.tx")
+    objects += f'<object id="{i + 1}" template="t{i}.tx" x="0" y="0"/>'
+open("map.tmx", "w").write('<?xml version="1.0"?><map orientation="orthogonal" renderorder="right-down" width="2" height="2" tilewidth="16" tileheight="16" infinite="0">'
+                           f'<objectgroup name="o">{objects}</objectgroup></map>\n')
+EOF
+  expect 1 'template "t2.tx" is not read: with it, the map'"'"'s templates would hold' -- \
+    "$tiled" import map.tmx --out z.json
+}
 case_huge_spacing_offsets_and_object_x() {
   stoneTileset
   tmx 2 2 16 16 '<tileset firstgid="1" name="s" tilewidth="16" tileheight="16" spacing="1000000000" tilecount="4" columns="2"><image source="stone.png"/></tileset><layer name="a" width="2" height="2"><data encoding="csv">4,0,0,0</data></layer>' >map.tmx
@@ -287,6 +310,12 @@ case_checker_renders_a_room_past_int() {
   withAssets
   roomFile 256 256 512 512 '[{"tile":0,"sprites":["assets/mapData/assets/floor/Flagstone.png"]}]' >big.json
   expect 2 'past the picture budget' '^\./o\.png$' -- "$check" --render o.png big.json
+}
+case_checker_renders_a_room_outside_a_data_folder() {
+  # No shipped configuration here: the room is checked on its own, and the status says so.
+  cp "$fixtures/stone.png" s.png
+  printf '{"size":[2,1],"sizeTile":[16,16],"defaultTexture":"s.png","rows":[[]]}' >room.json
+  expect 0 'wrote o.png (seed 1)' '^\./o\.png$' -- "$check" --render o.png --seed 1 room.json
 }
 case_checker_contact_sheet_of_rooms_past_int() {
   withAssets
@@ -361,6 +390,73 @@ case_new_room_refused_takes_back_the_folders_it_made() {
   expect 2 'would not load, so it is not written' -- "$check" --new-room new/rooms/n.json --doors URDL --like huge.json
   [ ! -e new ] || { echo "  FAIL: the folders made for the refused room are still there"; failures=$((failures + 1)); }
 }
+# "${limited[@]}" KIB COMMAND...: the command under a file size limit, as on a full disk: a write
+# past it fails part-way.
+limited=(bash -c 'ulimit -f "$0" && exec "$@"')
+case_pictures_on_a_full_disk_keep_the_old_file() {
+  withAssets
+  head -c 3000 /dev/urandom >old.png
+  expect 2 'cannot write "old.png": File too large' -- "${limited[@]}" 64 "$check" --render old.png --dungeon --seed 3
+  expect 2 'cannot write "old.png": File too large' -- "${limited[@]}" 64 "$check" --render old.png --seed 3 \
+    assets/mapData/maps/basicDungeon/config.json
+  expect 2 'cannot write "old.png": File too large' -- "${limited[@]}" 64 "$check" --render old.png --seed 3 \
+    assets/mapData/maps/basicDungeon/middle/Hall_RL.json
+}
+case_export_and_import_on_a_full_disk_write_nothing() {
+  withAssets
+  # The tilesets fit under the limit, the map does not: none of them is left.
+  expect 2 'cannot write this file: File too large' -- "${limited[@]}" 4 "$tiled" export \
+    assets/mapData/maps/basicDungeon/middle/Hall_RL.json --out h.tmx
+  stoneTileset
+  tmx 24 24 16 16 "<tileset firstgid=\"1\" source=\"stone.tsx\"/>$(csvLayer a 24 24 "$(times 288 '1,2,' | sed 's/,$//')")" >map.tmx
+  echo '{"minSize": 3, "maxSize": 4}' >config.json
+  # The sheets fit, the room does not: no sheet, no sheets folder, the configuration as it was.
+  expect 2 'cannot write this file: File too large' -- bash -c '"$@"; status=$?; [ ! -e sheets ] || exit 3
+    exit $status' import "${limited[@]}" 4 "$tiled" import map.tmx --out room.json --config config.json --kind middle
+}
+case_pictures_and_maps_never_replace_what_they_read() {
+  withAssets
+  cp assets/mapData/assets/floor/Flagstone.png sheet.png
+  sed 's|assets/mapData/assets/floor/Flagstone.png|sheet.png|g' assets/mapData/maps/basicDungeon/middle/Hall_RL.json >room.json
+  configOf room.json >config.json
+  cp config.json config.png
+  ln -s sheet.png link.png
+  expect 2 'cannot write "sheet.png": this check reads it' -- "$check" --render sheet.png --dungeon --seed 3 config.json
+  expect 2 'cannot write "sheet.png": this check reads it' -- "$check" --render sheet.png --seed 3 room.json
+  expect 2 'cannot write "config.png": this check reads it' -- "$check" --render config.png config.png
+  expect 2 'cannot write "link.png": this check reads it as "sheet.png"' -- "$check" --render link.png config.json
+  expect 1 'the map would be written over "sheet.png", which this export reads' -- \
+    "$tiled" export room.json --out sheet.png --force
+}
+case_coverage_from_another_folder_names_paths_from_the_data_root() {
+  # A data root below this folder: its rooms and sheets are read from there, and the command the
+  # coverage prints, pasted here, writes a room that the configuration names as the game reads it.
+  mkdir -p cf/assets/mapData/maps/m cf/cfg
+  ln -s "$sourceDir/assets/mapData/assets" cf/assets/mapData/assets
+  cp "$sourceDir/assets/mapData/maps/basicDungeon/middle/Hall_RL.json" cf/assets/mapData/maps/m/
+  echo '{"minSize": 3, "maxSize": 4, "middleRooms": [{"path": "assets/mapData/maps/m/Hall_RL.json", "exits": [0,1,0,1], "rarety": 1}]}' >cf/cfg/config.json
+  expect 0 '{"path":"assets/mapData/maps/m/Start_RL.json","exits":[0,1,0,1],"rarety":1}' \
+    '^\./cf/assets/mapData/maps/m/Start_RL\.json$' -- bash -c '
+    command=$("$1" --coverage cf/cfg/config.json | grep "start .*mask 10 " | sed "s/^.*cairnholt_check //")
+    [[ $command == *"--like $PWD/cf/assets/mapData/maps/m/Hall_RL.json"* ]] || exit 3
+    written=$(eval "\"\$1\" $command" 2>&1)
+    echo "$written"
+    [[ $written != *"cannot be read"* ]]' coverage "$check"
+}
+case_coverage_commands_name_a_folder_with_a_newline_and_a_quote() {
+  # Every command printed, pasted into the shell, writes its room into that very folder.
+  withAssets
+  local folder=$'it\'s\nnew\e[2J'
+  mkdir "$folder"
+  cp assets/mapData/maps/basicDungeon/middle/Hall_RL.json "$folder/"
+  python3 -c 'import json, sys; print(json.dumps({"minSize": 3, "maxSize": 4, "middleRooms": [
+    {"path": sys.argv[1] + "/Hall_RL.json", "exits": [0, 1, 0, 1], "rarety": 1}]}))' "$folder" >"$folder/config.json"
+  expect 0 'all 43 commands wrote their rooms' '^\./it.s.+/[A-Z][a-z]+_[URDL]+\.json$' -- bash -c '
+    "$1" --coverage "$2/config.json" | grep " mask " | sed "s/^.*cairnholt_check //" >commands
+    while read -r command; do eval "\"\$1\" $command" >/dev/null || exit 3; done <commands
+    rm commands
+    [ "$(ls "$2" | grep -c _)" = 44 ] && echo "all 43 commands wrote their rooms"' coverage "$check" "$folder"
+}
 case_coverage_of_a_configuration_with_no_room() {
   withAssets
   echo '{"minSize": 3, "maxSize": 4, "startRooms": [], "middleRooms": [], "endRooms": []}' >config.json
@@ -384,11 +480,29 @@ EOF
 
 # --- Running them ---
 
-# Paths and contents of the files here (FIFOs and devices by their kind only).
+# Paths and contents of the files here (FIFOs and devices by their kind only), a line each: a
+# newline in a name is written as \n.
 snapshot() {
-  find . -mindepth 1 ! -type d ! -path ./assets ! -path './assets/*' -printf '%p %y %l\n' | LC_ALL=C sort | while read -r path kind link; do
-    if [ "$kind" = f ]; then printf '%s %s\n' "$path" "$(md5sum <"$path" | cut -c1-32)"; else printf '%s %s %s\n' "$path" "$kind" "$link"; fi
-  done
+  python3 - <<'EOF'
+import hashlib, os, stat, sys
+lines = []
+for root, folders, files in os.walk(b"."):
+    if root == b".":
+        folders[:] = [f for f in folders if f != b"assets"]
+    for name in files + [f for f in folders if os.path.islink(os.path.join(root, f))]:
+        path = os.path.join(root, name)
+        if path == b"./assets":
+            continue
+        mode = os.lstat(path).st_mode
+        shown = path.replace(b"\n", b"\\n")
+        if stat.S_ISREG(mode):
+            lines.append(shown + b" " + hashlib.md5(open(path, "rb").read()).hexdigest().encode())
+        elif stat.S_ISLNK(mode):
+            lines.append(shown + b" l " + os.readlink(path))
+        else:
+            lines.append(shown + b" " + (b"p" if stat.S_ISFIFO(mode) else b"s" if stat.S_ISSOCK(mode) else b"o") + b" ")
+sys.stdout.buffer.write(b"".join(line + b"\n" for line in sorted(lines)))
+EOF
 }
 
 # expect <status> <text> [<writes>] -- <command...>
