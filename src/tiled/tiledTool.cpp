@@ -416,8 +416,7 @@ int runExport(const Options& options, std::ostream& out, std::ostream& err, bool
             removeMadeFolders(folders);
             throw;
         }
-        for (const std::string& folder : folders.made) out << "made the folder " << printable(folder) << "
-";
+        for (const std::string& folder : folders.made) out << "made the folder " << printable(folder) << "\n";
         out << "exported " << printable(options.input) << " -> " << printable(mapPath) << "\n";
         for (const ExportedFile& tileset : exported.tilesets)
             out << "wrote tileset " << printable(tileset.path) << "\n";
