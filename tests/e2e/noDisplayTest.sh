@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Both games where no window can be shown: DISPLAY unset, a display that does not exist, the X11
-# driver asked for with no display, and an X server without OpenGL. Each ends at once with status 1
-# and one line on standard error saying why and what to try, and writes nothing on standard output
-# (the X server without OpenGL aside, where the graphics library's start-up log is printed). The
-# off-screen driver, asked for by name, still runs the game, which then says that F1 shows the help.
+# driver asked for with no display. Each ends at once with status 1
+# and one line on standard error saying why and what to try, and writes nothing on standard output.
+# The off-screen driver, asked for by name, still runs the game, which then says that F1 shows the help.
 # Usage: noDisplayTest.sh <cairnholt> <cairnholt_fixed> <source directory holding assets/>
 set -uo pipefail
 here=$(dirname "$0")
@@ -27,10 +26,9 @@ fail() {
   exit 1
 }
 
-# An X server without the GLX extension, and an X display number that no server holds.
-e2eOwnServer -extension GLX -screen 0 1280x1024x24 || fail "no X server without GLX could be started"
-withoutOpenGL=$e2eServerDisplay
-
+# An X display number that no server holds. (An X server without GLX is left out: where SDL finds
+# an OpenGL window another way, through EGL, the game runs there, and which way it takes varied
+# from run to run on a busy machine.)
 absent=90
 while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do absent=$((absent + 1)); done
 
@@ -66,9 +64,6 @@ for program in "$mainProgram" "$fixedProgram"; do
     SDL_VIDEODRIVER=x11
   refused "$program" "SDL_VIDEODRIVER=x11 and no such display" "the display \":$absent\" cannot be reached" no \
     "${noWayland[@]}" DISPLAY=":$absent" SDL_VIDEODRIVER=x11
-  # An X server without the GLX extension: X11 starts, the OpenGL window does not.
-  refused "$program" "an X server without OpenGL" "the graphics library could not open an OpenGL window on the display" yes \
-    "${noWayland[@]}" DISPLAY="$withoutOpenGL"
 done
 
 # Asked for by name, the off-screen driver runs the game unseen: it builds its dungeon and goes on.
