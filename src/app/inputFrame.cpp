@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+#include "app/webLoop.h"
+#endif
+
 namespace {
 
 // raylib numbers its gamepads from 0; it keeps at most this many.
@@ -87,7 +91,12 @@ Vector2 stickDrag(Vector2 stick, float frameTime) {
 
 InputFrame InputFrame::read(StickHold heldBefore) {
     InputFrame frame;
+#ifdef __EMSCRIPTEN__
+    // raylib takes a browser's wheel delta (100 pixels a notch, the page's sign) as notches.
+    frame.wheel = browserWheel().take();
+#else
     frame.wheel = GetMouseWheelMove();
+#endif
     frame.leftButtonDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
     frame.mouseDelta = GetMouseDelta();
     frame.downPressed = IsKeyPressed(KEY_DOWN);

@@ -19,3 +19,17 @@ void runInBrowser(std::unique_ptr<Game> game) {
     // since the page ends with it.
     emscripten_set_main_loop_arg(frame, game.release(), 0, true);
 }
+
+WheelNotches& browserWheel() {
+    static WheelNotches wheel;
+    return wheel;
+}
+
+// Called by the page for every wheel event over the canvas, with the event's deltaY and deltaMode:
+// the delta mode that raylib's GLFW port drops is what makes a notch a notch.
+extern "C" EMSCRIPTEN_KEEPALIVE void cairnholtWheel(double deltaY, int deltaMode) {
+    const WheelDeltaMode mode = deltaMode == 1   ? WheelDeltaMode::Lines
+                                : deltaMode == 2 ? WheelDeltaMode::Pages
+                                                 : WheelDeltaMode::Pixels;
+    browserWheel().add(deltaY, mode);
+}

@@ -4,8 +4,13 @@
 
 #include <memory>
 
+#include "app/browserInput.h"
+
 class Game;
 
 // Hands the game to the browser's frame loop. Does not return: emscripten unwinds main's stack
 // (running no destructors) and the page keeps the game.
 void runInBrowser(std::unique_ptr<Game> game);
+
+// The page's wheel events since the last frame (the page hands each one to cairnholtWheel).
+WheelNotches& browserWheel();

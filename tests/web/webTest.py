@@ -3,7 +3,7 @@
 
 Serves the pages of build/web on 127.0.0.1, opens them in Debian's chromium driven through the
 DevTools protocol, and checks what a player notices: the first frame, the start room centred on
-black, an arrow key, the overview, a broken room file, and that a seed gives the desktop's dungeon.
+black, the wheel against the desktop's zoom, an arrow key, the overview, a broken room file, and that a seed gives the desktop's dungeon.
 
 usage: webTest.py PAGES_DIR DESKTOP_CAIRNHOLT
 Exit status 0 when every check passed (a check that cannot run yet says so and is skipped).
@@ -210,6 +210,17 @@ class Picture:
                 lit += self.lit(x, y)
         return lit / total if total else 0.0
 
+    def litBox(self, top=60):
+        """The bounding box (left, top, right, bottom) of the lit pixels from row top down (below the
+        read-out), every second pixel each way, or None where all is black."""
+        xs, ys = [], []
+        for y in range(top, self.height, 2):
+            row = [x for x in range(0, self.width, 2) if self.lit(x, y)]
+            if row:
+                xs += (row[0], row[-1])
+                ys.append(y)
+        return (min(xs), ys[0], max(xs) + 1, ys[-1] + 1) if xs else None
+
     def differsFrom(self, other, box):
         """True where more than a twentieth of the pixels of box (sampled as litShare does) differ:
         another room, not the read-out's digits."""
@@ -366,6 +377,106 @@ def checkFullScreen(checks, page):
                   "full screen after the button: %s, ended by F11: %s" % (byButton, ended))
 
 
+# --- The wheel, against the desktop's ---
+
+NOTCHES = 3
+
+
+def litWidth(picture):
+    box = picture.litBox()
+    return box[2] - box[0] if box else 0
+
+
+def desktopWheelWidths(desktop, repoRoot, seed):
+    """The width of what the desktop game draws for the seed after NOTCHES wheel notches down, then
+    after as many up, turned with xdotool on the current X display."""
+    process = subprocess.Popen([desktop, "--seed", str(seed)], cwd=repoRoot, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    shots = tempfile.mkdtemp(prefix="cairnholt-desktop-")
+    try:
+        window = None
+        deadline = time.monotonic() + 30
+        while window is None and time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--pid", str(process.pid), "--name", "^Cairnholt$"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+            window = found[0] if found else None
+            time.sleep(0.2)
+        if window is None:
+            raise RuntimeError("the desktop game opened no window within 30 s")
+
+        def capture(name):
+            shot = os.path.join(shots, name + ".png")
+            time.sleep(SETTLE_SECONDS)
+            subprocess.run(["import", "-window", window, shot], check=True, stderr=subprocess.DEVNULL)
+            with open(shot, "rb") as png:
+                return Picture(png.read())
+
+        capture("start")
+        widths = []
+        for button in ("5", "4"):  # X's wheel down, then up
+            for _ in range(NOTCHES):
+                subprocess.run(["xdotool", "mousemove", "--window", window, "540", "360", "click", button], check=True)
+                time.sleep(0.15)
+            widths.append(litWidth(capture("after" + button)))
+        return widths
+    finally:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        shutil.rmtree(shots, ignore_errors=True)
+
+
+def canvasCentre(page):
+    return page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                         " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+
+
+def realWheel(page, deltaY, events=1):
+    """Wheel events as the browser's input sends them (pixels is the only mode it sends)."""
+    x, y = canvasCentre(page)
+    for _ in range(events):
+        page.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=deltaY)
+
+
+def pageWheel(page, deltaY, deltaMode):
+    """A wheel event in another delta mode, as Firefox (lines) or a page-wise setting sends it."""
+    page.evaluate("document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel', {deltaY: %r,"
+                  " deltaMode: %d, bubbles: true, cancelable: true}))" % (deltaY, deltaMode))
+
+
+def settledWidth(page):
+    page.pump(SETTLE_SECONDS / 2)
+    return litWidth(page.canvasPicture())
+
+
+def checkWheel(checks, page, desktop, repoRoot):
+    what = "%d wheel notches down, then up, zoom as the desktop's" % NOTCHES
+    if not (os.environ.get("DISPLAY") and shutil.which("xdotool") and os.access(desktop, os.X_OK)):
+        checks.skip(what, "no X display with xdotool and a desktop game to compare with")
+        return
+    down, up = desktopWheelWidths(desktop, repoRoot, SEED)
+    # Notch by notch, each delta mode one notch a step.
+    ways = [("pixels (Chromium's own events)", lambda sign: realWheel(page, 100 * sign)),
+            ("lines", lambda sign: pageWheel(page, 3 * sign, 1)),
+            ("pages", lambda sign: pageWheel(page, sign, 2)),
+            ("a touchpad's 4-pixel deltas", lambda sign: realWheel(page, 4 * sign, 25))]
+    for name, turn in ways:
+        for _ in range(NOTCHES):
+            turn(1)
+            page.pump(0.1)
+        webDown = settledWidth(page)
+        for _ in range(NOTCHES):
+            turn(-1)
+            page.pump(0.1)
+        webUp = settledWidth(page)
+        checks.expect(abs(webDown - down) <= 2 and abs(webUp - up) <= 2 and down < up, what + ": " + name,
+                      "room %d then %d pixels wide in the browser, %d then %d on the desktop"
+                      % (webDown, webUp, down, up))
+
+
 # JavaScript run in the page: every room file of the dungeon's folder is broken (kept to restore),
 # or given back.
 BREAK_ROOMS = """(() => {
@@ -496,6 +607,7 @@ def main():
         page = browser.newPage()
         pages.append(page)
         if checkPage(checks, page, "%s/cairnholt/?seed=%d" % (baseUrl, SEED), "cairnholt") is not None:
+            checkWheel(checks, page, desktop, repoRoot)
             checkKeys(checks, page)
             checkFullScreen(checks, page)
             checkBrokenRoom(checks, page)
