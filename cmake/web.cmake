@@ -32,10 +32,11 @@ else()
   set(stackOption -sSTACK_SIZE=5MB)
 endif()
 
-# cairnholtWebPage(<target> <data folder>...): puts the target's page into <build>/<target>/, with the
-# named folders or files of assets/mapData preloaded at the same paths, relative to the page's
-# working directory as the games expect them.
-function(cairnholtWebPage target)
+# cairnholtWebPage(<target> <title> <icon> <data folder>...): puts the target's page, titled <title>,
+# into <build>/<target>/ with the PNG <icon> as its favicon, and the named folders or files of
+# assets/mapData preloaded at the same paths, relative to the page's working directory as the games
+# expect them.
+function(cairnholtWebPage target title icon)
   set(pageDir ${CMAKE_BINARY_DIR}/${target})
   set(preloads)
   set(dataFiles)
@@ -57,5 +58,17 @@ function(cairnholtWebPage target)
   # A data file edited in the tree is in the next .data.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
   set(CAIRNHOLT_PAGE_PROGRAM ${target})
+  set(CAIRNHOLT_PAGE_TITLE ${title})
   configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${pageDir}/index.html @ONLY)
+  configure_file(${icon} ${pageDir}/favicon.png COPYONLY)
+endfunction()
+
+# The served root: a page that links both games, each with a picture of it (the README's own), and
+# the favicon of the first.
+function(cairnholtWebIndex)
+  configure_file(${CMAKE_SOURCE_DIR}/web/games.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_BINARY_DIR}/cairnholt.png COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/fixed.png ${CMAKE_BINARY_DIR}/cairnholt_fixed.png COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/32x32/apps/cairnholt.png
+                 ${CMAKE_BINARY_DIR}/favicon.png COPYONLY)
 endfunction()

@@ -72,7 +72,12 @@ int runGame(GameOptions options, int argc, char** argv) {
     // The answer to --help or --version counts as written only when it was.
     ToolOutput answer(STDOUT_FILENO);
     const CommandLine line = readCommandLine(arguments, options.programName, answer.stream(), std::cerr);
-    if (line.exitStatus) return answer.finish(*line.exitStatus, options.programName, std::cerr);
+    if (line.exitStatus) {
+#ifdef __EMSCRIPTEN__
+        endInBrowser(*line.exitStatus);
+#endif
+        return answer.finish(*line.exitStatus, options.programName, std::cerr);
+    }
     options.seed = line.seed;
     options.watchFiles = line.watch;
     options.printDungeon = line.printDungeon;

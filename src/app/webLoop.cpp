@@ -15,9 +15,20 @@ void frame(void* game) {
 }  // namespace
 
 void runInBrowser(std::unique_ptr<Game> game) {
+    EM_ASM({
+        if (Module.gameStarted) Module.gameStarted();
+    });
     // A frame rate of 0 is the browser's own (requestAnimationFrame); the game is never released,
     // since the page ends with it.
     emscripten_set_main_loop_arg(frame, game.release(), 0, true);
+}
+
+void endInBrowser(int exitStatus) {
+    EM_ASM(
+        {
+            if (Module.endedAtStart) Module.endedAtStart($0);
+        },
+        exitStatus);
 }
 
 WheelNotches& browserWheel() {

@@ -12,5 +12,9 @@ class Game;
 // (running no destructors) and the page keeps the game.
 void runInBrowser(std::unique_ptr<Game> game);
 
+// Tells the page that the program ended before its first frame (a malformed --seed, say), so that
+// it shows what the program wrote instead of a black canvas.
+void endInBrowser(int exitStatus);
+
 // The page's wheel events since the last frame (the page hands each one to cairnholtWheel).
 WheelNotches& browserWheel();

@@ -14,7 +14,10 @@ float glideAxis(float current, float target, float reach) {
 
 void openGameWindow() {
     InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
+#ifndef __EMSCRIPTEN__
+    // A page has no monitors to choose from (raylib's web platform warns that it cannot).
     SetWindowMonitor(0);
+#endif
 }
 
 CamManager::CamManager(WindowOpening opening) {

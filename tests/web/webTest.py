@@ -21,6 +21,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.request
 
 import websocket
@@ -64,7 +65,9 @@ def chromiumCommand():
 class Browser:
     def __init__(self, executable):
         self.profile = tempfile.mkdtemp(prefix="cairnholt-chromium-")
-        arguments = [executable, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        # The GPU process draws WebGL with SwiftShader: with --disable-gpu the page's canvas is read
+        # back for the software compositor and the console fills with "GPU stall due to ReadPixels".
+        arguments = [executable, "--headless", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
                      "--window-size=1200,900", "--use-gl=angle", "--use-angle=swiftshader",
@@ -112,8 +115,11 @@ class Page:
         self.nextId = 0
         self.console = []
         self.errors = []
+        # Warnings and errors of the console, the browser's own (WebGL's, a failed load) included.
+        self.warnings = []
         self.call("Runtime.enable")
         self.call("Page.enable")
+        self.call("Log.enable")
 
     def call(self, method, **params):
         self.nextId += 1
@@ -130,7 +136,14 @@ class Page:
         method = message.get("method")
         params = message.get("params", {})
         if method == "Runtime.consoleAPICalled":
-            self.console.append(" ".join(str(arg.get("value", arg.get("description", ""))) for arg in params["args"]))
+            text = " ".join(str(arg.get("value", arg.get("description", ""))) for arg in params["args"])
+            self.console.append(text)
+            if params["type"] in ("warning", "error", "assert"):
+                self.warnings.append(text)
+        elif method == "Log.entryAdded":
+            entry = params["entry"]
+            if entry["level"] in ("warning", "error"):
+                self.warnings.append("%s (%s)" % (entry["text"], entry.get("url", entry["source"])))
         elif method == "Runtime.exceptionThrown":
             details = params["exceptionDetails"]
             self.errors.append(details.get("exception", {}).get("description", details.get("text", "")))
@@ -159,6 +172,7 @@ class Page:
     def open(self, url):
         self.console.clear()
         self.errors.clear()
+        self.warnings.clear()
         self.call("Page.navigate", url=url)
 
     def holdKey(self, key, code, keyCode, text=None):
@@ -533,6 +547,116 @@ def checkConsoleText(checks, pages):
     checks.expect(not escapes, "no raw escape codes in the console", repr(escapes[:2]))
 
 
+# --- The page explains itself ---
+
+def fetch(url):
+    """(status, content type, body) of a GET."""
+    try:
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            return answer.status, answer.headers.get("Content-Type", ""), answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, "", b""
+
+
+def checkPageItself(checks, page, pageUrl, title):
+    """The title, the favicon and the status line of a page that runs its game."""
+    checks.expect(page.evaluate("document.title") == title, "the page is titled " + title,
+                  repr(page.evaluate("document.title")))
+    icon = page.evaluate("document.querySelector('link[rel=icon]') && document.querySelector('link[rel=icon]').href")
+    status, kind, body = fetch(icon) if icon else (None, "", b"")
+    checks.expect(status == 200 and kind == "image/png" and body.startswith(b"\x89PNG"),
+                  title + ": the favicon is a PNG served beside the page", "%r: %s %s" % (icon, status, kind))
+    line = page.evaluate("(() => { const s = document.getElementById('status');"
+                         " return [s.textContent, getComputedStyle(s).color]; })()")
+    red, green, blue = (int(c) for c in line[1][line[1].index("(") + 1:line[1].index(")")].split(",")[:3])
+    checks.expect(line[0] == "" and not (red > 2 * max(green, blue, 40)),
+                  title + ": the status line is empty once the game runs, and not red", repr(line))
+
+
+def checkIndex(checks, page, baseUrl):
+    page.open(baseUrl + "/")
+    page.pump(SETTLE_SECONDS)
+    games = page.evaluate("""(() => Array.from(document.querySelectorAll('a')).map((a) => {
+      const img = a.querySelector('img');
+      return [a.getAttribute('href'), img ? img.complete && img.naturalWidth : 0];
+    }))()""")
+    checks.expect(sorted(href for href, _ in games) == ["cairnholt/", "cairnholt_fixed/"] and
+                  all(width > 0 for _, width in games),
+                  "the served root links both games, each with a picture that loads", repr(games))
+
+
+def desktopSeedMessage(desktop, value, repoRoot):
+    """What the desktop game writes on standard error, and its status, for --seed VALUE."""
+    ended = subprocess.run([desktop, "--seed", value], cwd=repoRoot, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, timeout=30)
+    return ended.stderr.strip(), ended.returncode
+
+
+def checkBadSeeds(checks, page, baseUrl, desktop, repoRoot):
+    # (as written in the address, as the desktop game gets it on its command line)
+    seeds = [("abc", "abc"), ("", ""), ("-1", "-1"), ("4294967296", "4294967296"), ("--help", "--help"),
+             ("%2B5", "+5"), ("5%20", "5 ")]
+    for written, value in seeds:
+        message, exitStatus = desktopSeedMessage(desktop, value, repoRoot)
+        page.open("%s/cairnholt/?seed=%s&print-dungeon" % (baseUrl, written))
+        shown, detail = waitFor(page, lambda: shownProblem(page))
+        checks.expect(exitStatus == 2 and shown and detail[0] == message and not detail[2],
+                      "?seed=%s: the page shows the desktop's message and starts no game" % written,
+                      "desktop (status %d): %r; page: %r" % (exitStatus, message, detail))
+    # A NUL cannot reach the desktop game in an argument; the page must not stop its seed there.
+    page.open(baseUrl + "/cairnholt/?seed=5%00junk&print-dungeon")
+    shown, detail = waitFor(page, lambda: shownProblem(page))
+    checks.expect(shown and detail[0] == 'cairnholt: --seed needs a number from 0 to 4294967295, not "5\\u0000junk"'
+                  and not detail[2], "?seed=5%00junk is refused, not taken as seed 5", repr(detail))
+    checks.expect(detail[1] == "./?print-dungeon", "the problem's link opens a new dungeon of the same page",
+                  repr(detail[1]))
+
+
+def shownProblem(page):
+    """(shown, (message, the link's address, a dungeon was built)) of the page's problem box."""
+    state = page.evaluate("""(() => {
+      const box = document.getElementById('problem');
+      return [!box.hidden && box.getBoundingClientRect().height > 0,
+              document.getElementById('problemText').textContent,
+              document.getElementById('randomDungeon').getAttribute('href'),
+              document.getElementById('canvas').getBoundingClientRect().height === 0];
+    })()""")
+    built = any(line.startswith("dungeon ") for line in page.console)
+    return state[0] and state[3], (state[1], state[2], built)
+
+
+# JavaScript run in the page: which keys the page took from the browser (checked after the page's
+# own handlers, as the last listener on the window).
+WATCH_KEYS = """(() => {
+  window.prevented = [];
+  window.addEventListener('keydown', (e) => window.prevented.push([e.key, e.defaultPrevented]));
+})()"""
+
+
+def checkGameKeys(checks, page):
+    page.evaluate(WATCH_KEYS)
+    keys = [("F1", "F1", 112, None), (" ", "Space", 32, " "), ("ArrowLeft", "ArrowLeft", 37, None),
+            ("ArrowRight", "ArrowRight", 39, None), ("F11", "F11", 122, None)]
+    page.evaluate("document.getElementById('canvas').focus()")
+    for key in keys:
+        for _ in range(2):  # each toggle twice, to leave the game as it was
+            page.holdKey(*key)
+            page.pump(0.2)
+    taken = page.evaluate("window.prevented")
+    checks.expect(len(taken) == 2 * len(keys) and all(prevented for _, prevented in taken),
+                  "the game's keys are taken from the browser while the canvas has the focus", repr(taken))
+    page.evaluate("window.prevented = []; document.getElementById('fullscreen').focus()")
+    page.holdKey("ArrowDown", "ArrowDown", 40)
+    taken = page.evaluate("window.prevented")
+    checks.expect(taken == [["ArrowDown", False]], "elsewhere on the page the keys stay the browser's", repr(taken))
+    page.evaluate("document.getElementById('canvas').focus()")
+
+
+def checkNoWarnings(checks, pages):
+    warnings = [warning for page in pages for warning in page.warnings]
+    checks.expect(not warnings, "no warnings in the console", repr(warnings[:3]))
+
+
 # --- The same seed on the desktop and in the browser ---
 
 def desktopLines(desktop, seed, repoRoot):
@@ -607,14 +731,21 @@ def main():
         page = browser.newPage()
         pages.append(page)
         if checkPage(checks, page, "%s/cairnholt/?seed=%d" % (baseUrl, SEED), "cairnholt") is not None:
+            checkPageItself(checks, page, baseUrl + "/cairnholt/", "Cairnholt")
             checkWheel(checks, page, desktop, repoRoot)
             checkKeys(checks, page)
             checkFullScreen(checks, page)
             checkBrokenRoom(checks, page)
         fixedPage = browser.newPage()
         pages.append(fixedPage)
-        checkPage(checks, fixedPage, "%s/cairnholt_fixed/?seed=%d" % (baseUrl, SEED), "cairnholt_fixed")
+        if checkPage(checks, fixedPage, "%s/cairnholt_fixed/?seed=%d" % (baseUrl, SEED),
+                     "cairnholt_fixed") is not None:
+            checkPageItself(checks, fixedPage, baseUrl + "/cairnholt_fixed/", "Cairnholt — fixed catalogue")
+            checkGameKeys(checks, fixedPage)
         checkConsoleText(checks, pages)
+        checkNoWarnings(checks, pages)
+        checkIndex(checks, fixedPage, baseUrl)
+        checkBadSeeds(checks, fixedPage, baseUrl, desktop, repoRoot)
         checkSeed(checks, page, baseUrl, desktop, repoRoot)
         checks.expect(not any(p.errors for p in pages), "no uncaught error in the pages",
                       " ".join(e for p in pages for e in p.errors)[:400])
