@@ -1,14 +1,30 @@
 #include "app/webLoop.h"
 
+#include <optional>
+
 #include <emscripten/emscripten.h>
 
 #include "app/game.h"
 
 namespace {
 
+// Tells the page the seed of the dungeon shown whenever it is another than last told, before the
+// frame is drawn: the page keeps its address's seed in step with it.
+void tellSeed(DungeonSeed seed) {
+    static std::optional<DungeonSeed> told;
+    if (told == seed) return;
+    told = seed;
+    EM_ASM(
+        {
+            if (Module.dungeonSeed) Module.dungeonSeed(UTF8ToString($0));
+        },
+        toString(seed).c_str());
+}
+
 void frame(void* game) {
     Game& running = *static_cast<Game*>(game);
     running.processInput();
+    tellSeed(running.seed());
     running.draw();
 }
 
@@ -30,6 +46,8 @@ void endInBrowser(int exitStatus) {
         },
         exitStatus);
 }
+
+std::string pageAddress() { return emscripten_run_script_string("window.location.href"); }
 
 WheelNotches& browserWheel() {
     static WheelNotches wheel;

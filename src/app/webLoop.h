@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/browserInput.h"
 
@@ -15,6 +16,9 @@ void runInBrowser(std::unique_ptr<Game> game);
 // Tells the page that the program ended before its first frame (a malformed --seed, say), so that
 // it shows what the program wrote instead of a black canvas.
 void endInBrowser(int exitStatus);
+
+// The page's address as it is now: it names the seed of the dungeon shown.
+std::string pageAddress();
 
 // The page's wheel events since the last frame (the page hands each one to cairnholtWheel).
 WheelNotches& browserWheel();

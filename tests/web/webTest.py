@@ -657,6 +657,62 @@ def checkNoWarnings(checks, pages):
     checks.expect(not warnings, "no warnings in the console", repr(warnings[:3]))
 
 
+# --- The address follows the dungeon ---
+
+def consoleLines(page, prefix, after=0):
+    return [line for line in page.console[after:] if line.startswith(prefix)]
+
+
+def waitForLine(page, prefix, after=0):
+    """The first console line with the prefix from line `after` on, waited for; None when none came."""
+    holds, lines = waitFor(page, lambda: (bool(consoleLines(page, prefix, after)), consoleLines(page, prefix, after)))
+    return lines[0] if holds else None
+
+
+def clickElement(page, elementId):
+    where = page.evaluate("(() => { const r = document.getElementById('%s').getBoundingClientRect();"
+                          " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % elementId)
+    for action in ("mousePressed", "mouseReleased"):
+        page.call("Input.dispatchMouseEvent", type=action, x=where[0], y=where[1], button="left", clickCount=1)
+
+
+def checkLink(checks, page, baseUrl):
+    page.open(baseUrl + "/cairnholt/?print-dungeon")
+    first = waitForLine(page, "dungeon ")
+    seedLine = waitForLine(page, "seed ")
+    if not checks.expect(first is not None and seedLine is not None, "a page without a seed builds a dungeon",
+                         consoleSummary(page)):
+        return
+    address = page.evaluate("window.location.search")
+    checks.expect(address == "?" + seedLine.replace(" ", "=") + "&print-dungeon",
+                  "the address names the seed of the first dungeon", "%r for %r" % (address, seedLine))
+    entries = page.evaluate("history.length")
+    before = len(page.console)
+    page.holdKey("r", "KeyR", 82, "r")
+    newSeed = waitForLine(page, "seed ", before)
+    newDungeon = waitForLine(page, "dungeon ", before)
+    page.pump(0.5)
+    address = page.evaluate("window.location.search")
+    checks.expect(newSeed is not None and address == "?" + newSeed.replace(" ", "=") + "&print-dungeon" and
+                  page.evaluate("history.length") == entries,
+                  "after R the address names the new seed, in place of the old entry",
+                  "%r for %r, %d history entries before, %d after"
+                  % (address, newSeed, entries, page.evaluate("history.length")))
+
+    origin = baseUrl.rstrip("/")
+    page.call("Browser.grantPermissions", origin=origin, permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+    clickElement(page, "copyLink")
+    page.pump(0.5)
+    copied = page.evaluate("navigator.clipboard.readText()")
+    checks.expect(copied == page.evaluate("window.location.href") and
+                  page.evaluate("document.getElementById('status').textContent") == "Link copied",
+                  "Copy link puts the dungeon's address on the clipboard", repr(copied))
+    page.open(copied)
+    again = waitForLine(page, "dungeon ")
+    checks.expect(again is not None and again == newDungeon, "the copied link opens the same dungeon",
+                  "dungeon lines differ" if again else consoleSummary(page))
+
+
 # --- The same seed on the desktop and in the browser ---
 
 def desktopLines(desktop, seed, repoRoot):
@@ -744,6 +800,7 @@ def main():
             checkGameKeys(checks, fixedPage)
         checkConsoleText(checks, pages)
         checkNoWarnings(checks, pages)
+        checkLink(checks, fixedPage, baseUrl)
         checkIndex(checks, fixedPage, baseUrl)
         checkBadSeeds(checks, fixedPage, baseUrl, desktop, repoRoot)
         checkSeed(checks, page, baseUrl, desktop, repoRoot)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/browserInput.h"
+#include "app/helpOverlay.h"
 
 namespace {
 
@@ -56,4 +57,18 @@ TEST(BrowserWheel, TakeEmptiesWholeNotchesAndKeepsTheRest) {
     EXPECT_FLOAT_EQ(wheel.take(), 0.0f);
     for (int i = 0; i < 10; ++i) wheel.add(4.0, WheelDeltaMode::Pixels);
     EXPECT_FLOAT_EQ(wheel.take(), -1.0f);
+}
+
+TEST(BrowserHelp, TheOverlayGivesThePagesLinkAndNoEscape) {
+    const DungeonSeed seed = *parseSeed("42");
+    EXPECT_EQ(helpSeedLine(seed, "cairnholt"), "Seed 42   (replay: cairnholt --seed 42)");
+    EXPECT_EQ(helpSeedLine(seed, "cairnholt_fixed", "http://127.0.0.1:8000/cairnholt_fixed/?seed=42"),
+              "Seed 42   (link: http://127.0.0.1:8000/cairnholt_fixed/?seed=42)");
+    const auto& desktop = helpRows();
+    const auto& browser = helpRows(true);
+    ASSERT_FALSE(desktop.empty());
+    EXPECT_EQ(desktop.back().first, "Escape");
+    // Every row but Escape's, in the same order.
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(browser, Rows(desktop.begin(), desktop.end() - 1));
 }
