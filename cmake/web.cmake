@@ -51,10 +51,10 @@ function(cairnholtWebPage target title icon)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pageDir})
-  # The page's full screen button calls the game's own toggle, as F11 does; its wheel events reach
-  # the game through cairnholtWheel.
+  # The page's full screen button calls the game's own toggle, as F11 does; its wheel events, touches
+  # and buttons reach the game through cairnholtWheel, cairnholtTouch and cairnholtButton.
   target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
-                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen,_cairnholtWheel)
+                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen,_cairnholtWheel,_cairnholtTouch,_cairnholtButton)
   # A data file edited in the tree is in the next .data.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
   set(CAIRNHOLT_PAGE_PROGRAM ${target})

@@ -173,18 +173,23 @@ void Game::processInput() {
     InputFrame input = InputFrame::read(leftStickHold);
     leftStickHold = input.leftStickHold;
     if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
+    if (input.tapped && hasDungeon()) {
+        const Vector2 world = GetScreenToWorld2D(input.tapPoint, cameraManager.getCamera());
+        addTap(input, tapAction(world, cursorX, cursorY, roomWidth, roomHeight));
+    }
     processInput(input);
 }
 
 void Game::processInput(const InputFrame& input) {
     cameraManager.addToZoom(input.wheel * options.wheelZoomFactor);
-    // The right stick drags as the mouse does, with or without the button.
-    const bool stickDragging = input.stickDrag.x != 0.0f || input.stickDrag.y != 0.0f;
+    // The right stick and the fingers drag as the mouse does, with or without the button.
+    const bool stickDragging = input.stickDrag.x != 0.0f || input.stickDrag.y != 0.0f || input.touchDrag.x != 0.0f ||
+                               input.touchDrag.y != 0.0f;
     if (input.leftButtonDown || stickDragging) {
         const Vector2 mouseDrag = input.leftButtonDown ? input.mouseDelta : Vector2{0.0f, 0.0f};
         Vector2 target = cameraManager.getCurrentTarget();
-        target.x -= (mouseDrag.x + input.stickDrag.x) / 2.0f;
-        target.y -= (mouseDrag.y + input.stickDrag.y) / 2.0f;
+        target.x -= (mouseDrag.x + input.stickDrag.x + input.touchDrag.x) / 2.0f;
+        target.y -= (mouseDrag.y + input.stickDrag.y + input.touchDrag.y) / 2.0f;
         cameraTarget = target;
         cameraManager.setTarget(target);
     }

@@ -1,6 +1,7 @@
 #include "app/webLoop.h"
 
 #include <optional>
+#include <utility>
 
 #include <emscripten/emscripten.h>
 
@@ -61,4 +62,50 @@ extern "C" EMSCRIPTEN_KEEPALIVE void cairnholtWheel(double deltaY, int deltaMode
                                 : deltaMode == 2 ? WheelDeltaMode::Pages
                                                  : WheelDeltaMode::Pixels;
     browserWheel().add(deltaY, mode);
+}
+
+TouchGestures& browserTouch() {
+    static TouchGestures touch;
+    return touch;
+}
+
+namespace {
+
+PageButtons& pressedButtons() {
+    static PageButtons buttons;
+    return buttons;
+}
+
+}  // namespace
+
+PageButtons takePageButtons() { return std::exchange(pressedButtons(), PageButtons{}); }
+
+// Called by the page for every touch event over the canvas, one call for each finger it changed:
+// kind 0 down, 1 move, 2 up, 3 cancelled; x and y in the game's screen pixels, scale the game's
+// pixels to one CSS pixel.
+extern "C" EMSCRIPTEN_KEEPALIVE void cairnholtTouch(int kind, int id, float x, float y, float scale) {
+    TouchGestures& touch = browserTouch();
+    const Vector2 at{x, y};
+    switch (kind) {
+        case 0:
+            touch.down(id, at, scale);
+            break;
+        case 1:
+            touch.move(id, at, scale);
+            break;
+        case 2:
+            touch.up(id, at, scale);
+            break;
+        default:
+            touch.cancel();
+            break;
+    }
+}
+
+// Called by the page's buttons: 0 new dungeon, 1 whole dungeon, 2 help.
+extern "C" EMSCRIPTEN_KEEPALIVE void cairnholtButton(int button) {
+    PageButtons& buttons = pressedButtons();
+    buttons.regenerate = buttons.regenerate || button == 0;
+    buttons.overview = buttons.overview || button == 1;
+    buttons.help = buttons.help || button == 2;
 }

@@ -22,3 +22,7 @@ std::string pageAddress();
 
 // The page's wheel events since the last frame (the page hands each one to cairnholtWheel).
 WheelNotches& browserWheel();
+// The page's touch events (each handed to cairnholtTouch), as gestures.
+TouchGestures& browserTouch();
+// The page's buttons pressed since the last call (each press handed to cairnholtButton).
+PageButtons takePageButtons();

@@ -173,6 +173,8 @@ class Page:
         self.console.clear()
         self.errors.clear()
         self.warnings.clear()
+        # A tab in the background draws no frames.
+        self.call("Page.bringToFront")
         self.call("Page.navigate", url=url)
 
     def holdKey(self, key, code, keyCode, text=None):
@@ -189,9 +191,11 @@ class Page:
     def canvasPicture(self):
         """The canvas as the player sees it, one (r, g, b) per pixel, row by row."""
         box = self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
-                            " return [r.x, r.y, r.width, r.height]; })()")
+                            " return [r.x, r.y, r.width, r.height, devicePixelRatio]; })()")
+        # In the canvas's own pixels, however large the page shows it (a phone shows it smaller).
+        scale = CANVAS_WIDTH / box[2] / box[4] if box[2] > 0 else 1
         shot = self.call("Page.captureScreenshot", format="png",
-                         clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3], "scale": 1})
+                         clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3], "scale": scale})
         return Picture(base64.b64decode(shot["data"]))
 
     def close(self):
@@ -467,10 +471,11 @@ def settledWidth(page):
 
 
 def checkWheel(checks, page, desktop, repoRoot):
+    """Returns the desktop's room widths after the notches down and up, or None."""
     what = "%d wheel notches down, then up, zoom as the desktop's" % NOTCHES
     if not (os.environ.get("DISPLAY") and shutil.which("xdotool") and os.access(desktop, os.X_OK)):
         checks.skip(what, "no X display with xdotool and a desktop game to compare with")
-        return
+        return None
     down, up = desktopWheelWidths(desktop, repoRoot, SEED)
     # Notch by notch, each delta mode one notch a step.
     ways = [("pixels (Chromium's own events)", lambda sign: realWheel(page, 100 * sign)),
@@ -489,6 +494,7 @@ def checkWheel(checks, page, desktop, repoRoot):
         checks.expect(abs(webDown - down) <= 2 and abs(webUp - up) <= 2 and down < up, what + ": " + name,
                       "room %d then %d pixels wide in the browser, %d then %d on the desktop"
                       % (webDown, webUp, down, up))
+    return down, up
 
 
 # JavaScript run in the page: every room file of the dungeon's folder is broken (kept to restore),
@@ -657,6 +663,192 @@ def checkNoWarnings(checks, pages):
     checks.expect(not warnings, "no warnings in the console", repr(warnings[:3]))
 
 
+# --- A phone ---
+
+PHONE = (390, 844)
+
+
+def phone(page, width, height):
+    page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3, mobile=True)
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    page.pump(0.5)
+
+
+def layout(page):
+    """The canvas's box and the visible buttons' boxes, (left, top, right, bottom) in CSS pixels,
+    with the viewport's size."""
+    return page.evaluate("""(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+      const buttons = Array.from(document.querySelectorAll('#controls button'))
+        .filter((b) => b.getBoundingClientRect().width > 0).map((b) => [b.textContent, box(b)]);
+      return [box(document.getElementById('canvas')), buttons, [innerWidth, innerHeight],
+              box(document.getElementById('stage'))];
+    })()""")
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def checkPhoneLayout(checks, page, width, height):
+    phone(page, width, height)
+    canvasBox, buttons, viewport, stage = layout(page)
+    upright = height > width
+    names = sorted(name for name, _ in buttons)
+    inside = all(0 <= b[0] and b[2] <= viewport[0] and 0 <= b[1] and b[3] <= viewport[1] for _, b in buttons)
+    large = all(b[3] - b[1] >= 44 and b[2] - b[0] >= 44 for _, b in buttons)
+    apart = not any(overlaps(canvasBox, b) for _, b in buttons)
+    canvasWidth, canvasHeight = canvasBox[2] - canvasBox[0], canvasBox[3] - canvasBox[1]
+    # As large as fits: upright the full width, turned the full height.
+    fits = abs(canvasWidth - width) <= 1 if upright else abs(canvasHeight - height) <= 1
+    # Within thumb's reach: upright the buttons in the lower third, turned in the right third.
+    reach = all(b[1] >= height * 2 / 3 if upright else b[0] >= width * 2 / 3 for _, b in buttons)
+    # Centred in the room the controls leave it.
+    centred = (abs((canvasBox[1] - stage[1]) - (stage[3] - canvasBox[3])) <= 1 and
+               abs((canvasBox[0] - stage[0]) - (stage[2] - canvasBox[2])) <= 1)
+    checks.expect(names == ["Copy link", "Full screen", "Help", "New dungeon", "Whole dungeon"] and inside and large
+                  and apart and fits and reach and centred and canvasBox[0] >= 0 and canvasBox[2] <= width,
+                  "a phone at %d x %d: the canvas centred and as large as fits, the buttons large and in reach"
+                  % (width, height), "canvas %r, buttons %r" % (canvasBox, buttons))
+
+
+def touchAt(page, kind, points):
+    """A touch event of the browser's input, points as (id, x, y) in CSS pixels (those still down)."""
+    page.call("Input.dispatchTouchEvent", type=kind,
+              touchPoints=[{"x": x, "y": y, "id": ident, "radiusX": 1, "radiusY": 1} for ident, x, y in points])
+
+
+def toCss(page, x, y):
+    box = page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                        " return [r.left, r.top, r.width / %d]; })()" % CANVAS_WIDTH)
+    return box[0] + x * box[2], box[1] + y * box[2], box[2]
+
+
+def tap(page, x, y):
+    """A tap at the canvas's pixel (x, y)."""
+    cx, cy, _ = toCss(page, x, y)
+    touchAt(page, "touchStart", [(1, cx, cy)])
+    page.pump(0.08)
+    touchAt(page, "touchEnd", [])
+
+
+def fingers(page, starts, ends, steps=10):
+    """Fingers moved together from their starts to their ends (canvas pixels), then lifted."""
+    points = [toCss(page, x, y) for x, y in starts]
+    targets = [toCss(page, x, y) for x, y in ends]
+    touchAt(page, "touchStart", [(i + 1, p[0], p[1]) for i, p in enumerate(points)])
+    for step in range(1, steps + 1):
+        page.pump(0.02)
+        touchAt(page, "touchMove", [(i + 1, p[0] + (t[0] - p[0]) * step / steps, p[1] + (t[1] - p[1]) * step / steps)
+                                    for i, (p, t) in enumerate(zip(points, targets))])
+    touchAt(page, "touchEnd", [])
+
+
+def tapButton(page, name):
+    where = page.evaluate("""(() => { const b = Array.from(document.querySelectorAll('#controls button'))
+      .find((b) => b.textContent === %s); const r = b.getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2]; })()""" % json.dumps(name))
+    touchAt(page, "touchStart", [(1, where[0], where[1])])
+    page.pump(0.08)
+    touchAt(page, "touchEnd", [])
+
+
+def checkTouch(checks, page, baseUrl, desktopWidths):
+    phone(page, *PHONE)
+    page.open("%s/cairnholt/?seed=%d" % (baseUrl, SEED))
+    if waitForFirstFrame(page) is None:
+        checks.expect(False, "the page starts on a phone", consoleSummary(page))
+        return
+    checkPhoneLayout(checks, page, *reversed(PHONE))
+    checkPhoneLayout(checks, page, *PHONE)
+    page.pump(SETTLE_SECONDS)
+    rows = layoutRows(page.console)
+    startRow = next((y for y, row in enumerate(rows) if "0" in row), None)
+    if not checks.expect(startRow is not None, "the layout is printed on the phone", consoleSummary(page)):
+        return
+    startColumn = rows[startRow].index("0")
+    left, top, right, bottom = roomBox()
+    # Where the neighbour beside the start room shows a strip of itself, and the strip on the other side.
+    sides = [((0, 1), ((left + right) // 2, (bottom + CANVAS_HEIGHT) // 2), (left, 0, right, top - 2)),
+             ((1, 0), ((right + CANVAS_WIDTH) // 2, (top + bottom) // 2), (0, top, left - 2, bottom)),
+             ((-1, 0), (left // 2, (top + bottom) // 2), (right + 2, top, CANVAS_WIDTH, bottom)),
+             ((0, -1), ((left + right) // 2, (top + 60) // 2), (left, bottom + 2, right, CANVAS_HEIGHT))]
+    (dx, dy), (x, y), cameFrom = next(side for side in sides
+                                      if 0 <= startRow + side[0][1] < len(rows) and
+                                      0 <= startColumn + side[0][0] < len(rows[0]) and
+                                      rows[startRow + side[0][1]][startColumn + side[0][0]] != ".")
+    start = page.canvasPicture()
+
+    def neighbourShown():
+        moved = page.canvasPicture()
+        centred, detail = isCentredRoom(moved)
+        return centred and moved.differsFrom(start, roomBox()), detail
+
+    tap(page, x, y)
+    shown, detail = waitFor(page, neighbourShown)
+    checks.expect(shown, "a tap on the room beside brings it, centred", detail)
+    tap(page, CANVAS_WIDTH // 2, CANVAS_HEIGHT // 2)
+
+    def startRoomShown():
+        share = page.canvasPicture().litShare(cameFrom, READOUT_BOX)
+        return share > 0.5, "lit share where the start room lies: %.2f" % share
+
+    shown, detail = waitFor(page, startRoomShown)
+    checks.expect(shown, "a tap on the current room shows the whole dungeon", detail)
+    tap(page, CANVAS_WIDTH // 2, CANVAS_HEIGHT // 2)
+    back, detail = waitFor(page, lambda: isCentredRoom(page.canvasPicture()))
+    checks.expect(back, "a second tap on it goes back to the room alone", detail)
+
+    # Three notches in and out, spread about the centre, as the wheel's (and so the desktop's).
+    cx, cy, spread = CANVAS_WIDTH / 2, CANVAS_HEIGHT / 2, 150
+    ratio = kPinch = 1.25 ** 3.1
+    fingers(page, [(cx - spread, cy), (cx + spread, cy)], [(cx - spread / ratio, cy), (cx + spread / ratio, cy)])
+    pinchedIn = settledWidth(page)
+    fingers(page, [(cx - spread / ratio, cy), (cx + spread / ratio, cy)], [(cx - spread, cy), (cx + spread, cy)])
+    pinchedOut = settledWidth(page)
+    down, up = desktopWidths or (None, None)
+    checks.expect(down is not None and abs(pinchedIn - down) <= 2 and abs(pinchedOut - up) <= 2,
+                  "a pinch zooms by three notches and back, as the wheel does",
+                  "room %d then %d pixels wide, the desktop's after three notches %r then %r"
+                  % (pinchedIn, pinchedOut, down, up))
+
+    # A drag moves the view by half the fingers' way, as the mouse's does.
+    before = page.canvasPicture().litBox()
+    fingers(page, [(cx - 100, cy), (cx + 100, cy)], [(cx - 20, cy + 40), (cx + 180, cy + 40)])
+    page.pump(SETTLE_SECONDS / 2)
+    panned = page.canvasPicture().litBox()
+    fingers(page, [(cx, cy)], [(cx - 80, cy - 40)])
+    page.pump(SETTLE_SECONDS / 2)
+    dragged = page.canvasPicture().litBox()
+    checks.expect(before and panned and abs(panned[0] - before[0] - 40) <= 3 and abs(panned[1] - before[1] - 20) <= 3,
+                  "two fingers moved together pan the view", "room box %r, then %r" % (before, panned))
+    checks.expect(panned and dragged and abs(dragged[0] - before[0]) <= 3 and abs(dragged[1] - before[1]) <= 3,
+                  "one finger drags the view", "room box %r, after the pan %r, after the drag %r"
+                  % (before, panned, dragged))
+
+    before = len(page.console)
+    tapButton(page, "New dungeon")
+    checks.expect(waitForLine(page, "seed ", before) is not None, "the New dungeon button builds one",
+                  consoleSummary(page))
+    page.pump(SETTLE_SECONDS)
+    alone = page.canvasPicture()
+    tapButton(page, "Help")
+    shown, _ = waitFor(page, lambda: (page.canvasPicture().differsFrom(alone, roomBox()), ""))
+    tapButton(page, "Help")
+    hidden, _ = waitFor(page, lambda: (not page.canvasPicture().differsFrom(alone, roomBox()), ""))
+    checks.expect(shown and hidden, "the Help button shows the help and hides it",
+                  "shown %s, hidden again %s" % (shown, hidden))
+    tapButton(page, "Whole dungeon")
+    shown, _ = waitFor(page, lambda: (page.canvasPicture().litShare((0, 0, CANVAS_WIDTH, top - 2), READOUT_BOX) +
+                                      page.canvasPicture().litShare((0, bottom + 2, CANVAS_WIDTH, CANVAS_HEIGHT))
+                                      + page.canvasPicture().litShare((0, top, left - 2, bottom))
+                                      + page.canvasPicture().litShare((right + 2, top, CANVAS_WIDTH, bottom)) > 0.3,
+                                      ""))
+    checks.expect(shown, "the Whole dungeon button shows the rooms around")
+    checks.expect(not page.errors and not page.warnings, "the phone's page has no errors or warnings",
+                  repr((page.errors + page.warnings)[:3]))
+
+
 # --- The address follows the dungeon ---
 
 def consoleLines(page, prefix, after=0):
@@ -783,12 +975,13 @@ def main():
     browser = Browser(executable)
     checks = Checks()
     pages = []
+    desktopWidths = None
     try:
         page = browser.newPage()
         pages.append(page)
         if checkPage(checks, page, "%s/cairnholt/?seed=%d" % (baseUrl, SEED), "cairnholt") is not None:
             checkPageItself(checks, page, baseUrl + "/cairnholt/", "Cairnholt")
-            checkWheel(checks, page, desktop, repoRoot)
+            desktopWidths = checkWheel(checks, page, desktop, repoRoot)
             checkKeys(checks, page)
             checkFullScreen(checks, page)
             checkBrokenRoom(checks, page)
@@ -800,6 +993,9 @@ def main():
             checkGameKeys(checks, fixedPage)
         checkConsoleText(checks, pages)
         checkNoWarnings(checks, pages)
+        phonePage = browser.newPage()
+        pages.append(phonePage)
+        checkTouch(checks, phonePage, baseUrl, desktopWidths)
         checkLink(checks, fixedPage, baseUrl)
         checkIndex(checks, fixedPage, baseUrl)
         checkBadSeeds(checks, fixedPage, baseUrl, desktop, repoRoot)
