@@ -10,8 +10,8 @@ Exit status 0 when every check passed (a check that cannot run yet says so and i
 """
 
 import base64
-import functools
-import http.server
+import gzip
+import importlib.util
 import json
 import os
 import shutil
@@ -41,14 +41,16 @@ RESPONSE_SECONDS = 6.0
 
 # --- Serving the pages ---
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, format, *args):  # noqa: A002 - the base class's name
-        pass
+REPO_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SERVER_SCRIPT = os.path.join(REPO_ROOT, "web", "serve.py")
 
 
 def servePages(pagesDir):
-    handler = functools.partial(QuietHandler, directory=pagesDir)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    """The pages served as scripts/web --serve serves them (web/serve.py), on a free port."""
+    spec = importlib.util.spec_from_file_location("serve", SERVER_SCRIPT)
+    serve = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(serve)
+    server = serve.makeServer(pagesDir, 0)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -553,6 +555,55 @@ def checkConsoleText(checks, pages):
     checks.expect(not escapes, "no raw escape codes in the console", repr(escapes[:2]))
 
 
+# --- The server ---
+
+def get(url, headers=None):
+    """(status, headers, body) of a GET that follows no redirect."""
+    class NoRedirect(urllib.request.HTTPRedirectHandler):
+        def redirect_request(self, *args):
+            return None
+
+    opener = urllib.request.build_opener(NoRedirect)
+    try:
+        with opener.open(urllib.request.Request(url, headers=headers or {}), timeout=10) as answer:
+            return answer.status, answer.headers, answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers, b""
+
+
+def checkServer(checks, baseUrl, pagesDir, port):
+    wasm = os.path.join(pagesDir, "cairnholt", "cairnholt.wasm")
+    with open(wasm, "rb") as module:
+        plain = module.read()
+    status, headers, body = get(baseUrl + "/cairnholt/cairnholt.wasm", {"Accept-Encoding": "gzip, deflate, br"})
+    unpacked = gzip.decompress(body) if headers.get("Content-Encoding") == "gzip" else None
+    checks.expect(status == 200 and headers.get("Content-Type") == "application/wasm" and unpacked == plain and
+                  len(body) < len(plain) / 2,
+                  "the module is sent gzipped to a browser that takes gzip, as application/wasm",
+                  "%s %s %s, %d bytes for %d" % (status, headers.get("Content-Type"), headers.get("Content-Encoding"),
+                                                 len(body), len(plain)))
+    status, headers, body = get(baseUrl + "/cairnholt/cairnholt.wasm", {"Accept-Encoding": "identity"})
+    checks.expect(status == 200 and headers.get("Content-Encoding") is None and body == plain,
+                  "a client that takes no gzip gets the plain file", "%s %s" % (status, headers.get("Content-Encoding")))
+    # (address, status, content type or redirect)
+    cases = [("/", 200, "text/html; charset=utf-8"), ("/cairnholt_fixed/?seed=3", 200, "text/html; charset=utf-8"),
+             ("/cairnholt_fixed?seed=3", 301, "/cairnholt_fixed/?seed=3"),
+             ("/cairnholt/cairnholt.data", 200, "application/octet-stream"), ("/CMakeCache.txt", 404, None),
+             ("/CMakeFiles/", 404, None), ("/cairnholt/../../CMakeLists.txt", 404, None), ("/missing.js", 404, None)]
+    for address, expected, what in cases:
+        status, headers, _ = get(baseUrl + address)
+        seen = headers.get("Location") if status == 301 else headers.get("Content-Type") if status == 200 else None
+        checks.expect(status == expected and seen == what, "the server answers %s with %d" % (address, expected),
+                      "%s %r" % (status, seen))
+    # The port this test's server holds is in use for a second one.
+    ended = subprocess.run([sys.executable, SERVER_SCRIPT, pagesDir, str(port)], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, timeout=30)
+    expected = "scripts/web: port %d is in use; pick another with scripts/web --serve PORT\n" % port
+    checks.expect(ended.returncode == 2 and ended.stderr == expected and not ended.stdout,
+                  "a port in use is one line naming it and how to pick another, status 2",
+                  "status %d: %r" % (ended.returncode, ended.stderr[-300:]))
+
+
 # --- The page explains itself ---
 
 def fetch(url):
@@ -965,7 +1016,7 @@ def main():
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
         return 2
     pagesDir, desktop = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    repoRoot = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    repoRoot = REPO_ROOT
     executable = chromiumCommand()
     if executable is None:
         print("web: skipped: no chromium on PATH (set CAIRNHOLT_CHROMIUM to a Chromium of your own)")
@@ -974,6 +1025,7 @@ def main():
     baseUrl = "http://127.0.0.1:%d" % server.server_address[1]
     browser = Browser(executable)
     checks = Checks()
+    checkServer(checks, baseUrl, pagesDir, server.server_address[1])
     pages = []
     desktopWidths = None
     try:
