@@ -51,12 +51,14 @@ function(cairnholtWebPage target title icon)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pageDir})
-  # The page's full screen button calls the game's own toggle, as F11 does; its wheel events, touches
-  # and buttons reach the game through cairnholtWheel, cairnholtTouch and cairnholtButton.
+  # The page's full screen button calls the game's own toggle, as F11 does. (Its wheel events,
+  # touches and buttons reach the game through functions the game exports itself, in webLoop.)
   target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
-                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen,_cairnholtWheel,_cairnholtTouch,_cairnholtButton)
+                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen)
   # A data file edited in the tree is in the next .data.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
+  if(dataFiles)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
+  endif()
   set(CAIRNHOLT_PAGE_PROGRAM ${target})
   set(CAIRNHOLT_PAGE_TITLE ${title})
   configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${pageDir}/index.html @ONLY)
