@@ -838,6 +838,22 @@ def checkTouch(checks, page, baseUrl, desktopWidths):
     tap(page, x, y)
     shown, detail = waitFor(page, neighbourShown)
     checks.expect(shown, "a tap on the room beside brings it, centred", detail)
+    # The same spot again: the room beyond where there is one, else no change; never a jump of the view.
+    beyond = (0 <= startRow + 2 * dy < len(rows) and 0 <= startColumn + 2 * dx < len(rows[0]) and
+              rows[startRow + 2 * dy][startColumn + 2 * dx] != ".")
+    neighbour = page.canvasPicture()
+    tap(page, x, y)
+    page.pump(SETTLE_SECONDS)
+    again = page.canvasPicture()
+    centred, detail = waitFor(page, lambda: isCentredRoom(page.canvasPicture()))
+    checks.expect(centred and again.differsFrom(neighbour, roomBox()) == beyond,
+                  "a second tap there brings the room beyond%s, centred" % ("" if beyond else " (none: no change)"),
+                  detail)
+    if beyond:
+        tap(page, *{(0, 1): ((left + right) // 2, 60), (0, -1): ((left + right) // 2, CANVAS_HEIGHT - 60),
+                    (1, 0): (left // 2, (top + bottom) // 2), (-1, 0): ((right + CANVAS_WIDTH) // 2,
+                                                                        (top + bottom) // 2)}[(dx, dy)])
+        page.pump(SETTLE_SECONDS)
     tap(page, CANVAS_WIDTH // 2, CANVAS_HEIGHT // 2)
 
     def startRoomShown():
