@@ -32,10 +32,11 @@ else()
   set(stackOption -sSTACK_SIZE=5MB)
 endif()
 
-# cairnholtWebPage(<target> <data folder>...): puts the target's page into <build>/<target>/, with the
-# named folders or files of assets/mapData preloaded at the same paths, relative to the page's
-# working directory as the games expect them.
-function(cairnholtWebPage target)
+# cairnholtWebPage(<target> <title> <icon> <data folder>...): puts the target's page, titled <title>,
+# into <build>/<target>/ with the PNG <icon> as its favicon, and the named folders or files of
+# assets/mapData preloaded at the same paths, relative to the page's working directory as the games
+# expect them.
+function(cairnholtWebPage target title icon)
   set(pageDir ${CMAKE_BINARY_DIR}/${target})
   set(preloads)
   set(dataFiles)
@@ -50,11 +51,26 @@ function(cairnholtWebPage target)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pageDir})
-  # The page's full screen button calls the game's own toggle, as F11 does.
+  # The page's full screen button calls the game's own toggle, as F11 does. (Its wheel events,
+  # touches and buttons reach the game through functions the game exports itself, in webLoop.)
   target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
                       -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen)
   # A data file edited in the tree is in the next .data.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
+  if(dataFiles)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
+  endif()
   set(CAIRNHOLT_PAGE_PROGRAM ${target})
+  set(CAIRNHOLT_PAGE_TITLE ${title})
   configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${pageDir}/index.html @ONLY)
+  configure_file(${icon} ${pageDir}/favicon.png COPYONLY)
+endfunction()
+
+# The served root: a page that links both games, each with a picture of it (the README's own), and
+# the favicon of the first.
+function(cairnholtWebIndex)
+  configure_file(${CMAKE_SOURCE_DIR}/web/games.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_BINARY_DIR}/cairnholt.png COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/fixed.png ${CMAKE_BINARY_DIR}/cairnholt_fixed.png COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/32x32/apps/cairnholt.png
+                 ${CMAKE_BINARY_DIR}/favicon.png COPYONLY)
 endfunction()

@@ -78,7 +78,12 @@ int runGame(GameOptions options, int argc, char** argv) {
     // The answer to --help or --version counts as written only when it was.
     ToolOutput answer(STDOUT_FILENO);
     const CommandLine line = readCommandLine(arguments, options.programName, answer.stream(), std::cerr);
-    if (line.exitStatus) return answer.finish(*line.exitStatus, options.programName, std::cerr);
+    if (line.exitStatus) {
+#ifdef __EMSCRIPTEN__
+        endInBrowser(*line.exitStatus);
+#endif
+        return answer.finish(*line.exitStatus, options.programName, std::cerr);
+    }
     options.seed = line.seed;
     options.watchFiles = line.watch;
     options.printDungeon = line.printDungeon;
@@ -190,18 +195,23 @@ void Game::processInput() {
     InputFrame input = InputFrame::read(leftStickHold);
     leftStickHold = input.leftStickHold;
     if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
+    if (input.tapped && hasDungeon()) {
+        const Vector2 world = GetScreenToWorld2D(input.tapPoint, cameraManager.getCamera());
+        addTap(input, tapAction(world, cursorX, cursorY, roomWidth, roomHeight));
+    }
     processInput(input);
 }
 
 void Game::processInput(const InputFrame& input) {
     cameraManager.addToZoom(input.wheel * options.wheelZoomFactor);
-    // The right stick drags as the mouse does, with or without the button.
-    const bool stickDragging = input.stickDrag.x != 0.0f || input.stickDrag.y != 0.0f;
+    // The right stick and the fingers drag as the mouse does, with or without the button.
+    const bool stickDragging = input.stickDrag.x != 0.0f || input.stickDrag.y != 0.0f || input.touchDrag.x != 0.0f ||
+                               input.touchDrag.y != 0.0f;
     if (input.leftButtonDown || stickDragging) {
         const Vector2 mouseDrag = input.leftButtonDown ? input.mouseDelta : Vector2{0.0f, 0.0f};
         Vector2 target = cameraManager.getCurrentTarget();
-        target.x -= (mouseDrag.x + input.stickDrag.x) / 2.0f;
-        target.y -= (mouseDrag.y + input.stickDrag.y) / 2.0f;
+        target.x -= (mouseDrag.x + input.stickDrag.x + input.touchDrag.x) / 2.0f;
+        target.y -= (mouseDrag.y + input.stickDrag.y + input.touchDrag.y) / 2.0f;
         cameraTarget = target;
         cameraManager.setTarget(target);
     }

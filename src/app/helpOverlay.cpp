@@ -4,6 +4,10 @@
 
 #include <raylib.h>
 
+#ifdef __EMSCRIPTEN__
+#include "app/webLoop.h"
+#endif
+
 namespace {
 
 constexpr Color kPanel{12, 10, 16, 215};
@@ -17,8 +21,8 @@ constexpr float kBaseHeight = 720.0f;
 
 }  // namespace
 
-const std::vector<std::pair<std::string, std::string>>& helpRows() {
-    static const std::vector<std::pair<std::string, std::string>> rows = {
+const std::vector<std::pair<std::string, std::string>>& helpRows(bool inBrowser) {
+    static const std::vector<std::pair<std::string, std::string>> desktopRows = {
         {"Arrow keys", "move to the neighbouring room"},
         {"Left button, drag", "pan the view"},
         {"Mouse wheel", "zoom in and out"},
@@ -30,13 +34,24 @@ const std::vector<std::pair<std::string, std::string>>& helpRows() {
         {"Gamepad", "D-pad or left stick moves, A shows all, Y new dungeon"},
         {"Escape", "quit"},
     };
-    return rows;
+    static const std::vector<std::pair<std::string, std::string>> browserRows(desktopRows.begin(),
+                                                                              desktopRows.end() - 1);
+    return inBrowser ? browserRows : desktopRows;
+}
+
+std::string helpSeedLine(DungeonSeed seed, const std::string& program, const std::string& pageAddress) {
+    if (!pageAddress.empty()) return "Seed " + toString(seed) + "   (link: " + pageAddress + ")";
+    return "Seed " + toString(seed) + "   (replay: " + program + " --seed " + toString(seed) + ")";
 }
 
 void drawHelpOverlay(DungeonSeed seed, const std::string& program, int width, int height) {
-    const std::string seedLine =
-        "Seed " + toString(seed) + "   (replay: " + program + " --seed " + toString(seed) + ")";
+#ifdef __EMSCRIPTEN__
+    const std::string seedLine = helpSeedLine(seed, program, pageAddress());
+    const auto& rows = helpRows(true);
+#else
+    const std::string seedLine = helpSeedLine(seed, program);
     const auto& rows = helpRows();
+#endif
     // Measure at the base size, then scale so that the panel fits the window with a margin.
     const int baseSize = static_cast<int>(kBaseFontSize);
     int keyWidth = 0;

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+#include "app/webLoop.h"
+#endif
+
 namespace {
 
 // raylib numbers its gamepads from 0; it keeps at most this many.
@@ -87,7 +91,12 @@ Vector2 stickDrag(Vector2 stick, float frameTime) {
 
 InputFrame InputFrame::read(StickHold heldBefore) {
     InputFrame frame;
+#ifdef __EMSCRIPTEN__
+    // raylib takes a browser's wheel delta (100 pixels a notch, the page's sign) as notches.
+    frame.wheel = browserWheel().take();
+#else
     frame.wheel = GetMouseWheelMove();
+#endif
     frame.leftButtonDown = IsMouseButtonDown(MOUSE_BUTTON_LEFT);
     frame.mouseDelta = GetMouseDelta();
     frame.downPressed = IsKeyPressed(KEY_DOWN);
@@ -103,7 +112,31 @@ InputFrame InputFrame::read(StickHold heldBefore) {
     frame.helpPressed = IsKeyPressed(KEY_F1);
     frame.fullscreenPressed = IsKeyPressed(KEY_F11);
     addGamepad(frame, readGamepad(), heldBefore, GetFrameTime());
+#ifdef __EMSCRIPTEN__
+    addTouch(frame, browserTouch().take(), takePageButtons());
+#endif
     return frame;
+}
+
+void addTouch(InputFrame& frame, const TouchFrame& touch, const PageButtons& buttons) {
+    frame.wheel += touch.notches;
+    frame.touchDrag.x += touch.drag.x;
+    frame.touchDrag.y += touch.drag.y;
+    if (touch.tap) {
+        frame.tapped = true;
+        frame.tapPoint = *touch.tap;
+    }
+    frame.regeneratePressed = frame.regeneratePressed || buttons.regenerate;
+    frame.spacePressed = frame.spacePressed || buttons.overview;
+    frame.helpPressed = frame.helpPressed || buttons.help;
+}
+
+void addTap(InputFrame& frame, TapAction action) {
+    frame.spacePressed = frame.spacePressed || action == TapAction::Overview;
+    frame.upPressed = frame.upPressed || action == TapAction::Up;
+    frame.downPressed = frame.downPressed || action == TapAction::Down;
+    frame.leftPressed = frame.leftPressed || action == TapAction::Left;
+    frame.rightPressed = frame.rightPressed || action == TapAction::Right;
 }
 
 void addGamepad(InputFrame& frame, const GamepadState& pad, StickHold heldBefore, float frameTime) {

@@ -4,6 +4,8 @@
 
 #include <raylib.h>
 
+#include "app/browserInput.h"
+
 // One gamepad as raylib reports it in a frame: buttons pressed this frame, and the sticks' axes
 // from -1 to 1 (y grows downward).
 struct GamepadState {
@@ -41,6 +43,11 @@ struct InputFrame {
     Vector2 stickDrag{0.0f, 0.0f};
     // Where the left stick holds after this frame; the next frame's read starts from it.
     StickHold leftStickHold = StickHold::Centre;
+    // Touch (in a browser): the drag of one or two fingers, as the mouse movement of a drag that
+    // would make it, and where a finger tapped (the game turns a tap into a key, see addTap).
+    Vector2 touchDrag{0.0f, 0.0f};
+    bool tapped = false;
+    Vector2 tapPoint{0.0f, 0.0f};
 
     // Reads the keys, the mouse and the first gamepad present; heldBefore is the previous frame's
     // leftStickHold.
@@ -61,3 +68,9 @@ inline constexpr float kStickPanDeadZone = 0.15f;
 // wheel notch out (left) or in (right), the right stick as a drag scaled by the frame time. A pad
 // that is not present changes nothing.
 void addGamepad(InputFrame& frame, const GamepadState& pad, StickHold heldBefore, float frameTime);
+
+// Adds what the fingers and the page's buttons did: the pinch to the wheel, the drag, the tap's
+// point, and each button as its key (new dungeon R, whole dungeon Space, help F1).
+void addTouch(InputFrame& frame, const TouchFrame& touch, const PageButtons& buttons);
+// Presses the key a tap stands for (see tapAction).
+void addTap(InputFrame& frame, TapAction action);

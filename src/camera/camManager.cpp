@@ -35,7 +35,10 @@ void openGameWindow() {
     InitWindow(CamManager::kWindowWidth, CamManager::kWindowHeight, CamManager::kWindowTitle);
     SetTraceLogCallback(nullptr);
     if (!IsWindowReady()) return;
+#ifndef __EMSCRIPTEN__
+    // A page has no monitors to choose from (raylib's web platform warns that it cannot).
     SetWindowMonitor(0);
+#endif
 }
 
 CamManager::CamManager(WindowOpening opening) {

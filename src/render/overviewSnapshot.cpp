@@ -7,6 +7,9 @@
 
 #include <raymath.h>
 #include <rlgl.h>
+#ifdef __EMSCRIPTEN__
+#include <GLES2/gl2.h>
+#endif
 
 namespace {
 
@@ -225,7 +228,15 @@ void OverviewSnapshot::present(const FrameView& view, PictureCorner corner) {
 void OverviewSnapshot::release() {
     if (framebuffer != 0) {
         const unsigned int target = rlGetActiveFramebuffer();
+#ifdef __EMSCRIPTEN__
+        // rlUnloadFramebuffer asks for the name of the depth attachment, which WebGL refuses
+        // (INVALID_ENUM in the console) where there is none, as here: deleted directly instead.
+        const GLuint unloaded = framebuffer;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &unloaded);
+#else
         rlUnloadFramebuffer(framebuffer);
+#endif
         rlEnableFramebuffer(target == framebuffer ? 0 : target);
     }
     if (picture.id != 0) rlUnloadTexture(picture.id);
