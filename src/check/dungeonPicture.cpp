@@ -24,14 +24,15 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
         picture.failure = std::string("no dungeon is built: ") + error.what();
         return picture;
     }
-    // The rooms are composed in the order the game loads them, which fixes the cells they draw.
+    // Each room draws its cells from the seed and its cell of the grid, as in the game.
     SheetStore sheets;
     std::vector<ComposedRoom> rooms;
     rooms.reserve(plan.rooms.size());
     std::uint64_t right = 0;
     std::uint64_t bottom = 0;
     for (const DungeonPlan::Room& planned : plan.rooms) {
-        ComposedRoom& room = rooms.emplace_back(composeRoom(planned.file, sheets, plan.engines.layout));
+        ComposedRoom& room = rooms.emplace_back(
+            composeRoom(planned.file, sheets, RoomOrigin{plan.seed, planned.cell.x, planned.cell.y}));
         if (!room.refusal.empty()) {
             picture.failure = "the room " + planned.file + " is not drawn: " + room.refusal;
             return picture;

@@ -14,7 +14,7 @@
 
 using nlohmann::json;
 
-MapManager::MapManager(RoomSource source) : roomSource(source) { loadStores.cells = &engines.layout; }
+MapManager::MapManager(RoomSource source) : roomSource(source) {}
 
 MapManager::~MapManager() { unloadDungeon(); }
 
@@ -229,6 +229,9 @@ Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* fill
     if (singleMap) unloadDungeon();
 
     ++revision;
+    // The room's layers draw their cells from where it sits: its slot's cell, or (0, 0) alone.
+    const int columns = std::max(1, static_cast<int>(matrix.size()));
+    loadStores.room = singleMap ? RoomOrigin{seed, 0, 0} : RoomOrigin{seed, index % columns, index / columns};
     Map room(pictures);
     if (filled != nullptr) {
         room.loadMap(path, loadStores, *filled);

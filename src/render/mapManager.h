@@ -110,8 +110,8 @@ public:
     LayerPictures pictures;
     // Where the room files come from; the tables are those of the latest generation.
     RoomSource roomSource;
-    // The seed of the current dungeon and its engines: the layers of its rooms draw their cells
-    // from engines.layout as they load.
+    // The seed of the current dungeon and its engines; the layers of its rooms draw their cells from
+    // the seed and where they sit.
     DungeonSeed seed;
     DungeonEngines engines{DungeonSeed{}};
     // The room cells of the current dungeon with their files, in load order.
