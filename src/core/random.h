@@ -45,15 +45,6 @@ public:
         word ^= (word << 15) & 0xefc60000u;
         return word ^ (word >> 18);
     }
-    // Skips `count` outputs, leaving the engine where drawing them would.
-    void discard(std::uint64_t count) {
-        while (count > 0) {
-            if (next == kWords) refill();
-            const std::uint64_t step = std::min<std::uint64_t>(count, kWords - next);
-            next += static_cast<std::size_t>(step);
-            count -= step;
-        }
-    }
     // Equal engines give the same outputs from here on.
     bool operator==(const RandomEngine&) const = default;
 
