@@ -89,22 +89,29 @@ void MapManager::instantiateRooms() {
     // Each reader reads the file it parsed into its template, and then decodes the sheets it names,
     // ahead of the rooms that show them. A file in the plain form is read from its text into its
     // template, without a parsed document.
+    // The readers keep copies of these callbacks, each holding what it calls by value: a reader may
+    // still be in one when an exception leaves this scope, until the guard above has stopped them.
     SheetStore& sheets = loadStores.sheets;
     RoomTemplates& templates = loadStores.templates;
-    const auto offer = [&sheets, &templates](const std::string& path, RoomTemplate&& read) {
+    const std::function<void(LoadStep)> probe = stepProbe;
+    const auto offer = [&sheets, &templates, probe](const std::string& path, RoomTemplate&& read) {
+        if (probe) probe(LoadStep::Building);
         auto room = std::make_shared<const RoomTemplate>(std::move(read));
         templates.offer(path, room);
         // Its sheets join those of the files read before it, which every reader decodes first.
-        return std::function<void()>([&sheets, room] {
+        return std::function<void()>([&sheets, room, probe] {
+            if (probe) probe(LoadStep::Decoding);
             sheets.queueAhead(room->sheetPaths);
             sheets.prepareQueued();
         });
     };
-    const auto readInto = [&offer](const std::string& path, const json& document) {
+    const auto readInto = [offer, probe](const std::string& path, const json& document) {
+        if (probe) probe(LoadStep::Reading);
         return offer(path, buildRoomTemplate(document));
     };
-    const auto takePlain = [&offer](const std::string& path,
-                                    const std::string& text) -> std::optional<std::function<void()>> {
+    const auto takePlain = [offer, probe](const std::string& path,
+                                          const std::string& text) -> std::optional<std::function<void()>> {
+        if (probe) probe(LoadStep::Reading);
         std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
         if (!plain) return std::nullopt;
         return offer(path, std::move(*plain));
@@ -135,6 +142,7 @@ void MapManager::placeRooms() {
 }
 
 void MapManager::loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled) {
+    if (stepProbe) stepProbe(LoadStep::Placing);
     placeRoom(loadSlot(room.file, slotOf(matrix, room.cell), filled), room.kind, room.cell);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -118,6 +119,12 @@ public:
     std::vector<DungeonPlan::Room> plannedRooms;
     // Decoded sheets and parsed room files of the generation in progress; empty between generations.
     LoadContext loadStores;
+    // The steps of loading a generation's rooms: a file read ahead, its template built, its sheets
+    // decoded ahead (those three on the reading threads), a room loaded and placed (on the calling
+    // thread). A seam for tests, which raise from `stepProbe` to fail a step; it is called at each
+    // step where set, and must not be changed during a generation.
+    enum class LoadStep { Reading, Building, Decoding, Placing };
+    std::function<void(LoadStep)> stepProbe;
 
     // Threads that read room files ahead and fill rooms ahead during a generation, beside the one
     // loading the rooms: none on a single core.

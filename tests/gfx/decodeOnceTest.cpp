@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -622,5 +625,61 @@ TEST(GenerationIdentity, ARoomAloneShowsTheCellsItShowsInItsDungeon) {
         EXPECT_GT(sharedFiles, 0u) << "the seed should give a file to two rooms";
         DiscardStdout quiet;
         manager.unloadDungeon();
+    }
+}
+
+// An exception at any step of loading a generation's rooms (on a reading thread or on the loading
+// one) leaves no thread in what the failed generation owned: the next generation of the same seed
+// is the dungeon a fresh manager builds, and the manager then ends cleanly (the sanitizer builds
+// run this too). A failure while placing ends the generation with its reason on the console.
+TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
+    TempDir dir;
+    nlohmann::json config = jsonRead::readFile(kShippedConfig);
+    config["minSize"] = 12;
+    config["maxSize"] = 12;
+    const std::string configPath = dir.write("config.json", config.dump());
+    const DungeonSeed seed{6};
+    nlohmann::json clean;
+    {
+        MapManager manager;
+        DiscardStdout quiet;
+        manager.generateDungeon(configPath, seed);
+        clean = manager.describe();
+    }
+    using Step = MapManager::LoadStep;
+    const struct Case {
+        Step step;
+        const char* name;
+        bool onThreads;
+    } cases[] = {{Step::Reading, "reading", true},
+                 {Step::Building, "building", true},
+                 {Step::Decoding, "decoding", true},
+                 {Step::Placing, "placing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onThreads && MapManager::readAheadThreads() == 0) continue;
+        auto manager = std::make_unique<MapManager>();
+        std::atomic<int> reached{0};
+        manager->stepProbe = [&reached, step = c.step](Step at) {
+            if (at == step && reached++ == 0) throw std::bad_alloc();
+        };
+        std::string console;
+        {
+            CaptureStdout out;
+            manager->generateDungeon(configPath, seed);
+            console = out.text();
+        }
+        EXPECT_GT(reached.load(), 0) << "the step should be reached";
+        if (c.step == Step::Placing) {
+            EXPECT_NE(console.find("std::bad_alloc"), std::string::npos) << console;
+        }
+        manager->stepProbe = nullptr;
+        {
+            DiscardStdout quiet;
+            manager->generateDungeon(configPath, seed);
+        }
+        EXPECT_EQ(manager->describe(), clean);
+        DiscardStdout quiet;
+        manager.reset();
     }
 }
