@@ -171,6 +171,42 @@ TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
     EXPECT_NE(huge.failure.find("past the budget of"), std::string::npos) << huge.failure;
     const DungeonPicture broken = drawDungeonPicture(dir.write("broken.json", "{\"minSize\": 3,"), DungeonSeed{1});
     EXPECT_NE(broken.failure.find("not JSON"), std::string::npos) << broken.failure;
+
+    // A 1 KB room of 256 x 256 one-pixel tiles in every room cell of large grids: the game's budgets
+    // are applied before any room is composed, so each is refused at once, the tile budget naming
+    // the room the game would not build whole.
+    const std::string dot = dir.sheet("dot.png", 1, 1, 1, 1);
+    std::string emptyRows;
+    for (int row = 0; row < 256; ++row) emptyRows += row == 0 ? "[]" : ",[]";
+    const std::string tiny = dir.write("tiny.json", R"({"size": [256, 256], "sizeTile": [1, 1], "defaultTexture": ")" +
+                                                        dot + R"(", "rows": [)" + emptyRows + "]}");
+    nlohmann::json everywhere = jsonRead::readFile(kMainConfigPath);
+    for (auto& [table, entries] : everywhere.items()) {
+        if (!entries.is_array()) continue;
+        for (nlohmann::json& listed : entries) listed["path"] = tiny;
+    }
+    for (const unsigned seed : {1u, 119u}) {
+        everywhere["minSize"] = 64;
+        everywhere["maxSize"] = 64;
+        const DungeonPicture bomb = drawDungeonPicture(dir.write("bomb.json", everywhere.dump()), DungeonSeed{seed});
+        EXPECT_EQ(bomb.image.image.data, nullptr) << seed;
+        EXPECT_NE(bomb.failure.find("budgets hold (1048576 tiles"), std::string::npos) << bomb.failure;
+        EXPECT_NE(bomb.failure.find(tiny + " whole"), std::string::npos) << bomb.failure;
+    }
+    // Within the tile budget, the picture budget is applied before any room is composed: rooms of
+    // one 1024-pixel tile on a 16 x 16 grid.
+    const std::string large =
+        dir.write("large.json",
+                  R"({"size": [1, 1], "sizeTile": [1024, 1024], "defaultTexture": ")" + dot + R"(", "rows": [[]]})");
+    for (auto& [table, entries] : everywhere.items()) {
+        if (!entries.is_array()) continue;
+        for (nlohmann::json& listed : entries) listed["path"] = large;
+    }
+    everywhere["minSize"] = 16;
+    everywhere["maxSize"] = 16;
+    const DungeonPicture wide = drawDungeonPicture(dir.write("wide.json", everywhere.dump()), DungeonSeed{1});
+    EXPECT_EQ(wide.image.image.data, nullptr);
+    EXPECT_NE(wide.failure.find("past the budget of"), std::string::npos) << wide.failure;
 }
 
 // A half-transparent layer shows in a room's picture as the game shows it on its opaque frame: the
