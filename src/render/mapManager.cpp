@@ -14,7 +14,9 @@
 
 using nlohmann::json;
 
-MapManager::MapManager(RoomSource source) : roomSource(source) {}
+MapManager::MapManager(RoomSource source) : MapManager(source, readAheadThreads()) {}
+
+MapManager::MapManager(RoomSource source, unsigned threads) : roomSource(source), crew(threads) {}
 
 MapManager::~MapManager() { unloadDungeon(); }
 
@@ -310,14 +312,14 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
     };
     if (overview && roomPicturesRevision != revision) {
         // Only the overview draws them: made on its first frame, before any zoom asks for them.
-        roomPictures.make(maps, pictures, readAheadThreads() + 1);
+        roomPictures.make(maps, pictures, crew);
         roomPicturesRevision = revision;
     }
     // Far zooms draw the rooms' pictures; nearer, a whole redraw composites the layers on the
     // generation's threads rather than sending every layer in view as a quad of its own.
     const auto paintRooms = [this, &roomAtlas](const PixelGrid& grid, unsigned char* pixels) {
         if (!(grid.zoom > RoomPictures::kMaxZoom)) return false;
-        compositeRooms(maps, pictures, roomAtlas, grid, readAheadThreads() + 1, pixels);
+        compositeRooms(maps, pictures, roomAtlas, grid, crew, pixels);
         return true;
     };
     if (overview && overviewSnapshot.show(view, revision, drawRooms, paintRooms)) return;

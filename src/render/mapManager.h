@@ -30,6 +30,9 @@
 class MapManager {
 public:
     explicit MapManager(RoomSource source = RoomSource::Tables);
+    // The same with a crew of `threads` threads (readAheadThreads() otherwise): what a generation
+    // builds does not depend on it.
+    MapManager(RoomSource source, unsigned threads);
     ~MapManager();
     MapManager(const MapManager&) = delete;
     MapManager& operator=(const MapManager&) = delete;
@@ -158,7 +161,7 @@ private:
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     // Threads that read room files ahead and fill rooms ahead, kept from one generation to the next.
-    WorkCrew crew{readAheadThreads()};
+    WorkCrew crew;
     std::size_t aheadRooms = 0;
     std::size_t aheadRunsCut = 0;
     std::uint64_t revision = 1;

@@ -683,3 +683,41 @@ TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
         manager.reset();
     }
 }
+
+// What a generation builds does not depend on the threads it has: the console, the rooms, every
+// layer's cell and the order the pictures are made in are the same with 0, 1 and 8 threads.
+TEST(GenerationIdentity, TheDungeonIsTheSameWithAnyNumberOfThreads) {
+    TempDir dir;
+    nlohmann::json config = jsonRead::readFile(kShippedConfig);
+    config["minSize"] = 16;
+    config["maxSize"] = 16;
+    const std::string configPath = dir.write("config.json", config.dump());
+    for (const unsigned seed : {6u, 2020u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string firstConsole;
+        nlohmann::json firstDungeon;
+        std::vector<std::string> firstKeys;
+        for (const unsigned threads : {0u, 1u, 8u}) {
+            MapManager manager(RoomSource::Tables, threads);
+            std::string console;
+            {
+                CaptureStdout out;
+                manager.generateDungeon(configPath, DungeonSeed{seed});
+                console = out.text();
+            }
+            std::vector<std::string> keys;
+            for (const auto& entry : manager.pictures.entries()) keys.push_back(entry.key);
+            if (threads == 0) {
+                firstConsole = console;
+                firstDungeon = manager.describe();
+                firstKeys = keys;
+            } else {
+                EXPECT_EQ(console, firstConsole) << threads << " threads";
+                EXPECT_EQ(manager.describe(), firstDungeon) << threads << " threads";
+                EXPECT_EQ(keys, firstKeys) << threads << " threads";
+            }
+            DiscardStdout quiet;
+            manager.unloadDungeon();
+        }
+    }
+}
