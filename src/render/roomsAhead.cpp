@@ -7,8 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/orderedWork.h"
-
 namespace {
 
 // Runs of fewer rooms load one by one: waking the crew would cost more than it saves.
@@ -113,7 +111,10 @@ AheadRun loadRoomsAhead(const std::vector<DungeonPlan::Room>& planned, std::size
         }
         return true;
     };
-    workInOrder(
-        groups, &crew, [](std::size_t) {}, fill, take);
+    // Filled on the crew's threads and this one, then taken in order on this one.
+    crew.parallelFor(groups, fill);
+    for (std::size_t group = 0; group < groups; ++group) {
+        if (!take(group)) break;
+    }
     return result;
 }

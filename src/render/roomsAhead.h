@@ -1,9 +1,9 @@
 // Loading a generation's rooms with their layers filled ahead. Every room draws its layers' cells
 // from where it sits, so for a run of rooms made from templates whose sheets are all looked up, the
-// crew's threads draw the run's cells and look up their pictures while the loading thread takes the
-// rooms in order, making only the pictures that were not known yet. The rooms, the pictures (their
-// ids in the order they were made) and the console lines are what loading the rooms one after the
-// other gives.
+// crew's threads and the loading thread draw the run's cells and look up their pictures, and the
+// loading thread then takes the rooms in order, making only the pictures that were not known yet. The rooms, the
+// pictures (their ids in the order they were made) and the console lines are what loading the rooms one after the other
+// gives.
 #pragma once
 
 #include <cstddef>
