@@ -186,10 +186,10 @@ void Map::fillLayers(const RoomTemplates::Entry& entry, RoomOrigin origin, Fille
             CellPlace cell;
             std::uint32_t id = 0;
             if (record.raw) {
-                id = RoomTemplates::Sheet::seen(sheet.whole);
+                id = sheet.whole;
             } else {
                 cell = drawCell(sheet.grid, LayerPlace{origin, tile.column, tile.row, layer - tile.firstLayer});
-                id = RoomTemplates::Sheet::seen(sheet.cells[sheet.cellIndex(cell)]);
+                id = sheet.cells[sheet.cellIndex(cell)];
             }
             if (id == 0) {
                 filled.open.push_back(FilledLayers::Open{layer, cell});
@@ -239,8 +239,7 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             }
         }
         if (raw) {
-            if (sheet.whole == 0)
-                RoomTemplates::Sheet::note(sheet.whole, picture(draw, sheetPath, *sheet.image, 0, 0, true));
+            if (sheet.whole == 0) sheet.whole = picture(draw, sheetPath, *sheet.image, 0, 0, true);
             return sheet.whole;
         }
         const CellPlace place = drawn != nullptr ? *drawn : drawCell(sheet.grid, where);
@@ -250,7 +249,7 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             picture(draw, sheetPath, *sheet.image, place.column * tileWidth, place.row * tileHeight, false);
         const LayerImage& image = pictures->image(id);
         sheet.noteCell(image.width, image.height);
-        if (cell < sheet.cells.size()) RoomTemplates::Sheet::note(sheet.cells[cell], id);
+        if (cell < sheet.cells.size()) sheet.cells[cell] = id;
         return id;
     } catch (const BudgetExceeded&) {
         throw;

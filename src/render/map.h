@@ -66,8 +66,8 @@ public:
     // looked up, and each sheet a layer draws a cell of keeps its cells' pictures.
     static bool fillsAhead(const RoomTemplates::Entry& entry);
     // Draws the cells of the room at `origin` made from the entry (one that fillsAhead) and looks
-    // their pictures up, in the loader's order. Any thread may fill while the generation's loads go
-    // on: the pictures it finds are those the loads before it made.
+    // their pictures up, in the loader's order. Any number of threads may fill at once while no load
+    // goes on: the pictures found are those the loads before made.
     static void fillLayers(const RoomTemplates::Entry& entry, RoomOrigin origin, FilledLayers& filled);
     // Opacity step by the frame time, then every layer at zoom 1 from the pages.
     void draw(const AtlasPages& pages, float speed, float frameTime);
