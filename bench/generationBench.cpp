@@ -341,10 +341,11 @@ void firstFrameFloor2020(benchmark::State& state) {
         MapManager manager;
         std::ostringstream console;
         std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
+        // Shift+R's lines: the new dungeon's, and the release of the one before (this one's).
         manager.generateDungeon(config.path, DungeonSeed{kRealSeed});
+        files = manager.filesRead();
         manager.unloadDungeon();
         std::cout.rdbuf(previous);
-        files = manager.filesRead();
         std::istringstream text(console.str());
         for (std::string line; std::getline(text, line);) lines.push_back(line);
     }
