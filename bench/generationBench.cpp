@@ -1,15 +1,21 @@
-// Generation of dungeons of 10, 100 and 400 rooms of the shipped art, against the floor of parsing
-// each distinct room file once, as the loader itself does, decoding each distinct sheet once and
-// cropping and uploading each distinct picture once. And a generation of 400 rooms up to and
-// including its first frame drawn, against the floor of reading, parsing and decoding the distinct
-// files on as many threads as the game uses, plus uploading the distinct pixels once.
+// Generation of dungeons of 10, 100 and 400 rooms of the shipped art. The goal: Shift+R on a real
+// dungeon (seed 2020 on a 64 x 64 grid) up to and including its first frame, against the floor of
+// reading, parsing and decoding its distinct files on as many threads as the game uses, writing its
+// console lines and drawing one empty frame. Beside it, as a ratio: a generation of 400 planned
+// rooms to its first frame against reading, parsing and decoding on threads and one upload.
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,6 +221,30 @@ void generationToFirstFrame(benchmark::State& state, DungeonSize size) {
     state.counters["rooms"] = size.rooms;
 }
 
+// Reads and parses every room file and decodes every sheet among `files` once, spread over
+// `threads` threads, with the libraries the game uses.
+void readParseAndDecode(const std::vector<std::string>& files, unsigned threads) {
+    std::vector<std::thread> workers;
+    for (unsigned worker = 0; worker < threads; ++worker) {
+        workers.emplace_back([&files, worker, threads] {
+            for (std::size_t file = worker; file < files.size(); file += threads) {
+                const std::string& path = files[file];
+                if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) {
+                    std::ifstream stream(path);
+                    nlohmann::json document;
+                    stream >> document;
+                    benchmark::DoNotOptimize(document);
+                } else {
+                    Image image = LoadImage(path.c_str());
+                    benchmark::DoNotOptimize(image.data);
+                    UnloadImage(image);
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+}
+
 // The least a generation must do before its first frame: read and parse each distinct room file
 // (with the same JSON library) and decode each distinct sheet, spread over as many threads as a
 // generation uses, then upload the distinct pixels of its pictures once, as one texture.
@@ -229,25 +259,7 @@ void firstFrameFloor(benchmark::State& state, DungeonSize size) {
     Image upload = GenImageColor(kUploadWidth, std::max(uploadHeight, 1), BLANK);
     const unsigned threads = MapManager::readAheadThreads() + 1;
     for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (unsigned worker = 0; worker < threads; ++worker) {
-            workers.emplace_back([&files, worker, threads] {
-                for (std::size_t file = worker; file < files.size(); file += threads) {
-                    const std::string& path = files[file];
-                    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) {
-                        std::ifstream stream(path);
-                        nlohmann::json document;
-                        stream >> document;
-                        benchmark::DoNotOptimize(document);
-                    } else {
-                        Image image = LoadImage(path.c_str());
-                        benchmark::DoNotOptimize(image.data);
-                        UnloadImage(image);
-                    }
-                }
-            });
-        }
-        for (std::thread& worker : workers) worker.join();
+        readParseAndDecode(files, threads);
         const Texture texture = LoadTextureFromImage(upload);
         state.PauseTiming();
         UnloadTexture(texture);
@@ -255,6 +267,99 @@ void firstFrameFloor(benchmark::State& state, DungeonSize size) {
     }
     UnloadImage(upload);
     state.counters["files"] = static_cast<double>(files.size());
+    state.counters["threads"] = threads;
+}
+
+// The real dungeon of the measure: seed 2020 of the shipped configuration on a 64 x 64 grid.
+constexpr unsigned kRealSeed = 2020;
+
+// The shipped configuration with both grid sides 64, written to a file of its own.
+class RealConfiguration {
+public:
+    RealConfiguration() : path((std::filesystem::temp_directory_path() / "cairnholt-bench-2020.json").string()) {
+        std::ifstream shipped("assets/mapData/maps/basicDungeon/config.json");
+        nlohmann::json config;
+        shipped >> config;
+        config["minSize"] = 64;
+        config["maxSize"] = 64;
+        std::ofstream(path) << config.dump();
+    }
+    ~RealConfiguration() { std::filesystem::remove(path); }
+    RealConfiguration(const RealConfiguration&) = delete;
+    RealConfiguration& operator=(const RealConfiguration&) = delete;
+    const std::string path;
+};
+
+// Standard output sent to /dev/null, as the measure from outside had it: every line and flush is
+// still written, to a device that takes them at once.
+class StdoutToNull {
+public:
+    StdoutToNull() {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~StdoutToNull() {
+        std::cout.flush();
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    StdoutToNull(const StdoutToNull&) = delete;
+    StdoutToNull& operator=(const StdoutToNull&) = delete;
+
+private:
+    int saved = -1;
+};
+
+// Shift+R on the real dungeon up to and including its first frame: the previous dungeon released
+// (its unload lines flushed), the configuration read, the layout drawn, the rooms loaded and the
+// first frame drawn.
+void generationToFirstFrame2020(benchmark::State& state) {
+    const RealConfiguration config;
+    MapManager manager;
+    const StdoutToNull quiet;
+    manager.generateDungeon(config.path, DungeonSeed{kRealSeed});
+    for (auto _ : state) {
+        manager.generateDungeon(config.path, DungeonSeed{kRealSeed});
+        drawFirstFrame(manager);
+    }
+    state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
+    state.counters["files"] = static_cast<double>(manager.filesRead().size());
+}
+
+// Its floor: reading, parsing and decoding the same distinct files on as many threads as the game
+// uses, writing the same console lines with the same flushes, and one empty frame.
+void firstFrameFloor2020(benchmark::State& state) {
+    const RealConfiguration config;
+    std::vector<std::string> files;
+    std::vector<std::string> lines;
+    {
+        MapManager manager;
+        std::ostringstream console;
+        std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
+        // Shift+R's lines: the new dungeon's, and the release of the one before (this one's).
+        manager.generateDungeon(config.path, DungeonSeed{kRealSeed});
+        files = manager.filesRead();
+        manager.unloadDungeon();
+        std::cout.rdbuf(previous);
+        std::istringstream text(console.str());
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+    }
+    const unsigned threads = MapManager::readAheadThreads() + 1;
+    const StdoutToNull quiet;
+    for (auto _ : state) {
+        readParseAndDecode(files, threads);
+        for (const std::string& line : lines) std::cout << line << std::endl;
+        BeginDrawing();
+        ClearBackground(BLACK);
+        EndDrawing();
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["lines"] = static_cast<double>(lines.size());
     state.counters["threads"] = threads;
 }
 
@@ -283,10 +388,6 @@ int main(int argc, char** argv) {
         const std::string rooms = std::to_string(size.rooms);
         benchmark::RegisterBenchmark(("generation/" + rooms).c_str(), generation, size, true)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("generationFloorDistinct/" + rooms).c_str(), generationFloor, size, true)
-            ->Unit(benchmark::kMillisecond);
-        goals.push_back(
-            {"generation-" + rooms + "-vs-distinct-files", "generation/" + rooms, "generationFloorDistinct/" + rooms});
     }
     for (const int entries : {80000, 320000}) {
         benchmark::RegisterBenchmark(("tableFill/" + std::to_string(entries)).c_str(), tableFill, entries)
@@ -297,7 +398,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("generationToFirstFrame/400", generationToFirstFrame, kSizes[2])
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("firstFrameFloor/400", firstFrameFloor, kSizes[2])->Unit(benchmark::kMillisecond);
-    goals.push_back({"generation-to-first-frame-400-vs-floor", "generationToFirstFrame/400", "firstFrameFloor/400"});
+    figures.push_back({"generation-to-first-frame-400-vs-floor", "generationToFirstFrame/400", "firstFrameFloor/400"});
+    benchmark::RegisterBenchmark("generationToFirstFrame/2020", generationToFirstFrame2020)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("firstFrameFloor/2020", firstFrameFloor2020)->Unit(benchmark::kMillisecond);
+    goals.push_back({"generation-to-first-frame-2020-vs-floor", "generationToFirstFrame/2020", "firstFrameFloor/2020"});
     // Loading every room on its own parses every room's file: compared with that floor.
     benchmark::RegisterBenchmark("generationFloor/100", generationFloor, kSizes[1], false)
         ->Unit(benchmark::kMillisecond);

@@ -144,11 +144,10 @@ std::string percent(double share) {
     return text.str();
 }
 
-// A room drawn as the game draws it alone on an engine of the given seed, or nothing when its
-// file has no size to draw.
+// A room drawn as the game draws it in cell (0, 0) of the dungeon of the given seed, or nothing
+// when its file has no size to draw.
 RoomPicture pictureOf(const std::string& path, unsigned seed, SheetStore& sheets) {
-    RandomEngine cells(seed);
-    return drawRoomPicture(path, sheets, cells);
+    return drawRoomPicture(path, sheets, RoomOrigin{DungeonSeed{seed}, 0, 0});
 }
 
 // A room's picture scaled to the contact sheet's width, or a crossed-out box when it cannot be drawn.

@@ -95,7 +95,7 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
     }
 }
 
-ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RandomEngine& cells) {
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RoomOrigin origin) {
     ComposedRoom room;
     const SourceDocument source = readRoomDocument(path);
     if (!source.parsed()) return room;
@@ -124,7 +124,8 @@ ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RandomEngi
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
                     const bool raw = tile.rawFlags[layer];
-                    const LayerCell cell = chooseLayerCell(sheet, raw, room.tileWidth, room.tileHeight, cells);
+                    const LayerPlace place{origin, tile.column, tile.row, static_cast<std::uint32_t>(layer)};
+                    const LayerCell cell = chooseLayerCell(sheet, raw, room.tileWidth, room.tileHeight, place);
                     tile.images.push_back(LayerImage{static_cast<std::uint32_t>(room.layers.size())});
                     room.layers.push_back(ComposedRoom::Layer{&sheet, raw, cell});
                 }
@@ -167,9 +168,9 @@ void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std
     }
 }
 
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RandomEngine& cells) {
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RoomOrigin origin) {
     RoomPicture picture;
-    const ComposedRoom room = composeRoom(path, sheets, cells);
+    const ComposedRoom room = composeRoom(path, sheets, origin);
     picture.hasSize = room.hasSize;
     picture.loaded = room.loaded;
     picture.refusal = room.refusal;

@@ -75,9 +75,9 @@ struct ComposedRoom {
     std::vector<std::vector<Tile>> rows;
 };
 
-// Composes the room at `path`, drawing its random cells from `cells` in the order the game loads
+// Composes the room at `path`, drawing its random cells for the room at `origin` as the game loads
 // its tiles; the sheets stay in `sheets`. A room past kMaxPicturePixels gets a refusal and no rows.
-ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RandomEngine& cells);
+ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RoomOrigin origin);
 // Pixels blended per picture, in all its layers: a room of many tiles each drawing a large sheet
 // whole would otherwise take hours.
 inline constexpr std::uint64_t kMaxBlendedPixels = 16 * kMaxPicturePixels;
@@ -88,9 +88,9 @@ inline constexpr std::uint64_t kMaxBlendedPixels = 16 * kMaxPicturePixels;
 void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std::uint64_t& blended,
                       std::uint64_t budget = kMaxBlendedPixels);
 
-// Composes the room at `path` as Map::loadMap composes it, drawing its random cells from `cells`,
+// Composes the room at `path` as Map::loadMap composes it, drawing its random cells for `origin`,
 // and draws it over black at zoom 1.
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RandomEngine& cells);
+RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RoomOrigin origin);
 
 // Lays `layer` over `canvas` at (x, y), clipped, as the game's alpha blending does in an 8-bit frame.
 void blendOver(Image& canvas, const Image& layer, int x, int y);

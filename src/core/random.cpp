@@ -24,6 +24,16 @@ void RandomEngine::refill() {
     next = 0;
 }
 
+CellDraw::CellDraw(const LayerPlace& place) {
+    // Each part of the place is folded in through the finaliser, so that no two places share a key
+    // by their parts cancelling out.
+    const auto part = [](int value) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)); };
+    key = mix(kStep ^ place.room.seed.value);
+    key = mix(key ^ (part(place.room.gridX) << 32 | part(place.room.gridY)));
+    key = mix(key ^ (part(place.column) << 32 | part(place.row)));
+    key = mix(key ^ place.layer);
+}
+
 DungeonSeed randomSeed() {
     std::random_device device;
     return DungeonSeed{static_cast<std::uint32_t>(device())};

@@ -46,15 +46,6 @@ public:
         word ^= (word << 15) & 0xefc60000u;
         return word ^ (word >> 18);
     }
-    // Skips `count` outputs, leaving the engine where drawing them would.
-    void discard(std::uint64_t count) {
-        while (count > 0) {
-            if (next == kWords) refill();
-            const std::uint64_t step = std::min<std::uint64_t>(count, kWords - next);
-            next += static_cast<std::size_t>(step);
-            count -= step;
-        }
-    }
     // Equal engines give the same outputs from here on.
     bool operator==(const RandomEngine&) const = default;
 
@@ -67,13 +58,55 @@ private:
 };
 
 // The engines of one dungeon, both seeded from its seed. `layout` draws the grid size, the start
-// cell, the walk and its branch doors, and then every layer's sheet cell as the rooms load; `rooms`
-// draws the weighted choice of each room's file. Since the two never share draws, every room's file
-// can be chosen before any room loads without changing a single draw of either.
+// cell, the walk and its branch doors; `rooms` draws the weighted choice of each room's file. Since
+// the two never share draws, every room's file can be chosen before any room loads without changing
+// a single draw of either. The layers' cells come from neither (see CellDraw).
 struct DungeonEngines {
     explicit DungeonEngines(DungeonSeed seed) : layout(seed.value), rooms(seed.value) {}
     RandomEngine layout;
     RandomEngine rooms;
+};
+
+// Where a room is furnished: its dungeon's seed and its cell of the dungeon grid. Every draw of a
+// layer's cell is made from this and the layer's place in the room.
+struct RoomOrigin {
+    DungeonSeed seed;
+    int gridX = 0;
+    int gridY = 0;
+    bool operator==(const RoomOrigin&) const = default;
+};
+
+// Where a layer sits: its room's origin, its tile's column and row in the room, and its index among
+// the tile's layers.
+struct LayerPlace {
+    RoomOrigin room;
+    int column = 0;
+    int row = 0;
+    std::uint32_t layer = 0;
+};
+
+// The draws of one layer's cell, counter-based: output n is a hash of the layer's place and n, so a
+// layer draws the same numbers whenever and on whichever thread it is built, whatever was built
+// before it. Two places that differ anywhere draw unrelated numbers.
+class CellDraw {
+public:
+    using result_type = std::uint32_t;
+    explicit CellDraw(const LayerPlace& place);
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return UINT32_MAX; }
+    result_type operator()() { return static_cast<result_type>(mix(key + kStep * ++counter) >> 32); }
+
+private:
+    static constexpr std::uint64_t kStep = 0x9e3779b97f4a7c15ull;
+    // SplitMix64's finaliser: every bit of the input reaches every bit of the output.
+    static constexpr std::uint64_t mix(std::uint64_t value) {
+        value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
+        value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
+        return value ^ (value >> 31);
+    }
+
+    std::uint64_t key = 0;
+    std::uint64_t counter = 0;
 };
 
 // The two distributions below are written out here, not taken from <random>, whose
@@ -82,10 +115,11 @@ struct DungeonEngines {
 // with (GCC's libstdc++ on the desktop, LLVM's libc++ in the browser). They compute exactly what
 // libstdc++ 12 computes, so the seeds pinned by the tests keep their dungeons.
 
-// A uniform int in [min, max], both ends included, from `engine`. Needs min <= max. One engine
-// output, scaled by a 64-bit product; an output that would favour some values is drawn again
-// (Lemire's method, as libstdc++ 12 does it).
-inline int randomInt(RandomEngine& engine, int min, int max) {
+// A uniform int in [min, max], both ends included, from `engine` (a RandomEngine or a CellDraw).
+// Needs min <= max. One engine output, scaled by a 64-bit product; an output that would favour some
+// values is drawn again (Lemire's method, as libstdc++ 12 does it).
+template <typename Engine>
+int randomInt(Engine& engine, int min, int max) {
     const std::uint32_t range = static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min);
     if (range == UINT32_MAX) {
         return static_cast<int>(static_cast<std::uint32_t>(engine()) + static_cast<std::uint32_t>(min));

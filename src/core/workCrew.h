@@ -25,6 +25,12 @@ public:
     // Runs `task` on one of the crew's threads, after the tasks posted before it; false (and nothing
     // run) where the crew has no thread and none can be started. A task must not raise.
     bool post(std::function<void()> task);
+    // Calls work(index) once for every index below count, on the crew's threads and the calling
+    // one, and returns once every call has returned and no thread of the crew is left in a part of
+    // this call. The first exception a call raises is raised here then; the indexes not started
+    // by then are skipped. Without threads the calling thread makes every call. Not to be called
+    // from a task of this crew.
+    void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
 private:
     void serve();

@@ -26,8 +26,8 @@ struct DungeonPlan {
     explicit DungeonPlan(DungeonSeed dungeonSeed) : seed(dungeonSeed), engines(dungeonSeed) {}
 
     DungeonSeed seed;
-    // Every draw of the dungeon. After planning, `engines.layout` is where the rooms' layers draw
-    // their cells from, in room order, as the rooms load.
+    // Every draw of the layout and of the room choices. The rooms' layers draw their cells from the
+    // seed and where they sit (see CellDraw).
     DungeonEngines engines;
     // Filled in this order; a plan that failed part-way holds what was done before the failure.
     std::optional<SizeBounds> bounds;
@@ -57,7 +57,7 @@ DungeonSeed seedInSeries(DungeonSeed first, std::uint32_t index);
 std::vector<std::string> plannedFiles(const DungeonPlan& plan);
 
 // Calls visit(cell, position) for every room cell of the grid, column by column and down each
-// column: the order that fixes the room choices, the load log and the cell draws.
+// column: the order that fixes the room choices and the load log.
 template <typename Visit>
 void forEachRoomCell(Grid& grid, Visit visit) {
     const int height = gridHeight(grid);

@@ -1,7 +1,6 @@
 #include "render/layerComposite.h"
 
 #include <cstring>
-#include <thread>
 
 #include "render/atlasPages.h"
 
@@ -18,7 +17,7 @@ unsigned char sum8(unsigned a, unsigned b) { return static_cast<unsigned char>(s
 }  // namespace
 
 void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures, const AtlasPages& pages,
-                    const PixelGrid& grid, unsigned threads, unsigned char* pixels) {
+                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels) {
     if (grid.width < 1 || grid.height < 1) return;
     std::memset(pixels, 0, static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height) * 4);
     const auto band = [&](int firstRow, int endRow) {
@@ -51,12 +50,10 @@ void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures
                 room, pictures, part, [&pages](std::uint32_t id) { return pages.find(id) != nullptr; }, blend);
         }
     };
-    const int workers = static_cast<int>(std::clamp<unsigned>(threads, 1u, static_cast<unsigned>(grid.height)));
-    const auto rowOf = [&](int worker) {
-        return static_cast<int>(static_cast<long long>(grid.height) * worker / workers);
-    };
-    std::vector<std::thread> helpers;
-    for (int worker = 1; worker < workers; ++worker) helpers.emplace_back(band, rowOf(worker), rowOf(worker + 1));
-    band(0, rowOf(1));
-    for (std::thread& helper : helpers) helper.join();
+    // One band of rows for each thread of the crew and the calling one.
+    const int bands = static_cast<int>(std::clamp<unsigned>(crew.size() + 1, 1u, static_cast<unsigned>(grid.height)));
+    const auto rowOf = [&](int index) { return static_cast<int>(static_cast<long long>(grid.height) * index / bands); };
+    crew.parallelFor(static_cast<std::size_t>(bands), [&](std::size_t index) {
+        band(rowOf(static_cast<int>(index)), rowOf(static_cast<int>(index) + 1));
+    });
 }

@@ -11,6 +11,7 @@
 
 #include <raylib.h>
 
+#include "core/workCrew.h"
 #include "render/map.h"
 #include "tilemap/layerPictures.h"
 
@@ -36,9 +37,9 @@ void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const Pix
 // every room of `rooms` that shows its tiles composited in slot order, as drawing each layer from the
 // atlas pages into a target cleared to transparent with the overview's blending gives: colour over
 // colour, coverage accumulating. Layers whose picture the pages do not hold are left out, as drawing
-// leaves them out. Spread over up to `threads` threads by bands of rows.
+// leaves them out. Spread over the crew's threads and the calling one by bands of rows.
 void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures, const AtlasPages& pages,
-                    const PixelGrid& grid, unsigned threads, unsigned char* pixels);
+                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels);
 
 template <typename Keep, typename Blend>
 void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const PixelGrid& grid, Keep keep, Blend blend) {

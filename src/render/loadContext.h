@@ -1,5 +1,5 @@
-// What the room loads of one generation share, handed to each load explicitly: the engine the
-// layers draw their cells from, the decoded sheets, the parsed room files and their templates (with
+// What the room loads of one generation share, handed to each load explicitly: where the room being
+// loaded sits (which fixes its layers' cells), the decoded sheets, the parsed room files and their templates (with
 // the pictures their layers found) and the budget of what the rooms may build. Released all
 // together when the generation ends.
 #pragma once
@@ -15,9 +15,9 @@
 #include "tilemap/sheetStore.h"
 
 struct LoadContext {
-    // Where every layer's cell is drawn from, in load order: the dungeon's layout engine in a
-    // generation. A context of its own draws from an engine seeded at random.
-    RandomEngine* cells = &ownCells;
+    // Where the room being loaded sits: its layers' cells are drawn from this and their places in the
+    // room. A context of its own stands for cell (0, 0) of a dungeon of a random seed.
+    RoomOrigin room{randomSeed(), 0, 0};
     SheetStore sheets;
     DocumentStore documents;
     // Each parsed room file read into tiles once.
@@ -47,6 +47,5 @@ struct LoadContext {
     }
 
 private:
-    RandomEngine ownCells{randomSeed().value};
     const LayerPictures* pictures = nullptr;  // those the templates' pictures belong to
 };

@@ -57,9 +57,9 @@ void Map::loadMap(const std::string& path) {
     loadMap(path, context);
 }
 
-void Map::loadMap(const std::string& path, RandomEngine& cells) {
+void Map::loadMap(const std::string& path, RoomOrigin origin) {
     LoadContext context;
-    context.cells = &cells;
+    context.room = origin;
     loadMap(path, context);
 }
 
@@ -113,7 +113,7 @@ bool Map::instantiate(LoadContext& context, RoomTemplates::Entry& entry) {
     if (entry.sheets.size() != room.sheetPaths.size()) context.templates.bindSheets(entry);
     pictureIds.assign(room.layers.size(), 0);
     keptRows = 0;
-    LayerDraw draw{context, entry, nullptr};
+    LayerDraw draw{context, entry};
     BuildBudget& budget = context.budget;
     // Where the budgets hold the whole room it is charged at once, and what a failure leaves
     // unbuilt given back; otherwise each tile is charged as it is built.
@@ -148,10 +148,12 @@ bool Map::takeFilled(LoadContext& context, RoomTemplates::Entry& entry, FilledLa
     }
     pictureIds = std::move(filled.ids);
     keptRows = 0;
-    LayerDraw draw{context, entry, nullptr};
+    LayerDraw draw{context, entry};
     for (const FilledLayers::Open& open : filled.open) {
         const RoomTemplate::Layer layer = room.layers[open.layer];
-        pictureIds[open.layer] = composeLayer(draw, layer.sheet, layer.raw, layer.raw ? nullptr : &open.place);
+        // An open layer's cell was drawn with the fill, and a whole sheet draws none.
+        pictureIds[open.layer] =
+            composeLayer(draw, layer.sheet, layer.raw, LayerPlace{}, layer.raw ? nullptr : &open.place);
     }
     keptRows = room.keptRows();
     return draw.fromSheets;
@@ -169,17 +171,7 @@ bool Map::fillsAhead(const RoomTemplates::Entry& entry) {
     return true;
 }
 
-std::uint64_t Map::drawsOf(const RoomTemplates::Entry& entry) {
-    std::uint64_t draws = 0;
-    for (const RoomTemplate::Layer& layer : entry.room->layers) {
-        if (layer.raw) continue;
-        const CellGrid& grid = entry.sheets[layer.sheet]->grid;
-        draws += (grid.drawsColumn ? 1 : 0) + (grid.drawsRow ? 1 : 0);
-    }
-    return draws;
-}
-
-void Map::fillLayers(const RoomTemplates::Entry& entry, RandomEngine& engine, FilledLayers& filled) {
+void Map::fillLayers(const RoomTemplates::Entry& entry, RoomOrigin origin, FilledLayers& filled) {
     const RoomTemplate& room = *entry.room;
     RoomTemplates::Sheet* const* const sheets = entry.sheets.data();
     filled.ids.assign(room.layers.size(), 0);
@@ -194,10 +186,10 @@ void Map::fillLayers(const RoomTemplates::Entry& entry, RandomEngine& engine, Fi
             CellPlace cell;
             std::uint32_t id = 0;
             if (record.raw) {
-                id = RoomTemplates::Sheet::seen(sheet.whole);
+                id = sheet.whole;
             } else {
-                cell = drawCell(sheet.grid, engine);
-                id = RoomTemplates::Sheet::seen(sheet.cells[sheet.cellIndex(cell)]);
+                cell = drawCell(sheet.grid, LayerPlace{origin, tile.column, tile.row, layer - tile.firstLayer});
+                id = sheet.cells[sheet.cellIndex(cell)];
             }
             if (id == 0) {
                 filled.open.push_back(FilledLayers::Open{layer, cell});
@@ -216,14 +208,15 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
     for (std::uint32_t layer = tile.firstLayer; layer < end; ++layer) {
         const RoomTemplate::Layer layerRecord = layers[layer];
         const RoomTemplates::Sheet& sheet = *sheets[layerRecord.sheet];
+        const LayerPlace where{draw.context.room, tile.column, tile.row, layer - tile.firstLayer};
         // The common case first: a cell of a sheet seen before, whose picture is known.
-        if (!layerRecord.raw && !sheet.cells.empty() && draw.engine != nullptr) {
-            const CellPlace place = drawCell(sheet.grid, *draw.engine);
+        if (!layerRecord.raw && !sheet.cells.empty()) {
+            const CellPlace place = drawCell(sheet.grid, where);
             const std::uint32_t known = sheet.cells[sheet.cellIndex(place)];
-            ids[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, &place);
+            ids[layer] = known != 0 ? known : composeLayer(draw, layerRecord.sheet, false, where, &place);
             continue;
         }
-        ids[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, nullptr);
+        ids[layer] = composeLayer(draw, layerRecord.sheet, layerRecord.raw, where, nullptr);
     }
 }
 
@@ -231,7 +224,8 @@ void Map::initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile) {
 // layer), with what the template found for the sheet before (its image, grid and cell pictures)
 // taken from the entry. `drawn` is the cell when it has been drawn already. An error fails the layer
 // alone, which shows the missing image; a used-up budget fails the room.
-std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn) {
+std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const LayerPlace& where,
+                                const CellPlace* drawn) {
     LoadContext& context = draw.context;
     RoomTemplates::Sheet& sheet = *draw.entry.sheets[sheetIndex];
     const std::string& sheetPath = draw.entry.room->sheetPaths[sheetIndex];
@@ -245,26 +239,17 @@ std::uint32_t Map::composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool 
             }
         }
         if (raw) {
-            if (sheet.whole == 0)
-                RoomTemplates::Sheet::note(sheet.whole, picture(draw, sheetPath, *sheet.image, 0, 0, true));
+            if (sheet.whole == 0) sheet.whole = picture(draw, sheetPath, *sheet.image, 0, 0, true);
             return sheet.whole;
         }
-        CellPlace place;
-        if (drawn != nullptr) {
-            place = *drawn;
-        } else if (sheet.grid.drawsColumn || sheet.grid.drawsRow) {
-            // The engine is taken on the first draw: a load with none fails this layer.
-            if (draw.engine == nullptr) draw.engine = context.cells;
-            if (draw.engine == nullptr) throw std::logic_error("this load has no random engine to draw cells from");
-            place = drawCell(sheet.grid, *draw.engine);
-        }
+        const CellPlace place = drawn != nullptr ? *drawn : drawCell(sheet.grid, where);
         const std::size_t cell = sheet.cellIndex(place);
         if (cell < sheet.cells.size() && sheet.cells[cell] != 0) return sheet.cells[cell];
         const std::uint32_t id =
             picture(draw, sheetPath, *sheet.image, place.column * tileWidth, place.row * tileHeight, false);
         const LayerImage& image = pictures->image(id);
         sheet.noteCell(image.width, image.height);
-        if (cell < sheet.cells.size()) RoomTemplates::Sheet::note(sheet.cells[cell], id);
+        if (cell < sheet.cells.size()) sheet.cells[cell] = id;
         return id;
     } catch (const BudgetExceeded&) {
         throw;

@@ -54,24 +54,21 @@ public:
     // Replaces the content by the file's. Reports its own failures and raises nothing.
     void loadMap(const std::string& path);
     // The same, taking the file's template and decoded sheets from (and leaving them in) a context
-    // shared with the other loads of a generation, and drawing the cells from its engine.
+    // shared with the other loads of a generation, the cells drawn for the room at context.room.
     void loadMap(const std::string& path, LoadContext& context);
-    // The same on a context of its own whose layers draw their cells from `cells`.
-    void loadMap(const std::string& path, RandomEngine& cells);
-    // The same for a file whose entry fillsAhead, its layers filled ahead: the cells drawn there stand
-    // for the draws the load would make, and `filled` is taken.
+    // The same on a context of its own, as the room at `origin`.
+    void loadMap(const std::string& path, RoomOrigin origin);
+    // The same for a file whose entry fillsAhead, its layers filled ahead for the room at
+    // context.room, and `filled` taken.
     void loadMap(const std::string& path, LoadContext& context, FilledLayers& filled);
 
     // Whether the layers of rooms made from this entry can be filled ahead: its sheets are bound and
     // looked up, and each sheet a layer draws a cell of keeps its cells' pictures.
     static bool fillsAhead(const RoomTemplates::Entry& entry);
-    // The engine outputs a room made from the entry draws: one for each side a cell is drawn along,
-    // where no output is drawn again (see randomInt).
-    static std::uint64_t drawsOf(const RoomTemplates::Entry& entry);
-    // Draws the cells of a room made from the entry (one that fillsAhead) from `engine`, in the
-    // loader's order, and looks their pictures up. Any thread may fill while the generation's loads
-    // go on: the pictures it finds are those the loads before it made.
-    static void fillLayers(const RoomTemplates::Entry& entry, RandomEngine& engine, FilledLayers& filled);
+    // Draws the cells of the room at `origin` made from the entry (one that fillsAhead) and looks
+    // their pictures up, in the loader's order. Any number of threads may fill at once while no load
+    // goes on: the pictures found are those the loads before made.
+    static void fillLayers(const RoomTemplates::Entry& entry, RoomOrigin origin, FilledLayers& filled);
     // Opacity step by the frame time, then every layer at zoom 1 from the pages.
     void draw(const AtlasPages& pages, float speed, float frameTime);
     void stepAlpha(float speed, float frameTime);
@@ -127,12 +124,10 @@ public:
     Rectangle drawnExtent{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
-    // What the layers of one load share: the load's context, the template's entry, and the random
-    // engine once a layer has drawn from it.
+    // What the layers of one load share: the load's context and the template's entry.
     struct LayerDraw {
         LoadContext& context;
         RoomTemplates::Entry& entry;
-        RandomEngine* engine = nullptr;
         bool fromSheets = true;  // no layer has shown the missing image for a failure of its own
     };
     // Builds the template's tiles, in the loader's order, into `pictureIds`; raises BudgetExceeded.
@@ -144,7 +139,9 @@ private:
     // The layers of one tile of the template (charged to the budget by instantiate): each layer's
     // cell drawn and its picture found or added.
     void initTile(LayerDraw& draw, const RoomTemplate::TemplateTile& tile);
-    std::uint32_t composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const CellPlace* drawn);
+    // `where` is the layer's place, from which its cell is drawn unless `drawn` gives the cell.
+    std::uint32_t composeLayer(LayerDraw& draw, std::uint32_t sheetIndex, bool raw, const LayerPlace& where,
+                               const CellPlace* drawn);
     // The picture of the rectangle of `sheet` under its key, added (and charged) when new.
     std::uint32_t picture(LayerDraw& draw, const std::string& sheetPath, const Image& sheet, int x, int y, bool raw);
     std::uint32_t missingPicture() const;

@@ -14,7 +14,9 @@
 
 using nlohmann::json;
 
-MapManager::MapManager(RoomSource source) : roomSource(source) { loadStores.cells = &engines.layout; }
+MapManager::MapManager(RoomSource source) : MapManager(source, readAheadThreads()) {}
+
+MapManager::MapManager(RoomSource source, unsigned threads) : roomSource(source), crew(threads) {}
 
 MapManager::~MapManager() { unloadDungeon(); }
 
@@ -89,22 +91,29 @@ void MapManager::instantiateRooms() {
     // Each reader reads the file it parsed into its template, and then decodes the sheets it names,
     // ahead of the rooms that show them. A file in the plain form is read from its text into its
     // template, without a parsed document.
+    // The readers keep copies of these callbacks, each holding what it calls by value: a reader may
+    // still be in one when an exception leaves this scope, until the guard above has stopped them.
     SheetStore& sheets = loadStores.sheets;
     RoomTemplates& templates = loadStores.templates;
-    const auto offer = [&sheets, &templates](const std::string& path, RoomTemplate&& read) {
+    const std::function<void(LoadStep)> probe = stepProbe;
+    const auto offer = [&sheets, &templates, probe](const std::string& path, RoomTemplate&& read) {
+        if (probe) probe(LoadStep::Building);
         auto room = std::make_shared<const RoomTemplate>(std::move(read));
         templates.offer(path, room);
         // Its sheets join those of the files read before it, which every reader decodes first.
-        return std::function<void()>([&sheets, room] {
+        return std::function<void()>([&sheets, room, probe] {
+            if (probe) probe(LoadStep::Decoding);
             sheets.queueAhead(room->sheetPaths);
             sheets.prepareQueued();
         });
     };
-    const auto readInto = [&offer](const std::string& path, const json& document) {
+    const auto readInto = [offer, probe](const std::string& path, const json& document) {
+        if (probe) probe(LoadStep::Reading);
         return offer(path, buildRoomTemplate(document));
     };
-    const auto takePlain = [&offer](const std::string& path,
-                                    const std::string& text) -> std::optional<std::function<void()>> {
+    const auto takePlain = [offer, probe](const std::string& path,
+                                          const std::string& text) -> std::optional<std::function<void()>> {
+        if (probe) probe(LoadStep::Reading);
         std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
         if (!plain) return std::nullopt;
         return offer(path, std::move(*plain));
@@ -135,6 +144,7 @@ void MapManager::placeRooms() {
 }
 
 void MapManager::loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled) {
+    if (stepProbe) stepProbe(LoadStep::Placing);
     placeRoom(loadSlot(room.file, slotOf(matrix, room.cell), filled), room.kind, room.cell);
 }
 
@@ -229,6 +239,9 @@ Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* fill
     if (singleMap) unloadDungeon();
 
     ++revision;
+    // The room's layers draw their cells from where it sits: its slot's cell, or (0, 0) alone.
+    const int columns = std::max(1, static_cast<int>(matrix.size()));
+    loadStores.room = singleMap ? RoomOrigin{seed, 0, 0} : RoomOrigin{seed, index % columns, index / columns};
     Map room(pictures);
     if (filled != nullptr) {
         room.loadMap(path, loadStores, *filled);
@@ -299,14 +312,14 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
     };
     if (overview && roomPicturesRevision != revision) {
         // Only the overview draws them: made on its first frame, before any zoom asks for them.
-        roomPictures.make(maps, pictures, readAheadThreads() + 1);
+        roomPictures.make(maps, pictures, crew);
         roomPicturesRevision = revision;
     }
     // Far zooms draw the rooms' pictures; nearer, a whole redraw composites the layers on the
     // generation's threads rather than sending every layer in view as a quad of its own.
     const auto paintRooms = [this, &roomAtlas](const PixelGrid& grid, unsigned char* pixels) {
         if (!(grid.zoom > RoomPictures::kMaxZoom)) return false;
-        compositeRooms(maps, pictures, roomAtlas, grid, readAheadThreads() + 1, pixels);
+        compositeRooms(maps, pictures, roomAtlas, grid, crew, pixels);
         return true;
     };
     if (overview && overviewSnapshot.show(view, revision, drawRooms, paintRooms)) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@
 class MapManager {
 public:
     explicit MapManager(RoomSource source = RoomSource::Tables);
+    // The same with a crew of `threads` threads (readAheadThreads() otherwise): what a generation
+    // builds does not depend on it.
+    MapManager(RoomSource source, unsigned threads);
     ~MapManager();
     MapManager(const MapManager&) = delete;
     MapManager& operator=(const MapManager&) = delete;
@@ -110,14 +114,20 @@ public:
     LayerPictures pictures;
     // Where the room files come from; the tables are those of the latest generation.
     RoomSource roomSource;
-    // The seed of the current dungeon and its engines: the layers of its rooms draw their cells
-    // from engines.layout as they load.
+    // The seed of the current dungeon and its engines; the layers of its rooms draw their cells from
+    // the seed and where they sit.
     DungeonSeed seed;
     DungeonEngines engines{DungeonSeed{}};
     // The room cells of the current dungeon with their files, in load order.
     std::vector<DungeonPlan::Room> plannedRooms;
     // Decoded sheets and parsed room files of the generation in progress; empty between generations.
     LoadContext loadStores;
+    // The steps of loading a generation's rooms: a file read ahead, its template built, its sheets
+    // decoded ahead (those three on the reading threads), a room loaded and placed (on the calling
+    // thread). A seam for tests, which raise from `stepProbe` to fail a step; it is called at each
+    // step where set, and must not be changed during a generation.
+    enum class LoadStep { Reading, Building, Decoding, Placing };
+    std::function<void(LoadStep)> stepProbe;
 
     // Threads that read room files ahead and fill rooms ahead during a generation, beside the one
     // loading the rooms: none on a single core.
@@ -151,7 +161,7 @@ private:
 
     bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
     // Threads that read room files ahead and fill rooms ahead, kept from one generation to the next.
-    WorkCrew crew{readAheadThreads()};
+    WorkCrew crew;
     std::size_t aheadRooms = 0;
     std::size_t aheadRunsCut = 0;
     std::uint64_t revision = 1;

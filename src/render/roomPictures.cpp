@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "render/layerComposite.h"
 #include "render/map.h"
@@ -49,21 +48,19 @@ Image roomPicture(const Map& room, const LayerPictures& pictures) {
 
 }  // namespace
 
-void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures, unsigned threads) {
+void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures, WorkCrew& crew) {
     release();
-    // The rooms' pictures are independent of each other: made on `threads` threads, slot by slot.
+    // The rooms' pictures are independent of each other: made on the crew's threads, slot by slot.
     std::vector<Image> images(rooms.size(), Image{});
-    const auto makeEvery = [&](std::size_t first, std::size_t step) {
-        for (std::size_t slot = first; slot < rooms.size(); slot += step) {
+    try {
+        crew.parallelFor(rooms.size(), [&](std::size_t slot) {
             const Map& room = rooms[slot];
             if (room.hasTiles() && room.pictures == &pictures) images[slot] = roomPicture(room, pictures);
-        }
-    };
-    const std::size_t workers = std::max(1u, threads);
-    std::vector<std::thread> helpers;
-    for (std::size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(makeEvery, worker, workers);
-    makeEvery(0, workers);
-    for (std::thread& helper : helpers) helper.join();
+        });
+    } catch (...) {
+        for (Image& image : images) UnloadImage(image);
+        throw;
+    }
 
     LayerPictures made;
     bySlot.assign(rooms.size(), Placed{});

@@ -11,6 +11,7 @@
 
 #include <raylib.h>
 
+#include "core/workCrew.h"
 #include "render/atlasPages.h"
 #include "render/drawView.h"
 
@@ -25,8 +26,8 @@ public:
     static constexpr float kMaxZoom = 1.0f / static_cast<float>(kScale);
 
     // Makes the picture of every room that has tiles, drawn as the overview draws it (fully opaque),
-    // on up to `threads` threads, and uploads them in pages. Needs the graphics context.
-    void make(const std::vector<Map>& rooms, const LayerPictures& pictures, unsigned threads);
+    // on the crew's threads and the calling one, and uploads them in pages. Needs the graphics context.
+    void make(const std::vector<Map>& rooms, const LayerPictures& pictures, WorkCrew& crew);
     // Releases the pages. Needs the graphics context.
     void release();
 

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-
-#include "core/orderedWork.h"
 
 namespace {
 
@@ -19,7 +16,6 @@ constexpr std::size_t kGroupRooms = 8;
 
 struct ReadyRoom {
     RoomTemplates::Entry* entry;
-    std::uint64_t draws;  // the engine outputs a room made from it draws (once the run is taken)
 };
 
 // The rooms of the run from `from` on, each with its template's entry.
@@ -41,7 +37,7 @@ ReadyRun readyRun(const std::vector<DungeonPlan::Room>& rooms, std::size_t from,
                 run.blockedAt = room;
                 break;
             }
-            found = run.entries.emplace(file, ReadyRoom{entry, 0}).first;
+            found = run.entries.emplace(file, ReadyRoom{entry}).first;
         }
         run.rooms.push_back(&found->second);
     }
@@ -76,54 +72,35 @@ bool budgetsHold(const ReadyRun& run, const BuildBudget& budget) {
 
 AheadRun loadRoomsAhead(const std::vector<DungeonPlan::Room>& planned, std::size_t from, LoadContext& context,
                         WorkCrew& crew, const std::function<void(std::size_t, FilledLayers&)>& load) {
-    RandomEngine* const engine = context.cells;
-    if (crew.size() == 0 || engine == nullptr || planned.size() - from < kShortestRun) {
-        return AheadRun{from, planned.size(), false};
-    }
+    if (crew.size() == 0 || planned.size() - from < kShortestRun) return AheadRun{from, planned.size(), false};
     ReadyRun run = readyRun(planned, from, context.templates);
     AheadRun result{from, run.blockedAt, false};
     const std::size_t count = run.rooms.size();
     if (count < kShortestRun || !budgetsHold(run, context.budget)) return result;
-    for (auto& [file, ready] : run.entries) ready.draws = Map::drawsOf(*ready.entry);
 
-    // Each group of consecutive rooms draws from where the groups before it leave the engine:
-    // starts[group], and starts[groups] where the last one leaves it. A room draws its known number
-    // of outputs unless an output that would favour some cells is drawn again; that moves every
-    // later group, which then loads one room after the other instead.
+    // Every room draws its cells from where it sits, so groups of rooms fill on any thread.
     const std::size_t groups = (count + kGroupRooms - 1) / kGroupRooms;
     const auto roomsOf = [count](std::size_t group) {
         return std::pair(group * kGroupRooms, std::min(count, (group + 1) * kGroupRooms));
     };
-    std::vector<RandomEngine> starts(groups + 1, *engine);
     std::vector<FilledLayers> filled(count);
-    struct Group {
-        std::optional<RandomEngine> end;  // where the group's fill left the engine
-        bool failed = false;
-    };
-    std::vector<Group> results(groups);
-    const auto prepare = [&](std::size_t group) {
-        starts[group] = *engine;
-        const auto [first, end] = roomsOf(group);
-        for (std::size_t room = first; room < end; ++room) engine->discard(run.rooms[room]->draws);
-        if (group + 1 == groups) starts[groups] = *engine;
-    };
+    std::vector<char> failed(groups, 0);
+    // Copied: the loads the calling thread makes meanwhile set the context's room.
+    const DungeonSeed seed = context.room.seed;
     const auto fill = [&](std::size_t group) {
         try {
-            RandomEngine cells = starts[group];
             const auto [first, end] = roomsOf(group);
             for (std::size_t room = first; room < end; ++room) {
-                Map::fillLayers(*run.rooms[room]->entry, cells, filled[room]);
+                const GridPosition cell = planned[from + room].cell;
+                Map::fillLayers(*run.rooms[room]->entry, RoomOrigin{seed, cell.x, cell.y}, filled[room]);
             }
-            results[group].end.emplace(cells);
         } catch (...) {
-            results[group].failed = true;
+            failed[group] = 1;
         }
     };
     const auto take = [&](std::size_t group) {
-        const Group& done = results[group];
-        if (done.failed) {
-            // The group's rooms and those after them load one by one, from where the group starts.
-            *engine = starts[group];
+        if (failed[group] != 0) {
+            // The group's rooms and those after them load one by one.
             result.cut = true;
             return false;
         }
@@ -132,11 +109,12 @@ AheadRun loadRoomsAhead(const std::vector<DungeonPlan::Room>& planned, std::size
             load(from + room, filled[room]);
             result.loadedTo = from + room + 1;
         }
-        if (*done.end == starts[group + 1]) return true;
-        *engine = *done.end;
-        result.cut = true;
-        return false;
+        return true;
     };
-    workInOrder(groups, &crew, prepare, fill, take);
+    // Filled on the crew's threads and this one, then taken in order on this one.
+    crew.parallelFor(groups, fill);
+    for (std::size_t group = 0; group < groups; ++group) {
+        if (!take(group)) break;
+    }
     return result;
 }

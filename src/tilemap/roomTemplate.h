@@ -11,7 +11,6 @@
 // the pictures, that reading its file directly would.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -109,22 +108,6 @@ public:
         std::size_t cellIndex(CellPlace place) const {
             return static_cast<std::size_t>(place.row) * static_cast<std::size_t>(grid.columns) +
                    static_cast<std::size_t>(place.column);
-        }
-        // A picture id of `cells` or `whole`, read or noted whole: rooms being filled ahead read them
-        // on other threads while the loads note new ones (see Map::fillLayers).
-        static std::uint32_t seen(std::uint32_t& id) {
-#ifdef __cpp_lib_atomic_ref
-            return std::atomic_ref<std::uint32_t>(id).load(std::memory_order_relaxed);
-#else
-            return __atomic_load_n(&id, __ATOMIC_RELAXED);  // a library without atomic_ref (the web's)
-#endif
-        }
-        static void note(std::uint32_t& id, std::uint32_t value) {
-#ifdef __cpp_lib_atomic_ref
-            std::atomic_ref<std::uint32_t>(id).store(value, std::memory_order_relaxed);
-#else
-            __atomic_store_n(&id, value, __ATOMIC_RELAXED);
-#endif
         }
         // The size of the cell pictures found, while they all have one (-1 before the first).
         int cellWidth = -1;

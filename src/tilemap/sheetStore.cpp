@@ -313,8 +313,8 @@ CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight) {
     return grid;
 }
 
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, RandomEngine& engine) {
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, const LayerPlace& layer) {
     if (raw) return LayerCell{};
-    const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight), engine);
+    const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight), layer);
     return LayerCell{place.column * tileWidth, place.row * tileHeight};
 }

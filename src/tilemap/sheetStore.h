@@ -157,15 +157,18 @@ struct CellGrid {
 };
 CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight);
 
-// A random cell of the grid from the dungeon's layout engine, its column drawn before its row.
+// The random cell of the grid that the layer at `layer` shows, its column drawn before its row, from
+// the layer's own draws (CellDraw): the same layer gets the same cell whenever it is built.
 struct CellPlace {
     int column = 0;
     int row = 0;
 };
-inline CellPlace drawCell(const CellGrid& grid, RandomEngine& engine) {
+inline CellPlace drawCell(const CellGrid& grid, const LayerPlace& layer) {
     CellPlace place;
-    if (grid.drawsColumn) place.column = randomInt(engine, 0, grid.columns - 1);
-    if (grid.drawsRow) place.row = randomInt(engine, 0, grid.rows - 1);
+    if (!grid.drawsColumn && !grid.drawsRow) return place;
+    CellDraw draw(layer);
+    if (grid.drawsColumn) place.column = randomInt(draw, 0, grid.columns - 1);
+    if (grid.drawsRow) place.row = randomInt(draw, 0, grid.rows - 1);
     return place;
 }
 
@@ -176,4 +179,4 @@ struct LayerCell {
     int x = 0;
     int y = 0;
 };
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, RandomEngine& engine);
+LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, const LayerPlace& layer);

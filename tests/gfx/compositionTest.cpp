@@ -14,8 +14,8 @@ class Composition : public ::testing::Test {
 protected:
     void TearDown() override { cache.release(); }
 
-    // What the layers of the fixture's maps draw their cells from.
-    RandomEngine cells{19};
+    // The seed of the dungeon the fixture's maps stand in, each in a grid cell of its own.
+    static constexpr DungeonSeed kSeed{19};
 
     // A map of `count` default tiles in one row, all on `sheet`, with tiles of tileW x tileH.
     Map loadDefaults(const std::string& sheet, int count, int tileW = 16, int tileH = 16) {
@@ -24,7 +24,7 @@ protected:
             dir.write("m" + std::to_string(++files) + ".json",
                       "{\"size\": [" + std::to_string(count) + ", 1], \"sizeTile\": [" + std::to_string(tileW) + ", " +
                           std::to_string(tileH) + "], \"defaultTexture\": \"" + sheet + "\", \"rows\": [[]]}");
-        map.loadMap(file, cells);
+        map.loadMap(file, RoomOrigin{kSeed, files, 0});
         return map;
     }
     // The keys of the cache after the missing-texture entry.
@@ -101,7 +101,6 @@ TEST_F(Composition, KeysKeepPathCellAndRawApart) {
     // Cells (2, 20) and (22, 0) of one sheet with 2 x 2 tiles become two textures of their own colour.
     // Each is drawn with odds of 1 in 132 a try: a fixed seed keeps the test from missing one (about
     // once in 170 runs unseeded).
-    cells = RandomEngine(19);
     const std::string sheet = dir.sheet("tiny.png", 24, 22, 2, 2);
     loadDefaults(sheet, 256, 2, 2);
     loadDefaults(sheet, 256, 2, 2);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -266,10 +269,9 @@ Grid snakeOfRooms(int width, int height) {
     return grid;
 }
 
-// What a generation of planned rooms gave, and the engine's next draw after it.
+// What a generation of planned rooms gave.
 struct PlannedRecord {
     GenerationRecord generation;
-    int nextDraw = 0;
     std::size_t filledAhead = 0;
     std::size_t runsCut = 0;
 };
@@ -282,6 +284,7 @@ PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned s
     manager.roomSource = source;
     manager.matrix = grid;
     manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
+    manager.seed = DungeonSeed{seed};
     manager.engines = DungeonEngines(DungeonSeed{seed});
     manager.planRooms();
     if (!onlyFile.empty()) {
@@ -305,7 +308,6 @@ PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned s
     for (const Map& room : manager.maps) {
         for (std::uint32_t id : room.layerPictures()) record.generation.layerKeys.push_back(keyOfTexture[id]);
     }
-    record.nextDraw = randomInt(manager.engines.layout, 0, 1 << 30);
     record.filledAhead = manager.roomsFilledAhead();
     record.runsCut = manager.aheadRunsCutShort();
     CaptureStdout quiet;
@@ -316,11 +318,9 @@ PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned s
 }  // namespace
 
 // Runs of rooms whose templates are ready have their cells drawn and their pictures looked up on
-// other threads: what they show, the order the pictures are made in, the console and the engine
-// afterwards are what loading the rooms one by one gives. A room that draws a cell again (an
-// output that would favour some cells) moves every room after it: the fixture's seed makes one of
-// the rooms of the run draw again at its 1,179th draw (of a 4,056-cell strip), and the run is cut
-// there, the rooms after it loading one by one.
+// other threads: what they show, the order the pictures are made in and the console are what
+// loading the rooms one by one gives, and no run is cut short. The strip's rooms make many pictures
+// of one sheet (a 4,056-cell strip), most of them while the run loads.
 TEST(GenerationIdentity, RoomsFilledAheadLoadAsTheyWouldOneByOne) {
     if (MapManager::readAheadThreads() == 0) GTEST_SKIP() << "no threads to fill rooms ahead on";
     RoomSource shipped;
@@ -339,7 +339,7 @@ TEST(GenerationIdentity, RoomsFilledAheadLoadAsTheyWouldOneByOne) {
     } cases[] = {
         {"shipped rooms", snakeOfRooms(12, 12), 7, "", 0},
         {"shipped rooms, another seed", snakeOfRooms(12, 12), 2024, "", 0},
-        {"a cell drawn again", snakeOfRooms(8, 6), 824, stripRoom, 1},
+        {"one file of many cells", snakeOfRooms(8, 6), 824, stripRoom, 0},
     };
     for (const Case& c : cases) {
         const PlannedRecord oneByOne = loadPlanned(c.grid, shipped, c.seed, false, c.onlyFile);
@@ -350,23 +350,21 @@ TEST(GenerationIdentity, RoomsFilledAheadLoadAsTheyWouldOneByOne) {
         EXPECT_EQ(together.generation.console, oneByOne.generation.console) << c.name;
         EXPECT_EQ(together.generation.keys, oneByOne.generation.keys) << c.name;
         EXPECT_EQ(together.generation.layerKeys, oneByOne.generation.layerKeys) << c.name;
-        EXPECT_EQ(together.nextDraw, oneByOne.nextDraw) << c.name;
     }
 }
 
 namespace {
 
 // What loading a room gave: the cache key of every layer of every kept tile (the cell each layer
-// drew), row by row, the number of rows, and the next draw of the random engine.
+// drew), row by row, and the number of rows.
 struct LoadRecord {
     std::vector<std::vector<std::string>> rows;
-    int nextDraw = 0;
 };
 
 // A room file read and its cells drawn directly, tile by tile in the loader's order, with no
 // template: the loader's rules spelled out once more, as the reference.
 LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget& budget, const std::string& missing,
-                        RandomEngine& cells) {
+                        RoomOrigin origin) {
     LoadRecord record;
     budget.startRoom();
     int width = 0;
@@ -386,7 +384,8 @@ LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget
                 // The keys stand in for the sprites: the reference needs nothing else.
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     const Image& image = sheets.sheet(tile.sprites[layer], missing);
-                    const LayerCell cell = chooseLayerCell(image, tile.rawFlags[layer], tileWidth, tileHeight, cells);
+                    const LayerPlace place{origin, tile.column, tile.row, static_cast<std::uint32_t>(layer)};
+                    const LayerCell cell = chooseLayerCell(image, tile.rawFlags[layer], tileWidth, tileHeight, place);
                     tile.sprites[layer] = cacheKey(tile.sprites[layer], cell.x, cell.y, tile.rawFlags[layer]);
                 }
                 return tile;
@@ -400,7 +399,6 @@ LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget
             for (const std::string& key : tile.sprites) record.rows.back().push_back(key);
         }
     }
-    record.nextDraw = randomInt(cells, 0, 1 << 30);
     return record;
 }
 
@@ -415,7 +413,6 @@ LoadRecord loadFromTemplate(Map& room, const std::string& path, LoadContext& con
             for (const LayerImage& texture : tile.images) record.rows.back().push_back(keyOfTexture[texture.id]);
         }
     }
-    record.nextDraw = randomInt(*context.cells, 0, 1 << 30);
     return record;
 }
 
@@ -464,9 +461,11 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         limits.roomLayers = c.roomLayers;
         SheetStore sheets;
         BuildBudget budget(limits);
-        RandomEngine direct(31);
-        const LoadRecord first = loadDirectly(c.path, sheets, budget, missing, direct);
-        const LoadRecord second = loadDirectly(c.path, sheets, budget, missing, direct);
+        // The second load is of a room in another cell of the dungeon.
+        const RoomOrigin here{DungeonSeed{31}, 0, 0};
+        const RoomOrigin there{DungeonSeed{31}, 1, 0};
+        const LoadRecord first = loadDirectly(c.path, sheets, budget, missing, here);
+        const LoadRecord second = loadDirectly(c.path, sheets, budget, missing, there);
         ASSERT_FALSE(first.rows.empty()) << c.path;
 
         LayerPictures cache;
@@ -474,15 +473,13 @@ TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
         context.budget = BuildBudget(limits);
         Map room(cache);
         room.missingTexturePath = missing;
-        RandomEngine templated(31);
-        context.cells = &templated;
         DiscardStdout quiet;
+        context.room = here;
         const LoadRecord once = loadFromTemplate(room, c.path, context, cache);
+        context.room = there;
         const LoadRecord again = loadFromTemplate(room, c.path, context, cache);
         EXPECT_EQ(once.rows, first.rows) << c.path;
-        EXPECT_EQ(once.nextDraw, first.nextDraw) << c.path;
         EXPECT_EQ(again.rows, second.rows) << c.path;
-        EXPECT_EQ(again.nextDraw, second.nextDraw) << c.path;
         EXPECT_EQ(context.templates.buildCount(), 1u) << c.path;
         cache.release();
     }
@@ -560,16 +557,167 @@ TEST(TemplateIdentity, EachRoomCoversWhatItsLayersCover) {
         file("whole.json", 16, R"(, {"tile": 4, "sprites": [")" + raw + R"("], "properties": {"loadRawImage": 0}})");
     LayerPictures cache;
     LoadContext context;
-    RandomEngine cells(5);
-    context.cells = &cells;
     Map room(cache);
     DiscardStdout quiet;
     std::set<std::pair<float, float>> smallSizes;
+    int cell = 0;
     for (const std::string& path : {large, large, large, small, small, small, small, small, small, whole, whole}) {
+        // Each load is of a room in a cell of its own, so that each draws cells of its own.
+        context.room = RoomOrigin{DungeonSeed{5}, cell++, 0};
         room.loadMap(path, context);
         expectCovers(room, path);
         if (path == small) smallSizes.emplace(room.drawnExtent.width, room.drawnExtent.height);
     }
     EXPECT_GT(smallSizes.size(), 1u) << "the rooms of one file should cover different extents here";
     cache.release();
+}
+
+namespace {
+
+// The cache key of every layer of the room, in drawing order.
+std::vector<std::string> keysOfLayers(const Map& room, const LayerPictures& pictures) {
+    std::vector<std::string> keys;
+    for (const std::uint32_t id : room.layerPictures()) {
+        keys.push_back(id >= 1 && id <= pictures.size() ? pictures.entries()[id - 1].key : std::string());
+    }
+    return keys;
+}
+
+}  // namespace
+
+// A room draws its cells from where it sits, whatever was loaded before it and on whatever thread:
+// loaded alone at its grid cell, on pictures of its own, it shows the cells it shows in its dungeon
+// (where rooms filled ahead show what rooms loaded one by one show: see above). One file in two
+// cells of a dungeon shows two sets of cells.
+TEST(GenerationIdentity, ARoomAloneShowsTheCellsItShowsInItsDungeon) {
+    // Grids large enough for files shared by several rooms.
+    TempDir dir;
+    nlohmann::json config = jsonRead::readFile(kShippedConfig);
+    config["minSize"] = 9;
+    config["maxSize"] = 9;
+    const std::string configPath = dir.write("config.json", config.dump());
+    for (const unsigned seed : {20240611u, 4242u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        MapManager manager;
+        {
+            DiscardStdout quiet;
+            manager.generateDungeon(configPath, DungeonSeed{seed});
+        }
+        ASSERT_FALSE(manager.plannedRooms.empty());
+        std::map<std::string, std::set<std::vector<std::string>>> cellsOfFile;
+        std::size_t sharedFiles = 0;
+        for (const DungeonPlan::Room& planned : manager.plannedRooms) {
+            const Map& within = manager.maps.at(static_cast<std::size_t>(planned.cell.y) * manager.matrix.size() +
+                                                static_cast<std::size_t>(planned.cell.x));
+            const std::vector<std::string> inDungeon = keysOfLayers(within, manager.pictures);
+            LayerPictures own;
+            Map alone(own);
+            {
+                DiscardStdout quiet;
+                alone.loadMap(planned.file, RoomOrigin{DungeonSeed{seed}, planned.cell.x, planned.cell.y});
+            }
+            EXPECT_EQ(keysOfLayers(alone, own), inDungeon) << planned.file;
+            std::set<std::vector<std::string>>& seen = cellsOfFile[planned.file];
+            sharedFiles += seen.empty() ? 0 : 1;
+            EXPECT_TRUE(seen.insert(inDungeon).second) << planned.file << " shows the cells of another of its rooms";
+            own.release();
+        }
+        EXPECT_GT(sharedFiles, 0u) << "the seed should give a file to two rooms";
+        DiscardStdout quiet;
+        manager.unloadDungeon();
+    }
+}
+
+// An exception at any step of loading a generation's rooms (on a reading thread or on the loading
+// one) leaves no thread in what the failed generation owned: the next generation of the same seed
+// is the dungeon a fresh manager builds, and the manager then ends cleanly (the sanitizer builds
+// run this too). A failure while placing ends the generation with its reason on the console.
+TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
+    TempDir dir;
+    nlohmann::json config = jsonRead::readFile(kShippedConfig);
+    config["minSize"] = 12;
+    config["maxSize"] = 12;
+    const std::string configPath = dir.write("config.json", config.dump());
+    const DungeonSeed seed{6};
+    nlohmann::json clean;
+    {
+        MapManager manager;
+        DiscardStdout quiet;
+        manager.generateDungeon(configPath, seed);
+        clean = manager.describe();
+    }
+    using Step = MapManager::LoadStep;
+    const struct Case {
+        Step step;
+        const char* name;
+        bool onThreads;
+    } cases[] = {{Step::Reading, "reading", true},
+                 {Step::Building, "building", true},
+                 {Step::Decoding, "decoding", true},
+                 {Step::Placing, "placing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onThreads && MapManager::readAheadThreads() == 0) continue;
+        auto manager = std::make_unique<MapManager>();
+        std::atomic<int> reached{0};
+        manager->stepProbe = [&reached, step = c.step](Step at) {
+            if (at == step && reached++ == 0) throw std::bad_alloc();
+        };
+        std::string console;
+        {
+            CaptureStdout out;
+            manager->generateDungeon(configPath, seed);
+            console = out.text();
+        }
+        EXPECT_GT(reached.load(), 0) << "the step should be reached";
+        if (c.step == Step::Placing) {
+            EXPECT_NE(console.find("std::bad_alloc"), std::string::npos) << console;
+        }
+        manager->stepProbe = nullptr;
+        {
+            DiscardStdout quiet;
+            manager->generateDungeon(configPath, seed);
+        }
+        EXPECT_EQ(manager->describe(), clean);
+        DiscardStdout quiet;
+        manager.reset();
+    }
+}
+
+// What a generation builds does not depend on the threads it has: the console, the rooms, every
+// layer's cell and the order the pictures are made in are the same with 0, 1 and 8 threads.
+TEST(GenerationIdentity, TheDungeonIsTheSameWithAnyNumberOfThreads) {
+    TempDir dir;
+    nlohmann::json config = jsonRead::readFile(kShippedConfig);
+    config["minSize"] = 16;
+    config["maxSize"] = 16;
+    const std::string configPath = dir.write("config.json", config.dump());
+    for (const unsigned seed : {6u, 2020u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string firstConsole;
+        nlohmann::json firstDungeon;
+        std::vector<std::string> firstKeys;
+        for (const unsigned threads : {0u, 1u, 8u}) {
+            MapManager manager(RoomSource::Tables, threads);
+            std::string console;
+            {
+                CaptureStdout out;
+                manager.generateDungeon(configPath, DungeonSeed{seed});
+                console = out.text();
+            }
+            std::vector<std::string> keys;
+            for (const auto& entry : manager.pictures.entries()) keys.push_back(entry.key);
+            if (threads == 0) {
+                firstConsole = console;
+                firstDungeon = manager.describe();
+                firstKeys = keys;
+            } else {
+                EXPECT_EQ(console, firstConsole) << threads << " threads";
+                EXPECT_EQ(manager.describe(), firstDungeon) << threads << " threads";
+                EXPECT_EQ(keys, firstKeys) << threads << " threads";
+            }
+            DiscardStdout quiet;
+            manager.unloadDungeon();
+        }
+    }
 }

@@ -1,7 +1,7 @@
 // The exact dungeons that fixed seeds give, for both programs: the layout dump, the room file of
 // every cell and the sheet cell of every layer. They fix the order of every random draw (grid size,
-// start cell, walk, branch doors, weighted choices, cell origins), which any change that is meant
-// to keep the behaviour must keep.
+// start cell, walk, branch doors, weighted choices) and the cell each layer draws from where it
+// sits, which any change that is meant to keep the behaviour must keep.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,13 +95,13 @@ TEST(GoldenSeeds, EachSeedGivesItsRecordedDungeon) {
     };
     // clang-format off
     const Case cases[] = {
-        {"cairnholt", 1, 3, 6, {" .  .  .  . / .  .  .  . / .  .  .  . / .  .  1  1 / 0  1  1  1 / 1  1  2  1 ", "- - - - - - - - - - - - - - Hall_RD Shrine_DL Entrance_RD Library_RDL Hall_URDL Hall_UDL Shrine_UR Shrine_URL Descent_URL Hall_UL", "2a76c1e117aa4311"}},
-        {"cairnholt", 20240611, 2, 2, {" 0  2 / 1  1 ", "Entrance_D Descent_D Library_UR Flooded_UL", "fd90cdd1d586b48d"}},
-        {"cairnholt", 77, 5, 8, {" .  .  1  1  1  .  .  . / .  .  1  2  1  .  .  . / .  .  1  1  1  .  1  1 / .  .  1  1  1  1  1  1 / .  .  .  .  1  1  0  1 ", "- - Flooded_RD Library_RL Hall_DL - - - - - Hall_URD Descent_RDL Hall_UDL - - - - - Crypt_UD Hall_UR Library_UL - Crypt_RD Passages_DL - - Hall_UR Library_RL Flooded_RDL Library_RDL Hall_URDL Flooded_UDL - - - - Hall_UR Passages_UL Entrance_UR Passages_UL", "093b0852a6cf34cf"}},
-        {"cairnholt", 4242, 1, 12, {" .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / 1  1  1  0 / 1  1  1  1 / .  1  1  2 ", "- - - - - - - - - - - - - - - - - - - - - - - - - - - - Hall_RD Shrine_RL Passages_RL RuinedEntrance_DL Library_UR Hall_RDL Hall_RDL Hall_UDL - Flooded_UR Hall_URL Descent_UL", "3217c4d04b7c0b72"}},
-        {"cairnholt_fixed", 1, 3, 6, {" .  .  .  . / .  .  .  . / .  .  .  . / .  .  1  1 / 0  1  1  1 / 1  1  2  1 ", "- - - - - - - - - - - - - - CornerDR CornerDL StartLeft InterRDL ClassicRoom InterDLU CornerUR InterLUR InterLUR CornerUL", "63b5482fc5cff93e"}},
-        {"cairnholt_fixed", 20240611, 2, 2, {" 0  2 / 1  1 ", "StartLeft HoleCross CornerUR CornerUL", "361c3fc05370426c"}},
-        {"cairnholt_fixed", 77, 5, 8, {" .  .  1  1  1  .  .  . / .  .  1  2  1  .  .  . / .  .  1  1  1  .  1  1 / .  .  1  1  1  1  1  1 / .  .  .  .  1  1  0  1 ", "- - CornerDR HorizontalCorridor CornerDL - - - - - InterURD InterRDL InterDLU - - - - - VerticalCorridor CornerUR CornerUL - CornerDR CornerDL - - CornerUR HorizontalCorridor InterRDL InterRDL ClassicRoom InterDLU - - - - CornerUR CornerUL StartLeft CornerUL", "e14244bba32d8385"}},
+        {"cairnholt", 1, 3, 6, {" .  .  .  . / .  .  .  . / .  .  .  . / .  .  1  1 / 0  1  1  1 / 1  1  2  1 ", "- - - - - - - - - - - - - - Hall_RD Shrine_DL Entrance_RD Library_RDL Hall_URDL Hall_UDL Shrine_UR Shrine_URL Descent_URL Hall_UL", "1e62bc8142254eb0"}},
+        {"cairnholt", 20240611, 2, 2, {" 0  2 / 1  1 ", "Entrance_D Descent_D Library_UR Flooded_UL", "ffef0826a904bf98"}},
+        {"cairnholt", 77, 5, 8, {" .  .  1  1  1  .  .  . / .  .  1  2  1  .  .  . / .  .  1  1  1  .  1  1 / .  .  1  1  1  1  1  1 / .  .  .  .  1  1  0  1 ", "- - Flooded_RD Library_RL Hall_DL - - - - - Hall_URD Descent_RDL Hall_UDL - - - - - Crypt_UD Hall_UR Library_UL - Crypt_RD Passages_DL - - Hall_UR Library_RL Flooded_RDL Library_RDL Hall_URDL Flooded_UDL - - - - Hall_UR Passages_UL Entrance_UR Passages_UL", "c329522e3fd0088c"}},
+        {"cairnholt", 4242, 1, 12, {" .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / .  .  .  . / 1  1  1  0 / 1  1  1  1 / .  1  1  2 ", "- - - - - - - - - - - - - - - - - - - - - - - - - - - - Hall_RD Shrine_RL Passages_RL RuinedEntrance_DL Library_UR Hall_RDL Hall_RDL Hall_UDL - Flooded_UR Hall_URL Descent_UL", "3d04e583378ce37f"}},
+        {"cairnholt_fixed", 1, 3, 6, {" .  .  .  . / .  .  .  . / .  .  .  . / .  .  1  1 / 0  1  1  1 / 1  1  2  1 ", "- - - - - - - - - - - - - - CornerDR CornerDL StartLeft InterRDL ClassicRoom InterDLU CornerUR InterLUR InterLUR CornerUL", "36dfb46df2a14f47"}},
+        {"cairnholt_fixed", 20240611, 2, 2, {" 0  2 / 1  1 ", "StartLeft HoleCross CornerUR CornerUL", "0a986f3974fc1b3f"}},
+        {"cairnholt_fixed", 77, 5, 8, {" .  .  1  1  1  .  .  . / .  .  1  2  1  .  .  . / .  .  1  1  1  .  1  1 / .  .  1  1  1  1  1  1 / .  .  .  .  1  1  0  1 ", "- - CornerDR HorizontalCorridor CornerDL - - - - - InterURD InterRDL InterDLU - - - - - VerticalCorridor CornerUR CornerUL - CornerDR CornerDL - - CornerUR HorizontalCorridor InterRDL InterRDL ClassicRoom InterDLU - - - - CornerUR CornerUL StartLeft CornerUL", "765f81b2eaacc079"}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -2,13 +2,16 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "check/dungeonPicture.h"
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "core/random.h"
+#include "dungeon/dungeonPlan.h"
 #include "render/atlasPages.h"
 #include "render/map.h"
 #include "render/mapManager.h"
@@ -22,10 +25,9 @@ namespace {
 Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     LayerPictures cache;
     Map room(cache);
-    RandomEngine cells(seed);
     {
         CaptureStdout quiet;
-        room.loadMap(path, cells);
+        room.loadMap(path, RoomOrigin{DungeonSeed{seed}, 0, 0});
     }
     room.alpha = 255.0f;
     const int width = room.width * room.tileWidth;
@@ -97,9 +99,8 @@ TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
     for (const std::string& path : rooms) {
         for (const unsigned seed : {1u, 977u}) {
             SCOPED_TRACE(path + " seed " + std::to_string(seed));
-            RandomEngine cells(seed);
             SheetStore sheets;
-            const RoomPicture picture = drawRoomPicture(path, sheets, cells);
+            const RoomPicture picture = drawRoomPicture(path, sheets, RoomOrigin{DungeonSeed{seed}, 0, 0});
             ASSERT_TRUE(picture.loaded);
             for (const bool batched : {true, false}) {
                 Image game = gameDrawing(path, seed, batched);
@@ -170,6 +171,42 @@ TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
     EXPECT_NE(huge.failure.find("past the budget of"), std::string::npos) << huge.failure;
     const DungeonPicture broken = drawDungeonPicture(dir.write("broken.json", "{\"minSize\": 3,"), DungeonSeed{1});
     EXPECT_NE(broken.failure.find("not JSON"), std::string::npos) << broken.failure;
+
+    // A 1 KB room of 256 x 256 one-pixel tiles in every room cell of large grids: the game's budgets
+    // are applied before any room is composed, so each is refused at once, the tile budget naming
+    // the room the game would not build whole.
+    const std::string dot = dir.sheet("dot.png", 1, 1, 1, 1);
+    std::string emptyRows;
+    for (int row = 0; row < 256; ++row) emptyRows += row == 0 ? "[]" : ",[]";
+    const std::string tiny = dir.write("tiny.json", R"({"size": [256, 256], "sizeTile": [1, 1], "defaultTexture": ")" +
+                                                        dot + R"(", "rows": [)" + emptyRows + "]}");
+    nlohmann::json everywhere = jsonRead::readFile(kMainConfigPath);
+    for (auto& [table, entries] : everywhere.items()) {
+        if (!entries.is_array()) continue;
+        for (nlohmann::json& listed : entries) listed["path"] = tiny;
+    }
+    for (const unsigned seed : {1u, 119u}) {
+        everywhere["minSize"] = 64;
+        everywhere["maxSize"] = 64;
+        const DungeonPicture bomb = drawDungeonPicture(dir.write("bomb.json", everywhere.dump()), DungeonSeed{seed});
+        EXPECT_EQ(bomb.image.image.data, nullptr) << seed;
+        EXPECT_NE(bomb.failure.find("budgets hold (1048576 tiles"), std::string::npos) << bomb.failure;
+        EXPECT_NE(bomb.failure.find(tiny + " whole"), std::string::npos) << bomb.failure;
+    }
+    // Within the tile budget, the picture budget is applied before any room is composed: rooms of
+    // one 1024-pixel tile on a 16 x 16 grid.
+    const std::string large =
+        dir.write("large.json",
+                  R"({"size": [1, 1], "sizeTile": [1024, 1024], "defaultTexture": ")" + dot + R"(", "rows": [[]]})");
+    for (auto& [table, entries] : everywhere.items()) {
+        if (!entries.is_array()) continue;
+        for (nlohmann::json& listed : entries) listed["path"] = large;
+    }
+    everywhere["minSize"] = 16;
+    everywhere["maxSize"] = 16;
+    const DungeonPicture wide = drawDungeonPicture(dir.write("wide.json", everywhere.dump()), DungeonSeed{1});
+    EXPECT_EQ(wide.image.image.data, nullptr);
+    EXPECT_NE(wide.failure.find("past the budget of"), std::string::npos) << wide.failure;
 }
 
 // A half-transparent layer shows in a room's picture as the game shows it on its opaque frame: the
@@ -187,12 +224,121 @@ TEST(RoomPicture, IsOpaqueWithTheGamesColoursUnderHalfTransparentLayers) {
     const std::string room = dir.write(
         "room.json", "{\"size\": [2, 1], \"sizeTile\": [16, 16], \"defaultTexture\": \"" + grey +
                          "\", \"rows\": [[{\"tile\": 0, \"sprites\": [\"" + grey + "\", \"" + veil + "\"]}]]}");
-    RandomEngine cells(1);
     SheetStore sheets;
-    const RoomPicture picture = drawRoomPicture(room, sheets, cells);
+    const RoomPicture picture = drawRoomPicture(room, sheets, RoomOrigin{DungeonSeed{1}, 0, 0});
     ASSERT_TRUE(picture.loaded);
     const Color veiled = GetImageColor(picture.image.image, 4, 4);
     const Color plain = GetImageColor(picture.image.image, 20, 4);
     EXPECT_EQ(ColorToInt(veiled), ColorToInt(Color{150, 50, 50, 255}));
     EXPECT_EQ(ColorToInt(plain), ColorToInt(Color{100, 100, 100, 255}));
+}
+
+// Default tiles left out (as Tiled's save writes a room) or written in full, a room says the same
+// tiles: both show the same picture, in the checker and in the game, for every place it may sit.
+TEST(RoomPicture, ARoomWrittenInFullShowsWhatItsSparseFormShows) {
+    TempDir dir;
+    const std::string floor = dir.sheet("floor.png", 64, 48);
+    const std::string wall = dir.sheet("wall.png", 80, 16);
+    const std::string rug = dir.sheet("rug.png", 32, 32);
+    const auto entry = [](int column, const std::vector<std::string>& sprites) {
+        nlohmann::json tile{{"tile", column}, {"sprites", sprites}};
+        return tile;
+    };
+    // Rows of a 5 x 3 room: the tiles each row writes, by column.
+    const std::vector<std::map<int, std::vector<std::string>>> written = {
+        {{2, {wall, rug}}}, {}, {{0, {rug}}, {4, {floor, wall, rug}}}};
+    nlohmann::json sparse{
+        {"size", {5, 3}}, {"sizeTile", {16, 16}}, {"defaultTexture", floor}, {"rows", nlohmann::json::array()}};
+    nlohmann::json full = sparse;
+    for (const auto& row : written) {
+        nlohmann::json sparseRow = nlohmann::json::array();
+        nlohmann::json fullRow = nlohmann::json::array();
+        for (int column = 0; column < 5; ++column) {
+            const auto found = row.find(column);
+            if (found != row.end()) sparseRow.push_back(entry(column, found->second));
+            fullRow.push_back(entry(column, found != row.end() ? found->second : std::vector<std::string>{floor}));
+        }
+        sparse["rows"].push_back(sparseRow);
+        full["rows"].push_back(fullRow);
+    }
+    const std::string sparsePath = dir.write("sparse.json", sparse.dump());
+    const std::string fullPath = dir.write("full.json", full.dump());
+    for (const RoomOrigin origin :
+         {RoomOrigin{DungeonSeed{1}, 0, 0}, RoomOrigin{DungeonSeed{1}, 3, 2}, RoomOrigin{DungeonSeed{977}, 0, 0}}) {
+        SCOPED_TRACE("seed " + toString(origin.seed) + " cell " + std::to_string(origin.gridX) + ", " +
+                     std::to_string(origin.gridY));
+        SheetStore sheets;
+        const RoomPicture fromSparse = drawRoomPicture(sparsePath, sheets, origin);
+        const RoomPicture fromFull = drawRoomPicture(fullPath, sheets, origin);
+        ASSERT_TRUE(fromSparse.loaded && fromFull.loaded);
+        EXPECT_EQ(differingPixels(fromSparse.image.image, fromFull.image.image), 0);
+        LayerPictures pictures;
+        std::vector<std::string> keys[2];
+        for (int form = 0; form < 2; ++form) {
+            Map room(pictures);
+            CaptureStdout quiet;
+            room.loadMap(form == 0 ? sparsePath : fullPath, origin);
+            for (const std::uint32_t id : room.layerPictures()) keys[form].push_back(pictures.entries()[id - 1].key);
+        }
+        EXPECT_EQ(keys[0], keys[1]);
+        pictures.release();
+    }
+}
+
+// An edit of one room file changes the cells of the rooms made from it and of no other: the
+// dungeon's picture before and after the edit, compared grid cell by grid cell. The edit adds a
+// layer on a sheet of many cells, which a dungeon whose rooms drew in load order from one engine
+// would pass on to every room after it.
+TEST(DungeonPicture, AnEditOfOneRoomFileChangesThatRoomsCellsOnly) {
+    TempDir dir;
+    nlohmann::json config = jsonRead::readFile(kMainConfigPath);
+    config["minSize"] = 3;
+    config["maxSize"] = 6;
+    const DungeonSeed seed{1};
+    RoomSource source;
+    const DungeonPlan plan = planDungeon(config, source, seed);
+    ASSERT_GT(plan.rooms.size(), 2u);
+    // The file of the plan's second room, copied: the copy is what the configuration lists.
+    const std::string original = plan.rooms[1].file;
+    nlohmann::json room = jsonRead::readFile(original);
+    const std::string copy = dir.path("edited.json");
+    for (auto& [table, entries] : config.items()) {
+        if (!entries.is_array()) continue;
+        for (nlohmann::json& listed : entries) {
+            if (listed.is_object() && listed.value("path", "") == original) listed["path"] = copy;
+        }
+    }
+    const std::string configPath = dir.write("config.json", config.dump());
+    dir.write("edited.json", room.dump());
+    const DungeonPicture before = drawDungeonPicture(configPath, seed);
+    ASSERT_TRUE(before.failure.empty()) << before.failure;
+    nlohmann::json& tile = room["rows"][1][0];
+    tile["sprites"].push_back(room["defaultTexture"]);
+    tile["sprites"].push_back(room["defaultTexture"]);
+    dir.write("edited.json", room.dump());
+    const DungeonPicture after = drawDungeonPicture(configPath, seed);
+    ASSERT_TRUE(after.failure.empty()) << after.failure;
+    const Image& a = before.image.image;
+    const Image& b = after.image.image;
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+
+    const nlohmann::json header = jsonRead::readFile(original);
+    const int cellWidth = header["size"][0].get<int>() * header["sizeTile"][0].get<int>();
+    const int cellHeight = header["size"][1].get<int>() * header["sizeTile"][1].get<int>();
+    std::size_t changed = 0;
+    for (const DungeonPlan::Room& planned : plan.rooms) {
+        int differing = 0;
+        for (int y = planned.cell.y * cellHeight; y < (planned.cell.y + 1) * cellHeight; ++y) {
+            for (int x = planned.cell.x * cellWidth; x < (planned.cell.x + 1) * cellWidth; ++x) {
+                if (ColorToInt(GetImageColor(a, x, y)) != ColorToInt(GetImageColor(b, x, y))) ++differing;
+            }
+        }
+        if (planned.file == original) {
+            changed += differing > 0 ? 1 : 0;
+        } else {
+            EXPECT_EQ(differing, 0) << planned.file << " at " << planned.cell.x << ", " << planned.cell.y;
+        }
+    }
+    EXPECT_GT(changed, 0u) << "the edited room should show the edit";
 }

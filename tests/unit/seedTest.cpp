@@ -3,6 +3,8 @@
 
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/commandLine.h"
 #include "check/checker.h"
@@ -10,6 +12,7 @@
 #include "core/jsonRead.h"
 #include "core/random.h"
 #include "dungeon/dungeonPlan.h"
+#include "tilemap/sheetStore.h"
 
 TEST(DungeonSeedText, ReadsDecimalSeedsAndNothingElse) {
     struct Case {
@@ -154,21 +157,65 @@ TEST(RandomEngines, GiveTheStandardMersenneTwistersNumbers) {
     EXPECT_EQ(copy(), engine());
 }
 
-// Skipping outputs leaves an engine where drawing them would, across refills; engines compare equal
-// where they are at the same place of the same series.
-TEST(RandomEngines, SkipToWhereDrawingWouldLeaveThem) {
-    for (const std::uint64_t skipped : {0ull, 1ull, 623ull, 624ull, 625ull, 1248ull, 5000ull}) {
-        RandomEngine drawn(77);
-        RandomEngine skipping(77);
-        for (std::uint64_t draw = 0; draw < skipped; ++draw) drawn();
-        skipping.discard(skipped);
-        EXPECT_TRUE(skipping == drawn) << skipped;
-        EXPECT_EQ(skipping(), drawn()) << skipped;
-        EXPECT_TRUE(skipping == drawn) << skipped;
-        drawn();
-        EXPECT_FALSE(skipping == drawn) << skipped;
+// A layer's draws depend on its place alone: the same place draws the same numbers, and a place
+// that differs in any one part (or with two parts swapped) draws others.
+TEST(CellDraws, FollowFromTheLayersPlaceAlone) {
+    const LayerPlace base{RoomOrigin{DungeonSeed{20240611}, 3, 5}, 7, 2, 1};
+    const auto draws = [](const LayerPlace& place) {
+        CellDraw draw(place);
+        std::vector<std::uint32_t> numbers;
+        for (int i = 0; i < 4; ++i) numbers.push_back(draw());
+        return numbers;
+    };
+    EXPECT_EQ(draws(base), draws(base));
+    const auto with = [&base](auto change) {
+        LayerPlace place = base;
+        change(place);
+        return place;
+    };
+    const struct Case {
+        const char* name;
+        LayerPlace place;
+    } cases[] = {
+        {"another seed", with([](LayerPlace& p) { p.room.seed.value += 1; })},
+        {"another grid column", with([](LayerPlace& p) { p.room.gridX += 1; })},
+        {"another grid row", with([](LayerPlace& p) { p.room.gridY += 1; })},
+        {"grid column and row swapped", with([](LayerPlace& p) { std::swap(p.room.gridX, p.room.gridY); })},
+        {"another tile column", with([](LayerPlace& p) { p.column += 1; })},
+        {"another tile row", with([](LayerPlace& p) { p.row += 1; })},
+        {"tile column and row swapped", with([](LayerPlace& p) { std::swap(p.column, p.row); })},
+        {"grid and tile places swapped", with([](LayerPlace& p) {
+             std::swap(p.room.gridX, p.column);
+             std::swap(p.room.gridY, p.row);
+         })},
+        {"another layer", with([](LayerPlace& p) { p.layer += 1; })},
+    };
+    const std::vector<std::uint32_t> reference = draws(base);
+    for (const Case& c : cases) EXPECT_NE(draws(c.place), reference) << c.name;
+}
+
+// Over the places of a room, the cells of a sheet come up about equally often, neighbouring tiles
+// and layers included: 16 x 16 tiles of 4 layers each on an 8 x 3 sheet, each cell near 1/24.
+TEST(CellDraws, CoverTheSheetsCellsEvenly) {
+    const CellGrid grid{8, 3, true, true};
+    std::vector<int> counts(24, 0);
+    int total = 0;
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            for (std::uint32_t layer = 0; layer < 4; ++layer) {
+                const CellPlace cell = drawCell(grid, LayerPlace{RoomOrigin{DungeonSeed{9}, 1, 0}, column, row, layer});
+                ASSERT_TRUE(cell.column >= 0 && cell.column < 8 && cell.row >= 0 && cell.row < 3);
+                ++counts[static_cast<std::size_t>(cell.row * 8 + cell.column)];
+                ++total;
+            }
+        }
     }
-    EXPECT_FALSE(RandomEngine(1) == RandomEngine(2));
+    // 1,024 draws: about 43 each; a fair draw stays within these bounds with near certainty.
+    for (std::size_t cell = 0; cell < counts.size(); ++cell) {
+        EXPECT_GT(counts[cell], 15) << "cell " << cell;
+        EXPECT_LT(counts[cell], 75) << "cell " << cell;
+    }
+    EXPECT_EQ(total, 1024);
 }
 
 // The draws are written out so that every standard library gives the same numbers; here they must
