@@ -8,8 +8,7 @@ namespace {
 
 void frame(void* game) {
     Game& running = *static_cast<Game*>(game);
-    running.processInput();
-    running.draw();
+    running.frame();
 }
 
 }  // namespace
