@@ -225,6 +225,10 @@ Vector2 Game::cellCentre(int x, int y) const {
 
 void Game::run() {
     while (!ended && !WindowShouldClose()) frame();
+    finishRun();
+}
+
+void Game::finishRun() {
     // Escape or the window closed before the replay's end: nothing was verified to the end.
     if (!ended && options.replay != nullptr && options.verifyReplay) {
         std::cerr << "replay stopped at frame " << replayedFrames << " of " << options.replay->frames.size() << "\n";

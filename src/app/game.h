@@ -80,6 +80,8 @@ public:
     void frame();
     // The same frame from a given input and frame time (tests drive it by hand).
     void step(const InputFrame& input, float frameTime);
+    // After the last frame: a verification cut short fails, and the recording takes its name.
+    void finishRun();
     // The replay reached its end or stopped, or the recording failed: the loop is to end.
     bool finished() const { return ended; }
     // The status the program ends with (see runGame).
