@@ -70,6 +70,19 @@ int fpsReadout(float frameTime) {
 
 namespace {
 
+// "<lead>N frames, median X ms, p99 Y ms, max Z ms" of the frames' durations in seconds.
+std::string timedemoLine(const char* lead, std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const auto at = [&](double share) {
+        const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(seconds.size())));
+        return seconds[std::clamp<std::size_t>(rank, 1, seconds.size()) - 1] * 1000.0;
+    };
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%zu frames, median %.3f ms, p99 %.3f ms, max %.3f ms\n", lead, seconds.size(),
+                  at(0.5), at(0.99), seconds.back() * 1000.0);
+    return line;
+}
+
 // Reads the recording to replay into the options, or says why it is refused: before the window
 // opens, so that a refused recording shows nothing.
 std::optional<std::string> loadReplay(GameOptions& options, const CommandLine& line) {
@@ -325,16 +338,18 @@ void Game::stop(int exitStatus) {
     if (exitStatus != 0 || options.replay == nullptr) return;
     if (options.verifyReplay) std::cerr << "replay verified: " << replayedFrames << " frames\n";
     if (options.timedemo && !frameSeconds.empty()) {
-        std::vector<double> sorted = frameSeconds;
-        std::sort(sorted.begin(), sorted.end());
-        const auto at = [&](double share) {
-            const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
-            return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1] * 1000.0;
-        };
-        char line[160];
-        std::snprintf(line, sizeof line, "timedemo: %zu frames, median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                      sorted.size(), at(0.5), at(0.99), sorted.back() * 1000.0);
-        std::cout << line << std::flush;
+        std::cout << timedemoLine("timedemo: ", frameSeconds);
+        // The floor of the same run: as many frames that draw nothing, in the same window.
+        std::vector<double> emptySeconds;
+        emptySeconds.reserve(frameSeconds.size());
+        for (std::size_t frame = 0; frame < frameSeconds.size(); ++frame) {
+            const double startedAt = GetTime();
+            BeginDrawing();
+            ClearBackground(BLACK);
+            EndDrawing();
+            emptySeconds.push_back(GetTime() - startedAt);
+        }
+        std::cout << timedemoLine("timedemo empty frames: ", emptySeconds) << std::flush;
     }
 }
 
