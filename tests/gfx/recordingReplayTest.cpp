@@ -121,5 +121,6 @@ TEST(RecordingReplay, AGamepadSessionReplaysToTheRecordedStates) {
     EXPECT_NE(messages.find("replay verified: 240 frames"), std::string::npos) << messages;
     const std::string contents = readText(path);
     EXPECT_NE(contents.find("\"stick\":["), std::string::npos) << "the right stick's pan is recorded";
-    if (const char* keep = std::getenv("CAIRNHOLT_GAMEPAD_RECORDING")) std::filesystem::copy_file(path, keep);
+    if (const char* keep = std::getenv("CAIRNHOLT_GAMEPAD_RECORDING"))
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
 }
