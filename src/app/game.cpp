@@ -254,6 +254,8 @@ void Game::finishRun() {
 }
 
 void Game::frame() {
+    // The browser calls on after the end: a replay that ended plays nothing more.
+    if (ended) return;
     if (options.replay == nullptr) {
         const InputFrame input = liveInput();
         step(input, GetFrameTime());

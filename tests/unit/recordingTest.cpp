@@ -4,11 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "app/commandLine.h"
 #include "app/recording.h"
 #include "support/testSupport.h"
 
@@ -276,4 +279,43 @@ TEST(RecordingWriter, AFolderOrAnUnwritablePlaceIsRefusedAtOnce) {
     const RecordingWriter nowhere(dir.path("absent/folder/walk.rec"));
     EXPECT_FALSE(nowhere.good());
     EXPECT_NE(nowhere.error.find("absent/folder/walk.rec.part"), std::string::npos) << nowhere.error;
+}
+
+// --- The command line ---
+
+TEST(RecordingCommandLine, TakesItsFilesAndRefusesWhatCannotGoTogether) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<int> exitStatus;
+        const char* errors;
+    };
+    const std::vector<Case> cases{
+        {{"--record", "walk.rec", "--seed", "4"}, {}, ""},
+        {{"--replay", "walk.rec", "--verify", "--timedemo", "--play-anyway"}, {}, ""},
+        {{"--record"}, 2, "cairnholt: --record needs a file name"},
+        {{"--replay", ""}, 2, "cairnholt: --replay needs a file name"},
+        {{"--record", "a.rec", "--replay", "b.rec"}, 2, "--record and --replay cannot be used together"},
+        {{"--verify"}, 2, "--verify, --timedemo and --play-anyway go with --replay FILE"},
+        {{"--replay", "walk.rec", "--seed", "3"}, 2, "the recording holds its seeds"},
+        {{"--replay", "walk.rec", "--watch"}, 2, "the recording holds its seeds"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream errors;
+        const CommandLine line = readCommandLine(c.arguments, "cairnholt", out, errors);
+        EXPECT_EQ(line.exitStatus, c.exitStatus) << c.arguments.front();
+        EXPECT_NE(errors.str().find(c.errors), std::string::npos) << errors.str();
+        if (!c.exitStatus) {
+            EXPECT_EQ(errors.str(), "");
+            EXPECT_EQ(line.recordPath.empty() && line.replayPath.empty(), false);
+        }
+    }
+    std::ostringstream out;
+    std::ostringstream errors;
+    const CommandLine replay =
+        readCommandLine({"--timedemo", "--replay", "--verify", "--play-anyway"}, "cairnholt", out, errors);
+    EXPECT_EQ(replay.replayPath, "--verify") << "the word after --replay is its file, whatever it looks like";
+    EXPECT_TRUE(replay.timedemo);
+    EXPECT_TRUE(replay.playAnyway);
+    EXPECT_FALSE(replay.verify);
 }
