@@ -329,8 +329,11 @@ void Game::finishFrame(const InputFrame& input, float frameTime, double startedA
             return;
         }
     }
-    // A replay to watch keeps the recorded pace; one to verify or time runs as fast as it can.
+    // A replay to watch keeps the recorded pace; one to verify or time runs as fast as it can. (The
+    // browser paces every frame itself, and cannot wait inside one.)
+#ifndef __EMSCRIPTEN__
     if (!options.verifyReplay && !options.timedemo && took < frameTime) WaitTime(frameTime - took);
+#endif
 }
 
 void Game::stop(int exitStatus) {
