@@ -9,3 +9,6 @@ class Game;
 // Hands the game to the browser's frame loop. Does not return: emscripten unwinds main's stack
 // (running no destructors) and the page keeps the game.
 void runInBrowser(std::unique_ptr<Game> game);
+
+// The page's "Stop recording": ends the recording of ?record, which then has its name.
+extern "C" void cairnholtEndRecording();
