@@ -149,14 +149,20 @@ void onlyFields(const json& object, std::initializer_list<std::string_view> name
     }
 }
 
+// A whole number from least to most, where most is not negative.
 long long integerIn(const json& value, const char* what, long long least, long long most) {
     if (!value.is_number_integer()) fault(std::string(what) + " is not a whole number");
-    const bool negative = value.is_number_integer() && !value.is_number_unsigned() && value.get<long long>() < 0;
-    if (negative ? value.get<long long>() < least
-                 : value.get<unsigned long long>() > static_cast<unsigned long long>(most)) {
-        fault(std::string(what) + " is out of range");
+    // The library keeps a number that is not negative as unsigned, and a negative one as signed.
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        if (number > static_cast<unsigned long long>(most) || static_cast<long long>(number) < least) {
+            fault(std::string(what) + " is out of range");
+        }
+        return static_cast<long long>(number);
     }
-    return negative ? value.get<long long>() : static_cast<long long>(value.get<unsigned long long>());
+    const auto number = value.get<long long>();
+    if (number < least || number > most) fault(std::string(what) + " is out of range");
+    return number;
 }
 
 int intOf(const json& value, const char* what) {
@@ -267,7 +273,7 @@ RecordedFrame frameOf(const json& line, int expectedNumber) {
 
 RecordedDungeon dungeonOf(const json& line, int frame) {
     onlyFields(line, {"dungeon"}, "a dungeon line");
-    const json& object = line["dungeon"];
+    const json& object = field(line, "dungeon");
     if (!object.is_object()) fault("\"dungeon\" is not an object");
     onlyFields(object, {"seed", "files"}, "the dungeon");
     RecordedDungeon dungeon;

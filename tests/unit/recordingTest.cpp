@@ -161,6 +161,9 @@ TEST(RecordingLines, RefusesWhatIsNoWholeRecordingAndSaysWhere) {
          "line 3: unknown key \"jump\""},
         {"a seed past the largest", header() + "{\"dungeon\":{\"seed\":4294967296,\"files\":[]}}\n" + good,
          "line 2: \"seed\" is out of range"},
+        {"a frame numbered 0", head + replaced("\"frame\":1", "\"frame\":0"), "line 3: \"frame\" is out of range"},
+        {"a negative seed", header() + "{\"dungeon\":{\"seed\":-1,\"files\":[]}}\n" + good,
+         "line 2: \"seed\" is out of range"},
         {"a line of neither kind", head + "[1,2]\n", "line 3: not a JSON object"},
         {"a blank line", head + "\n" + good, "line 3: not a line of JSON"},
     };
