@@ -48,9 +48,9 @@ function(cairnholt_install_program target launcher)
   install(PROGRAMS ${CAIRNHOLT_LAUNCHER_DIR}/${launcher} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# The games take no arguments; the tools take paths among their arguments.
-cairnholt_install_program(cairnholt cairnholt NO_PATH_ARGUMENTS)
-cairnholt_install_program(cairnholt_fixed cairnholt-fixed NO_PATH_ARGUMENTS)
+# The games' paths are their recordings; the tools take paths among their arguments.
+cairnholt_install_program(cairnholt cairnholt PATH_OPTIONS --record --replay VALUE_OPTIONS --seed)
+cairnholt_install_program(cairnholt_fixed cairnholt-fixed PATH_OPTIONS --record --replay VALUE_OPTIONS --seed)
 cairnholt_install_program(cairnholt_check cairnholt-check
   PATH_OPTIONS --render --new-room --like --coverage
   VALUE_OPTIONS --seed --sample --format --doors)

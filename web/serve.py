@@ -22,6 +22,8 @@ TYPES = {
     ".wasm": "application/wasm",
     ".data": "application/octet-stream",
     ".png": "image/png",
+    # A recording put beside a page, for its ?replay=NAME.
+    ".rec": "application/x-ndjson",
 }
 
 
@@ -77,8 +79,8 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         return body
 
 
-def makeServer(folder, port):
-    handler = functools.partial(PageHandler, directory=folder)
+def makeServer(folder, port, handlerClass=None):
+    handler = functools.partial(handlerClass or PageHandler, directory=folder)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 

@@ -14,6 +14,11 @@ struct CommandLine {
     std::optional<DungeonSeed> seed;  // --seed N: the first dungeon's seed
     bool watch = false;               // --watch: rebuild the dungeon when a file it read changes
     bool printDungeon = false;        // --print-dungeon: describe every dungeon on standard error
+    std::string recordPath;           // --record FILE: write the session as a recording
+    std::string replayPath;           // --replay FILE: play a recording instead of the live input
+    bool verify = false;              // --verify: compare each replayed frame's state with the recorded
+    bool timedemo = false;            // --timedemo: replay as fast as possible and print the frame times
+    bool playAnyway = false;          // --play-anyway: replay even where the data files changed
     // Set when the program is to end at once with this status: after --help or --version (0), or
     // after a malformed --seed (2, with a message on `errors`).
     std::optional<int> exitStatus;

@@ -1,6 +1,8 @@
 #include "app/game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "app/displayCheck.h"
 #include "app/helpOverlay.h"
 #include "core/dataPaths.h"
+#include "core/printable.h"
 #include "core/toolOutput.h"
+#include "core/version.h"
 #ifdef __EMSCRIPTEN__
 #include <memory>
 
@@ -58,6 +62,7 @@ GameOptions GameOptions::fixedProgram() {
     options.windowStart = WindowStart::SilentByEntry;
     options.regenerationEndsOverview = false;
     options.programName = "cairnholt_fixed";
+    options.recordingProgram = "cairnholt_fixed";
     options.identity = WindowIdentity::fixedProgram();
     return options;
 }
@@ -68,6 +73,54 @@ int fpsReadout(float frameTime) {
     if (!std::isfinite(perSecond) || perSecond < 0.0f || perSecond >= 2147483648.0f) return 0;
     return static_cast<int>(perSecond);
 }
+
+namespace {
+
+// "<lead>N frames, median X ms, p99 Y ms, max Z ms" of the frames' durations in seconds.
+std::string timedemoLine(const char* lead, std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const auto at = [&](double share) {
+        const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(seconds.size())));
+        return seconds[std::clamp<std::size_t>(rank, 1, seconds.size()) - 1] * 1000.0;
+    };
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%zu frames, median %.3f ms, p99 %.3f ms, max %.3f ms\n", lead, seconds.size(),
+                  at(0.5), at(0.99), seconds.back() * 1000.0);
+    return line;
+}
+
+// Reads the recording to replay into the options, or says why it is refused: before the window
+// opens, so that a refused recording shows nothing.
+std::optional<std::string> loadReplay(GameOptions& options, const CommandLine& line) {
+    RecordingRead read = readRecording(line.replayPath);
+    if (!read.recording) return printable(read.error);
+    const Recording& recording = *read.recording;
+    if (recording.format < kOldestReadRecordingFormat || recording.format > kRecordingFormat) {
+        return "recording made by " + printable(recording.program) + " " + printable(recording.programVersion) +
+               " in recording format " + std::to_string(recording.format) + "; this is " + options.recordingProgram +
+               " " + cairnholtVersion() + ", which reads recording format " + std::to_string(kRecordingFormat);
+    }
+    if (recording.program != options.recordingProgram) {
+        return "recording made by " + printable(recording.program) + ", not " + options.recordingProgram;
+    }
+    if (!line.playAnyway) {
+        if (const std::optional<std::string> changed = changedFile(recording.dungeons.front().files)) {
+            return "recording made with other data: " + printable(*changed) + " changed (--play-anyway plays it)";
+        }
+    }
+    if (recording.endsInCutLine) {
+        std::cerr << options.programName << ": " << printable(line.replayPath) << " ends in a cut line; replaying its "
+                  << recording.frames.size() << " whole frames\n";
+    }
+    options.seed = recording.dungeons.front().seed;
+    options.verifyReplay = line.verify;
+    options.timedemo = line.timedemo;
+    options.playAnyway = line.playAnyway;
+    options.replay = std::make_shared<const Recording>(std::move(*read.recording));
+    return std::nullopt;
+}
+
+}  // namespace
 
 int runGame(GameOptions options, int argc, char** argv) {
 #ifndef __EMSCRIPTEN__
@@ -87,12 +140,28 @@ int runGame(GameOptions options, int argc, char** argv) {
     options.seed = line.seed;
     options.watchFiles = line.watch;
     options.printDungeon = line.printDungeon;
+    if (!line.replayPath.empty()) {
+        const std::optional<std::string> refusal = loadReplay(options, line);
+        if (refusal) {
+            std::cerr << options.programName << ": cannot replay " << printable(line.replayPath) << ": " << *refusal
+                      << "\n";
+            return 2;
+        }
+    }
+    if (!line.recordPath.empty()) {
+        options.recorder = std::make_shared<RecordingWriter>(line.recordPath);
+        if (!options.recorder->good()) {
+            std::cerr << options.programName << ": " << printable(options.recorder->error) << "\n";
+            return 2;
+        }
+    }
     return runGame(std::move(options));
 }
 
 int runGame(GameOptions options) {
 #ifdef __EMSCRIPTEN__
     runInBrowser(std::make_unique<Game>(std::move(options)));
+    return 0;
 #else
     const bool opensWindow = options.windowStart != WindowStart::AlreadyOpen;
     if (const std::optional<std::string> reason = opensWindow ? whyNoWindowCanOpen() : std::nullopt) {
@@ -100,18 +169,20 @@ int runGame(GameOptions options) {
         return 1;
     }
     const std::string programName = options.programName;
+    int exitStatus = 0;
     try {
         Game game(std::move(options));
         std::cerr << startHint(programName) << std::flush;
         game.run();
+        exitStatus = game.exitStatus();
     } catch (const NoWindow& failure) {
         // Nothing of the graphics library was started that could be released.
         std::cerr << noWindowLine(programName, failure.reason) << std::flush;
         return 1;
     }  // no graphics resource may be released after CloseWindow
     CloseWindow();
+    return exitStatus;
 #endif
-    return 0;
 }
 
 // --- Start-up ---
@@ -132,6 +203,14 @@ Game::Game(GameOptions gameOptions)
         std::cerr << "the window icon could not be set; the window keeps the desktop's default icon\n";
     }
     if (options.watchFiles) watcher = std::make_unique<FileWatcher>();
+    if (options.recorder != nullptr) {
+        Recording header;
+        header.program = options.recordingProgram;
+        header.programVersion = cairnholtVersion();
+        header.windowWidth = GetScreenWidth();
+        header.windowHeight = GetScreenHeight();
+        options.recorder->header(header);
+    }
     generate(options.seed ? *options.seed : randomSeed());
     resetNavigation();
     cameraManager.setTarget(cellCentre(cursorX, cursorY));
@@ -185,13 +264,48 @@ Vector2 Game::cellCentre(int x, int y) const {
 // --- Frame loop ---
 
 void Game::run() {
-    while (!WindowShouldClose()) {
-        processInput();
-        draw();
+    while (!ended && !WindowShouldClose()) frame();
+    finishRun();
+}
+
+void Game::finishRun() {
+    // Escape or the window closed before the replay's end: nothing was verified to the end.
+    if (!ended && options.replay != nullptr && options.verifyReplay) {
+        std::cerr << "replay stopped at frame " << replayedFrames << " of " << options.replay->frames.size() << "\n";
+        status = 1;
+    }
+    if (options.recorder != nullptr && options.recorder->good() && !options.recorder->finish()) {
+        std::cerr << options.programName << ": " << printable(options.recorder->error) << "\n";
+        status = 2;
     }
 }
 
-void Game::processInput() {
+void Game::frame() {
+    // The browser calls on after the end: a replay that ended plays nothing more.
+    if (ended) return;
+    if (options.replay == nullptr) {
+        const InputFrame input = liveInput();
+        step(input, GetFrameTime());
+        return;
+    }
+    if (replayedFrames >= options.replay->frames.size()) {
+        stop(0);
+        return;
+    }
+    const RecordedFrame& recorded = options.replay->frames[replayedFrames];
+    step(recorded.input, recorded.frameTime);
+}
+
+void Game::step(const InputFrame& input, float frameTime) {
+    const double startedAt = GetTime();
+    processInput(input);
+    // A later dungeon's data may have stopped a replay inside the input step.
+    if (ended) return;
+    draw(frameTime);
+    finishFrame(input, frameTime, startedAt);
+}
+
+InputFrame Game::liveInput() {
     InputFrame input = InputFrame::read(leftStickHold);
     leftStickHold = input.leftStickHold;
     if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
@@ -199,7 +313,117 @@ void Game::processInput() {
         const Vector2 world = GetScreenToWorld2D(input.tapPoint, cameraManager.getCamera());
         addTap(input, tapAction(world, cursorX, cursorY, roomWidth, roomHeight));
     }
-    processInput(input);
+    return input;
+}
+
+void Game::processInput() { processInput(liveInput()); }
+
+FrameState Game::frameState() const {
+    FrameState state;
+    state.cursorX = cursorX;
+    state.cursorY = cursorY;
+    state.roomIndex = roomIndex;
+    state.cameraTarget = cameraTarget;
+    state.cameraPosition = cameraManager.getCurrentTarget();
+    state.zoom = cameraManager.getZoom();
+    state.overview = overview;
+    std::vector<float> opacities;
+    opacities.reserve(dungeonManager.maps.size());
+    for (const Map& room : dungeonManager.maps) opacities.push_back(room.alpha);
+    state.opacityHash = opacityHashOf(opacities);
+    return state;
+}
+
+void Game::finishFrame(const InputFrame& input, float frameTime, double startedAt) {
+    if (options.recorder != nullptr && options.recorder->good()) {
+        RecordedFrame recorded;
+        recorded.input = input;
+        recorded.frameTime = frameTime;
+        recorded.state = frameState();
+        options.recorder->frame(recorded);
+        if (!options.recorder->good()) {
+            std::cerr << options.programName << ": " << printable(options.recorder->error) << "\n";
+            status = 2;
+        }
+    }
+    if (options.replay == nullptr) return;
+    const std::size_t frameNumber = ++replayedFrames;
+    const RecordedFrame& recorded = options.replay->frames[frameNumber - 1];
+    const double took = GetTime() - startedAt;
+    if (options.timedemo) frameSeconds.push_back(took);
+    if (options.verifyReplay) {
+        const FrameState state = frameState();
+        if (state.hash() != recorded.stateHash) {
+            const std::optional<std::string> difference = stateDifference(state, recorded.state);
+            std::cerr << "frame " << frameNumber << " differs: " << difference.value_or("state hash") << "\n";
+            stop(1);
+            return;
+        }
+    }
+    // A replay to watch keeps the recorded pace; one to verify or time runs as fast as it can. (The
+    // browser paces every frame itself, and cannot wait inside one.)
+#ifndef __EMSCRIPTEN__
+    if (!options.verifyReplay && !options.timedemo && took < frameTime) WaitTime(frameTime - took);
+#endif
+}
+
+void Game::stop(int exitStatus) {
+    if (ended) return;
+    ended = true;
+    status = exitStatus;
+    if (exitStatus != 0 || options.replay == nullptr) return;
+    if (options.verifyReplay) std::cerr << "replay verified: " << replayedFrames << " frames\n";
+    if (options.timedemo && !frameSeconds.empty()) {
+        std::cout << timedemoLine("timedemo: ", frameSeconds);
+        // The floor of the same run: as many frames that draw nothing, in the same window.
+        std::vector<double> emptySeconds;
+        emptySeconds.reserve(frameSeconds.size());
+        for (std::size_t frame = 0; frame < frameSeconds.size(); ++frame) {
+            const double startedAt = GetTime();
+            BeginDrawing();
+            ClearBackground(BLACK);
+            EndDrawing();
+            emptySeconds.push_back(GetTime() - startedAt);
+        }
+        std::cout << timedemoLine("timedemo empty frames: ", emptySeconds) << std::flush;
+    }
+}
+
+DungeonSeed Game::nextSeed() const {
+    if (options.replay != nullptr && replayedDungeons < options.replay->dungeons.size()) {
+        return options.replay->dungeons[replayedDungeons].seed;
+    }
+    return randomSeed();
+}
+
+std::vector<std::string> Game::dungeonFiles() const {
+    std::vector<std::string> files{options.configPath};
+    for (std::string& file : dungeonManager.filesRead()) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void Game::noteDungeon(DungeonSeed dungeonSeed) {
+    if (options.recorder != nullptr && options.recorder->good()) {
+        RecordedDungeon dungeon;
+        dungeon.seed = dungeonSeed;
+        for (const std::string& file : dungeonFiles()) dungeon.files.push_back({file, contentHash(file)});
+        options.recorder->dungeon(dungeon);
+        if (!options.recorder->good()) {
+            std::cerr << options.programName << ": " << printable(options.recorder->error) << "\n";
+            stop(2);
+        }
+    }
+    if (options.replay == nullptr) return;
+    const std::size_t index = replayedDungeons++;
+    // The first dungeon's data was checked before the window opened.
+    if (index == 0 || index >= options.replay->dungeons.size() || options.playAnyway) return;
+    if (const std::optional<std::string> changed = changedFile(options.replay->dungeons[index].files)) {
+        std::cerr << options.programName << ": recording made with other data: " << printable(*changed)
+                  << " changed (--play-anyway plays it)\n";
+        stop(2);
+    }
 }
 
 void Game::processInput(const InputFrame& input) {
@@ -235,17 +459,15 @@ void Game::processInput(const InputFrame& input) {
 void Game::generate(DungeonSeed dungeonSeed) {
     std::cerr << "seed " << toString(dungeonSeed) << std::endl;
     dungeonManager.generateDungeon(options.configPath, dungeonSeed);
+    noteDungeon(dungeonSeed);
     if (options.printDungeon) {
         // Made whole first and written at once, so that a reader never sees half a line.
         const std::string line =
-            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            "dungeon " + dungeonManager.describe().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "\n";
         std::cerr << line << std::flush;
     }
-    if (watcher != nullptr) {
-        std::vector<std::string> files = dungeonManager.filesRead();
-        files.push_back(options.configPath);
-        watcher->watch(files);
-    }
+    if (watcher != nullptr) watcher->watch(dungeonFiles());
 }
 
 void Game::regenerate() {
@@ -254,7 +476,7 @@ void Game::regenerate() {
         dungeonManager.drawAllMaps(false);
     }
     cellToKeep.reset();
-    generate(randomSeed());
+    generate(nextSeed());
     resetNavigation();
     cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
 }
@@ -293,8 +515,9 @@ void Game::showCursorRoomAtOnce() {
     }
 }
 
-void Game::draw() {
-    const float frameTime = GetFrameTime();
+void Game::draw() { draw(GetFrameTime()); }
+
+void Game::draw(float frameTime) {
     BeginDrawing();
     drawFrame(frameTime, frameView());
     EndDrawing();

@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <raylib.h>
 
 #include "app/fileWatcher.h"
 #include "app/inputFrame.h"
+#include "app/recording.h"
 #include "app/windowIdentity.h"
 #include "camera/camManager.h"
 #include "core/dataPaths.h"
@@ -38,6 +40,15 @@ struct GameOptions {
     bool watchFiles = false;          // rebuild the dungeon whenever a file it read changes
     bool printDungeon = false;        // describe each dungeon on standard error
     WindowIdentity identity = WindowIdentity::mainProgram();
+    // Recordings: the program's name in them, whatever it is called by.
+    std::string recordingProgram = "cairnholt";
+    // Where the session is recorded (--record), opened before the window; none records nothing.
+    std::shared_ptr<RecordingWriter> recorder;
+    // The recording played instead of the live input and frame times (--replay); checked before.
+    std::shared_ptr<const Recording> replay;
+    bool verifyReplay = false;  // --verify: each frame's state against the recorded one
+    bool timedemo = false;      // --timedemo: as fast as possible, the frame times printed at the end
+    bool playAnyway = false;    // --play-anyway: a later dungeon's changed files do not stop the replay
 
     static GameOptions mainProgram();
     static GameOptions fixedProgram();
@@ -48,11 +59,13 @@ struct GameOptions {
 int fpsReadout(float frameTime);
 
 // Runs a whole program: start-up, the frame loop until the window is to close, then the release
-// of every room and texture before the window closes. Returns the exit status: 0, or 1 when no
-// window can be shown (no display, or only drivers that draw nowhere), after one line saying why.
+// of every room and texture before the window closes. Returns the exit status: 0; 1 when no window
+// can be shown (no display, or only drivers that draw nowhere), after one line saying why; or that
+// of a replay that was refused or differed, or of a recording that could not be written.
 int runGame(GameOptions options);
 // The same after reading the command line (argv[0] names the program): --help, --version and a
-// malformed --seed end the program at once with their status instead.
+// malformed command line end the program at once with their status instead, and so does a
+// recording to replay that cannot be read or was made by another program, version or data.
 int runGame(GameOptions options, int argc, char** argv);
 
 class Game {
@@ -63,9 +76,24 @@ public:
     explicit Game(GameOptions options = GameOptions::mainProgram());
 
     void run();
+    // One frame: its input and frame time (live, or the recording's), the input step, the drawing,
+    // then the recording or the check of the state it left.
+    void frame();
+    // The same frame from a given input and frame time (tests drive it by hand).
+    void step(const InputFrame& input, float frameTime);
+    // After the last frame: a verification cut short fails, and the recording takes its name.
+    void finishRun();
+    // The replay reached its end or stopped, or the recording failed: the loop is to end.
+    bool finished() const { return ended; }
+    // The status the program ends with (see runGame).
+    int exitStatus() const { return status; }
+    // What the frame left, as a recording keeps it.
+    FrameState frameState() const;
+
     void processInput();
     void processInput(const InputFrame& input);
     void draw();
+    void draw(float frameTime);
     // The drawing step inside the current target: clear, the world layer through the view's camera,
     // then the read-out over it in target pixels.
     void drawFrame(float frameTime, const FrameView& view);
@@ -112,6 +140,17 @@ private:
     void resetNavigation();
     // Makes the room at the cursor the current one at once, opaque, and every other room clear.
     void showCursorRoomAtOnce();
+    // The keys, mouse and gamepad of this frame, and a watched file's change as Shift+R.
+    InputFrame liveInput();
+    // A new dungeon's seed: drawn, or in a replay the recorded one.
+    DungeonSeed nextSeed() const;
+    // The dungeon's configuration and every file it read, each once.
+    std::vector<std::string> dungeonFiles() const;
+    // Records the dungeon just built, or in a replay checks its data against the recorded.
+    void noteDungeon(DungeonSeed dungeonSeed);
+    // After the frame's drawing: records it, or checks it against the recording, and paces a replay.
+    void finishFrame(const InputFrame& input, float frameTime, double startedAt);
+    void stop(int exitStatus);
 
     GameOptions options;
     FrameView lastFrameView;
@@ -120,4 +159,9 @@ private:
     StickHold leftStickHold = StickHold::Centre;
     // The cell Shift+R keeps the cursor on: the cursor's at the last rebuild that had a grid.
     std::optional<GridPosition> cellToKeep;
+    std::size_t replayedFrames = 0;    // frames of the recording played
+    std::size_t replayedDungeons = 0;  // dungeons of the recording built
+    std::vector<double> frameSeconds;  // with timedemo: how long each frame took
+    bool ended = false;
+    int status = 0;
 };

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Tells the page the seed of the dungeon shown whenever it is another than last told, before the
-// frame is drawn: the page keeps its address's seed in step with it.
+// Tells the page the seed of the dungeon shown whenever it is another than last told, after each
+// frame: the page keeps its address's seed in step with it.
 void tellSeed(DungeonSeed seed) {
     static std::optional<DungeonSeed> told;
     if (told == seed) return;
@@ -22,11 +22,13 @@ void tellSeed(DungeonSeed seed) {
         toString(seed).c_str());
 }
 
+// The game the page's buttons reach; the browser's frame loop holds the same one.
+Game* pageGame = nullptr;
+
 void frame(void* game) {
     Game& running = *static_cast<Game*>(game);
-    running.processInput();
+    running.frame();
     tellSeed(running.seed());
-    running.draw();
 }
 
 }  // namespace
@@ -37,6 +39,7 @@ void runInBrowser(std::unique_ptr<Game> game) {
     });
     // A frame rate of 0 is the browser's own (requestAnimationFrame); the game is never released,
     // since the page ends with it.
+    pageGame = game.get();
     emscripten_set_main_loop_arg(frame, game.release(), 0, true);
 }
 
@@ -108,4 +111,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void cairnholtButton(int button) {
     buttons.regenerate = buttons.regenerate || button == 0;
     buttons.overview = buttons.overview || button == 1;
     buttons.help = buttons.help || button == 2;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void cairnholtEndRecording() {
+    if (pageGame != nullptr) pageGame->finishRun();
 }

@@ -26,3 +26,5 @@ WheelNotches& browserWheel();
 TouchGestures& browserTouch();
 // The page's buttons pressed since the last call (each press handed to cairnholtButton).
 PageButtons takePageButtons();
+// The page's "Stop recording": ends the recording of ?record, which then has its name.
+extern "C" void cairnholtEndRecording();

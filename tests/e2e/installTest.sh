@@ -139,4 +139,12 @@ status=$?
 (cd "$caller" && "$root/bin/cairnholt-check" --render new.png new_UR.json) >"$scratch/render.log" 2>&1 ||
   { cat "$scratch/render.log"; e2eFail "the installed checker finds faults in the room it scaffolded"; }
 rm -f "$caller/new_UR.json" "$caller/new.png"
+echo "step: the installed game replays a recording named from the calling folder, and records beside it"
+cp "$here/../recordings/gamepad.rec" "$caller/gamepad.rec"
+(cd "$caller" && timeout 120 "$root/bin/cairnholt" --replay gamepad.rec --verify) >"$scratch/replay.log" 2>&1 ||
+  { tail -n 5 "$scratch/replay.log"; e2eFail "the installed game did not verify a recording given by a relative path"; }
+e2eStart "$root/bin/cairnholt" "$caller" --seed 7 --record session.rec
+e2eStop
+[ -s "$caller/session.rec" ] || e2eFail "the installed game wrote no recording into the calling folder"
+rm -f "$caller/gamepad.rec" "$caller/session.rec"
 echo "the installed tree works"

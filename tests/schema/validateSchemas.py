@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Validates every shipped data file against its JSON Schema in docs/schema/, and shows that the
 checker's faulty fixtures (tests/fixtures/check/) fail the schema too, while what the game reads as
-written (tests/fixtures/check/accepted/) passes it.
+written (tests/fixtures/check/accepted/) passes it. Every line of the recordings in tests/recordings/
+passes the schema of a recording's line.
 
 Usage: validateSchemas.py REPOSITORY_ROOT"""
 import json
@@ -43,7 +44,17 @@ for path in accepted:
     for error in errors:
         failures.append(f"{path}: the schema refuses what the game reads: {error.message}")
 
-if not shipped or not faulty or not accepted:
+recordingSchema = json.loads((root / "docs/schema/recording.schema.json").read_text())
+jsonschema.Draft7Validator.check_schema(recordingSchema)
+recordingLine = jsonschema.Draft7Validator(recordingSchema)
+recordings = sorted((root / "tests/recordings").glob("*.rec"))
+for path in recordings:
+    with path.open() as lines:
+        for number, line in enumerate(lines, 1):
+            for error in recordingLine.iter_errors(json.loads(line)):
+                failures.append(f"{path}:{number}: {error.message}")
+
+if not shipped or not faulty or not accepted or not recordings:
     failures.append("no shipped data or no faulty fixture found: is the root right?")
 for failure in failures:
     print(failure)

@@ -3,7 +3,9 @@
 
 Serves the pages of build/web on 127.0.0.1, opens them in Debian's chromium driven through the
 DevTools protocol, and checks what a player notices: the first frame, the start room centred on
-black, the wheel against the desktop's zoom, an arrow key, the overview, a broken room file, and that a seed gives the desktop's dungeon.
+black, the wheel against the desktop's zoom, an arrow key, the overview, a broken room file, that a seed
+gives the desktop's dungeon, and that recordings replay to the same states in the browser and on
+the desktop.
 
 usage: webTest.py PAGES_DIR DESKTOP_CAIRNHOLT
 Exit status 0 when every check passed (a check that cannot run yet says so and is skipped).
@@ -48,12 +50,21 @@ REPO_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__fi
 SERVER_SCRIPT = os.path.join(REPO_ROOT, "web", "serve.py")
 
 
-def servePages(pagesDir):
-    """The pages served as scripts/web --serve serves them (web/serve.py), on a free port."""
+def servePages(pagesDir, recordingsDir):
+    """The pages served as scripts/web --serve serves them (web/serve.py), on a free port, with the
+    recordings of the tests beside the main game's page."""
     spec = importlib.util.spec_from_file_location("serve", SERVER_SCRIPT)
     serve = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(serve)
-    server = serve.makeServer(pagesDir, 0)
+
+    class Handler(serve.PageHandler):
+        def translate_path(self, path):
+            name = path.split("?", 1)[0].rsplit("/", 1)[-1]
+            if path.startswith("/cairnholt/") and name.endswith(".rec"):
+                return os.path.join(recordingsDir, name)
+            return super().translate_path(path)
+
+    server = serve.makeServer(pagesDir, 0, Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -1042,6 +1053,54 @@ def checkSeed(checks, page, baseUrl, desktop, repoRoot):
                   "no dungeon line in the console" if webDungeon is None else "the lines differ")
 
 
+# --- Recordings: the desktop's replayed in the browser, the browser's on the desktop ---
+
+RECORDINGS = ("gamepad", "regenerate", "walk")
+REPLAY_SECONDS = 300.0
+
+
+def checkReplays(checks, page, baseUrl, recordingsDir):
+    # A tab behind another gets no animation frames: the replay would never move on.
+    page.call("Page.bringToFront")
+    for name in RECORDINGS:
+        with open(os.path.join(recordingsDir, name + ".rec")) as lines:
+            frames = sum(1 for line in lines if line.startswith('{"frame"'))
+        page.open("%s/cairnholt/?replay=%s.rec&verify" % (baseUrl, name))
+        deadline = time.monotonic() + REPLAY_SECONDS
+        verdict = None
+        while verdict is None and time.monotonic() < deadline:
+            page.pump(0.5)
+            verdict = next((line for line in page.console if line.startswith(("replay verified", "frame "))
+                            or ": cannot replay " in line), None)
+        shown = page.evaluate("document.getElementById('status').textContent")
+        checks.expect(verdict == shown == "replay verified: %d frames" % frames,
+                      "%s.rec replays in the browser to the desktop's states" % name,
+                      "console %r, page %r" % (verdict, shown))
+
+
+def checkRecord(checks, page, baseUrl, desktop, repoRoot):
+    page.open("%s/cairnholt/?seed=%d&record" % (baseUrl, SEED))
+    waitForFirstFrame(page)
+    page.holdKey("ArrowDown", "ArrowDown", 40)
+    page.pump(0.5)
+    page.holdKey("r", "KeyR", 82, "r")
+    page.pump(0.5)
+    page.evaluate("document.getElementById('record').click()")
+    text = page.evaluate("new TextDecoder().decode(FS.readFile('/session.rec'))")
+    with tempfile.NamedTemporaryFile("w", suffix=".rec", delete=False) as recording:
+        recording.write(text)
+    try:
+        result = subprocess.run([desktop, "--replay", recording.name, "--verify"], cwd=repoRoot, timeout=120,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    finally:
+        os.unlink(recording.name)
+    verdict = [line for line in result.stderr.splitlines() if "verified" in line or "differs" in line
+               or "cannot" in line]
+    checks.expect(result.returncode == 0 and '"regenerate"' in text,
+                  "a session recorded in the browser (Record, R, Stop) verifies on the desktop",
+                  "status %d: %s" % (result.returncode, " ".join(verdict)[:300]))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
@@ -1052,7 +1111,8 @@ def main():
     if executable is None:
         print("web: skipped: no chromium on PATH (set CAIRNHOLT_CHROMIUM to a Chromium of your own)")
         return 0
-    server = servePages(pagesDir)
+    recordingsDir = os.path.join(repoRoot, "tests", "recordings")
+    server = servePages(pagesDir, recordingsDir)
     baseUrl = "http://127.0.0.1:%d" % server.server_address[1]
     browser = Browser(executable)
     checks = Checks()
@@ -1083,6 +1143,8 @@ def main():
         checkIndex(checks, fixedPage, baseUrl)
         checkBadSeeds(checks, fixedPage, baseUrl, desktop, repoRoot)
         checkSeed(checks, page, baseUrl, desktop, repoRoot)
+        checkReplays(checks, page, baseUrl, recordingsDir)
+        checkRecord(checks, page, baseUrl, desktop, repoRoot)
         checks.expect(not any(p.errors for p in pages), "no uncaught error in the pages",
                       " ".join(e for p in pages for e in p.errors)[:400])
     finally:
