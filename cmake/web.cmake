@@ -51,11 +51,11 @@ function(cairnholtWebPage target title icon)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pageDir})
-  # The page's full screen button calls the game's own toggle, as F11 does; its Stop recording ends
-  # the recording of ?record. (Its wheel events, touches and buttons reach the game through
-  # functions the game exports itself, in webLoop.)
+  # The page's full screen button calls the game's own toggle, as F11 does. (Its wheel events,
+  # touches, buttons and Stop recording reach the game through functions the game exports itself,
+  # in webLoop.)
   target_link_options(${target} PRIVATE ${preloads} ${stackOption} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
-                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen,_cairnholtEndRecording)
+                      -sEXPORTED_FUNCTIONS=_main,_ToggleFullscreen)
   # A data file edited in the tree is in the next .data.
   if(dataFiles)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dataFiles})
