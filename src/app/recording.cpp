@@ -91,6 +91,8 @@ struct VectorField {
 constexpr std::array kVectorFields{
     VectorField{"mouse", &InputFrame::mouseDelta},
     VectorField{"stick", &InputFrame::stickDrag},
+    // A tap is not kept: the input step has turned it into the key it stands for by then.
+    VectorField{"touch", &InputFrame::touchDrag},
 };
 
 // A float written as a JSON number is read back to the very same float: the library writes the

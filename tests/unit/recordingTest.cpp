@@ -67,6 +67,7 @@ TEST(RecordingLines, ReadBackToTheVeryInputTimesAndStatesWritten) {
     everything.wheel = -0.1f;
     everything.mouseDelta = {1e-7f, -3.0f};
     everything.stickDrag = {0.3333333f, 12345.678f};
+    everything.touchDrag = {-2.5e-3f, 7.0f};
     everything.leftButtonDown = everything.downPressed = everything.upPressed = everything.leftPressed = true;
     everything.rightPressed = everything.spacePressed = everything.regeneratePressed = true;
     everything.rebuildPressed = everything.helpPressed = everything.fullscreenPressed = true;
@@ -96,6 +97,7 @@ TEST(RecordingLines, ReadBackToTheVeryInputTimesAndStatesWritten) {
         EXPECT_TRUE(sameBits(got.frameTime, want.frameTime)) << "frame " << n + 1;
         EXPECT_EQ(frameLine(static_cast<int>(n) + 1, got), frameLine(static_cast<int>(n) + 1, want));
         EXPECT_TRUE(sameBits(got.input.stickDrag.x, want.input.stickDrag.x));
+        EXPECT_TRUE(sameBits(got.input.touchDrag.x, want.input.touchDrag.x));
         EXPECT_EQ(got.input.fullscreenPressed, want.input.fullscreenPressed);
         EXPECT_EQ(got.stateHash, want.stateHash);
         EXPECT_TRUE(sameBits(got.state.cameraPosition.y, want.state.cameraPosition.y));
