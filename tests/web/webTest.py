@@ -778,7 +778,7 @@ def checkPhoneLayout(checks, page, width, height):
     # Centred in the room the controls leave it.
     centred = (abs((canvasBox[1] - stage[1]) - (stage[3] - canvasBox[3])) <= 1 and
                abs((canvasBox[0] - stage[0]) - (stage[2] - canvasBox[2])) <= 1)
-    checks.expect(names == ["Copy link", "Full screen", "Help", "New dungeon", "Whole dungeon"] and inside and large
+    checks.expect(names == ["Copy link", "Full screen", "Help", "New dungeon", "Record", "Whole dungeon"] and inside and large
                   and apart and fits and reach and centred and canvasBox[0] >= 0 and canvasBox[2] <= width,
                   "a phone at %d x %d: the canvas centred and as large as fits, the buttons large and in reach"
                   % (width, height), "canvas %r, buttons %r" % (canvasBox, buttons))
