@@ -1,20 +1,22 @@
 // Tiled's own renderer as the oracle: a map rasterised by tmxrasterizer and the game's drawing of
 // the room imported from it must show the same pixels; and every shipped room exported to Tiled
-// and imported again is the same room, drawn by Tiled as the game draws it.
+// and imported again is the same room, drawn by Tiled as the game draws it, and shows the pixels
+// the shipped room shows for a seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <optional>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <raylib.h>
 
+#include "check/roomPicture.h"
 #include "core/jsonRead.h"
 #include "render/atlasPages.h"
 #include "render/map.h"
@@ -251,7 +253,6 @@ TEST(TiledTint, ATintWithAlphaHasTiledsColours) {
     EXPECT_EQ(compare(floorTiled, tiled::cut(drawn, 16, 0, 16, 16)).pixels, 0);
 }
 
-
 // Objects made from templates (.tx and .tj, in maps of both formats) import as the same map with
 // its templates detached by Tiled itself: the same room, doors and all, drawn as Tiled draws the
 // detached map (tmxrasterizer 1.8 draws a template's tile object as a rectangle, unlike the editor).
@@ -308,11 +309,13 @@ void PrintTo(MapFormat format, std::ostream* out) { *out << (format == MapFormat
 
 namespace {
 
-TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
+TEST_P(TiledRoundTrip, EveryShippedRoomComesBackShowingItsPixelsAndTiledDrawsItsFirstCells) {
     const std::vector<std::string> rooms = shippedRooms();
     ASSERT_GT(rooms.size(), 100u);
     TempDir dir;
     const char* extension = GetParam() == tiled::MapFormat::Tmx ? ".tmx" : ".tmj";
+    const RoomOrigin origin{DungeonSeed{5}, 3, 2};
+    SheetStore sheets;
     for (const std::string& roomPath : rooms) {
         const std::string stem = fs::path(roomPath).stem().string();
         const std::string mapPath = dir.path(stem + extension);
@@ -326,6 +329,15 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackAndTiledDrawsItsFirstCells) {
         const RoomTiles original = readRoomTiles(roomPath);
         expectSameRoom(roomPath, original, readRoomTiles(backPath));
         EXPECT_TRUE(imported.sheets.empty()) << roomPath << ": the room's own sheets are used as they are";
+        // The import leaves the plain default tiles out; the cells a seed draws stay where they were.
+        const RoomPicture shipped = drawRoomPicture(roomPath, sheets, origin);
+        const RoomPicture back = drawRoomPicture(backPath, sheets, origin);
+        ASSERT_TRUE(shipped.loaded && back.loaded) << roomPath;
+        const Image& left = shipped.image.image;
+        const Image& right = back.image.image;
+        EXPECT_TRUE(left.width == right.width && left.height == right.height &&
+                    std::memcmp(left.data, right.data, std::size_t(left.width) * left.height * 4) == 0)
+            << roomPath << ": the imported room shows other pixels for seed 5";
 
         const int width = original.width * original.tileWidth;
         const int height = original.height * original.tileHeight;

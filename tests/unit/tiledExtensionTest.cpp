@@ -1,12 +1,14 @@
 // The "Cairnholt room" format of the Tiled extension, run by Tiled's own command line with a
 // configuration folder of the test's own: a room exported by cairnholt_tiled and saved by the
 // extension is the room cairnholt_tiled import writes, a room opened by the extension is the map
-// cairnholt_tiled export writes, and a map that needs new sheets is refused with nothing written.
+// cairnholt_tiled export writes, a shipped room saved without an edit shows the pixels it showed,
+// and a map that needs new sheets is refused with nothing written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +16,14 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "check/dungeonPicture.h"
+#include "check/roomPicture.h"
+#include "core/dataPaths.h"
 #include "support/roomTiles.h"
 #include "support/testSupport.h"
 #include "support/tiledToolRun.h"
@@ -50,19 +56,42 @@ public:
     // `tiled --export-map [format] source target`; its exit status, and what it printed in `log`.
     int exportMap(const std::string& format, const std::string& source, const std::string& target) {
         const std::string logPath = dir.path("tiled.log");
-        const std::string command = "env HOME='" + dir.path("home") + "' XDG_CONFIG_HOME='" + dir.path("config") +
-                                    "' XDG_DATA_HOME='" + dir.path("data") + "' XDG_CACHE_HOME='" + dir.path("cache") +
-                                    "' XDG_RUNTIME_DIR='" + dir.path("runtime") +
-                                    "' QT_QPA_PLATFORM=offscreen timeout 60 tiled --export-map " + format + " '" +
-                                    source + "' '" + target + "' >'" + logPath + "' 2>&1";
+        const std::string command =
+            exportCommand(format) + " '" + source + "' '" + target + "' >'" + logPath + "' 2>&1";
         const int status = std::system(command.c_str());
         log = readText(logPath);
         return status;
     }
 
+    // The same for many maps, a few Tiled processes at once (one process exports one map). What
+    // each run printed is in `failures`, for every run that failed or wrote no target.
+    void exportMaps(const std::string& format, const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::string list;
+        for (const auto& [source, target] : pairs) list += source + '\0' + target + '\0';
+        const std::string listPath = dir.write("exports.list", list);
+        const std::string script =
+            dir.write("export.sh", exportCommand(format) + " \"$1\" \"$2\" >\"$2.log\" 2>&1; echo $? >\"$2.status\"\n");
+        const std::string command = "xargs -0 -n 2 -P 8 sh '" + script + "' <'" + listPath + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        failures.clear();
+        for (const auto& [source, target] : pairs) {
+            const std::string status = readText(target + ".status");
+            if (status != "0\n" || !fs::exists(target)) failures += source + ": " + readText(target + ".log") + "\n";
+            fs::remove(target + ".status");
+            fs::remove(target + ".log");
+        }
+    }
+
     std::string log;
+    std::string failures;
 
 private:
+    std::string exportCommand(const std::string& format) const {
+        return "env HOME='" + dir.path("home") + "' XDG_CONFIG_HOME='" + dir.path("config") + "' XDG_DATA_HOME='" +
+               dir.path("data") + "' XDG_CACHE_HOME='" + dir.path("cache") + "' XDG_RUNTIME_DIR='" +
+               dir.path("runtime") + "' QT_QPA_PLATFORM=offscreen timeout 60 tiled --export-map " + format;
+    }
+
     const TempDir& dir;
 };
 
@@ -90,6 +119,30 @@ protected:
     void SetUp() override {
         if (!tiledInstalled()) GTEST_SKIP() << "Tiled is not installed";
     }
+};
+
+// Pixels that differ between two pictures; every pixel when their sizes differ.
+std::uint64_t differingPixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return std::max<std::uint64_t>(std::uint64_t(a.width) * a.height, std::uint64_t(b.width) * b.height);
+    }
+    const auto* left = static_cast<const std::uint32_t*>(a.data);
+    const auto* right = static_cast<const std::uint32_t*>(b.data);
+    std::uint64_t differing = 0;
+    for (std::uint64_t i = 0; i < std::uint64_t(a.width) * a.height; ++i) differing += left[i] != right[i];
+    return differing;
+}
+
+// Works in `folder` while it lives, as the games do in their data root.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : previous(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(previous); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path previous;
 };
 
 // What a TMX map tells an author beyond its pixels: its layers' names, and the tilesets whose tile
@@ -177,6 +230,58 @@ TEST_F(TiledExtension, OpensARoomAsOurExportDoes) {
         const std::string savedPath = dir.path(stem + ".saved.json");
         ASSERT_EQ(tiledTool.exportMap("cairnholt", fs::absolute(roomPath).string(), savedPath), 0) << tiledTool.log;
         EXPECT_EQ(readText(savedPath), readText(importedRoom(exportedPath, dir, newSheets)));
+    }
+}
+
+// An author opens a shipped room in Tiled and saves it without an edit: the save leaves the default
+// tiles out, and the game must still draw every cell as before. Every shipped room goes through
+// Tiled into a copy of the data; each room's picture (at a cell away from the grid's corner, so that
+// a draw tied to the file's text rather than the tile's place shows) and the dungeon of both
+// configurations for a seed, drawn from the copy, are the shipped ones pixel for pixel.
+TEST_F(TiledExtension, KeepsEveryShippedRoomsPicturesThroughASaveWithoutAnEdit) {
+    TempDir dir;
+    TiledCommandLine tiledTool(dir);
+    const std::string saved = dir.path("saved");
+    fs::create_directories(saved);
+    fs::copy("assets", saved + "/assets", fs::copy_options::recursive);
+    std::vector<std::string> rooms;
+    for (const auto& entry : fs::recursive_directory_iterator("assets/mapData/maps")) {
+        const fs::path& path = entry.path();
+        if (entry.is_regular_file() && path.extension() == ".json" && path.filename() != "config.json")
+            rooms.push_back(path.generic_string());
+    }
+    std::sort(rooms.begin(), rooms.end());
+    ASSERT_GT(rooms.size(), 100u);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& room : rooms) {
+        fs::remove(saved + "/" + room);  // only Tiled's save takes its place
+        pairs.emplace_back(fs::absolute(room).string(), saved + "/" + room);
+    }
+    tiledTool.exportMaps("cairnholt", pairs);
+    ASSERT_EQ(tiledTool.failures, "");
+    int rewritten = 0;
+    for (const std::string& room : rooms) rewritten += readText(room) != readText(saved + "/" + room);
+    EXPECT_GT(rewritten, 0) << "the saves write the rooms as shipped, so they show nothing here";
+
+    const RoomOrigin origin{DungeonSeed{5}, 3, 2};
+    SheetStore sheets;
+    for (const std::string& room : rooms) {
+        SCOPED_TRACE(room);
+        const RoomPicture before = drawRoomPicture(room, sheets, origin);
+        const RoomPicture after = drawRoomPicture(saved + "/" + room, sheets, origin);
+        ASSERT_TRUE(before.loaded && after.loaded);
+        EXPECT_EQ(differingPixels(before.image.image, after.image.image), 0u);
+    }
+    for (const char* config : {kMainConfigPath, kFixedConfigPath}) {
+        SCOPED_TRACE(config);
+        const DungeonPicture before = drawDungeonPicture(config, DungeonSeed{5});
+        const DungeonPicture after = [&] {
+            const InFolder inCopy(saved);
+            return drawDungeonPicture(config, DungeonSeed{5});
+        }();
+        ASSERT_EQ(before.failure, "");
+        ASSERT_EQ(after.failure, "");
+        EXPECT_EQ(differingPixels(before.image.image, after.image.image), 0u);
     }
 }
 
