@@ -24,6 +24,7 @@ bool decodesImageFormat(std::string_view extension) {
 
 Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size) {
     Image image{};
+    stbi__g_failure_reason = nullptr;
     if (!decodesImageFormat(extension) || bytes == nullptr || size == 0 || size > INT_MAX) return image;
     int channels = 0;
     image.data = stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height, &channels, 0);
@@ -44,4 +45,9 @@ Image decodeImage(std::string_view extension, const unsigned char* bytes, std::s
             break;
     }
     return image;
+}
+
+std::string decodeFailure() {
+    const char* reason = stbi_failure_reason();
+    return reason == nullptr ? "" : reason;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <raylib.h>
@@ -18,3 +19,7 @@ bool decodesImageFormat(std::string_view extension);
 // GIF's first frame, one mipmap, in memory that UnloadImage frees. An empty image where the bytes do
 // not decode or the extension is not one of those formats.
 Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size);
+
+// Why the latest decodeImage on the calling thread gave an empty image, in stb_image's words ("" when
+// it decoded, or gave no reason): each thread sees its own, whatever the others decode meanwhile.
+std::string decodeFailure();

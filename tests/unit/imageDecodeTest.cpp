@@ -1,7 +1,6 @@
 // The sheets' own decoder against raylib's, which it replaces on the reading threads: every sheet
 // must give the same image as before, refusals and fallbacks included.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -11,55 +10,12 @@
 
 #include <raylib.h>
 
+#include "support/pngBytes.h"
 #include "support/testSupport.h"
 #include "tilemap/imageDecode.h"
 #include "tilemap/sheetStore.h"
 
 namespace {
-
-void appendBig32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void appendChunk(std::string& out, const char* type, const std::string& data) {
-    appendBig32(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    appendBig32(out, static_cast<std::uint32_t>(
-                         crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-// A PNG of width x height in the given colour type and bit depth, its samples counted up from
-// `seed` so that every byte differs from its neighbours; a palette image gets a palette of four.
-std::string png(int width, int height, int colourType, int depth, int seed = 7) {
-    const int samples = colourType == 0 ? 1 : colourType == 2 ? 3 : colourType == 3 ? 1 : colourType == 4 ? 2 : 4;
-    const int rowBytes = (width * samples * depth + 7) / 8;
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        for (int i = 0; i < rowBytes; ++i) {
-            unsigned value = static_cast<unsigned>(seed + y * 31 + i * 17);
-            if (colourType == 3) value = depth == 8 ? value % 4 : (value % 4) * 0x55 & 0xff;
-            raw.push_back(static_cast<char>(value & 0xff));
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-             static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
-
-    std::string out = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    appendBig32(header, static_cast<std::uint32_t>(width));
-    appendBig32(header, static_cast<std::uint32_t>(height));
-    header += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0};
-    appendChunk(out, "IHDR", header);
-    if (colourType == 3) appendChunk(out, "PLTE", std::string("\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0", 12));
-    appendChunk(out, "IDAT", packed);
-    appendChunk(out, "IEND", "");
-    return out;
-}
 
 // A 24-bit BMP of width x height, rows bottom up, padded to four bytes.
 std::string bmp(int width, int height) {
@@ -123,19 +79,19 @@ void expectAsRaylib(const TempDir& folder, const Case& sheet) {
 
 TEST(SheetDecoder, DecodesEveryKindOfSheetAsRaylibDid) {
     SetTraceLogLevel(LOG_NONE);
-    const std::string good = png(5, 3, 6, 8);
+    const std::string good = pngBytes(5, 3, 6, 8);
     std::string truncated = good.substr(0, good.size() - 20);
     std::string zeroWide = good;
     zeroWide[16 + 3] = 0;  // IHDR width 0
     const std::vector<Case> cases = {
-        {"grey", "grey.png", png(5, 3, 0, 8)},
-        {"grey of 1 bit", "grey1.png", png(9, 2, 0, 1)},
-        {"grey and alpha", "greyAlpha.png", png(4, 4, 4, 8)},
-        {"RGB", "rgb.png", png(3, 5, 2, 8)},
+        {"grey", "grey.png", pngBytes(5, 3, 0, 8)},
+        {"grey of 1 bit", "grey1.png", pngBytes(9, 2, 0, 1)},
+        {"grey and alpha", "greyAlpha.png", pngBytes(4, 4, 4, 8)},
+        {"RGB", "rgb.png", pngBytes(3, 5, 2, 8)},
         {"RGBA", "rgba.png", good},
-        {"RGBA of 16 bits", "rgba16.png", png(3, 2, 6, 16)},
-        {"palette", "palette.png", png(6, 2, 3, 8)},
-        {"palette of 2 bits", "palette2.png", png(7, 3, 3, 2)},
+        {"RGBA of 16 bits", "rgba16.png", pngBytes(3, 2, 6, 16)},
+        {"palette", "palette.png", pngBytes(6, 2, 3, 8)},
+        {"palette of 2 bits", "palette2.png", pngBytes(7, 3, 3, 2)},
         {"upper-case extension", "upper.PNG", good},
         {"BMP", "sheet.bmp", bmp(5, 3)},
         {"GIF", "sheet.gif", kGif},
@@ -168,7 +124,7 @@ TEST(SheetDecoder, DecodesTheShippedSheetsAsRaylibDid) {
 }
 
 TEST(SheetDecoder, DecodesOnlyItsFormats) {
-    const std::string good = png(2, 2, 6, 8);
+    const std::string good = pngBytes(2, 2, 6, 8);
     const auto* bytes = reinterpret_cast<const unsigned char*>(good.data());
     for (const char* extension : {".png", ".PNG", ".bmp", ".BMP", ".gif", ".GIF"}) {
         EXPECT_TRUE(decodesImageFormat(extension)) << extension;
