@@ -6,6 +6,7 @@
 
 #include "core/dataFile.h"
 #include "core/random.h"
+#include "tilemap/imageDecode.h"
 
 namespace {
 
@@ -83,9 +84,13 @@ bool readSheetFile(const std::string& path, PreparedSheet& file) {
     return true;
 }
 
+// PNG, BMP and GIF through the decoder of our own, which is safe on the reading threads; QOI and DDS
+// through raylib's, whose decoders of those formats keep no state between calls.
 Image decodeSheetFile(const std::string& path, const PreparedSheet& file) {
-    return LoadImageFromMemory(fileExtension(path).c_str(), reinterpret_cast<const unsigned char*>(file.bytes.data()),
-                               static_cast<int>(file.bytes.size()));
+    const std::string extension = fileExtension(path);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.bytes.data());
+    if (decodesImageFormat(extension)) return decodeImage(extension, bytes, file.bytes.size());
+    return LoadImageFromMemory(extension.c_str(), bytes, static_cast<int>(file.bytes.size()));
 }
 
 // The pixel budget left, applied to a file that passed readSheetFile: its declared size before it is
