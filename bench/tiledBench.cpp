@@ -1,6 +1,6 @@
-// The Tiled importer on a 256 x 256 map of one layer (a tileset of four tiles marked "variants", as
-// the shipped rooms' sheets are): reading the map, building the room and writing it, against the
-// floor of reading the map and writing the same room text.
+// The Tiled importer on a 256 x 256 map of two layers, one from a tileset image of four tiles marked
+// "variants", one from a collection of four images of a tile each: reading the map, building the
+// room and writing it, against the floor of reading the map and writing the same room text.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +33,10 @@ struct ImportFixture {
             }
         }
         tiled::savePixels(sheet, folder.path("plain.png"));
+        for (int tile = 0; tile < 4; ++tile) {
+            tiled::savePixels(cut(sheet, tile % 2 * 16, tile / 2 * 16, 16, 16),
+                              folder.path("thing" + std::to_string(tile) + ".png"));
+        }
         std::ostringstream map;
         map << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << side
@@ -42,15 +46,26 @@ struct ImportFixture {
             << "  <properties><property name=\"variants\" type=\"bool\" value=\"true\"/></properties>\n"
             << "  <image source=\"plain.png\" width=\"32\" height=\"32\"/>\n"
             << " </tileset>\n"
-            << " <layer id=\"1\" name=\"floor\" width=\"" << side << "\" height=\"" << side << "\">\n"
-            << "  <data encoding=\"csv\">\n";
-        for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) {
-                map << 1 + (x * 7 + y * 3) % 4 << (x + 1 < side || y + 1 < side ? "," : "");
-            }
-            map << "\n";
+            << " <tileset firstgid=\"5\" name=\"things\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
+               "columns=\"0\">\n";
+        for (int tile = 0; tile < 4; ++tile) {
+            map << "  <tile id=\"" << tile << "\"><image width=\"16\" height=\"16\" source=\"thing" << tile
+                << ".png\"/></tile>\n";
         }
-        map << "</data>\n </layer>\n</map>\n";
+        map << " </tileset>\n";
+        for (int layer = 1; layer <= 2; ++layer) {
+            map << " <layer id=\"" << layer << "\" name=\"layer" << layer << "\" width=\"" << side << "\" height=\""
+                << side << "\">\n  <data encoding=\"csv\">\n";
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    map << (layer - 1) * 4 + 1 + (x * 7 + y * 3 + layer) % 4
+                        << (x + 1 < side || y + 1 < side ? "," : "");
+                }
+                map << "\n";
+            }
+            map << "</data>\n </layer>\n";
+        }
+        map << "</map>\n";
         std::ofstream(folder.path("map.tmx")) << map.str();
         mapPath = folder.path("map.tmx");
         sheetsDir = folder.path("sheets");
