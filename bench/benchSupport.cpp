@@ -1,7 +1,10 @@
 #include "benchSupport.h"
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -53,6 +56,27 @@ void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed) {
     manager.instantiateRooms();
 }
 
+RealConfiguration::RealConfiguration()
+    : path((std::filesystem::temp_directory_path() / ("cairnholt-bench-2020-" + std::to_string(getpid()) + ".json"))
+               .string()) {
+    std::ifstream shipped(kShippedConfig);
+    nlohmann::json config;
+    shipped >> config;
+    config["minSize"] = kRealSide;
+    config["maxSize"] = kRealSide;
+    std::ofstream(path) << config.dump();
+}
+
+RealConfiguration::~RealConfiguration() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+void loadRealDungeon(MapManager& manager) {
+    const RealConfiguration config;
+    manager.generateDungeon(config.path, DungeonSeed{kRealSeed});
+}
+
 // --- Goals ---
 
 namespace {
@@ -65,6 +89,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            for (const auto& [counter, value] : run.counters) {
+                times[run.run_name.function_name + "." + counter].push_back(value.value);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -91,19 +118,30 @@ int runBenchmarks(int argc, char** argv, const std::vector<Goal>& figures, const
     for (const Goal& goal : goals) lines.emplace_back("goal", &goal);
     for (const auto& [kind, goalOf] : lines) {
         const Goal& goal = *goalOf;
-        const std::vector<double>& measured = reporter.times[goal.measured];
+        const std::vector<std::string> names = goal.worstOf.empty() ? std::vector{goal.measured} : goal.worstOf;
         const std::vector<double>& floor = reporter.times[goal.floor];
-        const std::size_t pairs = std::min(measured.size(), floor.size());
-        if (measured.empty() && floor.empty()) continue;  // both left out by a filter
-        if (pairs == 0) {
-            std::printf("%s %s: no runs of %s and %s\n", kind, goal.name.c_str(), goal.measured.c_str(),
-                        goal.floor.c_str());
+        double worst = 0.0;
+        std::string missing;
+        bool anyRun = false;
+        for (const std::string& name : names) {
+            const std::vector<double>& measured = reporter.times[name];
+            anyRun = anyRun || !measured.empty();
+            const std::size_t pairs = std::min(measured.size(), floor.size());
+            if (pairs == 0) {
+                missing = name;
+                continue;
+            }
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < pairs; ++i) ratios.push_back(measured[i] / floor[i]);
+            worst = std::max(worst, median(ratios));
+        }
+        if (!anyRun) continue;  // left out by a filter (scripts/bench reports a goal missing)
+        if (!missing.empty()) {
+            std::printf("%s %s: no runs of %s and %s\n", kind, goal.name.c_str(), missing.c_str(), goal.floor.c_str());
             status = 1;
             continue;
         }
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < pairs; ++i) ratios.push_back(measured[i] / floor[i]);
-        std::printf("%s %s: %.2f\n", kind, goal.name.c_str(), median(ratios));
+        std::printf("%s %s: %.2f\n", kind, goal.name.c_str(), worst);
     }
     std::fflush(stdout);
     return status;

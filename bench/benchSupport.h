@@ -26,11 +26,34 @@ Grid snakeGrid(int width, int height, int rooms);
 // the grid, replaying the same random draws for the same seed.
 void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed);
 
+// The real dungeon the benchmarks set beside the snakes: seed 2020 of the shipped configuration on a
+// 64 x 64 grid (427 rooms; the random walk reaches no more over thousands of seeds).
+inline constexpr unsigned kRealSeed = 2020;
+inline constexpr int kRealSide = 64;
+
+// The shipped configuration with both grid sides 64, written to a file of its own for the object's
+// lifetime.
+class RealConfiguration {
+public:
+    RealConfiguration();
+    ~RealConfiguration();
+    RealConfiguration(const RealConfiguration&) = delete;
+    RealConfiguration& operator=(const RealConfiguration&) = delete;
+    const std::string path;
+};
+
+// Generates the real dungeon into the manager, as Shift+R does.
+void loadRealDungeon(MapManager& manager);
+
 // One comparison: the median over the repetitions of measured time / floor time.
+// `measured` and `floor` name a benchmark (its time per iteration) or one of its counters
+// (`benchmark.counter`, read in the benchmarks' time unit). With `worstOf` set, the line is the
+// largest of the median ratios of those benchmarks against the floor, and `measured` is unused.
 struct Goal {
     std::string name;
     std::string measured;
     std::string floor;
+    std::vector<std::string> worstOf = {};
 };
 
 // Runs the registered benchmarks with the console reporter, then prints the median ratio of each

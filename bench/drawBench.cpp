@@ -1,15 +1,20 @@
-// Frames of the game's drawing step: normal mode with two rooms in view (still, and gliding between
-// them) in dungeons of 10 and 400 rooms; the overview still, dragged and zoomed with the whole
-// dungeon or much of it in view; and an empty frame (clear and read-out) as the floor.
+// Frames of the game's drawing step, each against the floor of what the frame must at least do:
+// normal mode with two rooms in view (still, and gliding between them) in dungeons of 10 and 400
+// rooms, against drawing one room-sized picture through the same camera; the overview still, dragged
+// and zoomed notch by notch on the wheel's real steps, in the 100- and 3496-room snakes and the real
+// dungeon of seed 2020, against drawing one full-screen picture; and an empty frame (clear and
+// read-out) for the figures.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <raylib.h>
 
+#include "app/game.h"
 #include "benchSupport.h"
 #include "camera/camManager.h"
 #include "render/atlasPages.h"
@@ -35,7 +40,19 @@ enum class Motion {
     HandDrag,
 };
 
+// What a frame draws besides clearing and the read-out.
+enum class Drawn {
+    // The dungeon, as the game draws it.
+    Dungeon,
+    // The floor of normal mode: one plain texture the size of a room through the camera, centred on
+    // its target, so that it covers as much of the window as the rooms in view do.
+    RoomPicture,
+    // The floor of the overview: one plain texture the size of the window, on the screen.
+    ScreenPicture,
+};
+
 struct Scene {
+    // Rooms of the snake; kRealSeed stands for the real dungeon of seed 2020 on its 64 x 64 grid.
     int rooms;
     int width;
     int height;
@@ -43,46 +60,94 @@ struct Scene {
     Motion motion = Motion::Still;
     // The overview's zoom; 0 fits the whole dungeon in the window.
     float zoom = 0.0f;
+    Drawn drawn = Drawn::Dungeon;
 };
 
-// The wheel's zooms in the overview of cairnholt: 0.2 a notch, then the guard against zero.
-constexpr float kWheelZooms[] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.01f};
-constexpr int kWheelZoomCount = sizeof(kWheelZooms) / sizeof(kWheelZooms[0]);
-
-// One frame as the game draws it: clear, the world through the camera, the read-out. The frame view
-// is computed again only when the camera moved, as the game does.
-void drawFrame(MapManager* manager, const Camera2D& camera, FrameView& view) {
+// One frame as the game draws it: clear, the world through the camera (or the floor's picture), the
+// read-out. The frame view is computed again only when the camera moved, as the game does.
+void drawFrame(MapManager* manager, const Camera2D& camera, FrameView& view, Drawn drawn = Drawn::Dungeon,
+               const Texture2D* picture = nullptr) {
     if (!sameFrame(view, camera, GetRenderWidth(), GetRenderHeight())) {
         view = frameViewOf(camera, GetRenderWidth(), GetRenderHeight());
     }
     BeginDrawing();
     ClearBackground(BLACK);
     BeginMode2D(camera);
-    if (manager != nullptr) manager->drawMaps(kFrameTime, view);
+    if (drawn == Drawn::Dungeon && manager != nullptr) manager->drawMaps(kFrameTime, view);
+    if (drawn == Drawn::RoomPicture) {
+        const Vector2 corner{camera.target.x - static_cast<float>(picture->width) / 2.0f,
+                             camera.target.y - static_cast<float>(picture->height) / 2.0f};
+        DrawTextureV(*picture, corner, WHITE);
+    }
     EndMode2D();
+    if (drawn == Drawn::ScreenPicture) DrawTexture(*picture, 0, 0, WHITE);
     DrawText(TextFormat("FPS: %d", 60), 10, 10, 30, RED);
     EndDrawing();
+}
+
+// A plain texture (no render target) of the given size, a gradient so that every texel is fetched.
+Texture2D plainPicture(int width, int height) {
+    Image image = GenImageGradientLinear(width, height, 45, DARKGRAY, BEIGE);
+    const Texture2D texture = LoadTextureFromImage(image);
+    UnloadImage(image);
+    return texture;
+}
+
+// Builds the scene's dungeon; returns its grid's size in cells and the size of a room in world units.
+struct Geometry {
+    int width;
+    int height;
+    float roomWidth;
+    float roomHeight;
+};
+
+Geometry loadScene(MapManager& manager, const Scene& scene) {
+    if (scene.rooms == static_cast<int>(kRealSeed)) {
+        loadRealDungeon(manager);
+    } else {
+        loadDungeon(manager, snakeGrid(scene.width, scene.height, scene.rooms), kSeed);
+    }
+    // Every room of the shipped art has the same size; the real dungeon's first cells may be empty.
+    const auto room =
+        std::find_if(manager.maps.begin(), manager.maps.end(), [](const Map& map) { return map.hasTiles(); });
+    return {gridWidth(manager.matrix), gridHeight(manager.matrix), static_cast<float>(room->getWidth()),
+            static_cast<float>(room->getHeight())};
+}
+
+// The middle of the dungeon, on half units, as a drag by an odd number of pixels leaves it.
+Vector2 middleOf(const Geometry& geometry) {
+    return Vector2{geometry.roomWidth * static_cast<float>(geometry.width) / 2.0f + 0.5f,
+                   geometry.roomHeight * static_cast<float>(geometry.height) / 2.0f + 0.5f};
+}
+
+// One notch of the wheel as the game takes it, by `notch` zoom in `direction` (-1 down, 1 up);
+// true when it reached an end of the wheel's travel: the floor going down, zoom 1 or more going up.
+bool wheelNotch(CamManager& cameraManager, float notch, float direction) {
+    const float zoom = cameraManager.addToZoom(direction * notch);
+    return direction < 0.0f ? zoom == CamManager::kMinimumZoom : zoom >= 1.0f;
 }
 
 void frames(benchmark::State& state, Scene scene) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     MapManager manager;
-    loadDungeon(manager, snakeGrid(scene.width, scene.height, scene.rooms), kSeed);
+    const Geometry geometry = loadScene(manager, scene);
     CamManager cameraManager(WindowOpening::UseOpenWindow);
-    const Map& start = manager.maps[0];
-    const float roomWidth = static_cast<float>(start.getWidth());
-    const float roomHeight = static_cast<float>(start.getHeight());
+    const float roomWidth = geometry.roomWidth;
+    const float roomHeight = geometry.roomHeight;
     Vector2 target{roomWidth, roomHeight / 2.0f};  // where the start room meets its neighbour
     if (scene.overview) {
         manager.drawAllMaps(true);
-        const float worldWidth = roomWidth * static_cast<float>(scene.width);
-        const float worldHeight = roomHeight * static_cast<float>(scene.height);
+        const float worldWidth = roomWidth * static_cast<float>(geometry.width);
+        const float worldHeight = roomHeight * static_cast<float>(geometry.height);
         const float fit = std::min(static_cast<float>(GetScreenWidth()) / worldWidth,
                                    static_cast<float>(GetScreenHeight()) / worldHeight);
         cameraManager.setZoom(scene.zoom > 0.0f ? scene.zoom : fit);
-        // On half units, as a drag by an odd number of pixels leaves it.
-        target = Vector2{worldWidth / 2.0f + 0.5f, worldHeight / 2.0f + 0.5f};
+        target = middleOf(geometry);
     }
+    Texture2D picture{};
+    if (scene.drawn == Drawn::RoomPicture)
+        picture = plainPicture(static_cast<int>(roomWidth), static_cast<int>(roomHeight));
+    if (scene.drawn == Drawn::ScreenPicture) picture = plainPicture(GetRenderWidth(), GetRenderHeight());
     cameraManager.setTarget(target);
     // Two rooms mid-fade, the start room rising and its neighbour sinking, as just after a move.
     const auto catchMidFade = [&manager] {
@@ -92,11 +157,11 @@ void frames(benchmark::State& state, Scene scene) {
     if (!scene.overview) catchMidFade();
     // The first frame builds the atlas and the overview picture; the frames after it are measured.
     FrameView view;
-    drawFrame(&manager, cameraManager.getCamera(), view);
+    drawFrame(&manager, cameraManager.getCamera(), view, scene.drawn, &picture);
     float travel = 0.0f;
     float direction = 1.0f;
-    int notch = 0;
-    int notchDirection = 1;
+    const float notch = GameOptions::mainProgram().wheelZoomFactor;
+    float notchDirection = -1.0f;
     for (auto _ : state) {
         switch (scene.motion) {
             case Motion::Still:
@@ -122,48 +187,51 @@ void frames(benchmark::State& state, Scene scene) {
                 break;
             }
             case Motion::ZoomSteps:
-                if (notch + notchDirection < 0 || notch + notchDirection >= kWheelZoomCount)
-                    notchDirection = -notchDirection;
-                notch += notchDirection;
-                cameraManager.setZoom(kWheelZooms[notch]);
+                if (wheelNotch(cameraManager, notch, notchDirection)) notchDirection = -notchDirection;
                 break;
         }
-        drawFrame(&manager, cameraManager.getCamera(), view);
+        drawFrame(&manager, cameraManager.getCamera(), view, scene.drawn, &picture);
     }
-    state.counters["rooms"] = scene.rooms;
+    if (picture.id != 0) UnloadTexture(picture);
+    state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
     state.counters["extraGpuMiB"] = static_cast<double>(manager.extraGpuBytes()) / (1024.0 * 1024.0);
 }
 
-// Every single wheel notch of the overview, each way between each two neighbouring zooms: an
-// iteration takes one notch per frame down the wheel and up again, and counts as long as its
-// slowest frame, so that a slow notch is not hidden among fast ones.
+// Every notch of the overview's wheel as the game reaches them (0.8, 0.6 … the floor, then 0.21,
+// 0.41 … back past 1), each frame timed on its own: an iteration is one pass from zoom 1 down to the
+// floor and back, and the repetition reports the p90 and the maximum over the frames of all its
+// passes (in milliseconds), so that a slow notch is not hidden among fast ones.
 void worstNotch(benchmark::State& state, Scene scene) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
     MapManager manager;
-    loadDungeon(manager, snakeGrid(scene.width, scene.height, scene.rooms), kSeed);
+    const Geometry geometry = loadScene(manager, scene);
     CamManager cameraManager(WindowOpening::UseOpenWindow);
-    const float roomWidth = static_cast<float>(manager.maps[0].getWidth());
-    const float roomHeight = static_cast<float>(manager.maps[0].getHeight());
     manager.drawAllMaps(true);
-    cameraManager.setTarget(Vector2{roomWidth * static_cast<float>(scene.width) / 2.0f + 0.5f,
-                                    roomHeight * static_cast<float>(scene.height) / 2.0f + 0.5f});
-    cameraManager.setZoom(kWheelZooms[0]);
+    cameraManager.setTarget(middleOf(geometry));
+    cameraManager.setZoom(1.0f);
     FrameView view;
     drawFrame(&manager, cameraManager.getCamera(), view);
-    double worst = 0.0;
+    const float notch = GameOptions::mainProgram().wheelZoomFactor;
+    std::vector<double> took;
     for (auto _ : state) {
-        worst = 0.0;
-        for (int step = 1; step < 2 * kWheelZoomCount - 1; ++step) {
-            const int notch = step < kWheelZoomCount ? step : 2 * kWheelZoomCount - 2 - step;
-            cameraManager.setZoom(kWheelZooms[notch]);
-            const auto start = std::chrono::steady_clock::now();
-            drawFrame(&manager, cameraManager.getCamera(), view);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            worst = std::max(worst, took.count());
+        for (const float direction : {-1.0f, 1.0f}) {
+            bool end = false;
+            while (!end) {
+                end = wheelNotch(cameraManager, notch, direction);
+                const auto start = std::chrono::steady_clock::now();
+                drawFrame(&manager, cameraManager.getCamera(), view);
+                took.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
         }
-        state.SetIterationTime(worst);
     }
-    state.counters["rooms"] = scene.rooms;
+    std::sort(took.begin(), took.end());
+    if (!took.empty()) {
+        state.counters["p90Ms"] = took[std::min(took.size() - 1, took.size() * 9 / 10)];
+        state.counters["maxMs"] = took.back();
+    }
+    state.counters["frames"] = static_cast<double>(took.size());
+    state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
 }
 
 // Packing the atlas pages of a 400-room dungeon's pictures, which the first frame after a generation does.
@@ -188,6 +256,19 @@ void emptyFrames(benchmark::State& state) {
     for (auto _ : state) drawFrame(nullptr, cameraManager.getCamera(), view);
 }
 
+// The overview's zooms of the still and moving lines: the wheel's first notches and its floor, and
+// the zoom that fits the whole dungeon (0).
+constexpr float kStillZooms[] = {0.0f, 1.0f, 0.6f, 0.2f, 0.01f};
+// Zoom 0.2 on half units puts pixel centres on texel borders; 0.4 keeps them off.
+constexpr float kMovingZooms[] = {1.0f, 0.4f, 0.2f, 0.01f};
+
+std::string zoomName(float zoom) {
+    if (zoom == 0.0f) return "fit";
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(zoom));
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,44 +280,55 @@ int main(int argc, char** argv) {
     registerScene("normal/400", {400, 20, 20, false});
     registerScene("normal-gliding/10", {10, 5, 2, false, Motion::Glide});
     registerScene("normal-gliding/400", {400, 20, 20, false, Motion::Glide});
-    registerScene("overview/17", {17, 6, 3, true});
-    registerScene("overview/100", {100, 10, 10, true});
-    registerScene("overview/400", {400, 20, 20, true});
-    // Zoom 0.2 on half units puts pixel centres on texel borders; 0.4 keeps them off.
-    registerScene("overview-moving/100", {100, 10, 10, true, Motion::Drag, 0.2f});
-    registerScene("overview-moving-off-borders/100", {100, 10, 10, true, Motion::Drag, 0.4f});
-    registerScene("overview-moving/400", {400, 20, 20, true, Motion::Drag, 0.2f});
-    registerScene("overview-moving-whole/100", {100, 10, 10, true, Motion::Drag, 0.01f});
+    registerScene("room-picture", {10, 5, 2, false, Motion::Still, 0.0f, Drawn::RoomPicture});
+    registerScene("room-picture-gliding", {10, 5, 2, false, Motion::Glide, 0.0f, Drawn::RoomPicture});
+    registerScene("screen", {10, 5, 2, true, Motion::Still, 1.0f, Drawn::ScreenPicture});
+    std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
+                                 {"normal-400-vs-empty", "normal/400", "empty"},
+                                 {"screen-vs-empty", "screen", "empty"},
+                                 {"overview-zoom-step-mean-100-vs-screen", "overview-zoom-step/100", "screen"}};
+    std::vector<Goal> goals = {{"normal-400-vs-10", "normal/400", "normal/10"},
+                               {"normal-gliding-400-vs-10", "normal-gliding/400", "normal-gliding/10"},
+                               {"normal-400-vs-room-picture", "normal/400", "room-picture"},
+                               {"normal-gliding-400-vs-room-picture", "normal-gliding/400", "room-picture-gliding"}};
     registerScene("overview-zoom-step/100", {100, 10, 10, true, Motion::ZoomSteps, 1.0f});
-    registerScene("overview-moving/3496", {3496, 60, 60, true, Motion::Drag, 0.2f});
-    registerScene("overview-hand-drag/100", {100, 10, 10, true, Motion::HandDrag, 0.2f});
-    registerScene("overview-hand-drag/3496", {3496, 60, 60, true, Motion::HandDrag, 0.2f});
-    for (const Scene& scene : {Scene{100, 10, 10, true}, Scene{3496, 60, 60, true}}) {
-        benchmark::RegisterBenchmark(("overview-worst-notch/" + std::to_string(scene.rooms)).c_str(), worstNotch, scene)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(3);
+    const Scene sizes[] = {
+        {100, 10, 10, true}, {static_cast<int>(kRealSeed), kRealSide, kRealSide, true}, {3496, 60, 60, true}};
+    for (const Scene& size : sizes) {
+        const std::string rooms = std::to_string(size.rooms);
+        Goal still{"overview-still-" + rooms + "-vs-screen", "", "screen"};
+        Goal moving{"overview-moving-" + rooms + "-vs-screen", "", "screen"};
+        for (const float zoom : kStillZooms) {
+            const std::string name = "overview-still/" + rooms + "/" + zoomName(zoom);
+            Scene scene = size;
+            scene.zoom = zoom;
+            registerScene(name, scene);
+            still.worstOf.push_back(name);
+            figures.push_back({"overview-still-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
+        }
+        for (const float zoom : kMovingZooms) {
+            const std::string name = "overview-moving/" + rooms + "/" + zoomName(zoom);
+            Scene scene = size;
+            scene.zoom = zoom;
+            scene.motion = Motion::Drag;
+            registerScene(name, scene);
+            moving.worstOf.push_back(name);
+            figures.push_back({"overview-moving-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
+        }
+        Scene hand = size;
+        hand.zoom = 0.2f;
+        hand.motion = Motion::HandDrag;
+        registerScene("overview-hand-drag/" + rooms, hand);
+        const std::string notch = "overview-worst-notch/" + rooms;
+        benchmark::RegisterBenchmark(notch.c_str(), worstNotch, size)->Unit(benchmark::kMillisecond)->Iterations(10);
+        figures.push_back({"overview-worst-notch-p90-" + rooms + "-vs-screen", notch + ".p90Ms", "screen"});
+        goals.push_back(still);
+        goals.push_back(moving);
+        goals.push_back({"overview-hand-drag-" + rooms + "-vs-screen", "overview-hand-drag/" + rooms, "screen"});
+        goals.push_back({"overview-worst-notch-" + rooms + "-vs-screen", notch + ".maxMs", "screen"});
     }
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
-    const std::vector<Goal> figures = {{"normal-10-vs-empty", "normal/10", "empty"},
-                                       {"normal-400-vs-empty", "normal/400", "empty"},
-                                       {"overview-17-vs-empty", "overview/17", "empty"},
-                                       {"overview-400-vs-empty", "overview/400", "empty"},
-                                       {"overview-moving-whole-100-vs-empty", "overview-moving-whole/100", "empty"},
-                                       {"overview-zoom-step-mean-100-vs-empty", "overview-zoom-step/100", "empty"}};
-    const std::vector<Goal> goals = {
-        {"normal-400-vs-10", "normal/400", "normal/10"},
-        {"normal-gliding-400-vs-10", "normal-gliding/400", "normal-gliding/10"},
-        {"overview-100-vs-empty", "overview/100", "empty"},
-        {"overview-moving-100-vs-empty", "overview-moving/100", "empty"},
-        {"overview-moving-off-borders-100-vs-empty", "overview-moving-off-borders/100", "empty"},
-        {"overview-moving-400-vs-empty", "overview-moving/400", "empty"},
-        {"overview-worst-notch-100-vs-empty", "overview-worst-notch/100", "empty"},
-        {"overview-worst-notch-3496-vs-empty", "overview-worst-notch/3496", "empty"},
-        {"overview-moving-3496-vs-empty", "overview-moving/3496", "empty"},
-        {"overview-hand-drag-100-vs-empty", "overview-hand-drag/100", "empty"},
-        {"overview-hand-drag-3496-vs-empty", "overview-hand-drag/3496", "empty"}};
     const int status = runBenchmarks(argc, argv, figures, goals);
     CloseWindow();
     return status;

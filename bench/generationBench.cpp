@@ -270,26 +270,6 @@ void firstFrameFloor(benchmark::State& state, DungeonSize size) {
     state.counters["threads"] = threads;
 }
 
-// The real dungeon of the measure: seed 2020 of the shipped configuration on a 64 x 64 grid.
-constexpr unsigned kRealSeed = 2020;
-
-// The shipped configuration with both grid sides 64, written to a file of its own.
-class RealConfiguration {
-public:
-    RealConfiguration() : path((std::filesystem::temp_directory_path() / "cairnholt-bench-2020.json").string()) {
-        std::ifstream shipped("assets/mapData/maps/basicDungeon/config.json");
-        nlohmann::json config;
-        shipped >> config;
-        config["minSize"] = 64;
-        config["maxSize"] = 64;
-        std::ofstream(path) << config.dump();
-    }
-    ~RealConfiguration() { std::filesystem::remove(path); }
-    RealConfiguration(const RealConfiguration&) = delete;
-    RealConfiguration& operator=(const RealConfiguration&) = delete;
-    const std::string path;
-};
-
 // Standard output sent to /dev/null, as the measure from outside had it: every line and flush is
 // still written, to a device that takes them at once.
 class StdoutToNull {

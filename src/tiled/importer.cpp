@@ -223,13 +223,14 @@ int shownTileId(const Tileset& tileset, int tileId, const SourcePos& usedAt, std
 
 // The frames of an animated tile as the room keeps them for the game to play one day: each frame's
 // image and the cell of it, and its duration. Empty for a tile that is not animated.
-ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, const SourcePos& usedAt) {
+ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, RoomPaths& paths,
+                      const SourcePos& usedAt) {
     ordered_json frames = ordered_json::array();
     const auto tile = tileset.tiles.find(tileId);
     if (tile == tileset.tiles.end()) return frames;
     for (const AnimationFrame& frame : tile->second.frames) {
         const TileSource source = sourceOf(tileset, frame.tileId, images, usedAt);
-        frames.push_back({{"sprite", roomRelative(source.imagePath)},
+        frames.push_back({{"sprite", paths.of(source.imagePath)},
                           {"cell", {source.x, source.y, source.width, source.height}},
                           {"duration", frame.duration}});
     }
@@ -327,7 +328,7 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
     return placement;
 }
 
-std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, bool roundPositions,
+std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, RoomPaths& paths, bool roundPositions,
                                          ordered_json& animations, Warnings& warnings) {
     Rounding rounding{roundPositions};
     std::map<std::tuple<int, const Tileset*, int>, std::size_t> animatedTiles;  // index in animations
@@ -391,7 +392,7 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 const auto key = std::make_tuple(layerIndex, tileset, placement.tileId);
                 if (const auto known = animatedTiles.find(key); known != animatedTiles.end()) {
                     animations[known->second]["tiles"].push_back({column, row});
-                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, cellWhere);
+                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, paths, cellWhere);
                            !frames.empty()) {
                     animatedTiles.emplace(key, animations.size());
                     animations.push_back({{"layer", layer.name},
@@ -422,7 +423,8 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
             placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
             const Placement& placed = placements.back();
-            if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, object.where); !frames.empty()) {
+            if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, paths, object.where);
+                !frames.empty()) {
                 animations.push_back(
                     {{"object", object.id}, {"at", {placed.drawn.x, placed.drawn.y}}, {"frames", std::move(frames)}});
             }
@@ -458,11 +460,12 @@ std::string hexHash(std::uint64_t hash) {
 
 class SheetBook {
 public:
-    SheetBook(std::string directory, SourcePos where) : where(std::move(where)), directory(std::move(directory)) {}
+    SheetBook(std::string directory, SourcePos where, RoomPaths& paths)
+        : where(std::move(where)), directory(std::move(directory)), paths(paths) {}
 
     // The room's path of an existing image file used as it is.
     std::string existing(const std::string& imagePath, const Pixels& image) {
-        const std::string path = roomRelative(imagePath);
+        const std::string& path = paths.of(imagePath);
         if (existingPaths.insert(path).second) charge(image, path);
         return path;
     }
@@ -484,7 +487,7 @@ public:
         const std::string base = sanitised(stem) + "-" + hexHash(hash);
         for (int attempt = 1;; ++attempt) {
             const std::string name = base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".png";
-            const std::string path = roomRelative((fs::path(directory) / name).string());
+            const std::string path = paths.of((fs::path(directory) / name).string());
             if (takenPaths.count(path) != 0) continue;
             bool write = true;
             if (fs::exists(path)) {
@@ -519,6 +522,7 @@ private:
     std::uint64_t pixelsUsed = 0;
     std::set<std::string> existingPaths;
     std::string directory;
+    RoomPaths& paths;
     std::vector<RoomSheet> sheets;
     std::vector<Pixels> pictures;  // of each sheet, for comparing new ones
     std::map<std::uint64_t, std::vector<std::size_t>> byHash;
@@ -568,11 +572,11 @@ public:
         : map(map),
           roundPositions(roundPositions),
           warnings(warnings),
-          book(sheetsDir, map.where),
+          book(sheetsDir, map.where, paths),
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
-        std::vector<Placement> placements = collectPlacements(map, images, roundPositions, animations, warnings);
+        std::vector<Placement> placements = collectPlacements(map, images, paths, roundPositions, animations, warnings);
         std::stable_sort(placements.begin(), placements.end(),
                          [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
@@ -1042,6 +1046,7 @@ private:
     ordered_json animations = ordered_json::array();  // the animated tiles' frames, for the room
     Warnings& warnings;
     ImageStore images;
+    RoomPaths paths;
     SheetBook book;
     std::vector<RoomTile> tiles;
     std::map<const Tileset*, std::vector<int>> variantGroups;
@@ -1080,11 +1085,24 @@ void checkAgainstTheGame(const std::string& text, const SourcePos& where) {
 
 }  // namespace
 
-std::string roomRelative(const std::string& path) {
-    const fs::path absolute = fs::absolute(path).lexically_normal();
-    const fs::path relative = absolute.lexically_relative(fs::current_path());
+namespace {
+
+std::string relativeTo(const fs::path& path, const fs::path& workingDirectory) {
+    const fs::path absolute = (path.is_absolute() ? path : workingDirectory / path).lexically_normal();
+    const fs::path relative = absolute.lexically_relative(workingDirectory);
     if (relative.empty()) return absolute.string();
     return relative.string();
+}
+
+}  // namespace
+
+std::string roomRelative(const std::string& path) { return relativeTo(path, fs::current_path()); }
+
+RoomPaths::RoomPaths() : workingDirectory(fs::current_path()) {}
+
+const std::string& RoomPaths::of(const std::string& path) {
+    if (const auto found = known.find(path); found != known.end()) return found->second;
+    return known.emplace(path, relativeTo(path, workingDirectory)).first->second;
 }
 
 ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnings& warnings, bool roundPositions) {

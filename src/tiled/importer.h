@@ -2,7 +2,9 @@
 // sheets it needs. Everything is built in memory first, so a refused map writes nothing.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,5 +53,17 @@ bool isImportedSheet(const std::string& path);
 
 // A path as the room files name it: relative to the working directory where that is shorter.
 std::string roomRelative(const std::string& path);
+
+// roomRelative for many paths against the working directory as it was when this was made, each
+// distinct path resolved once (an import names the same few sheets for every tile).
+class RoomPaths {
+public:
+    RoomPaths();
+    const std::string& of(const std::string& path);
+
+private:
+    std::filesystem::path workingDirectory;
+    std::unordered_map<std::string, std::string> known;
+};
 
 }  // namespace tiled

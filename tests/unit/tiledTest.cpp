@@ -266,6 +266,25 @@ TEST(TiledTint, TheTintWeightedByItsAlphaMultipliesTheTileAndLeavesItsAlpha) {
     }
 }
 
+// The room's paths are resolved once per distinct path: each answer must still be that path's own,
+// in any order of asking, and the same as roomRelative's.
+TEST(TiledRoomPaths, EachPathGetsItsOwnRoomPathAsRoomRelativeGivesIt) {
+    const fs::path here = fs::current_path();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"sheets/stone.png", "sheets/stone.png"},
+        {"./sheets/../stone.png", "stone.png"},
+        {(here / "deep/a/../b.png").string(), "deep/b.png"},
+        {"../beside.png", (fs::path("..") / "beside.png").string()},
+    };
+    tiled::RoomPaths paths;
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first resolved
+        for (const auto& [path, expected] : cases) {
+            EXPECT_EQ(paths.of(path), expected) << path << ", pass " << pass;
+            EXPECT_EQ(tiled::roomRelative(path), expected) << path;
+        }
+    }
+}
+
 TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     TempDir dir;
     tiled::Warnings warnings;
