@@ -343,8 +343,17 @@ std::string shown(float value) {
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     return text;
 }
-std::string shown(Vector2 v) { return "(" + shown(v.x) + ", " + shown(v.y) + ")"; }
-std::string shown(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+// Appended piece by piece: GCC 12 warns falsely of overlapping copies in `"(" + std::string&&`.
+std::string shownPair(const std::string& x, const std::string& y) {
+    std::string text = "(";
+    text += x;
+    text += ", ";
+    text += y;
+    text += ")";
+    return text;
+}
+std::string shown(Vector2 v) { return shownPair(shown(v.x), shown(v.y)); }
+std::string shown(int x, int y) { return shownPair(std::to_string(x), std::to_string(y)); }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool sameBits(Vector2 a, Vector2 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }

@@ -10,7 +10,16 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_NO_STDIO
+// GCC 12 warns, in optimised builds, of stb_image's reading context as maybe uninitialised where
+// its buffer is refilled: a false alarm in code that is not ours (a memory read never refills).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <stb_image.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #ifndef STBI_THREAD_LOCAL
 #error "the sheet decoder needs stb_image's failure reason kept per thread"
