@@ -263,12 +263,18 @@ TEST_F(TiledExtension, KeepsEveryShippedRoomsPicturesThroughASaveWithoutAnEdit) 
     for (const std::string& room : rooms) rewritten += readText(room) != readText(saved + "/" + room);
     EXPECT_GT(rewritten, 0) << "the saves write the rooms as shipped, so they show nothing here";
 
+    // A saved room names its sheets from the copy's data root, as the game reads them there: each
+    // is drawn from its own data root.
     const RoomOrigin origin{DungeonSeed{5}, 3, 2};
     SheetStore sheets;
+    SheetStore savedSheets;
     for (const std::string& room : rooms) {
         SCOPED_TRACE(room);
         const RoomPicture before = drawRoomPicture(room, sheets, origin);
-        const RoomPicture after = drawRoomPicture(saved + "/" + room, sheets, origin);
+        const RoomPicture after = [&] {
+            const InFolder inCopy(saved);
+            return drawRoomPicture(room, savedSheets, origin);
+        }();
         ASSERT_TRUE(before.loaded && after.loaded);
         EXPECT_EQ(differingPixels(before.image.image, after.image.image), 0u);
     }
