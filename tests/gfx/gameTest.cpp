@@ -438,17 +438,25 @@ TEST_F(GameNavigation, TheSameSeedGivesTheSameDungeonAndAnotherSeedAnother) {
     EXPECT_NE(first.dungeonManager.describe(), other.dungeonManager.describe());
 }
 
-TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
-    GameOptions options = testOptions(fixture->configPath);
-    options.seed = DungeonSeed{77};
-    Game game(options);
-    // Onto a neighbouring room through the start room's first door.
+namespace {
+
+// Moves the cursor onto a neighbouring room through the start room's first door.
+void stepThroughTheFirstDoor(Game& game) {
     const MatrixCase& start = game.dungeonManager.matrix[game.cursorX][game.cursorY];
     const InputFrame steps[] = {keys(false, true, false, false), keys(false, false, false, true),
                                 keys(true, false, false, false), keys(false, false, true, false)};
     std::size_t door = 0;
     while (!start.exits[kSides[door]]) ++door;
     frame(game, steps[door]);
+}
+
+}  // namespace
+
+TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
+    GameOptions options = testOptions(fixture->configPath);
+    options.seed = DungeonSeed{77};
+    Game game(options);
+    stepThroughTheFirstDoor(game);
     const int x = game.cursorX;
     const int y = game.cursorY;
     ASSERT_NE(game.roomIndex, game.dungeonManager.startIndex);
@@ -487,12 +495,7 @@ TEST_F(GameNavigation, RebuildKeepsTheCellAcrossAFailedRebuild) {
     GameOptions options = testOptions(fixture->configPath);
     options.seed = DungeonSeed{77};
     Game game(options);
-    const MatrixCase& start = game.dungeonManager.matrix[game.cursorX][game.cursorY];
-    const InputFrame steps[] = {keys(false, true, false, false), keys(false, false, false, true),
-                                keys(true, false, false, false), keys(false, false, true, false)};
-    std::size_t door = 0;
-    while (!start.exits[kSides[door]]) ++door;
-    frame(game, steps[door]);
+    stepThroughTheFirstDoor(game);
     const int x = game.cursorX;
     const int y = game.cursorY;
     ASSERT_NE(game.roomIndex, game.dungeonManager.startIndex);
