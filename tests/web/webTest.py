@@ -53,9 +53,9 @@ SERVER_SCRIPT = os.path.join(REPO_ROOT, "web", "serve.py")
 def servePages(pagesDir, recordingsDir):
     """The pages served as scripts/web --serve serves them (web/serve.py), on a free port, with the
     recordings of the tests beside the main game's page."""
-    spec = importlib.util.spec_from_file_location("serve", SERVER_SCRIPT)
-    serve = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(serve)
+    found = importlib.util.spec_from_file_location("serve", SERVER_SCRIPT)
+    serve = importlib.util.module_from_spec(found)
+    found.loader.exec_module(serve)
 
     class Handler(serve.PageHandler):
         def translate_path(self, path):
