@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/pixels.h"
 #include "tiled/tiledMap.h"
 
 namespace tiled {
 
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;  // width x height x 4, top row first
-
-    Pixels() = default;
-    Pixels(int width, int height)
-        : width(width), height(height), rgba(static_cast<std::size_t>(width) * height * 4, 0) {}
-    std::uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
-    const std::uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
-    bool operator==(const Pixels&) const = default;
-};
+using ::Pixels;
 
 // The decoded image of a regular file within the game's budgets for one sheet (bytes and pixels),
 // and within `pixelsLeft` where given (lowered by the decode); nullopt when it cannot be read, holds
