@@ -1,6 +1,9 @@
 #include "tilemap/imageDecode.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <string>
 
 // One private copy of stb_image: static functions only (nothing meets raylib's copy at link time),
 // only the formats the sheets come in, from memory only, with the failure reason kept per thread.
@@ -59,4 +62,27 @@ Image decodeImage(std::string_view extension, const unsigned char* bytes, std::s
 std::string decodeFailure() {
     const char* reason = stbi_failure_reason();
     return reason == nullptr ? "" : reason;
+}
+
+Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size) {
+    Image image{};
+    if (decodesImageFormat(extension)) {
+        image = decodeImage(extension, bytes, size);
+    } else if (bytes != nullptr && size > 0 && size <= INT_MAX) {
+        // QOI and DDS go to raylib's decoders of them, which keep no state between calls.
+        const std::string dotted(extension);
+        image = LoadImageFromMemory(dotted.c_str(), bytes, static_cast<int>(size));
+    }
+    Pixels pixels;
+    if (image.data != nullptr && image.width >= 1 && image.height >= 1) {
+        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        // A compressed image cannot be narrowed to pixels: it holds none this program can show.
+        if (image.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
+            pixels = Pixels(image.width, image.height);
+            const auto* data = static_cast<const std::uint8_t*>(image.data);
+            std::copy(data, data + pixels.rgba.size(), pixels.rgba.begin());
+        }
+    }
+    UnloadImage(image);
+    return pixels;
 }

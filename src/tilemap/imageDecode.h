@@ -10,6 +10,8 @@
 
 #include <raylib.h>
 
+#include "core/pixels.h"
+
 // Whether decodeImage decodes files of this extension (with its dot, in raylib's spellings): PNG, BMP
 // and GIF, ".png" or ".PNG" and so on.
 bool decodesImageFormat(std::string_view extension);
@@ -23,3 +25,8 @@ Image decodeImage(std::string_view extension, const unsigned char* bytes, std::s
 // Why the latest decodeImage on the calling thread gave an empty image, in stb_image's words ("" when
 // it decoded, or gave no reason): each thread sees its own, whatever the others decode meanwhile.
 std::string decodeFailure();
+
+// The image in the bytes of a sheet file of any format the game reads (by its extension, with its
+// dot: PNG, BMP, GIF, QOI, DDS), as straight-alpha RGBA pixels; empty where the bytes do not decode
+// to uncompressed pixels. Safe on any number of threads at once.
+Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size);
