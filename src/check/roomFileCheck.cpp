@@ -222,7 +222,7 @@ struct RoomShape {
 // Tiles with no layer show nothing unless a whole-sheet layer of a tile above or to their left
 // reaches over them; a whole-sheet layer must not reach beyond the room either. Coverage is
 // counted on the room's own cells only, so a huge sheet costs no more than a small one.
-void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, SheetProbe& sheets,
+void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, SharedSheetProbe& sheets,
                 const SourceDocument& source, Findings& findings) {
     const int width = room.width;
     const int height = room.height;
@@ -236,7 +236,7 @@ void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& roo
         for (const Tile& tile : row) {
             for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                 if (!tile.rawFlags[layer]) continue;
-                const SheetSize& size = sheets.probe(tile.sprites[layer]);
+                const SheetSize size = sheets.probe(tile.sprites[layer]);
                 if (!size.readable) continue;
                 const long long columns = (size.width + room.tileWidth - 1) / room.tileWidth;
                 const long long rowsCovered = (size.height + room.tileHeight - 1) / room.tileHeight;
@@ -451,10 +451,21 @@ bool looksLikeRoomFile(const json& document) {
                                     (document.contains("size") && document.contains("defaultTexture")));
 }
 
+SheetSize SharedSheetProbe::probe(const std::string& path) {
+    const std::lock_guard lock(mutex);
+    return sheets.probe(path);
+}
+
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
+    SharedSheetProbe alone(sheets);
+    return checkRoomFile(path, alone);
+}
+
+RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    const SourceDocument source = readRoomDocument(path);
+    bool plain = false;
+    const SourceDocument source = readRoomDocument(path, &plain);
     if (source.tooLong) {
         // The game refuses the room unread: an error of the file itself.
         addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);
@@ -475,7 +486,8 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     std::vector<std::vector<Tile>> rows;
     EntryNotes notes;
     try {
-        if (document.is_object()) {
+        // A plain room has no unknown key and no fraction to look for.
+        if (document.is_object() && !plain) {
             checkKeys(source, findings);
             checkFractions(source, findings);
         }
