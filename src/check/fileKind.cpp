@@ -124,6 +124,19 @@ SourceDocument readRoomDocument(const std::string& path, bool* plain) {
     std::string text;
     if (std::optional<SourceDocument> unread = readText(path, mapFile::kMaxRoomFileBytes, "a room file", text))
         return std::move(*unread);
+    return roomDocumentOfText(path, std::move(text), plain);
+}
+
+SourceDocument roomDocumentOfText(const std::string& path, std::string text, bool* plain) {
+    if (plain != nullptr) *plain = false;
+    if (text.size() > mapFile::kMaxRoomFileBytes) {
+        SourceDocument document;
+        document.path = path;
+        document.openProblem = "is " + std::to_string(text.size()) + " bytes long, more than the " +
+                               std::to_string(mapFile::kMaxRoomFileBytes) + " bytes a room file may hold";
+        document.tooLong = true;
+        return document;
+    }
     // A plain room, as the tools write it, has no place to note; its places are mostly known from
     // its scan, and the rest are read only where a finding needs them.
     PlainRoomText scanned;

@@ -27,3 +27,5 @@ SourceDocument readDataDocument(const std::string& path, std::size_t maxBytes, s
 // numbers and nothing to note.
 SourceDocument readRoomDocument(const std::string& path, bool* plain = nullptr);
 SourceDocument readConfigurationDocument(const std::string& path);
+// A room file's text, not yet written at `path`, read as readRoomDocument reads the file.
+SourceDocument roomDocumentOfText(const std::string& path, std::string text, bool* plain = nullptr);

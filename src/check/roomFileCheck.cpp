@@ -461,11 +461,12 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     return checkRoomFile(path, alone);
 }
 
-RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets) {
+namespace {
+
+RoomFileReport checkRoomDocument(const SourceDocument& source, bool plain, SharedSheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    bool plain = false;
-    const SourceDocument source = readRoomDocument(path, &plain);
+    const std::string& path = source.path;
     if (source.tooLong) {
         // The game refuses the room unread: an error of the file itself.
         addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);
@@ -559,4 +560,19 @@ RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets) 
     checkHoles(rows, room, sheets, source, findings);
     report.sheets = listSheets(rows, room, source);
     return report;
+}
+
+}  // namespace
+
+RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets) {
+    bool plain = false;
+    const SourceDocument source = readRoomDocument(path, &plain);
+    return checkRoomDocument(source, plain, sheets);
+}
+
+RoomFileReport checkRoomText(const std::string& path, std::string text, SheetProbe& sheets) {
+    bool plain = false;
+    const SourceDocument source = roomDocumentOfText(path, std::move(text), &plain);
+    SharedSheetProbe alone(sheets);
+    return checkRoomDocument(source, plain, alone);
 }

@@ -53,6 +53,8 @@ private:
 // reports their faults once for all its rooms.
 RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets);
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets);
+// The same of a room's text before it is written at `path`.
+RoomFileReport checkRoomText(const std::string& path, std::string text, SheetProbe& sheets);
 
 // Whether a document looks like a room file rather than a configuration.
 bool looksLikeRoomFile(const nlohmann::json& document);
