@@ -1,8 +1,10 @@
 // Generation of dungeons of 10, 100 and 400 rooms of the shipped art. The goal: Shift+R on a real
 // dungeon (seed 2020 on a 64 x 64 grid) up to and including its first frame, against the floor of
 // reading, parsing and decoding its distinct files on as many threads as the game uses, writing its
-// console lines and drawing one empty frame. Beside it, as a ratio: a generation of 400 planned
-// rooms to its first frame against reading, parsing and decoding on threads and one upload.
+// console lines and drawing one empty frame. Beside it, as ratios: the same against that floor with
+// the room files parsed by the fastest packaged parser (simdjson, where the bench is built with
+// it), and a generation of 400 planned rooms to its first frame against reading, parsing and
+// decoding on threads and one upload.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,6 +26,9 @@
 #include <benchmark/benchmark.h>
 #include <raylib.h>
 #include <nlohmann/json.hpp>
+#ifdef CAIRNHOLT_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "benchSupport.h"
 #include "core/random.h"
@@ -221,19 +227,40 @@ void generationToFirstFrame(benchmark::State& state, DungeonSize size) {
     state.counters["rooms"] = size.rooms;
 }
 
+// The JSON parser a floor reads the room files with.
+enum class JsonParser {
+    Game,     // nlohmann/json, as the game
+    Fastest,  // simdjson, the fastest Debian packages
+};
+
+// Reads and parses a JSON file with `parser`.
+void readAndParse(const std::string& path, [[maybe_unused]] JsonParser parser) {
+#ifdef CAIRNHOLT_BENCH_SIMDJSON
+    if (parser == JsonParser::Fastest) {
+        // One parser per thread and file: its buffers are the library's to size.
+        simdjson::dom::parser fast;
+        simdjson::dom::element document;
+        if (fast.load(path).get(document) != simdjson::SUCCESS) std::abort();
+        benchmark::DoNotOptimize(document);
+        return;
+    }
+#endif
+    std::ifstream stream(path);
+    nlohmann::json document;
+    stream >> document;
+    benchmark::DoNotOptimize(document);
+}
+
 // Reads and parses every room file and decodes every sheet among `files` once, spread over
-// `threads` threads, with the libraries the game uses.
-void readParseAndDecode(const std::vector<std::string>& files, unsigned threads) {
+// `threads` threads, with the libraries the game uses (the JSON files with `parser`).
+void readParseAndDecode(const std::vector<std::string>& files, unsigned threads, JsonParser parser = JsonParser::Game) {
     std::vector<std::thread> workers;
     for (unsigned worker = 0; worker < threads; ++worker) {
-        workers.emplace_back([&files, worker, threads] {
+        workers.emplace_back([&files, worker, threads, parser] {
             for (std::size_t file = worker; file < files.size(); file += threads) {
                 const std::string& path = files[file];
                 if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) {
-                    std::ifstream stream(path);
-                    nlohmann::json document;
-                    stream >> document;
-                    benchmark::DoNotOptimize(document);
+                    readAndParse(path, parser);
                 } else {
                     Image image = LoadImage(path.c_str());
                     benchmark::DoNotOptimize(image.data);
@@ -312,8 +339,9 @@ void generationToFirstFrame2020(benchmark::State& state) {
 }
 
 // Its floor: reading, parsing and decoding the same distinct files on as many threads as the game
-// uses, writing the same console lines with the same flushes, and one empty frame.
-void firstFrameFloor2020(benchmark::State& state) {
+// uses, writing the same console lines with the same flushes, and one empty frame; the JSON files
+// parsed with `parser`.
+void firstFrameFloor2020(benchmark::State& state, JsonParser parser) {
     const RealConfiguration config;
     std::vector<std::string> files;
     std::vector<std::string> lines;
@@ -332,7 +360,7 @@ void firstFrameFloor2020(benchmark::State& state) {
     const unsigned threads = MapManager::readAheadThreads() + 1;
     const StdoutToNull quiet;
     for (auto _ : state) {
-        readParseAndDecode(files, threads);
+        readParseAndDecode(files, threads, parser);
         for (const std::string& line : lines) std::cout << line << std::endl;
         BeginDrawing();
         ClearBackground(BLACK);
@@ -381,8 +409,18 @@ int main(int argc, char** argv) {
     figures.push_back({"generation-to-first-frame-400-vs-floor", "generationToFirstFrame/400", "firstFrameFloor/400"});
     benchmark::RegisterBenchmark("generationToFirstFrame/2020", generationToFirstFrame2020)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("firstFrameFloor/2020", firstFrameFloor2020)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("firstFrameFloor/2020", firstFrameFloor2020, JsonParser::Game)
+        ->Unit(benchmark::kMillisecond);
     goals.push_back({"generation-to-first-frame-2020-vs-floor", "generationToFirstFrame/2020", "firstFrameFloor/2020"});
+#ifdef CAIRNHOLT_BENCH_SIMDJSON
+    benchmark::RegisterBenchmark("firstFrameFastestFloor/2020", firstFrameFloor2020, JsonParser::Fastest)
+        ->Unit(benchmark::kMillisecond);
+    figures.push_back(
+        {"generation-to-first-frame-2020-vs-fastest", "generationToFirstFrame/2020", "firstFrameFastestFloor/2020"});
+#else
+    std::cerr << "bench: generation-to-first-frame-2020-vs-fastest skipped: built without simdjson "
+                 "(Debian: libsimdjson-dev)\n";
+#endif
     // Loading every room on its own parses every room's file: compared with that floor.
     benchmark::RegisterBenchmark("generationFloor/100", generationFloor, kSizes[1], false)
         ->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <raylib.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "core/sourceDocument.h"
 #include "core/version.h"
 #include "core/wording.h"
+#include "core/workCrew.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 
@@ -591,6 +593,16 @@ Options parseOptions(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+unsigned checkerThreads() {
+    constexpr long long kMostForTests = 64;
+    if (const char* wanted = std::getenv("CAIRNHOLT_CHECK_THREADS"); wanted != nullptr) {
+        const std::optional<long long> count = wholeNumber(wanted);
+        if (count && *count >= 0 && *count <= kMostForTests) return static_cast<unsigned>(*count);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : cores - 1;
+}
+
 void printReport(const ConfigReport& report, std::ostream& out, ReportStyle style) {
     const Palette paint{style.colour};
     out << paint(ColorTerm::Blue) << "[CHECK] " << printable(report.path);
@@ -697,8 +709,9 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     // The JSON document is written as it goes, so that a long sample is never held whole.
     if (options.asJson) out << "{\n  \"configurations\": [";
     bool roomListed = false;
+    WorkCrew crew(checkerThreads());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const ConfigReport& report = checked.emplace_back(checkConfiguration(paths[i]));
+        const ConfigReport& report = checked.emplace_back(checkConfiguration(paths[i], crew));
         // For the picture of one room, only what concerns that room.
         std::optional<ConfigReport> cut;
         std::optional<RoomInQuestion> room;

@@ -14,6 +14,11 @@ struct ReportStyle {
     bool colour = false;  // ANSI colours, only on a terminal and never with NO_COLOR
 };
 
+// The threads besides the calling one on which the checker reads and checks room files: one fewer
+// than the machine's cores. CAIRNHOLT_CHECK_THREADS (a whole number, 0 for the calling thread
+// alone) sets it for tests, which compare the output of several counts; it is no user setting.
+unsigned checkerThreads();
+
 // The coverage table, one line per finding in the form compilers print (file:line:column: error:
 // message) and a summary line.
 void printReport(const ConfigReport& report, std::ostream& out, ReportStyle style = {});

@@ -22,6 +22,7 @@
 #include "core/jsonRead.h"
 #include "core/sourceDocument.h"
 #include "core/wording.h"
+#include "core/workCrew.h"
 #include "dungeon/doors.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
@@ -649,7 +650,7 @@ void checkPixelSizes(ConfigReport& report, const RoomFiles& rooms) {
 }
 
 void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const std::vector<RoomUse>& uses,
-                    bool withFallback) {
+                    bool withFallback, WorkCrew& crew) {
     RoomFiles rooms;
     std::unordered_set<std::string> ordered;
     for (const RoomUse& use : uses) {
@@ -657,10 +658,16 @@ void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const st
     }
     if (withFallback && ordered.insert(kErrorRoomPath).second) rooms.order.push_back(kErrorRoomPath);
     SheetProbe sheets;
-    for (const std::string& path : rooms.order) {
-        RoomFileReport room = checkRoomFile(path, sheets);
+    // Each file on its own, on the crew; their findings then in the order the files are listed.
+    std::vector<RoomFileReport> checked(rooms.order.size());
+    {
+        SharedSheetProbe shared(sheets);
+        crew.parallelFor(checked.size(), [&](std::size_t i) { checked[i] = checkRoomFile(rooms.order[i], shared); });
+    }
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        RoomFileReport& room = checked[i];
         report.findings.insert(report.findings.end(), room.findings.begin(), room.findings.end());
-        rooms.reports.emplace(path, std::move(room));
+        rooms.reports.emplace(rooms.order[i], std::move(room));
     }
     std::array<std::array<bool, kMaskCount>, kRoomKindCount> loads{};
     for (const RoomUse& use : uses) loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
@@ -734,6 +741,11 @@ bool isRoomDocument(const json& document) {
 }
 
 ConfigReport checkConfiguration(const std::string& path) {
+    WorkCrew callerOnly(0);
+    return checkConfiguration(path, callerOnly);
+}
+
+ConfigReport checkConfiguration(const std::string& path, WorkCrew& crew) {
     ConfigReport report;
     report.path = path;
     report.filesRead.push_back(path);
@@ -778,9 +790,9 @@ ConfigReport checkConfiguration(const std::string& path) {
     if (report.mode == RoomSource::Tables) {
         const std::vector<RoomUse> uses = readTables(source, report);
         const bool fallsBack = checkTableCoverage(source, report, uses);
-        checkRoomFiles(source, report, uses, fallsBack);
+        checkRoomFiles(source, report, uses, fallsBack, crew);
     } else {
-        checkRoomFiles(source, report, catalogueUses(report), false);
+        checkRoomFiles(source, report, catalogueUses(report), false, crew);
     }
     return report;
 }

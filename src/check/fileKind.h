@@ -22,6 +22,10 @@ std::optional<std::string> readRegularFile(const std::string& path, std::string&
 // Reads a regular file of at most maxBytes (the programs' budget for such a file, `holder` naming
 // it: "a room file") as a SourceDocument: nothing else is opened.
 SourceDocument readDataDocument(const std::string& path, std::size_t maxBytes, std::string_view holder);
-// readDataDocument with the budgets of a room file and of a configuration.
-SourceDocument readRoomDocument(const std::string& path);
+// readDataDocument with the budgets of a room file and of a configuration. A room in the plain
+// form the tools write (see tilemap/plainRoomText.h) sets `plain`: it has only known keys, whole
+// numbers and nothing to note.
+SourceDocument readRoomDocument(const std::string& path, bool* plain = nullptr);
 SourceDocument readConfigurationDocument(const std::string& path);
+// A room file's text, not yet written at `path`, read as readRoomDocument reads the file.
+SourceDocument roomDocumentOfText(const std::string& path, std::string text, bool* plain = nullptr);

@@ -21,6 +21,8 @@ using nlohmann::json;
 namespace {
 
 const JsonPath kRows = JsonPath("/rows");
+const JsonPath kSize = JsonPath("/size");
+const JsonPath kDefaultTexture = JsonPath("/defaultTexture");
 
 JsonPath entryPath(std::size_t row, std::size_t position) { return kRows / row / position; }
 
@@ -182,7 +184,8 @@ struct GapSpread {
 // What the rows builder sees of the entries' own tiles, besides the tiles themselves.
 struct EntryNotes {
     std::vector<GapSpread> spreads;  // in the order of the rows and entries
-    std::set<const json*> placed;    // entries the loader reads; the others lie past the width
+    // Entries the loader reads, the others lying past the width; sorted once the rows are read.
+    std::vector<const json*> placed;
     Places rawBeyondLayers;
     Places exitOutOfRange;
     std::array<Places, kSideCount> doorsOffEdge;  // by side
@@ -222,7 +225,7 @@ struct RoomShape {
 // Tiles with no layer show nothing unless a whole-sheet layer of a tile above or to their left
 // reaches over them; a whole-sheet layer must not reach beyond the room either. Coverage is
 // counted on the room's own cells only, so a huge sheet costs no more than a small one.
-void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, SheetProbe& sheets,
+void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& room, SharedSheetProbe& sheets,
                 const SourceDocument& source, Findings& findings) {
     const int width = room.width;
     const int height = room.height;
@@ -236,7 +239,7 @@ void checkHoles(const std::vector<std::vector<Tile>>& rows, const RoomShape& roo
         for (const Tile& tile : row) {
             for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                 if (!tile.rawFlags[layer]) continue;
-                const SheetSize& size = sheets.probe(tile.sprites[layer]);
+                const SheetSize size = sheets.probe(tile.sprites[layer]);
                 if (!size.readable) continue;
                 const long long columns = (size.width + room.tileWidth - 1) / room.tileWidth;
                 const long long rowsCovered = (size.height + room.tileHeight - 1) / room.tileHeight;
@@ -306,13 +309,18 @@ void checkRows(const std::vector<std::vector<Tile>>& rows, const RoomShape& room
     }
     Places beyondWidth;
     Places sharedColumns;
+    std::vector<char> taken;    // by column within the width
+    std::set<int> takenBeyond;  // past it
     for (const std::vector<Tile>& row : rows) {
-        std::set<int> columns;
+        taken.assign(static_cast<std::size_t>(std::max(room.width, 0)), 0);
+        takenBeyond.clear();
         for (const Tile& tile : row) {
             if (tile.column >= room.width)
                 beyondWidth.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
-            if (!columns.insert(tile.column).second)
-                sharedColumns.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
+            const bool within = tile.column >= 0 && tile.column < room.width;
+            const bool again = within ? std::exchange(taken[static_cast<std::size_t>(tile.column)], 1) != 0
+                                      : !takenBeyond.insert(tile.column).second;
+            if (again) sharedColumns.add(tile.row, tile.column, tilePath(source.value, tile.row, tile.column));
         }
     }
     if (!beyondWidth.empty()) {
@@ -391,7 +399,7 @@ void checkIgnoredEntries(const SourceDocument& source, const EntryNotes& notes, 
     for (const json& row : jsonRead::member(source.value, "rows")) {
         int position = 0;
         for (const json& entry : row) {
-            if (notes.placed.count(&entry) == 0)
+            if (!std::binary_search(notes.placed.begin(), notes.placed.end(), &entry))
                 ignored.add(rowNumber, position,
                             entryPath(static_cast<std::size_t>(rowNumber), static_cast<std::size_t>(position)));
             ++position;
@@ -414,13 +422,14 @@ std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, con
         for (const Tile& tile : row) {
             for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                 const std::string& sheet = tile.sprites[layer];
-                const auto [found, isNew] = position.emplace(sheet, sheets.size());
-                if (isNew) {
+                auto found = position.find(sheet);
+                if (found == position.end()) {
+                    found = position.emplace(sheet, sheets.size()).first;
                     const JsonPath entry = tilePath(source.value, tile.row, tile.column);
                     const bool ownLayer = entry.parent_pointer().parent_pointer() == kRows &&
                                           sheet != jsonRead::member(source.value, "defaultTexture").get<std::string>();
-                    const SourcePlace place = ownLayer ? source.valueAt(entry / "sprites" / layer)
-                                                       : source.valueAt(JsonPath("/defaultTexture"));
+                    const SourcePlace place =
+                        ownLayer ? source.valueAt(entry / "sprites" / layer) : source.valueAt(kDefaultTexture);
                     sheets.push_back(SheetUse{sheet, 0, room.tileWidth, room.tileHeight, place});
                 }
                 ++sheets[found->second].layers;
@@ -451,10 +460,22 @@ bool looksLikeRoomFile(const json& document) {
                                     (document.contains("size") && document.contains("defaultTexture")));
 }
 
+SheetSize SharedSheetProbe::probe(const std::string& path) {
+    const std::lock_guard lock(mutex);
+    return sheets.probe(path);
+}
+
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
+    SharedSheetProbe alone(sheets);
+    return checkRoomFile(path, alone);
+}
+
+namespace {
+
+RoomFileReport checkRoomDocument(const SourceDocument& source, bool plain, SharedSheetProbe& sheets) {
     RoomFileReport report;
     Findings& findings = report.findings;
-    const SourceDocument source = readRoomDocument(path);
+    const std::string& path = source.path;
     if (source.tooLong) {
         // The game refuses the room unread: an error of the file itself.
         addError(findings, path, "room file cannot be loaded: it " + *source.openProblem);
@@ -475,7 +496,8 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     std::vector<std::vector<Tile>> rows;
     EntryNotes notes;
     try {
-        if (document.is_object()) {
+        // A plain room has no unknown key and no fraction to look for.
+        if (document.is_object() && !plain) {
             checkKeys(source, findings);
             checkFractions(source, findings);
         }
@@ -483,7 +505,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
         report.hasPixelSize = true;
         report.pixelWidth = room.width * room.tileWidth;
         report.pixelHeight = room.height * room.tileHeight;
-        report.sizePlace = source.valueAt(JsonPath("/size"));
+        report.sizePlace = source.valueAt(kSize);
         mapFile::readRows(
             document, room.width,
             [&](const json& entry, bool isDefault, int column, int row) {
@@ -504,7 +526,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
                     notes.spreads.back().lastColumn = tile.column;
                 }
                 if (!isDefault) {
-                    notes.placed.insert(&entry);
+                    notes.placed.push_back(&entry);
                     if (properties.rawLayer && *properties.rawLayer >= tile.sprites.size()) {
                         notes.rawBeyondLayers.add(row, tile.column,
                                                   pathOfEntry(document, row, &entry) / "properties" / "loadRawImage");
@@ -522,6 +544,7 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
             },
             rows);
         report.loaded = true;
+        std::sort(notes.placed.begin(), notes.placed.end());
     } catch (const DataFault& fault) {
         const auto [at, message] = mapFile::wordFault(fault, document);
         source.add(findings, Severity::Error, at, "room file cannot be loaded: " + message);
@@ -547,4 +570,19 @@ RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets) {
     checkHoles(rows, room, sheets, source, findings);
     report.sheets = listSheets(rows, room, source);
     return report;
+}
+
+}  // namespace
+
+RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets) {
+    bool plain = false;
+    const SourceDocument source = readRoomDocument(path, &plain);
+    return checkRoomDocument(source, plain, sheets);
+}
+
+RoomFileReport checkRoomText(const std::string& path, std::string text, SheetProbe& sheets) {
+    bool plain = false;
+    const SourceDocument source = roomDocumentOfText(path, std::move(text), &plain);
+    SharedSheetProbe alone(sheets);
+    return checkRoomDocument(source, plain, alone);
 }

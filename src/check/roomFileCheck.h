@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,24 @@ struct RoomFileReport {
     Findings findings;                    // about the file itself
 };
 
+// A probe that the checks of several rooms share on several threads: each sheet is still read
+// once, whichever room asks first, and every room gets the same size for it.
+class SharedSheetProbe {
+public:
+    explicit SharedSheetProbe(SheetProbe& sheets) : sheets(sheets) {}
+    SheetSize probe(const std::string& path);
+
+private:
+    SheetProbe& sheets;
+    std::mutex mutex;
+};
+
 // Sheets are only listed here and read for the extent of whole-sheet layers; the configuration
 // reports their faults once for all its rooms.
+RoomFileReport checkRoomFile(const std::string& path, SharedSheetProbe& sheets);
 RoomFileReport checkRoomFile(const std::string& path, SheetProbe& sheets);
+// The same of a room's text before it is written at `path`.
+RoomFileReport checkRoomText(const std::string& path, std::string text, SheetProbe& sheets);
 
 // Whether a document looks like a room file rather than a configuration.
 bool looksLikeRoomFile(const nlohmann::json& document);

@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "check/roomFileCheck.h"
 #include "check/sheetProbe.h"
 #include "core/dataPaths.h"
+#include "core/fileWrite.h"
 #include "core/folders.h"
 #include "core/jsonRead.h"
 #include "core/printable.h"
@@ -382,57 +378,21 @@ std::string dataPath(const std::string& path) {
     return relative.string();
 }
 
-// Writes all of `text` and closes the descriptor; the errno of the first failure, or 0.
-int writeAll(int descriptor, const std::string& text) {
-    int reason = 0;
-    for (std::size_t done = 0; reason == 0 && done < text.size();) {
-        const ssize_t step = ::write(descriptor, text.data() + done, text.size() - done);
-        if (step < 0 && errno != EINTR) reason = errno;
-        if (step > 0) done += static_cast<std::size_t>(step);
-    }
-    if (::close(descriptor) != 0 && reason == 0) reason = errno;
-    return reason;
-}
-
 std::string alreadyThere(const std::string& path) {
     return path + " already exists: give another path, or --force to replace it";
 }
 
-// Writes the room beside `path` into a temporary file of its own, checks that the game loads it, and
-// only then puts it at `path`: renamed over a file there with `replace`, else linked where no file
-// is (never over one). The problem with the system's reason, or "".
+// Checks that the game loads the room, then writes it at `path` whole or not at all: over a file
+// there with `replace`, else only where no file is (never over one). The problem, or "".
 std::string writeRoomFile(const std::string& path, const std::string& text, bool replace) {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return "cannot write " + path + ": " + systemReason(errno);
-    // mkstemp makes the file for its owner alone; a room is as readable as any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int reason = ::fchmod(descriptor, 0666 & ~mask) != 0 ? errno : 0;
-    const int written = writeAll(descriptor, text);
-    if (reason == 0) reason = written;
-    const auto fail = [&](const std::string& problem) {
-        ::unlink(temporary.c_str());
-        return problem;
-    };
-    if (reason != 0) return fail("cannot write " + path + ": " + systemReason(reason));
     SheetProbe sheets;
-    const RoomFileReport checked = checkRoomFile(temporary, sheets);
-    if (!checked.loaded) return fail("the room would not load, so it is not written: " + firstError(checked));
-    if (replace) {
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
-            return fail("cannot write " + path + ": " + systemReason(errno));
-        return "";
-    }
-    if (::link(temporary.c_str(), path.c_str()) == 0) return fail("");
-    if (errno == EEXIST) return fail(alreadyThere(path));
-    // A file system without hard links: created exclusively all the same.
-    ::unlink(temporary.c_str());
-    const int target = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (target < 0) return errno == EEXIST ? alreadyThere(path) : "cannot write " + path + ": " + systemReason(errno);
-    if (const int failed = writeAll(target, text); failed != 0) {
-        ::unlink(path.c_str());
-        return "cannot write " + path + ": " + systemReason(failed);
+    const RoomFileReport checked = checkRoomText(path, text, sheets);
+    if (!checked.loaded) return "the room would not load, so it is not written: " + firstError(checked);
+    const fileWrite::Output room{path, text, fileWrite::AtLink::Replace,
+                                 replace ? fileWrite::IfThere::Replace : fileWrite::IfThere::Keep};
+    if (const std::optional<fileWrite::Failure> failure = fileWrite::writeFiles({room})) {
+        if (failure->error == EEXIST && !replace) return alreadyThere(path);
+        return "cannot write " + path + ": " + failure->reason;
     }
     return "";
 }

@@ -71,7 +71,10 @@ std::optional<Problem> problem(const std::string& path) {
 std::optional<Problem> readAll(const std::string& path, std::string& text, std::size_t maxBytes,
                                std::string_view holder) {
     text.clear();
-    if (std::optional<Problem> found = problem(path)) return found;
+    // Look before opening, as problem() does, then open once.
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return systemProblem(errno);
+    if (std::optional<Problem> kind = kindProblem(status)) return kind;
     const OpenFile file(path);
     std::size_t size = 0;
     if (std::optional<Problem> found = file.problem(size)) return found;

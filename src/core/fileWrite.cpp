@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -84,7 +85,19 @@ std::string kindProblem(mode_t mode) {
 struct Pending {
     fs::path target;
     std::string temporary;
+    IfThere ifThere = IfThere::Replace;
 };
+
+// Puts the temporary file in its target's place; the errno of the failure, or 0.
+int putInPlace(const Pending& file) {
+    if (file.ifThere == IfThere::Replace) return rename(file.temporary.c_str(), file.target.c_str()) == 0 ? 0 : errno;
+    if (renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot rename without replacing: a link, made only where no file is.
+    if (link(file.temporary.c_str(), file.target.c_str()) != 0) return errno;
+    unlink(file.temporary.c_str());
+    return 0;
+}
 
 void removeAll(const std::vector<Pending>& pending, std::size_t from) {
     for (std::size_t i = from; i < pending.size(); ++i) unlink(pending[i].temporary.c_str());
@@ -103,15 +116,18 @@ std::optional<Failure> writeTemporary(const Output& output, std::vector<Pending>
     std::string name = (folderOf(target) / (temporaryPrefix(target) + std::to_string(getpid()) + ".XXXXXX")).string();
     // mkostemp creates the file with O_EXCL: a link or file planted under the name makes it pick another.
     const int descriptor = mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor < 0) return Failure{output.path, std::strerror(errno)};
+    if (descriptor < 0) {
+        const int reason = errno;
+        return Failure{output.path, std::strerror(reason), reason};
+    }
     int reason = fchmod(descriptor, mode) != 0 ? errno : 0;
     const int written = writeAndClose(descriptor, output.content);
     if (reason == 0) reason = written;
     if (reason != 0) {
         unlink(name.c_str());
-        return Failure{output.path, std::strerror(reason)};
+        return Failure{output.path, std::strerror(reason), reason};
     }
-    pending.push_back(Pending{target, name});
+    pending.push_back(Pending{target, name, output.ifThere});
     return std::nullopt;
 }
 
@@ -140,17 +156,16 @@ std::optional<Failure> writeFiles(const std::vector<Output>& outputs) {
         }
     }
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (rename(pending[i].temporary.c_str(), pending[i].target.c_str()) != 0) {
-            const int reason = errno;
+        if (const int reason = putInPlace(pending[i]); reason != 0) {
             removeAll(pending, i);
-            return Failure{outputs[i].path, std::strerror(reason)};
+            return Failure{outputs[i].path, std::strerror(reason), reason};
         }
     }
     return std::nullopt;
 }
 
-std::optional<Failure> writeFile(const std::string& path, const std::string& content, AtLink atLink) {
-    return writeFiles({Output{path, content, atLink}});
+std::optional<Failure> writeFile(const std::string& path, const std::string& content, AtLink atLink, IfThere ifThere) {
+    return writeFiles({Output{path, content, atLink, ifThere}});
 }
 
 void reportOversizedWrites() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -14,16 +14,25 @@ enum class AtLink {
     Follow,   // the file the link leads to is replaced, and the link kept
 };
 
+// What to do where a file is already at the path.
+enum class IfThere {
+    Replace,  // renamed over it
+    Keep,     // left alone: the write fails with EEXIST, even where the file appears while writing
+};
+
 struct Output {
     std::string path;
     std::string content;
     AtLink atLink = AtLink::Replace;
+    IfThere ifThere = IfThere::Replace;
 };
 
-// Why a file was not written: the path as given and the reason ("No space left on device").
+// Why a file was not written: the path as given, the reason ("No space left on device") and its
+// errno (0 for a target no file can take, see targetProblem).
 struct Failure {
     std::string path;
     std::string reason;
+    int error = 0;
 };
 
 // Why nothing may be written at `path` whatever its folder allows: an empty name, a folder, a
@@ -38,7 +47,8 @@ std::string targetProblem(const std::string& path);
 // process's file size limit fails as "File too large" where SIGXFSZ is ignored (see
 // reportOversizedWrites).
 std::optional<Failure> writeFiles(const std::vector<Output>& outputs);
-std::optional<Failure> writeFile(const std::string& path, const std::string& content, AtLink atLink = AtLink::Replace);
+std::optional<Failure> writeFile(const std::string& path, const std::string& content, AtLink atLink = AtLink::Replace,
+                                 IfThere ifThere = IfThere::Replace);
 
 // Makes a write past the file size limit (ulimit -f) fail with EFBIG, reported as any failed write,
 // instead of ending the program with SIGXFSZ. Each program that writes files calls it at its start.

@@ -217,12 +217,36 @@ SourceDocument SourceDocument::fromText(const std::string& path, std::string tex
     return document;
 }
 
+SourceDocument SourceDocument::fromParsed(const std::string& path, std::string text, json value, KnownOffsets known) {
+    SourceDocument document;
+    document.path = path;
+    document.lines = LineIndex(text);
+    document.value = std::move(value);
+    document.known = std::move(known);
+    document.unplacedText = std::move(text);
+    document.placesRead = false;
+    return document;
+}
+
+void SourceDocument::readPlaces() const {
+    if (placesRead) return;
+    root = fromText(path, std::move(unplacedText)).root;
+    unplacedText = std::string();
+    placesRead = true;
+}
+
+const SourceNode& SourceDocument::rootNode() const {
+    readPlaces();
+    return root;
+}
+
 SourcePlace SourceDocument::placeOf(std::size_t offset) const {
     const TextPlace place = lines.place(offset);
     return SourcePlace{place.line, place.column};
 }
 
 const SourceNode* SourceDocument::follow(const JsonPath& at, bool& reached) const {
+    readPlaces();
     const SourceNode* node = &root;
     reached = true;
     JsonPath rest = at;
@@ -257,6 +281,9 @@ const SourceNode* SourceDocument::follow(const JsonPath& at, bool& reached) cons
 
 SourcePlace SourceDocument::valueAt(const JsonPath& at) const {
     if (!parsed()) return {};
+    if (known) {
+        if (const std::optional<std::size_t> offset = known(at)) return placeOf(*offset);
+    }
     bool reached = false;
     return placeOf(follow(at, reached)->offset);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ public:
     // Like the programs, reads one JSON value from the start of `text` and nothing after it (what
     // follows is a note); `path` only names the file in findings.
     static SourceDocument fromText(const std::string& path, std::string text);
+    // Where a faster reader of the text knows a value to start: its offset, or nothing.
+    using KnownOffsets = std::function<std::optional<std::size_t>(const JsonPath&)>;
+    // A document that another reader has parsed into `value` and found free of what fromText notes
+    // (a key written twice, text after the value). The places `known` gives are taken from it; the
+    // first place asked for that it does not know reads the text once more, as fromText does, for
+    // all of them. A document is read on one thread at a time.
+    static SourceDocument fromParsed(const std::string& path, std::string text, nlohmann::json value,
+                                     KnownOffsets known);
 
     std::string path;
     std::optional<std::string> openProblem;  // "does not exist", "is a FIFO", ...
@@ -53,13 +62,18 @@ public:
              bool onKey = false) const;
 
     SourcePlace placeOf(std::size_t offset) const;
-    const SourceNode& rootNode() const { return root; }
+    const SourceNode& rootNode() const;
 
 private:
     const SourceNode* follow(const JsonPath& at, bool& reached) const;
+    // Reads the places of every value, where fromParsed left them to be read when needed.
+    void readPlaces() const;
 
-    SourceNode root;
+    mutable SourceNode root;
     LineIndex lines;
+    KnownOffsets known;
+    mutable std::string unplacedText;  // the text, until its places are read
+    mutable bool placesRead = true;
 };
 
 // Where the values of a parsed document stand, found from the values themselves: for a reader that

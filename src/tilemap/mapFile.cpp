@@ -16,6 +16,11 @@ namespace {
 
 using JsonPath = json::json_pointer;
 
+// Where a tile entry's members stand within it, made once: every tile is read through them.
+const JsonPath kTileAt("/tile");
+const JsonPath kSpritesAt("/sprites");
+const JsonPath kPropertiesAt("/properties");
+
 // How a number the loader reads fails: absent, of another type, or too large for its type.
 DataFaultKind numberFaultKind(const json& value) {
     if (value.is_null()) return DataFaultKind::Missing;
@@ -116,7 +121,7 @@ TileProperties readProperties(const json& entry) {
     if (!entry.is_object()) return properties;
     const auto values = entry.find("properties");
     if (values == entry.end()) return properties;
-    const JsonPath at = JsonPath("/properties");
+    const JsonPath& at = kPropertiesAt;
     // find on anything but an object finds nothing, as contains does.
     if (const auto exit = values->find("exit"); exit != values->end()) {
         properties.exit = readNumber(*exit, at / "exit", INT_MIN, INT_MAX,
@@ -134,7 +139,7 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
                           TileProperties* written) {
     TileFields tile;
     if (column < 0) {
-        const JsonPath at = JsonPath("/tile");
+        const JsonPath& at = kTileAt;
         column = readNumber(memberOf(entry, "tile"), at, 0, kMaxMapSide - 1,
                             [](const json& read) { return jsonRead::toInt(read, "\"tile\""); });
         if (column < 0 || column >= kMaxMapSide) {
@@ -150,7 +155,7 @@ TileFields readTileFields(const json& entry, bool isDefault, int column, int row
     if (isDefault) {
         tile.layerCount = 1;
     } else {
-        const JsonPath at = JsonPath("/sprites");
+        const JsonPath& at = kSpritesAt;
         const json& sprites = memberOf(entry, "sprites");
         if (sprites.is_array() && sprites.size() > static_cast<std::size_t>(kMaxTileLayers)) {
             throw DataFault(DataFaultKind::TooMany, at,

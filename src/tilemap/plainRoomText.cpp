@@ -9,7 +9,13 @@ constexpr int kMaxDigits = 10;
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
+    explicit Scanner(std::string_view text) : begin(text.data()), at(text.data()), end(text.data() + text.size()) {}
+
+    // Where the next value starts.
+    std::uint32_t offset() {
+        skipSpace();
+        return static_cast<std::uint32_t>(at - begin);
+    }
 
     void skipSpace() {
         while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
@@ -88,6 +94,7 @@ public:
     bool atByteOrderMark() const { return at != end && static_cast<unsigned char>(*at) == 0xEF; }
 
 private:
+    const char* begin;
     const char* at;
     const char* end;
 };
@@ -111,6 +118,7 @@ private:
 bool scanEntry(Scanner& scan, PlainRoomText& room) {
     PlainRoomText::Entry entry;
     entry.firstSprite = static_cast<std::uint32_t>(room.sprites.size());
+    entry.offset = scan.offset();
     SeenKeys keys;
     const bool read = scan.object([&](std::string_view key) {
         if (key == "tile") return keys.first(0) && scan.number(entry.tile);
@@ -153,9 +161,18 @@ bool scanPlainRoomText(std::string_view text, PlainRoomText& room) {
     if (scan.atByteOrderMark()) return false;
     SeenKeys keys;
     const bool read = scan.object([&](std::string_view key) {
-        if (key == "size") return keys.first(0) && scan.pair(room.size);
-        if (key == "sizeTile") return keys.first(1) && scan.pair(room.sizeTile);
-        if (key == "defaultTexture") return keys.first(2) && scan.string(room.defaultTexture);
+        if (key == "size") {
+            room.sizeOffset = scan.offset();
+            return keys.first(0) && scan.pair(room.size);
+        }
+        if (key == "sizeTile") {
+            room.sizeTileOffset = scan.offset();
+            return keys.first(1) && scan.pair(room.sizeTile);
+        }
+        if (key == "defaultTexture") {
+            room.defaultTextureOffset = scan.offset();
+            return keys.first(2) && scan.string(room.defaultTexture);
+        }
         if (key == "rows") {
             return keys.first(3) && scan.array([&] {
                 room.rowStarts.push_back(static_cast<std::uint32_t>(room.entries.size()));

@@ -27,12 +27,17 @@ struct PlainRoomText {
         bool hasRawLayer = false;
         std::int64_t exit = 0;
         std::int64_t rawLayer = 0;  // "loadRawImage"
+        std::uint32_t offset = 0;   // of its opening brace in the text
     };
     std::vector<Entry> entries;
     // rowStarts[r] is the first entry of row r; one more closes the last row.
     std::vector<std::uint32_t> rowStarts;
     // Views into the scanned text.
     std::vector<std::string_view> sprites;
+    // Where the header's values start in the text, for tools that name places.
+    std::uint32_t sizeOffset = 0;
+    std::uint32_t sizeTileOffset = 0;
+    std::uint32_t defaultTextureOffset = 0;
 };
 
 // Scans `text` into `room` when it is a plain room file (see above); false otherwise, `room` then

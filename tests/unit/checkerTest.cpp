@@ -926,6 +926,50 @@ TEST(RoomDataChecker, ExitStatusIsTheWorstOfTheConfigurationsChecked) {
         << listFindings(room);
 }
 
+// The room files are checked on threads: the report is the same byte for byte whatever their
+// number, and a fault still stands at its file's line.
+TEST(RoomDataChecker, ReportsTheSameWhateverTheNumberOfThreads) {
+    TablesFixture data;
+    data.dir.write("rooms/broken.json", "{\n  \"size\": [3, 3],\n  \"sizeTile\": [16 16]\n}\n");
+    data.entry(1, 5)["path"] = data.dir.path("rooms/broken.json");
+    data.entry(1, 7)["path"] = data.dir.path("rooms/absent.json");
+    data.room(2, 3)["colour"] = "red";
+    data.room(0, 9)["rows"][1] = json::array({{{"tile", 0}, {"sprites", {data.dir.path("sheets/flor.png")}}}});
+    data.room(1, 12)["rows"][2] = json::array({{{"tile", 1}, {"sprites", json::array()}}});
+    decorate(data, 0);
+    const std::string config = data.write();
+    struct Run {
+        std::string text;
+        std::string json;
+        int status = -1;
+    };
+    const auto runWith = [&](const char* threads) {
+        setenv("CAIRNHOLT_CHECK_THREADS", threads, 1);
+        Run run;
+        std::ostringstream text;
+        std::ostringstream asJson;
+        run.status = runChecker({config}, text, text);
+        runChecker({"--format", "json", config}, asJson, asJson);
+        unsetenv("CAIRNHOLT_CHECK_THREADS");
+        run.text = text.str();
+        run.json = asJson.str();
+        return run;
+    };
+    const Run alone = runWith("0");
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.text.find("broken.json:3:19: error: room file is not JSON"), std::string::npos) << alone.text;
+    for (const char* needle : {"absent.json\" does not exist", "unknown key \"colour\"", "flor.png\" cannot be read",
+                               "no layer and no whole-sheet layer covers them"}) {
+        EXPECT_NE(alone.text.find(needle), std::string::npos) << needle << "\n" << alone.text;
+    }
+    for (const char* threads : {"1", "8"}) {
+        const Run run = runWith(threads);
+        EXPECT_EQ(run.status, alone.status) << threads;
+        EXPECT_EQ(run.text, alone.text) << threads << " threads";
+        EXPECT_EQ(run.json, alone.json) << threads << " threads";
+    }
+}
+
 TEST(RoomDataChecker, PrintsTheCoverageOneLinePerFindingAndASummary) {
     TablesFixture data;
     data.config["middleRooms"].erase(5);  // mask 6
@@ -980,6 +1024,58 @@ TEST(CheckerSourceMap, PlacesEveryValueAndKeyAtItsLineAndColumn) {
     ASSERT_EQ(document.notes.size(), 1u);
     EXPECT_EQ(document.notes[0].line, 5);
     EXPECT_EQ(keyPath(JsonPath("/middleRooms/90/rarety")), "\"middleRooms\"[90].rarety");
+}
+
+// A room in the plain form the tools write is read without a tree of places: the places its scan
+// knows, and those it leaves to a second reading, are the ones the full reading gives.
+TEST(CheckerSourceMap, PlacesAPlainRoomAsTheFullReadingDoes) {
+    TempDir dir;
+    const std::string text =
+        "{\n"
+        "  \"size\": [3, 2], \"sizeTile\": [16, 16],\n"
+        "  \"defaultTexture\": \"floor.png\",\n"
+        "  \"rows\": [\n"
+        "    [ {\"tile\": 0, \"sprites\": [\"a.png\", \"b.png\"]},\n"
+        "      {\"tile\": 2, \"sprites\": [], \"properties\": {\"exit\": 7}} ],\n"
+        "    [\n"
+        "      {\"sprites\": [\"c.png\"], \"tile\": 1} ]\n"
+        "  ]\n"
+        "}\n";
+    const std::string path = dir.write("plain.json", text);
+    bool plain = false;
+    const SourceDocument quick = readRoomDocument(path, &plain);
+    ASSERT_TRUE(plain);
+    const SourceDocument full = SourceDocument::fromText(path, text);
+    ASSERT_EQ(quick.value, full.value);
+    EXPECT_TRUE(quick.notes.empty());
+    const char* const pointers[] = {"",
+                                    "/size",
+                                    "/sizeTile/1",
+                                    "/defaultTexture",
+                                    "/rows",
+                                    "/rows/1",
+                                    "/rows/0/1",
+                                    "/rows/0/0/sprites/1",
+                                    "/rows/1/0/sprites/0",
+                                    "/rows/0/1/properties/exit",
+                                    "/rows/0/0/sprites/2",  // past the end: the nearest enclosing value
+                                    "/rows/2/0",
+                                    "/rows/01/0",
+                                    "/rows/0/5/sprites/0"};
+    for (const char* pointer : pointers) {
+        const JsonPath at(pointer);
+        EXPECT_EQ(quick.valueAt(at).line, full.valueAt(at).line) << pointer;
+        EXPECT_EQ(quick.valueAt(at).column, full.valueAt(at).column) << pointer;
+        EXPECT_EQ(quick.keyAt(at).column, full.keyAt(at).column) << pointer;
+    }
+    // Anything the scan does not take is read in full, with its notes.
+    const std::string noted = dir.write("noted.json", text + "trailing");
+    const std::string unknownKey = dir.write("unknown.json", "{\"size\": [3, 2], \"colour\": 1}");
+    for (const std::string& other : {noted, unknownKey}) {
+        readRoomDocument(other, &plain);
+        EXPECT_FALSE(plain) << other;
+    }
+    EXPECT_EQ(readRoomDocument(noted).notes.size(), 1u);
 }
 
 TEST(CheckerSourceMap, ReadsOneValueLikeTheProgramsAndPlacesWhatIsWrong) {

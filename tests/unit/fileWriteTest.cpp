@@ -125,3 +125,22 @@ TEST(FileWrite, KnowsAFileReadByAnyOfItsNames) {
     // An input that does not exist was not read: naming it is no reason to refuse.
     EXPECT_EQ(fileWrite::sameFileAs(dir.path("room.json"), inputs), std::nullopt);
 }
+
+TEST(FileWrite, KeepsWhateverIsAlreadyAtAPathItMayNotReplace) {
+    TempDir dir;
+    const std::string there = dir.write("there.json", "old");
+    const std::string link = dir.path("link.json");
+    fs::create_symlink(dir.path("nowhere.json"), link);
+    const std::string free = dir.path("free.json");
+    for (const std::string& taken : {there, link}) {
+        const std::optional<fileWrite::Failure> failure =
+            fileWrite::writeFile(taken, "new", fileWrite::AtLink::Replace, fileWrite::IfThere::Keep);
+        ASSERT_TRUE(failure.has_value()) << taken;
+        EXPECT_EQ(failure->error, EEXIST) << taken;
+    }
+    EXPECT_EQ(readText(there), "old");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fileWrite::writeFile(free, "new", fileWrite::AtLink::Replace, fileWrite::IfThere::Keep).has_value());
+    EXPECT_EQ(readText(free), "new");
+    EXPECT_EQ(namesIn(dir.path("")), (std::vector<std::string>{"free.json", "link.json", "there.json"}));
+}
