@@ -1,8 +1,10 @@
 #include "tilemap/imageDecode.h"
 
-#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 // One private copy of stb_image: static functions only (nothing meets raylib's copy at link time),
@@ -28,61 +30,182 @@
 #error "the sheet decoder needs stb_image's failure reason kept per thread"
 #endif
 
-bool decodesImageFormat(std::string_view extension) {
-    for (const std::string_view known : {".png", ".PNG", ".bmp", ".BMP", ".gif", ".GIF"})
-        if (extension == known) return true;
-    return false;
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           bytes[3];
 }
 
-Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size) {
-    Image image{};
-    stbi__g_failure_reason = nullptr;
-    if (!decodesImageFormat(extension) || bytes == nullptr || size == 0 || size > INT_MAX) return image;
+std::uint32_t littleEndian32(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[3]} << 24) | (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[1]} << 8) |
+           bytes[0];
+}
+
+bool isOneOf(std::string_view extension, std::string_view lower, std::string_view upper) {
+    return extension == lower || extension == upper;
+}
+
+// --- PNG, BMP, GIF ---
+
+// stb_image expands every channel layout to four the way raylib's ImageFormat does: grey to
+// (g, g, g, 255), grey and alpha to (g, g, g, a), RGB with alpha 255; 16-bit samples keep their
+// high byte.
+Pixels decodeWithStb(const unsigned char* bytes, std::size_t size) {
+    if (size > INT_MAX) return {};
+    int width = 0;
+    int height = 0;
     int channels = 0;
-    image.data = stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height, &channels, 0);
-    if (image.data == nullptr) return Image{};
-    image.mipmaps = 1;
-    switch (channels) {
-        case 1:
-            image.format = PIXELFORMAT_UNCOMPRESSED_GRAYSCALE;
-            break;
-        case 2:
-            image.format = PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA;
-            break;
-        case 3:
-            image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8;
-            break;
-        default:
-            image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
-            break;
+    stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+    if (data == nullptr) return {};
+    Pixels pixels;
+    if (width >= 1 && height >= 1) {
+        pixels = Pixels(width, height);
+        std::memcpy(pixels.rgba.data(), data, pixels.rgba.size());
     }
-    return image;
+    stbi_image_free(data);
+    return pixels;
+}
+
+// --- QOI ---
+
+// The Quite OK Image format (qoiformat.org): a 14-byte header, chunks, an end of seven zeros and a
+// one. As raylib's decoder does, chunks that end early leave the remaining pixels the last colour.
+constexpr std::size_t kQoiHeaderBytes = 14;
+constexpr std::size_t kQoiEndBytes = 8;
+constexpr std::uint64_t kQoiMaxPixels = 400000000;  // the reference decoder's limit
+
+Pixels decodeQoi(const unsigned char* bytes, std::size_t size) {
+    if (size < kQoiHeaderBytes + kQoiEndBytes || std::memcmp(bytes, "qoif", 4) != 0) return {};
+    const std::uint32_t width = bigEndian32(bytes + 4);
+    const std::uint32_t height = bigEndian32(bytes + 8);
+    const int channels = bytes[12];
+    const int colourSpace = bytes[13];
+    if (width == 0 || height == 0 || (channels != 3 && channels != 4) || colourSpace > 1 ||
+        height >= kQoiMaxPixels / width)
+        return {};
+    Pixels pixels(static_cast<int>(width), static_cast<int>(height));
+    std::uint8_t seen[64][4] = {};
+    std::uint8_t colour[4] = {0, 0, 0, 255};
+    const std::size_t chunksEnd = size - kQoiEndBytes;  // every chunk's bytes end before the end marker
+    std::size_t at = kQoiHeaderBytes;
+    int run = 0;
+    for (std::size_t pixel = 0; pixel < pixels.rgba.size(); pixel += 4) {
+        if (run > 0) {
+            --run;
+        } else if (at < chunksEnd) {
+            const int op = bytes[at++];
+            if (op == 0xfe || op == 0xff) {  // RGB, RGBA
+                for (int channel = 0; channel < (op == 0xff ? 4 : 3); ++channel) colour[channel] = bytes[at++];
+            } else if ((op & 0xc0) == 0x00) {  // an index into the colours seen
+                std::memcpy(colour, seen[op], 4);
+            } else if ((op & 0xc0) == 0x40) {  // a small difference
+                colour[0] = static_cast<std::uint8_t>(colour[0] + ((op >> 4) & 3) - 2);
+                colour[1] = static_cast<std::uint8_t>(colour[1] + ((op >> 2) & 3) - 2);
+                colour[2] = static_cast<std::uint8_t>(colour[2] + (op & 3) - 2);
+            } else if ((op & 0xc0) == 0x80) {  // luma: green's difference and red's and blue's from it
+                const int next = bytes[at++];
+                const int green = (op & 0x3f) - 32;
+                colour[0] = static_cast<std::uint8_t>(colour[0] + green - 8 + ((next >> 4) & 0x0f));
+                colour[1] = static_cast<std::uint8_t>(colour[1] + green);
+                colour[2] = static_cast<std::uint8_t>(colour[2] + green - 8 + (next & 0x0f));
+            } else {  // a run of the colour, its first pixel this one
+                run = op & 0x3f;
+            }
+            const int hash = (colour[0] * 3 + colour[1] * 5 + colour[2] * 7 + colour[3] * 11) % 64;
+            std::memcpy(seen[hash], colour, 4);
+        }
+        std::memcpy(pixels.rgba.data() + pixel, colour, 4);
+        if (channels == 3) pixels.rgba[pixel + 3] = 255;
+    }
+    return pixels;
+}
+
+// --- DDS ---
+
+// DirectDraw Surface: "DDS ", a 124-byte header, the first surface's pixels. Uncompressed surfaces
+// of 16, 24 or 32 bits a pixel decode by their channel masks (raylib's loader, which ignored the
+// masks, gave standard 24-bit files red for blue); DXT blocks are for the GPU and give nothing.
+constexpr std::size_t kDdsDataAt = 4 + 124;
+constexpr std::uint32_t kDdsHasAlpha = 0x1;
+constexpr std::uint32_t kDdsUncompressed = 0x40;
+
+// A channel of `bits` bits widened to 8 as raylib's ImageFormat widens it, through a float in 0 … 1.
+// A mask with gaps gives values past `bits`: they count as the largest.
+std::uint8_t widened(std::uint32_t value, int bits) {
+    const std::uint64_t largest = (std::uint64_t{1} << bits) - 1;
+    if (value >= largest) return 255;
+    if (bits == 8) return static_cast<std::uint8_t>(value);
+    return static_cast<std::uint8_t>(static_cast<float>(value) * (1.0f / static_cast<float>(largest)) * 255.0f);
+}
+
+struct DdsChannel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+};
+
+DdsChannel ddsChannel(std::uint32_t mask) {
+    DdsChannel channel{mask, 0, 0};
+    if (mask != 0) {
+        channel.shift = std::countr_zero(mask);
+        channel.bits = std::popcount(mask);
+    }
+    return channel;
+}
+
+std::uint8_t ddsSample(std::uint32_t word, const DdsChannel& channel, std::uint8_t absent) {
+    if (channel.bits == 0) return absent;
+    return widened((word & channel.mask) >> channel.shift, channel.bits);
+}
+
+Pixels decodeDds(const unsigned char* bytes, std::size_t size) {
+    if (size < kDdsDataAt || std::memcmp(bytes, "DDS ", 4) != 0) return {};
+    const std::uint32_t height = littleEndian32(bytes + 12);
+    const std::uint32_t width = littleEndian32(bytes + 16);
+    const std::uint32_t formatFlags = littleEndian32(bytes + 80);
+    const std::uint32_t bitsPerPixel = littleEndian32(bytes + 88);
+    if ((formatFlags & kDdsUncompressed) == 0 || (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32))
+        return {};
+    const std::size_t pixelBytes = bitsPerPixel / 8;
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX ||
+        std::uint64_t{width} * height > (size - kDdsDataAt) / pixelBytes)
+        return {};
+    const DdsChannel red = ddsChannel(littleEndian32(bytes + 92));
+    const DdsChannel green = ddsChannel(littleEndian32(bytes + 96));
+    const DdsChannel blue = ddsChannel(littleEndian32(bytes + 100));
+    const DdsChannel alpha = ddsChannel((formatFlags & kDdsHasAlpha) != 0 ? littleEndian32(bytes + 104) : 0);
+    Pixels pixels(static_cast<int>(width), static_cast<int>(height));
+    const unsigned char* from = bytes + kDdsDataAt;
+    for (std::size_t pixel = 0; pixel < pixels.rgba.size(); pixel += 4, from += pixelBytes) {
+        std::uint32_t word = 0;
+        for (std::size_t byte = 0; byte < pixelBytes; ++byte) word |= std::uint32_t{from[byte]} << (8 * byte);
+        std::uint8_t* to = pixels.rgba.data() + pixel;
+        to[0] = ddsSample(word, red, 0);
+        to[1] = ddsSample(word, green, 0);
+        to[2] = ddsSample(word, blue, 0);
+        to[3] = ddsSample(word, alpha, 255);
+    }
+    return pixels;
+}
+
+}  // namespace
+
+bool decodesImageFormat(std::string_view extension) {
+    return isOneOf(extension, ".png", ".PNG") || isOneOf(extension, ".bmp", ".BMP") ||
+           isOneOf(extension, ".gif", ".GIF");
+}
+
+Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size) {
+    stbi__g_failure_reason = nullptr;
+    if (bytes == nullptr || size == 0) return {};
+    if (decodesImageFormat(extension)) return decodeWithStb(bytes, size);
+    if (isOneOf(extension, ".qoi", ".QOI")) return decodeQoi(bytes, size);
+    if (isOneOf(extension, ".dds", ".DDS")) return decodeDds(bytes, size);
+    return {};
 }
 
 std::string decodeFailure() {
     const char* reason = stbi_failure_reason();
     return reason == nullptr ? "" : reason;
-}
-
-Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size) {
-    Image image{};
-    if (decodesImageFormat(extension)) {
-        image = decodeImage(extension, bytes, size);
-    } else if (bytes != nullptr && size > 0 && size <= INT_MAX) {
-        // QOI and DDS go to raylib's decoders of them, which keep no state between calls.
-        const std::string dotted(extension);
-        image = LoadImageFromMemory(dotted.c_str(), bytes, static_cast<int>(size));
-    }
-    Pixels pixels;
-    if (image.data != nullptr && image.width >= 1 && image.height >= 1) {
-        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        // A compressed image cannot be narrowed to pixels: it holds none this program can show.
-        if (image.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
-            pixels = Pixels(image.width, image.height);
-            const auto* data = static_cast<const std::uint8_t*>(image.data);
-            std::copy(data, data + pixels.rgba.size(), pixels.rgba.begin());
-        }
-    }
-    UnloadImage(image);
-    return pixels;
 }

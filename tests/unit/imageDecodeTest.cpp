@@ -1,10 +1,13 @@
-// The sheets' own decoder against raylib's, which it replaces on the reading threads: every sheet
-// must give the same image as before, refusals and fallbacks included.
+// The sheets' own decoder against raylib's, which it replaces: every sheet must give the pixels
+// raylib's LoadImageFromMemory and ImageFormat gave, refusals included, but where raylib's DDS
+// loader was plainly wrong (channel masks ignored, bytes read past the file's end).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,20 +20,21 @@
 
 namespace {
 
+void put32(std::string& out, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
 // A 24-bit BMP of width x height, rows bottom up, padded to four bytes.
 std::string bmp(int width, int height) {
     const int rowBytes = (width * 3 + 3) / 4 * 4;
     std::string out(54, '\0');
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-    };
     out[0] = 'B';
     out[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(54 + rowBytes * height));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
+    put32(out, 2, static_cast<std::uint32_t>(54 + rowBytes * height));
+    put32(out, 10, 54);
+    put32(out, 14, 40);
+    put32(out, 18, static_cast<std::uint32_t>(width));
+    put32(out, 22, static_cast<std::uint32_t>(height));
     out[26] = 1;
     out[28] = 24;
     for (int y = 0; y < height; ++y)
@@ -44,6 +48,106 @@ const std::string kGif(
     ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
     35);
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A picture whose QOI encoding uses every chunk: runs, small and luma differences, colours seen
+// before, full RGB and RGBA.
+std::string qoi(int channels, Pixels* source = nullptr) {
+    const int width = 19;
+    const int height = 7;
+    Image image = GenImageColor(width, height, BLANK);
+    auto* pixels = static_cast<unsigned char*>(image.data);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = pixels + (y * width + x) * 4;
+            const int band = x / 4;  // a run, small steps, big steps, a repeat, noise
+            const int step = band == 0   ? 0
+                             : band == 1 ? x
+                             : band == 2 ? x * 9
+                             : band == 3 ? (x % 2) * 40
+                                         : x * 97 + y * 31;
+            p[0] = static_cast<unsigned char>(20 + step + y * 3);
+            p[1] = static_cast<unsigned char>(200 - step);
+            p[2] = static_cast<unsigned char>(90 + step * 2);
+            p[3] = static_cast<unsigned char>(band == 4 ? 255 - x * 7 : 255);
+        }
+    }
+    if (source != nullptr) {
+        *source = Pixels(width, height);
+        std::memcpy(source->rgba.data(), image.data, source->rgba.size());
+    }
+    if (channels == 3) ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8);
+    // raylib encodes QOI to files only.
+    const TempDir folder;
+    const std::string path = folder.path("sheet.qoi");
+    EXPECT_TRUE(ExportImage(image, path.c_str()));
+    UnloadImage(image);
+    return readFile(path);
+}
+
+// A DDS of width x height with an uncompressed surface of the given pixel format (flags, bits, the
+// red, green, blue and alpha masks) and `mipmaps` levels, its bytes counted up from 11.
+struct DdsFormat {
+    std::uint32_t flags, bits, red, green, blue, alpha;
+};
+
+std::string dds(int width, int height, const DdsFormat& format, int mipmaps = 0, std::uint32_t fourcc = 0,
+                std::uint32_t linearSize = 0) {
+    std::string out(128, '\0');
+    std::memcpy(out.data(), "DDS ", 4);
+    put32(out, 4, 124);
+    put32(out, 12, static_cast<std::uint32_t>(height));
+    put32(out, 16, static_cast<std::uint32_t>(width));
+    put32(out, 20, linearSize);
+    put32(out, 28, static_cast<std::uint32_t>(mipmaps));
+    put32(out, 76, 32);
+    put32(out, 80, format.flags);
+    put32(out, 84, fourcc);
+    put32(out, 88, format.bits);
+    put32(out, 92, format.red);
+    put32(out, 96, format.green);
+    put32(out, 100, format.blue);
+    put32(out, 104, format.alpha);
+    std::size_t bytes = fourcc != 0 ? linearSize : static_cast<std::size_t>(width) * height * format.bits / 8;
+    if (mipmaps > 1) bytes += bytes / 3;  // what raylib's loader copies for the smaller levels
+    for (std::size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>((11 + i * 37) & 0xff));
+    return out;
+}
+
+constexpr DdsFormat kR5G6B5{0x40, 16, 0xf800, 0x07e0, 0x001f, 0};
+constexpr DdsFormat kA1R5G5B5{0x41, 16, 0x7c00, 0x03e0, 0x001f, 0x8000};
+constexpr DdsFormat kA4R4G4B4{0x41, 16, 0x0f00, 0x00f0, 0x000f, 0xf000};
+constexpr DdsFormat kA8R8G8B8{0x41, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+constexpr DdsFormat kR8G8B8{0x40, 24, 0x00ff0000, 0x0000ff00, 0x000000ff, 0};
+constexpr DdsFormat kDxt{0x04, 0, 0, 0, 0, 0};
+
+const unsigned char* bytesOf(const std::string& bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+
+// What raylib gives for the bytes, as RGBA pixels: empty where it decodes nothing or only blocks
+// for the GPU.
+Pixels raylibPixels(const std::string& name, const std::string& bytes) {
+    const std::string extension = std::filesystem::path(name).extension().string();
+    Image image = LoadImageFromMemory(extension.c_str(), bytesOf(bytes), static_cast<int>(bytes.size()));
+    Pixels pixels;
+    if (image.data != nullptr && image.width >= 1 && image.height >= 1) {
+        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        if (image.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
+            pixels = Pixels(image.width, image.height);
+            std::memcpy(pixels.rgba.data(), image.data, pixels.rgba.size());
+        }
+    }
+    UnloadImage(image);
+    return pixels;
+}
+
+Pixels oursOf(const std::string& name, const std::string& bytes) {
+    const std::string extension = std::filesystem::path(name).extension().string();
+    return decodeSheetPixels(extension, bytesOf(bytes), bytes.size());
+}
+
 struct Case {
     const char* what;
     const char* name;  // the file's name: its extension chooses the decoder
@@ -51,42 +155,23 @@ struct Case {
     bool decodes = true;
 };
 
-void expectSameImage(const Image& ours, const Image& theirs, const std::string& what) {
-    ASSERT_EQ(ours.data == nullptr, theirs.data == nullptr) << what;
-    EXPECT_EQ(ours.width, theirs.width) << what;
-    EXPECT_EQ(ours.height, theirs.height) << what;
-    if (theirs.data == nullptr) return;
-    EXPECT_EQ(ours.format, theirs.format) << what;
-    EXPECT_EQ(ours.mipmaps, theirs.mipmaps) << what;
-    const int size = GetPixelDataSize(theirs.width, theirs.height, theirs.format);
-    EXPECT_EQ(std::memcmp(ours.data, theirs.data, static_cast<std::size_t>(size)), 0) << what;
-}
-
-// A sheet read through the store's path, decoded by our decoder, against raylib's LoadImage.
-void expectAsRaylib(const TempDir& folder, const Case& sheet) {
-    const std::string path = folder.write(sheet.name, sheet.bytes);
-    std::string refusal;
-    Image ours = loadSheetImage(path, refusal);
-    Image theirs = LoadImage(path.c_str());
-    EXPECT_EQ(ours.data != nullptr, sheet.decodes) << sheet.what;
-    expectSameImage(ours, theirs, sheet.what);
-    EXPECT_EQ(refusal, "") << sheet.what;
-    UnloadImage(ours);
-    UnloadImage(theirs);
-}
-
 }  // namespace
 
 TEST(SheetDecoder, DecodesEveryKindOfSheetAsRaylibDid) {
     SetTraceLogLevel(LOG_NONE);
     const std::string good = pngBytes(5, 3, 6, 8);
-    std::string truncated = good.substr(0, good.size() - 20);
     std::string zeroWide = good;
     zeroWide[16 + 3] = 0;  // IHDR width 0
+    const std::string qoiRgba = qoi(4);
+    std::string qoiBadChannels = qoiRgba;
+    qoiBadChannels[12] = 2;
+    std::string ddsZeroHigh = dds(4, 4, kA8R8G8B8);
+    put32(ddsZeroHigh, 12, 0);
     const std::vector<Case> cases = {
         {"grey", "grey.png", pngBytes(5, 3, 0, 8)},
         {"grey of 1 bit", "grey1.png", pngBytes(9, 2, 0, 1)},
         {"grey and alpha", "greyAlpha.png", pngBytes(4, 4, 4, 8)},
+        {"grey and alpha of 16 bits", "greyAlpha16.png", pngBytes(3, 3, 4, 16)},
         {"RGB", "rgb.png", pngBytes(3, 5, 2, 8)},
         {"RGBA", "rgba.png", good},
         {"RGBA of 16 bits", "rgba16.png", pngBytes(3, 2, 6, 16)},
@@ -95,16 +180,66 @@ TEST(SheetDecoder, DecodesEveryKindOfSheetAsRaylibDid) {
         {"upper-case extension", "upper.PNG", good},
         {"BMP", "sheet.bmp", bmp(5, 3)},
         {"GIF", "sheet.gif", kGif},
-        {"truncated PNG", "truncated.png", truncated, false},
+        {"QOI of RGBA", "sheet.qoi", qoiRgba},
+        {"QOI of RGB", "rgb.QOI", qoi(3)},
+        {"QOI whose chunks end early: the last colour fills the rest", "short.qoi",
+         qoiRgba.substr(0, qoiRgba.size() / 2) + std::string("\0\0\0\0\0\0\0\1", 8)},
+        {"QOI of two channels", "two.qoi", qoiBadChannels, false},
+        {"QOI header alone", "header.qoi", qoiRgba.substr(0, 21), false},
+        {"DDS of R5G6B5", "r5g6b5.dds", dds(4, 4, kR5G6B5)},
+        {"DDS of A1R5G5B5", "a1r5g5b5.dds", dds(6, 2, kA1R5G5B5)},
+        {"DDS of A4R4G4B4", "a4r4g4b4.DDS", dds(3, 5, kA4R4G4B4)},
+        {"DDS of A8R8G8B8", "a8r8g8b8.dds", dds(5, 3, kA8R8G8B8)},
+        {"DDS with mipmaps: the first level", "mipmaps.dds", dds(8, 8, kA8R8G8B8, 4)},
+        {"DDS of DXT1, for the GPU only", "dxt1.dds", dds(8, 8, kDxt, 0, 0x31545844, 32), false},
+        {"DDS of DXT5, for the GPU only", "dxt5.dds", dds(8, 8, kDxt, 0, 0x35545844, 64), false},
+        {"DDS of height 0", "flat.dds", ddsZeroHigh, false},
         {"PNG of width 0", "zeroWide.png", zeroWide, false},
         {"text named .png", "text.png", "not a picture", false},
         {"PNG named .Png, which neither decodes", "mixed.Png", good, false},
         {"PNG named .jpg", "named.jpg", good, false},
         {"PNG named .qoi", "named.qoi", good, false},
-        {"no extension", "bare", good, false},
+        {"PNG named .dds", "named.dds", good, false},
+        {"QOI named .png", "named.png", qoiRgba, false},
     };
-    TempDir folder;
-    for (const Case& sheet : cases) expectAsRaylib(folder, sheet);
+    for (const Case& sheet : cases) {
+        const Pixels ours = oursOf(sheet.name, sheet.bytes);
+        EXPECT_EQ(!ours.empty(), sheet.decodes) << sheet.what;
+        const Pixels theirs = raylibPixels(sheet.name, sheet.bytes);
+        EXPECT_EQ(ours.width, theirs.width) << sheet.what;
+        EXPECT_EQ(ours.height, theirs.height) << sheet.what;
+        EXPECT_TRUE(ours.rgba == theirs.rgba) << sheet.what;
+    }
+}
+
+TEST(SheetDecoder, DecodesQoiToThePixelsEncoded) {
+    SetTraceLogLevel(LOG_NONE);
+    Pixels source;
+    const std::string bytes = qoi(4, &source);
+    EXPECT_TRUE(oursOf("sheet.qoi", bytes) == source);
+}
+
+// Cases raylib's loader got wrong or read past the end of: each checked against the pixels the
+// file says.
+TEST(SheetDecoder, DecodesDdsByItsChannelMasksAndWithinItsBytes) {
+    // Standard 24-bit files store blue, green, red; raylib showed them red for blue.
+    const Pixels standard = oursOf("bgr.dds", dds(1, 1, kR8G8B8).substr(0, 128) + std::string("\x10\x20\x30", 3));
+    ASSERT_EQ(standard.width, 1);
+    EXPECT_EQ(standard.rgba, (std::vector<std::uint8_t>{0x30, 0x20, 0x10, 255}));
+    // A file that keeps red first says so in its masks; so does a 32-bit one without alpha.
+    const DdsFormat redFirst{0x41, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000};
+    EXPECT_EQ(oursOf("rgba.dds", dds(1, 1, redFirst).substr(0, 128) + "\x01\x02\x03\x04").rgba,
+              (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    const DdsFormat opaque{0x40, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+    EXPECT_EQ(oursOf("x8.dds", dds(1, 1, opaque).substr(0, 128) + "\x01\x02\x03\x04").rgba,
+              (std::vector<std::uint8_t>{3, 2, 1, 255}));
+    // Too few bytes for the surface, or for the header: nothing, and no byte read past the end.
+    const std::string whole = dds(4, 4, kA8R8G8B8);
+    for (const std::size_t size : {whole.size() - 1, std::size_t{128}, std::size_t{100}, std::size_t{4}}) {
+        const std::string cut = whole.substr(0, size);
+        const std::vector<unsigned char> exact(cut.begin(), cut.end());  // sized exactly, for the sanitizer
+        EXPECT_TRUE(decodeSheetPixels(".dds", exact.data(), exact.size()).empty()) << size;
+    }
 }
 
 TEST(SheetDecoder, DecodesTheShippedSheetsAsRaylibDid) {
@@ -113,26 +248,50 @@ TEST(SheetDecoder, DecodesTheShippedSheetsAsRaylibDid) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator("assets")) {
         if (entry.path().extension() != ".png") continue;
         ++sheets;
-        std::string refusal;
-        Image ours = loadSheetImage(entry.path().string(), refusal);
-        Image theirs = LoadImage(entry.path().c_str());
-        expectSameImage(ours, theirs, entry.path().string());
-        UnloadImage(ours);
-        UnloadImage(theirs);
+        const std::string bytes = readFile(entry.path().string());
+        const Pixels ours = oursOf(entry.path().string(), bytes);
+        EXPECT_FALSE(ours.empty()) << entry.path();
+        EXPECT_TRUE(ours == raylibPixels(entry.path().string(), bytes)) << entry.path();
     }
     EXPECT_GT(sheets, 0);
 }
 
+// The sheet store's path, until it holds Pixels: the same pixels in an RGBA Image, refusals alike.
+TEST(SheetDecoder, GivesTheSheetStoreTheSamePixelsInAnImage) {
+    SetTraceLogLevel(LOG_NONE);
+    TempDir folder;
+    const std::vector<Case> cases = {
+        {"grey", "grey.png", pngBytes(5, 3, 0, 8)},
+        {"RGB", "rgb.png", pngBytes(3, 5, 2, 8)},
+        {"BMP", "sheet.bmp", bmp(5, 3)},
+        {"truncated PNG", "truncated.png", pngBytes(5, 3, 6, 8).substr(0, 40), false},
+    };
+    for (const Case& sheet : cases) {
+        std::string refusal;
+        Image image = loadSheetImage(folder.write(sheet.name, sheet.bytes), refusal);
+        ASSERT_EQ(image.data != nullptr, sheet.decodes) << sheet.what;
+        EXPECT_EQ(refusal, "") << sheet.what;
+        if (image.data == nullptr) continue;
+        EXPECT_EQ(image.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) << sheet.what;
+        const Pixels expected = raylibPixels(sheet.name, sheet.bytes);
+        ASSERT_EQ(image.width, expected.width) << sheet.what;
+        ASSERT_EQ(image.height, expected.height) << sheet.what;
+        EXPECT_EQ(std::memcmp(image.data, expected.rgba.data(), expected.rgba.size()), 0) << sheet.what;
+        UnloadImage(image);
+    }
+}
+
 TEST(SheetDecoder, DecodesOnlyItsFormats) {
     const std::string good = pngBytes(2, 2, 6, 8);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(good.data());
     for (const char* extension : {".png", ".PNG", ".bmp", ".BMP", ".gif", ".GIF"}) {
         EXPECT_TRUE(decodesImageFormat(extension)) << extension;
+        EXPECT_FALSE(decodeSheetPixels(extension, bytesOf(good), good.size()).empty()) << extension;
     }
     for (const char* extension : {".Png", ".qoi", ".dds", ".jpg", "", "png"}) {
         EXPECT_FALSE(decodesImageFormat(extension)) << extension;
-        EXPECT_EQ(decodeImage(extension, bytes, good.size()).data, nullptr) << extension;
+        EXPECT_TRUE(decodeSheetPixels(extension, bytesOf(good), good.size()).empty()) << extension;
+        EXPECT_EQ(decodeImage(extension, bytesOf(good), good.size()).data, nullptr) << extension;
     }
-    EXPECT_EQ(decodeImage(".png", bytes, 0).data, nullptr);
-    EXPECT_EQ(decodeImage(".png", nullptr, good.size()).data, nullptr);
+    EXPECT_TRUE(decodeSheetPixels(".png", bytesOf(good), 0).empty());
+    EXPECT_TRUE(decodeSheetPixels(".png", nullptr, good.size()).empty());
 }
