@@ -1,11 +1,14 @@
 #include "tilemap/imageDecode.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "core/dataFile.h"
 
 // One private copy of stb_image: static functions only (nothing meets raylib's copy at link time),
 // only the formats the sheets come in, from memory only, with the failure reason kept per thread.
@@ -40,6 +43,19 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
 std::uint32_t littleEndian32(const unsigned char* bytes) {
     return (std::uint32_t{bytes[3]} << 24) | (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[1]} << 8) |
            bytes[0];
+}
+
+std::uint32_t littleEndian16(const unsigned char* bytes) { return (std::uint32_t{bytes[1]} << 8) | bytes[0]; }
+
+bool startsWith(const std::string& bytes, std::string_view signature) {
+    return bytes.size() >= signature.size() && std::string_view(bytes).substr(0, signature.size()) == signature;
+}
+
+std::string fileExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return path.substr(dot);
 }
 
 bool isOneOf(std::string_view extension, std::string_view lower, std::string_view upper) {
@@ -203,6 +219,63 @@ Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes,
     if (isOneOf(extension, ".qoi", ".QOI")) return decodeQoi(bytes, size);
     if (isOneOf(extension, ".dds", ".DDS")) return decodeDds(bytes, size);
     return {};
+}
+
+std::optional<std::uint64_t> declaredPixels(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto area = [](std::uint64_t width, std::uint64_t height) { return width * height; };
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n") && bytes.size() >= 24) {
+        return area(bigEndian32(data + 16), bigEndian32(data + 20));
+    }
+    if ((startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) && bytes.size() >= 10) {
+        return area(littleEndian16(data + 6), littleEndian16(data + 8));
+    }
+    if (startsWith(bytes, "BM") && bytes.size() >= 26) {
+        if (littleEndian32(data + 14) == 12) return area(littleEndian16(data + 18), littleEndian16(data + 20));
+        // A negative height means rows stored top to bottom.
+        const std::int64_t height = static_cast<std::int32_t>(littleEndian32(data + 22));
+        return area(littleEndian32(data + 18), static_cast<std::uint64_t>(height < 0 ? -height : height));
+    }
+    if (startsWith(bytes, "qoif") && bytes.size() >= 12) return area(bigEndian32(data + 4), bigEndian32(data + 8));
+    if (startsWith(bytes, "DDS ") && bytes.size() >= 20)
+        return area(littleEndian32(data + 16), littleEndian32(data + 12));
+    return std::nullopt;
+}
+
+Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::string& refusal,
+                       std::uint64_t& pixelsLeft) {
+    refusal.clear();
+    std::string bytes;
+    if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, bytes, limits.fileBytes, "a sheet")) {
+        // A missing or unreadable sheet, a directory included, shows the missing image without a
+        // word; a FIFO, device or socket (which reading could block on) or an overlong file is said.
+        using Kind = dataFile::Problem::Kind;
+        if (problem->kind == Kind::NotRegular || problem->kind == Kind::TooLong) refusal = path + " " + problem->reason;
+        return {};
+    }
+    const std::optional<std::uint64_t> declared = declaredPixels(bytes);
+    if (declared && *declared > limits.pixels) {
+        refusal = path + " declares " + std::to_string(*declared) + " pixels, more than the " +
+                  std::to_string(limits.pixels) + " a sheet may hold";
+        return {};
+    }
+    if (declared && *declared > pixelsLeft) {
+        refusal = path + " is not decoded: its " + std::to_string(*declared) +
+                  " pixels would pass the dungeon's budget of decoded sheet pixels";
+        return {};
+    }
+    Pixels pixels =
+        decodeSheetPixels(fileExtension(path), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (pixels.empty()) return {};
+    // A header the look above does not know still cannot pass the budgets.
+    const std::uint64_t decoded = static_cast<std::uint64_t>(pixels.width) * static_cast<std::uint64_t>(pixels.height);
+    if (decoded > limits.pixels || decoded > pixelsLeft) {
+        refusal = path + " decodes to " + std::to_string(decoded) + " pixels, past the budget of " +
+                  std::to_string(std::min(limits.pixels, pixelsLeft)) + " it had left";
+        return {};
+    }
+    pixelsLeft -= decoded;
+    return pixels;
 }
 
 std::string decodeFailure() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,24 @@ bool decodesImageFormat(std::string_view extension);
 // gets alpha 255, 16-bit samples keep their high byte, a GIF gives its first frame, a DDS its first
 // mipmap. Empty where the bytes do not decode, or decode only to GPU-compressed blocks (DXT).
 Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size);
+
+// The pixels a sheet file's header declares (width x height), for the formats above, so that a huge
+// sheet is refused before any pixel is decoded; nullopt for bytes that no such header starts.
+std::optional<std::uint64_t> declaredPixels(const std::string& bytes);
+
+// What one sheet may take: bytes of its file, pixels of its image.
+struct SheetLimits {
+    std::size_t fileBytes = 0;
+    std::uint64_t pixels = 0;
+};
+
+// The sheet in the file at path (its extension chooses the format), read only from a regular file
+// and decoded only within `limits` and `pixelsLeft` (lowered by the decode): empty pixels otherwise.
+// `refusal` receives why, naming the path first, where a loader reports it (a FIFO, a device, an
+// overlong file, a sheet past a budget); a missing, unreadable or undecodable file, or a directory,
+// gives none.
+Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::string& refusal,
+                       std::uint64_t& pixelsLeft);
 
 // Why the latest decode of a PNG, BMP or GIF on the calling thread gave nothing, in stb_image's
 // words ("" when it decoded, or gave no reason): each thread sees its own, whatever the others

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <raylib.h>
 
 #include "support/pngBytes.h"
@@ -278,6 +280,62 @@ TEST(SheetDecoder, GivesTheSheetStoreTheSamePixelsInAnImage) {
         ASSERT_EQ(image.height, expected.height) << sheet.what;
         EXPECT_EQ(std::memcmp(image.data, expected.rgba.data(), expected.rgba.size()), 0) << sheet.what;
         UnloadImage(image);
+    }
+}
+
+// A sheet file read within its limits and the dungeon's budget, each refusal said with its path.
+TEST(SheetFile, LoadsWithinItsLimitsAndSaysWhyNot) {
+    TempDir folder;
+    const std::string png = pngBytes(3, 2, 6, 8);  // 6 pixels
+    const std::string sheet = folder.write("sheet.png", png);
+    std::string wide = pngBytes(4, 3, 6, 8);
+    wide[16 + 3] = 5;  // declares 5 x 3 over an image stream of 4 x 3
+    struct Case {
+        const char* what;
+        std::string path;
+        SheetLimits limits;
+        std::uint64_t pixelsLeft;
+        std::string refusal;  // "" where it loads, or where it is refused without a word
+        bool loads;
+        std::uint64_t pixelsLeftAfter;
+    };
+    ASSERT_EQ(mkfifo(folder.path("fifo.png").c_str(), 0600), 0);
+    const std::vector<Case> cases = {
+        {"within every limit", sheet, {1000, 6}, 10, "", true, 4},
+        {"a file too long",
+         sheet,
+         {20, 6},
+         10,
+         sheet + " is " + std::to_string(png.size()) + " bytes long, more than the 20 bytes a sheet may hold",
+         false,
+         10},
+        {"more pixels than a sheet may hold",
+         sheet,
+         {1000, 5},
+         10,
+         sheet + " declares 6 pixels, more than the 5 a sheet may hold",
+         false,
+         10},
+        {"past the dungeon's budget",
+         sheet,
+         {1000, 6},
+         5,
+         sheet + " is not decoded: its 6 pixels would pass the dungeon's budget of decoded sheet pixels",
+         false,
+         5},
+        {"a FIFO", folder.path("fifo.png"), {1000, 6}, 10, folder.path("fifo.png") + " is a FIFO", false, 10},
+        {"missing: no word", folder.path("none.png"), {1000, 6}, 10, "", false, 10},
+        {"a folder: no word", folder.path(""), {1000, 6}, 10, "", false, 10},
+        {"no image: no word", folder.write("text.png", "words"), {1000, 6}, 10, "", false, 10},
+        {"a header that lies", folder.write("wide.png", wide), {1000, 15}, 100, "", false, 100},
+    };
+    for (const Case& c : cases) {
+        std::string refusal = "left over";
+        std::uint64_t pixelsLeft = c.pixelsLeft;
+        const Pixels pixels = loadSheetPixels(c.path, c.limits, refusal, pixelsLeft);
+        EXPECT_EQ(!pixels.empty(), c.loads) << c.what;
+        EXPECT_EQ(refusal, c.refusal) << c.what;
+        EXPECT_EQ(pixelsLeft, c.pixelsLeftAfter) << c.what;
     }
 }
 
