@@ -57,7 +57,7 @@ int codepointAt(std::string_view text, std::size_t at, int& length) {
     return codepoint;
 }
 
-LabelFont::LabelFont(const std::string& fontPath, int pixelHeight) {
+LabelFont::LabelFont(const std::string& fontPath, int pixelHeight, int lineHeight) : lineHeight(lineHeight) {
     std::string bytes;
     if (dataFile::readAll(fontPath, bytes, kMaxFontBytes, "a font")) return;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -123,8 +123,8 @@ void LabelFont::draw(Pixels& picture, std::string_view text, int x, int y, Pixel
     }
 }
 
-void LabelFont::drawLines(Pixels& picture, const std::vector<std::string>& lines, int x, int y, int lineHeight,
-                          PixelColour colour, int maxWidth) const {
+void LabelFont::drawLines(Pixels& picture, const std::vector<std::string>& lines, int x, int y, PixelColour colour,
+                          int maxWidth) const {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         draw(picture, lines[i], x, y + static_cast<int>(i) * lineHeight, colour, maxWidth);
     }

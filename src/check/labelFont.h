@@ -12,15 +12,15 @@
 
 class LabelFont {
 public:
-    // The font at `fontPath` at `pixelHeight` pixels, with printable ASCII and the few other
-    // characters the labels use (… – ×); a character it lacks is drawn as '?'.
-    LabelFont(const std::string& fontPath, int pixelHeight);
+    // The font at `fontPath` at `pixelHeight` pixels, its lines `lineHeight` apart, with printable
+    // ASCII and the few other characters the labels use (… – ×); a character it lacks is drawn as '?'.
+    LabelFont(const std::string& fontPath, int pixelHeight, int lineHeight);
 
     // Draws text with its top-left corner at (x, y), cut off at maxWidth pixels.
     void draw(Pixels& picture, std::string_view text, int x, int y, PixelColour colour, int maxWidth = 100000) const;
-    // Draws each line `lineHeight` below the one before, the first with its top-left corner at (x, y).
-    void drawLines(Pixels& picture, const std::vector<std::string>& lines, int x, int y, int lineHeight,
-                   PixelColour colour, int maxWidth) const;
+    // Draws each line below the one before, the first with its top-left corner at (x, y).
+    void drawLines(Pixels& picture, const std::vector<std::string>& lines, int x, int y, PixelColour colour,
+                   int maxWidth) const;
     // The pixels `text` takes, as draw lays it out.
     int width(std::string_view text) const;
     TextWidth measure() const {
@@ -37,6 +37,7 @@ private:
     // The glyph of the next character of `text` from `at`, which it moves past the character.
     const Glyph* next(std::string_view text, std::size_t& at) const;
 
+    int lineHeight = 0;
     std::map<int, Glyph> glyphs;  // by codepoint
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -13,10 +14,7 @@
 #include <sstream>
 #include <string_view>
 
-#include <cstring>
-
 #include "check/dungeonPicture.h"
-#include "check/fileKind.h"
 #include "check/labelFont.h"
 #include "check/pictureLabels.h"
 #include "check/roomPicture.h"
@@ -44,23 +42,6 @@ constexpr PixelColour kDim{140, 136, 150, 255};
 constexpr PixelColour kWarn{235, 80, 70, 255};
 constexpr PixelColour kDoorMark{255, 214, 64, 255};
 constexpr PixelColour kCrossedOut{40, 20, 24, 255};
-
-// The checker's labels: their font, and a line of them.
-class Labeller {
-public:
-    Labeller() : font(kFontPath, kFontSize) {}
-    void draw(Pixels& picture, std::string_view text, int x, int y, PixelColour colour, int maxWidth = 100000) const {
-        font.draw(picture, text, x, y, colour, maxWidth);
-    }
-    void drawLines(Pixels& picture, const std::vector<std::string>& lines, int x, int y, PixelColour colour,
-                   int maxWidth) const {
-        font.drawLines(picture, lines, x, y, kLabelHeight, colour, maxWidth);
-    }
-    TextWidth measure() const { return font.measure(); }
-
-private:
-    LabelFont font;
-};
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -224,7 +205,7 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
     }
     // Every label fitted to its thumbnail's width; the rooms are named by file, with their folder
     // where file names repeat among them.
-    Labeller labels;
+    const LabelFont labels(kFontPath, kFontSize, kLabelHeight);
     const TextWidth measure = labels.measure();
     const std::map<std::string, std::string> names =
         pictureNames(std::vector<std::string>(shownPaths.begin(), shownPaths.end()));
@@ -440,7 +421,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
     }
     // The labels, each wrapped to the width of its room, the verdict kept on one line; rooms named by
     // file, with their folder where file names repeat among those drawn.
-    Labeller labels;
+    const LabelFont labels(kFontPath, kFontSize, kLabelHeight);
     const TextWidth measure = labels.measure();
     std::vector<std::string> drawn{roomPath};
     for (const Beside& next : beside) {

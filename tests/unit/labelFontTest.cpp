@@ -69,7 +69,7 @@ TEST(LabelFont, DrawsTheGlyphsRaylibDrewWhereItDrewThem) {
     const std::string text =
         "75%  Ruined\xE2\x80\xA6"
         "ance_UR.json \xC3\x97 2 \xE2\x80\x93 gjpq";
-    const LabelFont font(kFont, kSize);
+    const LabelFont font(kFont, kSize, 18);
     Pixels ours = filled(260, 22, kBackground);
     font.draw(ours, text, 4, 3, kInk);
     int advance = 0;
@@ -91,7 +91,7 @@ TEST(LabelFont, DrawsTheGlyphsRaylibDrewWhereItDrewThem) {
 TEST(LabelFont, WithoutItsFontDrawsNothingAndMeasuresNothing) {
     TempDir folder;
     for (const std::string& path : {folder.path("none.ttf"), folder.write("text.ttf", "no font"), folder.path("")}) {
-        const LabelFont font(path, kSize);
+        const LabelFont font(path, kSize, 18);
         Pixels picture = filled(40, 20, kBackground);
         const Pixels before = picture;
         font.draw(picture, "Hall", 2, 2, kInk);
