@@ -141,9 +141,11 @@ Pixels decodeQoi(const unsigned char* bytes, std::size_t size) {
 
 // DirectDraw Surface: "DDS ", a 124-byte header, the first surface's pixels. Uncompressed surfaces
 // of 16, 24 or 32 bits a pixel decode by their channel masks (raylib's loader, which ignored the
-// masks, gave standard 24-bit files red for blue); DXT blocks are for the GPU and give nothing.
+// masks, gave standard 24-bit files red for blue); DXT1, DXT3 and DXT5 blocks are decoded too, as
+// Direct3D decodes them (raylib left them to the GPU, and the sheets' CPU pixels got none).
 constexpr std::size_t kDdsDataAt = 4 + 124;
 constexpr std::uint32_t kDdsHasAlpha = 0x1;
+constexpr std::uint32_t kDdsFourCc = 0x4;
 constexpr std::uint32_t kDdsUncompressed = 0x40;
 
 // A channel of `bits` bits widened to 8 as raylib's ImageFormat widens it, through a float in 0 … 1.
@@ -175,18 +177,12 @@ std::uint8_t ddsSample(std::uint32_t word, const DdsChannel& channel, std::uint8
     return widened((word & channel.mask) >> channel.shift, channel.bits);
 }
 
-Pixels decodeDds(const unsigned char* bytes, std::size_t size) {
-    if (size < kDdsDataAt || std::memcmp(bytes, "DDS ", 4) != 0) return {};
-    const std::uint32_t height = littleEndian32(bytes + 12);
-    const std::uint32_t width = littleEndian32(bytes + 16);
+Pixels decodeMaskedDds(const unsigned char* bytes, std::size_t size, std::uint32_t width, std::uint32_t height) {
     const std::uint32_t formatFlags = littleEndian32(bytes + 80);
     const std::uint32_t bitsPerPixel = littleEndian32(bytes + 88);
-    if ((formatFlags & kDdsUncompressed) == 0 || (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32))
-        return {};
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return {};
     const std::size_t pixelBytes = bitsPerPixel / 8;
-    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX ||
-        std::uint64_t{width} * height > (size - kDdsDataAt) / pixelBytes)
-        return {};
+    if (std::uint64_t{width} * height > (size - kDdsDataAt) / pixelBytes) return {};
     const DdsChannel red = ddsChannel(littleEndian32(bytes + 92));
     const DdsChannel green = ddsChannel(littleEndian32(bytes + 96));
     const DdsChannel blue = ddsChannel(littleEndian32(bytes + 100));
@@ -203,6 +199,114 @@ Pixels decodeDds(const unsigned char* bytes, std::size_t size) {
         to[3] = ddsSample(word, alpha, 255);
     }
     return pixels;
+}
+
+// --- DXT blocks ---
+
+// Each block is 4 x 4 pixels: DXT1 a colour part of 8 bytes, DXT3 and DXT5 an alpha part of 8
+// bytes before it. The colour part: two RGB565 end colours and 2 bits a pixel choosing one of four.
+enum class Dxt { One, Three, Five };
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb fromRgb565(std::uint32_t colour) {
+    const int r = static_cast<int>((colour >> 11) & 0x1f);
+    const int g = static_cast<int>((colour >> 5) & 0x3f);
+    const int b = static_cast<int>(colour & 0x1f);
+    return Rgb{(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+// `part` of the way from a to b, in `steps`, rounded.
+int between(int a, int b, int part, int steps) { return ((steps - part) * a + part * b + steps / 2) / steps; }
+
+// The block's 16 pixels, row by row, into `out` (16 x 4 bytes).
+void decodeColourPart(const unsigned char* part, bool threeColoursWhenOrdered, std::uint8_t* out) {
+    const std::uint32_t first = littleEndian16(part);
+    const std::uint32_t second = littleEndian16(part + 2);
+    const Rgb a = fromRgb565(first);
+    const Rgb b = fromRgb565(second);
+    std::uint8_t palette[4][4] = {
+        {static_cast<std::uint8_t>(a.r), static_cast<std::uint8_t>(a.g), static_cast<std::uint8_t>(a.b), 255},
+        {static_cast<std::uint8_t>(b.r), static_cast<std::uint8_t>(b.g), static_cast<std::uint8_t>(b.b), 255}};
+    // DXT1 whose first end is not the greater: the middle of the two and a transparent black.
+    const bool three = threeColoursWhenOrdered && first <= second;
+    for (int i = 2; i < 4; ++i) {
+        const int part3 = i - 1;  // a third or two thirds of the way
+        palette[i][0] = static_cast<std::uint8_t>(three ? between(a.r, b.r, 1, 2) : between(a.r, b.r, part3, 3));
+        palette[i][1] = static_cast<std::uint8_t>(three ? between(a.g, b.g, 1, 2) : between(a.g, b.g, part3, 3));
+        palette[i][2] = static_cast<std::uint8_t>(three ? between(a.b, b.b, 1, 2) : between(a.b, b.b, part3, 3));
+        palette[i][3] = 255;
+    }
+    if (three) std::memset(palette[3], 0, 4);
+    const std::uint32_t choices = littleEndian32(part + 4);
+    for (int pixel = 0; pixel < 16; ++pixel) std::memcpy(out + pixel * 4, palette[(choices >> (2 * pixel)) & 3], 4);
+}
+
+// DXT3: 4 bits of alpha a pixel.
+void decodeExplicitAlpha(const unsigned char* part, std::uint8_t* out) {
+    for (int pixel = 0; pixel < 16; ++pixel) {
+        const int nibble = (part[pixel / 2] >> (4 * (pixel % 2))) & 0x0f;
+        out[pixel * 4 + 3] = static_cast<std::uint8_t>(nibble * 17);
+    }
+}
+
+// DXT5: two end alphas and 3 bits a pixel choosing one of eight.
+void decodeInterpolatedAlpha(const unsigned char* part, std::uint8_t* out) {
+    const int a = part[0];
+    const int b = part[1];
+    int alphas[8] = {a, b};
+    if (a > b) {
+        for (int i = 1; i < 7; ++i) alphas[i + 1] = between(a, b, i, 7);
+    } else {
+        for (int i = 1; i < 5; ++i) alphas[i + 1] = between(a, b, i, 5);
+        alphas[6] = 0;
+        alphas[7] = 255;
+    }
+    std::uint64_t choices = 0;
+    for (int byte = 0; byte < 6; ++byte) choices |= std::uint64_t{part[2 + byte]} << (8 * byte);
+    for (int pixel = 0; pixel < 16; ++pixel)
+        out[pixel * 4 + 3] = static_cast<std::uint8_t>(alphas[(choices >> (3 * pixel)) & 7]);
+}
+
+Pixels decodeDxt(const unsigned char* bytes, std::size_t size, std::uint32_t width, std::uint32_t height, Dxt kind) {
+    const std::uint64_t across = (std::uint64_t{width} + 3) / 4;
+    const std::uint64_t down = (std::uint64_t{height} + 3) / 4;
+    const std::size_t blockBytes = kind == Dxt::One ? 8 : 16;
+    if (across * down > (size - kDdsDataAt) / blockBytes) return {};
+    Pixels pixels(static_cast<int>(width), static_cast<int>(height));
+    const unsigned char* block = bytes + kDdsDataAt;
+    std::uint8_t decoded[16 * 4];
+    for (std::uint64_t blockY = 0; blockY < down; ++blockY) {
+        for (std::uint64_t blockX = 0; blockX < across; ++blockX, block += blockBytes) {
+            decodeColourPart(block + (kind == Dxt::One ? 0 : 8), kind == Dxt::One, decoded);
+            if (kind == Dxt::Three) decodeExplicitAlpha(block, decoded);
+            if (kind == Dxt::Five) decodeInterpolatedAlpha(block, decoded);
+            for (int pixel = 0; pixel < 16; ++pixel) {
+                const std::uint64_t x = blockX * 4 + static_cast<std::uint64_t>(pixel % 4);
+                const std::uint64_t y = blockY * 4 + static_cast<std::uint64_t>(pixel / 4);
+                if (x < width && y < height)
+                    std::memcpy(pixels.at(static_cast<int>(x), static_cast<int>(y)), decoded + pixel * 4, 4);
+            }
+        }
+    }
+    return pixels;
+}
+
+Pixels decodeDds(const unsigned char* bytes, std::size_t size) {
+    if (size < kDdsDataAt || std::memcmp(bytes, "DDS ", 4) != 0) return {};
+    const std::uint32_t height = littleEndian32(bytes + 12);
+    const std::uint32_t width = littleEndian32(bytes + 16);
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return {};
+    const std::uint32_t formatFlags = littleEndian32(bytes + 80);
+    if ((formatFlags & kDdsUncompressed) != 0) return decodeMaskedDds(bytes, size, width, height);
+    if ((formatFlags & kDdsFourCc) == 0) return {};
+    const std::string_view fourCc(reinterpret_cast<const char*>(bytes + 84), 4);
+    if (fourCc == "DXT1") return decodeDxt(bytes, size, width, height, Dxt::One);
+    if (fourCc == "DXT3") return decodeDxt(bytes, size, width, height, Dxt::Three);
+    if (fourCc == "DXT5") return decodeDxt(bytes, size, width, height, Dxt::Five);
+    return {};
 }
 
 }  // namespace

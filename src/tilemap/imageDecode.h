@@ -1,6 +1,6 @@
 // The image decoder of sprite sheets, of our own and with no window library: PNG, BMP and GIF through
 // a private copy of the distribution's stb_image that keeps its failure reason per thread, QOI and
-// uncompressed DDS by decoders of this module. Safe to call on any number of threads at once.
+// DDS by decoders of this module. Safe to call on any number of threads at once.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,8 @@ bool decodesImageFormat(std::string_view extension);
 // dot, all lower or all upper case: PNG, BMP, GIF, QOI, DDS) as straight-alpha RGBA pixels, the
 // same pixels raylib's LoadImageFromMemory and ImageFormat give: grey becomes (g, g, g, 255), RGB
 // gets alpha 255, 16-bit samples keep their high byte, a GIF gives its first frame, a DDS its first
-// mipmap. Empty where the bytes do not decode, or decode only to GPU-compressed blocks (DXT).
+// mipmap (DXT1, DXT3 and DXT5 blocks decoded as Direct3D decodes them). Empty where the bytes do
+// not decode.
 Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size);
 
 // The pixels a sheet file's header declares (width x height), for the formats above, so that a huge

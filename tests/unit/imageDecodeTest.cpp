@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,11 @@
 #include <sys/stat.h>
 
 #include <raylib.h>
+
+// Debian's DXT encoder, to make blocks the decoder must give back close to their source.
+#define STB_DXT_IMPLEMENTATION
+#define STB_DXT_STATIC
+#include <stb/stb_dxt.h>
 
 #include "support/pngBytes.h"
 #include "support/testSupport.h"
@@ -193,8 +199,6 @@ TEST(SheetDecoder, DecodesEveryKindOfSheetAsRaylibDid) {
         {"DDS of A4R4G4B4", "a4r4g4b4.DDS", dds(3, 5, kA4R4G4B4)},
         {"DDS of A8R8G8B8", "a8r8g8b8.dds", dds(5, 3, kA8R8G8B8)},
         {"DDS with mipmaps: the first level", "mipmaps.dds", dds(8, 8, kA8R8G8B8, 4)},
-        {"DDS of DXT1, for the GPU only", "dxt1.dds", dds(8, 8, kDxt, 0, 0x31545844, 32), false},
-        {"DDS of DXT5, for the GPU only", "dxt5.dds", dds(8, 8, kDxt, 0, 0x35545844, 64), false},
         {"DDS of height 0", "flat.dds", ddsZeroHigh, false},
         {"PNG of width 0", "zeroWide.png", zeroWide, false},
         {"text named .png", "text.png", "not a picture", false},
@@ -235,12 +239,108 @@ TEST(SheetDecoder, DecodesDdsByItsChannelMasksAndWithinItsBytes) {
     const DdsFormat opaque{0x40, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
     EXPECT_EQ(oursOf("x8.dds", dds(1, 1, opaque).substr(0, 128) + "\x01\x02\x03\x04").rgba,
               (std::vector<std::uint8_t>{3, 2, 1, 255}));
+    // A compression it does not know: nothing (raylib gave an image of uninitialised pixels).
+    EXPECT_TRUE(oursOf("bc7.dds", dds(8, 8, kDxt, 0, 0x30315844, 64)).empty());
     // Too few bytes for the surface, or for the header: nothing, and no byte read past the end.
     const std::string whole = dds(4, 4, kA8R8G8B8);
     for (const std::size_t size : {whole.size() - 1, std::size_t{128}, std::size_t{100}, std::size_t{4}}) {
         const std::string cut = whole.substr(0, size);
         const std::vector<unsigned char> exact(cut.begin(), cut.end());  // sized exactly, for the sanitizer
         EXPECT_TRUE(decodeSheetPixels(".dds", exact.data(), exact.size()).empty()) << size;
+    }
+}
+
+// DXT blocks, which raylib left to the GPU (the sheets' CPU pixels got none), decoded as Direct3D
+// decodes them: each case one block row of hand-made blocks, and the pixels they say.
+TEST(SheetDecoder, DecodesDxtBlocks) {
+    using Row = std::vector<std::uint8_t>;
+    const auto block = [](std::initializer_list<int> bytes) { return std::string(bytes.begin(), bytes.end()); };
+    // Red and blue ends (RGB565 0xf800 and 0x001f), the first row choosing ends 0, 1, 2, 3.
+    const std::string redToBlue = block({0x00, 0xf8, 0x1f, 0x00, 0xe4, 0, 0, 0});
+    // The same ends the other way round: DXT1 then has the middle colour and a transparent black.
+    const std::string blueToRed = block({0x1f, 0x00, 0x00, 0xf8, 0xe4, 0, 0, 0});
+    const auto ddsOf = [](std::uint32_t fourcc, int width, const std::string& blocks) {
+        std::string out = dds(width, 1, kDxt, 0, fourcc, 0).substr(0, 128);
+        return out + blocks;
+    };
+    constexpr std::uint32_t kDxt1 = 0x31545844, kDxt3 = 0x33545844, kDxt5 = 0x35545844;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Row firstRow;  // RGBA of the first row's pixels
+    };
+    const std::vector<Case> cases = {
+        {"DXT1, four colours",
+         ddsOf(kDxt1, 4, redToBlue),
+         {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255}},
+        {"DXT1, three colours and transparent",
+         ddsOf(kDxt1, 4, blueToRed),
+         {0, 0, 255, 255, 255, 0, 0, 255, 128, 0, 128, 255, 0, 0, 0, 0}},
+        {"DXT1 two pixels wide: the block is cut", ddsOf(kDxt1, 2, redToBlue), {255, 0, 0, 255, 0, 0, 255, 255}},
+        {"DXT1, two blocks across",
+         ddsOf(kDxt1, 6, redToBlue + blueToRed),
+         {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255, 0, 0, 255, 255, 255, 0, 0, 255}},
+        {"DXT3: 4 bits of alpha, four colours either way",
+         ddsOf(kDxt3, 4, block({0x0f, 0x8f, 0, 0, 0, 0, 0, 0}) + blueToRed),
+         {0, 0, 255, 255, 255, 0, 0, 0, 85, 0, 170, 255, 170, 0, 85, 136}},
+        {"DXT5: eight alphas from 255 to 0, the first row choosing 0, 2, 5, 7",
+         ddsOf(kDxt5, 4, block({255, 0, 0x50, 0x0f, 0, 0, 0, 0}) + redToBlue),
+         {255, 0, 0, 255, 0, 0, 255, 219, 170, 0, 85, 109, 85, 0, 170, 36}},
+        {"DXT5: six alphas from 0 to 255, then 0 and 255, the first row choosing 2, 5, 6, 7",
+         ddsOf(kDxt5, 4, block({0, 255, 0xaa, 0x0f, 0, 0, 0, 0}) + redToBlue),
+         {255, 0, 0, 51, 0, 0, 255, 204, 170, 0, 85, 0, 85, 0, 170, 255}},
+    };
+    for (const Case& c : cases) {
+        const Pixels pixels = oursOf("sheet.dds", c.bytes);
+        ASSERT_EQ(pixels.height, 1) << c.what;
+        EXPECT_EQ(pixels.rgba, c.firstRow) << c.what;
+    }
+    // A block short: nothing.
+    const std::string cut = ddsOf(kDxt1, 6, redToBlue + blueToRed.substr(0, 7));
+    const std::vector<unsigned char> exact(cut.begin(), cut.end());
+    EXPECT_TRUE(decodeSheetPixels(".dds", exact.data(), exact.size()).empty());
+}
+
+// Blocks of another encoder come back close to the picture it encoded. Each block's colours are
+// four points on one line between two ends, in a scrambled order, which DXT keeps but for RGB565's
+// rounding; alpha within what DXT5's eight steps keep.
+TEST(SheetDecoder, DecodesDxtBlocksOfAnotherEncoderCloseToTheirPicture) {
+    constexpr int kSide = 8;
+    Pixels source(kSide, kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int step = (x * 5 + y * 3 + (x / 4) * 7) % 4;  // which of the four points
+            const int block = (y / 4) * 2 + x / 4;
+            std::uint8_t* p = source.at(x, y);
+            p[0] = static_cast<std::uint8_t>(24 + block * 30 + step * 40);
+            p[1] = static_cast<std::uint8_t>(228 - step * 60);
+            p[2] = static_cast<std::uint8_t>(60 + block * 20 + step * 24);
+            p[3] = static_cast<std::uint8_t>(255 - (x * 8 + y) * 4);
+        }
+    }
+    for (const bool withAlpha : {false, true}) {
+        std::string bytes = dds(kSide, kSide, kDxt, 0, withAlpha ? 0x35545844 : 0x31545844, 0).substr(0, 128);
+        for (int blockY = 0; blockY < kSide; blockY += 4) {
+            for (int blockX = 0; blockX < kSide; blockX += 4) {
+                std::uint8_t block[16 * 4];
+                for (int pixel = 0; pixel < 16; ++pixel) {
+                    std::memcpy(block + pixel * 4, source.at(blockX + pixel % 4, blockY + pixel / 4), 4);
+                    if (!withAlpha) block[pixel * 4 + 3] = 255;
+                }
+                unsigned char encoded[16];
+                stb_compress_dxt_block(encoded, block, withAlpha ? 1 : 0, STB_DXT_HIGHQUAL);
+                bytes.append(reinterpret_cast<const char*>(encoded), withAlpha ? 16 : 8);
+            }
+        }
+        const Pixels decoded = oursOf("sheet.dds", bytes);
+        ASSERT_EQ(decoded.width, kSide);
+        ASSERT_EQ(decoded.height, kSide);
+        for (std::size_t i = 0; i < decoded.rgba.size(); ++i) {
+            const bool alpha = i % 4 == 3;
+            const int expected = alpha && !withAlpha ? 255 : source.rgba[i];
+            EXPECT_LE(std::abs(decoded.rgba[i] - expected), alpha ? 10 : 8)
+                << (withAlpha ? "DXT5" : "DXT1") << " byte " << i;
+        }
     }
 }
 
