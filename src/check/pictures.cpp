@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -13,14 +14,13 @@
 #include <sstream>
 #include <string_view>
 
-#include <raylib.h>
-
 #include "check/dungeonPicture.h"
-#include "check/fileKind.h"
+#include "check/labelFont.h"
 #include "check/pictureLabels.h"
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
 #include "core/fileWrite.h"
+#include "core/pixels.h"
 #include "core/random.h"
 #include "core/toolOutput.h"
 #include "dungeon/doors.h"
@@ -36,105 +36,12 @@ constexpr int kLabelHeight = 18;
 constexpr int kHeadingWidth = 190;
 constexpr int kPerLine = 8;  // rooms in one line of a group
 
-const Color kBackground{18, 16, 24, 255};
-const Color kText{226, 222, 210, 255};
-const Color kDim{140, 136, 150, 255};
-const Color kWarn{235, 80, 70, 255};
-const Color kDoorMark{255, 214, 64, 255};
-
-// Labels drawn from the glyph images of a TrueType font, on the CPU; without the font, none.
-class Labeller {
-public:
-    Labeller() {
-        if (unreadableFileReason(kFontPath)) return;
-        int bytes = 0;
-        unsigned char* data = LoadFileData(kFontPath, &bytes);
-        if (data == nullptr) return;
-        // Printable ASCII, and the few other characters the labels use.
-        std::vector<int> codepoints;
-        for (int codepoint = 32; codepoint < 127; ++codepoint) codepoints.push_back(codepoint);
-        for (const int codepoint : {0x2026, 0x2013, 0x00D7}) codepoints.push_back(codepoint);  // … – ×
-        glyphs = LoadFontData(data, bytes, kFontSize, codepoints.data(), static_cast<int>(codepoints.size()),
-                              FONT_DEFAULT, &glyphCount);
-        UnloadFileData(data);
-        // The font's coverage as the alpha of white, so that only the letters themselves are drawn.
-        for (int i = 0; glyphs != nullptr && i < glyphCount; ++i) {
-            Image& shape = glyphs[i].image;
-            if (shape.data == nullptr || shape.format != PIXELFORMAT_UNCOMPRESSED_GRAYSCALE) continue;
-            Image coverage = GenImageColor(shape.width, shape.height, WHITE);
-            const auto* grey = static_cast<const unsigned char*>(shape.data);
-            auto* pixels = static_cast<unsigned char*>(coverage.data);
-            for (int p = 0; p < shape.width * shape.height; ++p) pixels[p * 4 + 3] = grey[p];
-            UnloadImage(shape);
-            shape = coverage;
-        }
-    }
-    ~Labeller() {
-        if (glyphs != nullptr) UnloadFontData(glyphs, glyphCount);
-    }
-    Labeller(const Labeller&) = delete;
-    Labeller& operator=(const Labeller&) = delete;
-
-    // Draws text with its top-left corner at (x, y), cut off at maxWidth pixels.
-    void draw(Image& image, const std::string& text, int x, int y, Color colour, int maxWidth = 100000) const {
-        if (glyphs == nullptr) return;
-        float penX = static_cast<float>(x);
-        for (std::size_t at = 0; at < text.size();) {
-            int length = 0;
-            const int codepoint = GetCodepointNext(text.c_str() + at, &length);
-            at += static_cast<std::size_t>(std::max(length, 1));
-            const GlyphInfo* glyph = find(codepoint);
-            if (glyph == nullptr) glyph = find('?');
-            if (glyph == nullptr) continue;
-            if (penX + static_cast<float>(glyph->advanceX) > static_cast<float>(x + maxWidth)) break;
-            const Image& shape = glyph->image;
-            if (shape.data != nullptr && shape.width > 0 && shape.height > 0) {
-                const Rectangle source{0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)};
-                const Rectangle target{penX + static_cast<float>(glyph->offsetX),
-                                       static_cast<float>(y + glyph->offsetY), source.width, source.height};
-                ImageDraw(&image, shape, source, target, colour);
-            }
-            penX += static_cast<float>(glyph->advanceX);
-        }
-    }
-
-    // The pixels `text` takes, as draw lays it out.
-    int width(std::string_view text) const {
-        if (glyphs == nullptr) return 0;
-        const std::string copy(text);
-        int pixels = 0;
-        for (std::size_t at = 0; at < copy.size();) {
-            int length = 0;
-            const int codepoint = GetCodepointNext(copy.c_str() + at, &length);
-            at += static_cast<std::size_t>(std::max(length, 1));
-            const GlyphInfo* glyph = find(codepoint);
-            if (glyph == nullptr) glyph = find('?');
-            if (glyph != nullptr) pixels += glyph->advanceX;
-        }
-        return pixels;
-    }
-    TextWidth measure() const {
-        return [this](std::string_view text) { return width(text); };
-    }
-    // Draws each line below the one before, the first with its top-left corner at (x, y).
-    void drawLines(Image& image, const std::vector<std::string>& lines, int x, int y, Color colour,
-                   int maxWidth) const {
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            draw(image, lines[i], x, y + static_cast<int>(i) * kLabelHeight, colour, maxWidth);
-        }
-    }
-
-private:
-    const GlyphInfo* find(int codepoint) const {
-        for (int i = 0; i < glyphCount; ++i) {
-            if (glyphs[i].value == codepoint) return &glyphs[i];
-        }
-        return nullptr;
-    }
-
-    GlyphInfo* glyphs = nullptr;
-    int glyphCount = 0;
-};
+constexpr PixelColour kBackground{18, 16, 24, 255};
+constexpr PixelColour kText{226, 222, 210, 255};
+constexpr PixelColour kDim{140, 136, 150, 255};
+constexpr PixelColour kWarn{235, 80, 70, 255};
+constexpr PixelColour kDoorMark{255, 214, 64, 255};
+constexpr PixelColour kCrossedOut{40, 20, 24, 255};
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -150,30 +57,34 @@ RoomPicture pictureOf(const std::string& path, unsigned seed, SheetStore& sheets
     return drawRoomPicture(path, sheets, RoomOrigin{DungeonSeed{seed}, 0, 0});
 }
 
+// The pixels of a room or dungeon picture, which hold a raylib image until they are Pixels
+// themselves (R8G8B8A8, as their module makes them); none where it holds none.
+Pixels pixelsOf(const OwnedImage& picture) {
+    const Image& image = picture.image;
+    if (image.data == nullptr || image.width < 1 || image.height < 1 ||
+        image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8)
+        return {};
+    Pixels pixels(image.width, image.height);
+    std::memcpy(pixels.rgba.data(), image.data, pixels.rgba.size());
+    return pixels;
+}
+
 // A room's picture scaled to the contact sheet's width, or a crossed-out box when it cannot be drawn.
-OwnedImage thumbnail(const RoomPicture& picture, int height) {
-    if (picture.image.image.data == nullptr) {
-        OwnedImage box(GenImageColor(kThumbWidth, height, Color{40, 20, 24, 255}));
-        ImageDrawLine(&box.image, 0, 0, kThumbWidth - 1, height - 1, kWarn);
-        ImageDrawLine(&box.image, kThumbWidth - 1, 0, 0, height - 1, kWarn);
+Pixels thumbnail(const Pixels& picture, int height) {
+    if (picture.empty()) {
+        Pixels box = filled(kThumbWidth, height, kCrossedOut);
+        drawLine(box, 0, 0, kThumbWidth - 1, height - 1, kWarn);
+        drawLine(box, kThumbWidth - 1, 0, 0, height - 1, kWarn);
         return box;
     }
-    OwnedImage scaled(ImageCopy(picture.image.image));
-    ImageResize(&scaled.image, kThumbWidth, height);
-    return scaled;
+    return scaled(picture, kThumbWidth, height);
 }
 
 // Writes the picture as PNG, whole or not at all; the problem, with the system's reason, or "".
-std::string exportPicture(const Image& image, const std::string& outputPath) {
-    int size = 0;
-    unsigned char* encoded = ExportImageToMemory(image, ".png", &size);
-    if (encoded == nullptr || size <= 0) {
-        MemFree(encoded);
-        return cannotWrite(outputPath, "the picture cannot be encoded as PNG");
-    }
-    const std::string content(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
-    MemFree(encoded);
-    const std::optional<fileWrite::Failure> failure = fileWrite::writeFile(outputPath, content);
+std::string exportPicture(const Pixels& picture, const std::string& outputPath) {
+    const std::optional<std::string> content = encodePng(picture);
+    if (!content) return cannotWrite(outputPath, "the picture cannot be encoded as PNG");
+    const std::optional<fileWrite::Failure> failure = fileWrite::writeFile(outputPath, *content);
     return failure ? cannotWrite(outputPath, failure->reason) : "";
 }
 
@@ -275,13 +186,13 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
     const int width = std::max(kHeadingWidth + static_cast<int>(widest) * (kThumbWidth + kGap) + kGap, 480);
     // Drawn one at a time in path order; only the thumbnails are kept.
     SheetStore sheets;
-    std::map<std::string, std::optional<OwnedImage>> thumbnails;  // none: crossed out
+    std::map<std::string, std::optional<Pixels>> thumbnails;  // none: crossed out
     bool shaped = false;
     for (const std::string& path : shownPaths) {
         const RoomPicture picture = pictureOf(path, options.seed, sheets);
-        const Image& image = picture.image.image;
+        const Pixels image = pixelsOf(picture.image);
         if (!picture.refusal.empty()) result.notes.push_back(path + " not drawn: " + picture.refusal);
-        if (image.data == nullptr || image.width <= 0) {
+        if (image.empty()) {
             thumbnails.emplace(path, std::nullopt);
             continue;
         }
@@ -290,11 +201,11 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
                 1, static_cast<int>(std::lround(static_cast<double>(image.height) * kThumbWidth / image.width)));
             shaped = true;
         }
-        thumbnails.emplace(path, thumbnail(picture, thumbHeight));
+        thumbnails.emplace(path, thumbnail(image, thumbHeight));
     }
     // Every label fitted to its thumbnail's width; the rooms are named by file, with their folder
     // where file names repeat among them.
-    Labeller labels;
+    const LabelFont labels(kFontPath, kFontSize, kLabelHeight);
     const TextWidth measure = labels.measure();
     const std::map<std::string, std::string> names =
         pictureNames(std::vector<std::string>(shownPaths.begin(), shownPaths.end()));
@@ -325,17 +236,17 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
                          " pixels: render fewer configurations";
         return result;
     }
-    const OwnedImage crossedOut = thumbnail(RoomPicture{}, thumbHeight);
-    OwnedImage sheet(GenImageColor(width, static_cast<int>(height), kBackground));
+    const Pixels crossedOut = thumbnail(Pixels{}, thumbHeight);
+    Pixels sheet = filled(width, static_cast<int>(height), kBackground);
     int y = kGap;
     for (std::size_t r = 0; r < reports.size(); ++r) {
-        labels.draw(sheet.image, shortenInMiddle(reports[r].path, width - 2 * kGap, measure), kGap, y, kText,
+        labels.draw(sheet, shortenInMiddle(reports[r].path, width - 2 * kGap, measure), kGap, y, kText,
                     width - 2 * kGap);
         y += kLabelHeight + kGap;
         for (const SheetGroup& group : allGroups[r]) {
             const std::vector<std::string> heading =
                 wrapLabel({{LabelPart::Kind::Whole, group.heading}}, kHeadingWidth - 2 * kGap, measure);
-            labels.drawLines(sheet.image, heading, kGap,
+            labels.drawLines(sheet, heading, kGap,
                              y + thumbHeight / 2 - static_cast<int>(heading.size()) * kLabelHeight / 2 + 2,
                              group.fallsBack ? kWarn : kText, kHeadingWidth - 2 * kGap);
             for (std::size_t i = 0; i < group.entries.size(); ++i) {
@@ -343,31 +254,22 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
                 const int x = kHeadingWidth + static_cast<int>(i % kPerLine) * (kThumbWidth + kGap);
                 const int top = y + static_cast<int>(i / kPerLine) * cellHeight;
                 if (entry.path.empty()) {  // the rooms left out
-                    labels.drawLines(sheet.image, entryLines.at(&entry), x, top + thumbHeight / 2 - kFontSize / 2, kDim,
+                    labels.drawLines(sheet, entryLines.at(&entry), x, top + thumbHeight / 2 - kFontSize / 2, kDim,
                                      kThumbWidth);
                     continue;
                 }
-                const std::optional<OwnedImage>& own = thumbnails.at(entry.path);
-                const Image& thumb = own ? own->image : crossedOut.image;
-                ImageDraw(&sheet.image, thumb,
-                          Rectangle{0, 0, static_cast<float>(thumb.width), static_cast<float>(thumb.height)},
-                          Rectangle{static_cast<float>(x), static_cast<float>(top), static_cast<float>(thumb.width),
-                                    static_cast<float>(thumb.height)},
-                          WHITE);
-                if (entry.warn)
-                    ImageDrawRectangleLines(
-                        &sheet.image,
-                        Rectangle{static_cast<float>(x), static_cast<float>(top), static_cast<float>(thumb.width),
-                                  static_cast<float>(thumb.height)},
-                        3, kWarn);
-                labels.drawLines(sheet.image, entryLines.at(&entry), x, top + thumbHeight + 2,
-                                 entry.warn ? kWarn : kDim, kThumbWidth);
+                const std::optional<Pixels>& own = thumbnails.at(entry.path);
+                const Pixels& thumb = own ? *own : crossedOut;
+                blendOver(sheet, thumb, x, top);
+                if (entry.warn) outlineRectangle(sheet, x, top, thumb.width, thumb.height, 3, kWarn);
+                labels.drawLines(sheet, entryLines.at(&entry), x, top + thumbHeight + 2, entry.warn ? kWarn : kDim,
+                                 kThumbWidth);
             }
             const int lines = (static_cast<int>(group.entries.size()) + kPerLine - 1) / kPerLine;
             y += std::max(1, lines) * cellHeight;
         }
     }
-    result.problem = exportPicture(sheet.image, outputPath);
+    result.problem = exportPicture(sheet, outputPath);
     return result;
 }
 
@@ -404,12 +306,10 @@ int overlap(const Span& a, const Span& b) {
     return std::min(a.end, b.end) - std::max(a.begin, b.begin);
 }
 
-void markDoors(Image& canvas, const RoomPicture& picture, int originX, int originY) {
+void markDoors(Pixels& canvas, const RoomPicture& picture, int originX, int originY) {
     for (const DoorTile& door : picture.doors) {
-        const Rectangle tile{static_cast<float>(originX + door.column * picture.tileWidth),
-                             static_cast<float>(originY + door.row * picture.tileHeight),
-                             static_cast<float>(picture.tileWidth), static_cast<float>(picture.tileHeight)};
-        ImageDrawRectangleLines(&canvas, tile, 2, kDoorMark);
+        outlineRectangle(canvas, originX + door.column * picture.tileWidth, originY + door.row * picture.tileHeight,
+                         picture.tileWidth, picture.tileHeight, 2, kDoorMark);
     }
 }
 
@@ -446,13 +346,6 @@ bool canLieBeside(const ListedRoom& listed, const std::vector<RoomKind>& kinds) 
                        [&](RoomKind kind) { return canBeNeighbours(kind, kRoomKinds[listed.kind]); });
 }
 
-void paste(Image& canvas, const Image& image, int x, int y) {
-    ImageDraw(&canvas, image, Rectangle{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)},
-              Rectangle{static_cast<float>(x), static_cast<float>(y), static_cast<float>(image.width),
-                        static_cast<float>(image.height)},
-              WHITE);
-}
-
 }  // namespace
 
 PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
@@ -464,16 +357,17 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         result.problem = "the room " + roomPath + " is not drawn: " + room.refusal;
         return result;
     }
-    if (room.image.image.data == nullptr) {
+    const Pixels roomPixels = pixelsOf(room.image);
+    if (roomPixels.empty()) {
         result.problem = "the room " + roomPath + " cannot be drawn: run the checker on a configuration that lists it";
         return result;
     }
-    const int width = room.image.image.width;
-    const int height = room.image.image.height;
+    const int width = roomPixels.width;
+    const int height = roomPixels.height;
     if (!options.neighbours) {
-        OwnedImage canvas(ImageCopy(room.image.image));
-        markDoors(canvas.image, room, 0, 0);
-        result.problem = exportPicture(canvas.image, outputPath);
+        Pixels canvas = roomPixels;
+        markDoors(canvas, room, 0, 0);
+        result.problem = exportPicture(canvas, outputPath);
         return result;
     }
     // The field is three rooms wide and up to three high, with bands for labels.
@@ -516,7 +410,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         next.candidates = candidates.size();
         for (const std::string& candidate : candidates) {
             RoomPicture picture = pictureOf(candidate, options.seed, sheets);
-            if (picture.image.image.data == nullptr) continue;
+            if (pixelsOf(picture.image).empty()) continue;
             const int meets = overlap(mine, spanOf(picture, other));
             if (!next.shown || meets < next.overlap) {
                 next.overlap = meets;
@@ -527,7 +421,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
     }
     // The labels, each wrapped to the width of its room, the verdict kept on one line; rooms named by
     // file, with their folder where file names repeat among those drawn.
-    Labeller labels;
+    const LabelFont labels(kFontPath, kFontSize, kLabelHeight);
     const TextWidth measure = labels.measure();
     std::vector<std::string> drawn{roomPath};
     for (const Beside& next : beside) {
@@ -568,9 +462,9 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
     const int originX = width;
     // The title's band first, then one above each row of rooms.
     const int originY = titleBand + labelBand + (above ? height + labelBand : 0);
-    OwnedImage canvas(GenImageColor(3 * width, originY + height + (below ? labelBand + height : 0), kBackground));
-    paste(canvas.image, room.image.image, originX, originY);
-    markDoors(canvas.image, room, originX, originY);
+    Pixels canvas = filled(3 * width, originY + height + (below ? labelBand + height : 0), kBackground);
+    blendOver(canvas, roomPixels, originX, originY);
+    markDoors(canvas, room, originX, originY);
     const int offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (int side = 0; side < kSideCount; ++side) {
         const Beside& next = beside[static_cast<std::size_t>(side)];
@@ -578,16 +472,16 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         const int x = originX + offsets[side][0] * width;
         const int y = originY + offsets[side][1] * (height + labelBand);  // rows are a label band apart
         if (next.shown) {
-            paste(canvas.image, next.shown->image.image, x, y);
-            markDoors(canvas.image, *next.shown, x, y);
+            blendOver(canvas, pixelsOf(next.shown->image), x, y);
+            markDoors(canvas, *next.shown, x, y);
         }
         const int labelY =
             sideAt(side) == Side::Right || sideAt(side) == Side::Left ? originY - labelBand : y - labelBand;
-        labels.drawLines(canvas.image, sideLabels[static_cast<std::size_t>(side)], x + kGap, labelY + 2,
+        labels.drawLines(canvas, sideLabels[static_cast<std::size_t>(side)], x + kGap, labelY + 2,
                          next.shown && next.overlap <= 0 ? kWarn : kText, width - 2 * kGap);
     }
-    labels.drawLines(canvas.image, title, kGap, 2, kText, 3 * width - 2 * kGap);
-    result.problem = exportPicture(canvas.image, outputPath);
+    labels.drawLines(canvas, title, kGap, 2, kText, 3 * width - 2 * kGap);
+    result.problem = exportPicture(canvas, outputPath);
     return result;
 }
 
@@ -599,7 +493,7 @@ PictureResult writeDungeonPicture(const std::string& configPath, DungeonSeed see
     if (!picture.failure.empty()) {
         result.problem = configPath + ": " + picture.failure;
     } else {
-        result.problem = exportPicture(picture.image.image, outputPath);
+        result.problem = exportPicture(pixelsOf(picture.image), outputPath);
     }
     return result;
 }

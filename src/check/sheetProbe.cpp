@@ -1,10 +1,10 @@
 #include "check/sheetProbe.h"
 
+#include <cstdint>
 #include <optional>
 
-#include <raylib.h>
-
 #include "check/fileKind.h"
+#include "tilemap/imageDecode.h"
 #include "tilemap/sheetStore.h"
 
 const SheetSize& SheetProbe::probe(const std::string& path) {
@@ -17,16 +17,14 @@ const SheetSize& SheetProbe::probe(const std::string& path) {
     }
     // Read as the loader reads sheets, within its budgets.
     std::string refusal;
-    Image image = loadSheetImage(path, refusal);
-    size.readable = holdsPixels(image);
+    std::uint64_t unlimited = UINT64_MAX;
+    const Pixels pixels = loadSheetPixels(path, SheetLimits{kMaxSheetFileBytes, kMaxSheetPixels}, refusal, unlimited);
+    size.readable = !pixels.empty();
     // A refusal names the path first; the finding names it already.
     if (refusal.rfind(path + " ", 0) == 0) refusal.erase(0, path.size() + 1);
     if (!size.readable) size.problem = refusal.empty() ? "is no image the loader can decode" : refusal;
-    if (size.readable) {
-        size.width = image.width;
-        size.height = image.height;
-    }
-    UnloadImage(image);
+    size.width = pixels.width;
+    size.height = pixels.height;
     return sizes.emplace(path, size).first->second;
 }
 

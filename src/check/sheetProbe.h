@@ -1,4 +1,4 @@
-// Sprite sheets read the way the loader reads them (raylib's LoadImage, which needs no window),
+// Sprite sheets read the way the loader reads them (the sheets' decoder, within the same budgets),
 // each file once, keeping only whether it is readable and its size.
 #pragma once
 

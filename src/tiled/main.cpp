@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <raylib.h>
 #include <unistd.h>
 
 #include "core/fileWrite.h"
@@ -12,7 +11,6 @@
 #include "tiled/tiledTool.h"
 
 int main(int argc, char** argv) {
-    SetTraceLogLevel(LOG_NONE);
     fileWrite::reportOversizedWrites();
     const std::string program = calledName(argc, argv, "cairnholt_tiled");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,32 +1,54 @@
-// The image decoder of sprite sheets: safe to call on any number of threads at once. raylib's own
-// copy of stb_image keeps one failure reason for the whole process, so two threads decoding broken
-// files race on it; this copy, compiled here from the distribution's stb_image, keeps one a thread,
-// and its symbols stay in this library's one source file.
+// The image decoder of sprite sheets, of our own and with no window library: PNG, BMP and GIF through
+// a private copy of the distribution's stb_image that keeps its failure reason per thread, QOI and
+// DDS by decoders of this module. Safe to call on any number of threads at once.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include <raylib.h>
-
 #include "core/pixels.h"
 
-// Whether decodeImage decodes files of this extension (with its dot, in raylib's spellings): PNG, BMP
+struct Image;  // raylib's, for the sheet store's decodeImage until it holds Pixels
+
+// Whether stb_image decodes files of this extension (with its dot, in raylib's spellings): PNG, BMP
 // and GIF, ".png" or ".PNG" and so on.
 bool decodesImageFormat(std::string_view extension);
 
-// The image in the bytes, as raylib's LoadImageFromMemory gives it for the formats above: 8 bits a
-// channel (a 16-bit PNG is narrowed), the file's own channels (grey, grey and alpha, RGB or RGBA), a
-// GIF's first frame, one mipmap, in memory that UnloadImage frees. An empty image where the bytes do
-// not decode or the extension is not one of those formats.
-Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size);
+// The image in the bytes of a sheet file of any format the game reads (by its extension, with its
+// dot, all lower or all upper case: PNG, BMP, GIF, QOI, DDS) as straight-alpha RGBA pixels, the
+// same pixels raylib's LoadImageFromMemory and ImageFormat give: grey becomes (g, g, g, 255), RGB
+// gets alpha 255, 16-bit samples keep their high byte, a GIF gives its first frame, a DDS its first
+// mipmap (DXT1, DXT3 and DXT5 blocks decoded as Direct3D decodes them). Empty where the bytes do
+// not decode.
+Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size);
 
-// Why the latest decodeImage on the calling thread gave an empty image, in stb_image's words ("" when
-// it decoded, or gave no reason): each thread sees its own, whatever the others decode meanwhile.
+// The pixels a sheet file's header declares (width x height), for the formats above, so that a huge
+// sheet is refused before any pixel is decoded; nullopt for bytes that no such header starts.
+std::optional<std::uint64_t> declaredPixels(const std::string& bytes);
+
+// What one sheet may take: bytes of its file, pixels of its image.
+struct SheetLimits {
+    std::size_t fileBytes = 0;
+    std::uint64_t pixels = 0;
+};
+
+// The sheet in the file at path (its extension chooses the format), read only from a regular file
+// and decoded only within `limits` and `pixelsLeft` (lowered by the decode): empty pixels otherwise.
+// `refusal` receives why, naming the path first, where a loader reports it (a FIFO, a device, an
+// overlong file, a sheet past a budget); a missing, unreadable or undecodable file, or a directory,
+// gives none.
+Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::string& refusal,
+                       std::uint64_t& pixelsLeft);
+
+// Why the latest decode of a PNG, BMP or GIF on the calling thread gave nothing, in stb_image's
+// words ("" when it decoded, or gave no reason): each thread sees its own, whatever the others
+// decode meanwhile.
 std::string decodeFailure();
 
-// The image in the bytes of a sheet file of any format the game reads (by its extension, with its
-// dot: PNG, BMP, GIF, QOI, DDS), as straight-alpha RGBA pixels; empty where the bytes do not decode
-// to uncompressed pixels. Safe on any number of threads at once.
-Pixels decodeSheetPixels(std::string_view extension, const unsigned char* bytes, std::size_t size);
+// The sheet store's decode of a PNG, BMP or GIF as raylib's Image, in RGBA and in memory that
+// UnloadImage frees; an empty image where decodeSheetPixels gives none. Defined beside raylib, in
+// imageDecodeRaylib.cpp, until the store holds Pixels.
+Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size);

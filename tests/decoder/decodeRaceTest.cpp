@@ -4,7 +4,6 @@
 // wrong; ThreadSanitizer fails the run by itself on a race.
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +30,7 @@ int main() {
     zeroWide[16 + 3] = 0;
     std::vector<Sheet> sheets = {{"cut", cut, false, ""}, {"zero wide", zeroWide, false, ""}, {"good", good, true, ""}};
     for (Sheet& sheet : sheets) {
-        Image image =
-            decodeImage(".png", reinterpret_cast<const unsigned char*>(sheet.bytes.data()), sheet.bytes.size());
-        std::free(image.data);
+        decodeSheetPixels(".png", reinterpret_cast<const unsigned char*>(sheet.bytes.data()), sheet.bytes.size());
         sheet.reason = decodeFailure();
     }
     if (sheets[0].reason.empty() || sheets[1].reason.empty() || sheets[0].reason == sheets[1].reason) {
@@ -55,9 +52,8 @@ int main() {
             for (int round = 0; round < kRounds; ++round) {
                 const Sheet& sheet = sheets[static_cast<std::size_t>(t + round) % sheets.size()];
                 const auto* bytes = reinterpret_cast<const unsigned char*>(sheet.bytes.data());
-                Image image = decodeImage(".png", bytes, sheet.bytes.size());
-                const bool decoded = image.data != nullptr && image.width == 4 && image.height == 3 &&
-                                     image.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+                const Pixels pixels = decodeSheetPixels(".png", bytes, sheet.bytes.size());
+                const bool decoded = pixels.width == 4 && pixels.height == 3 && pixels.rgba.size() == 4 * 3 * 4;
                 if (decoded != sheet.decodes) {
                     std::fprintf(stderr, "the %s sheet %s\n", sheet.what, decoded ? "decoded" : "did not decode");
                     wrong.fetch_add(1);
@@ -68,7 +64,6 @@ int main() {
                                  sheet.reason.c_str());
                     wrong.fetch_add(1);
                 }
-                std::free(image.data);
             }
         });
     }
