@@ -220,8 +220,8 @@ Game::Game(GameOptions gameOptions)
 }
 
 bool Game::hasDungeon() const {
-    const int width = gridWidth(dungeonManager.matrix);
-    const int height = gridHeight(dungeonManager.matrix);
+    const int width = dungeonManager.matrix.width();
+    const int height = dungeonManager.matrix.height();
     return width > 0 && height > 0 &&
            dungeonManager.maps.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
@@ -235,11 +235,12 @@ void Game::resetNavigation() {
         roomIndex = previousRoomIndex = 0;
         return;
     }
-    const int width = gridWidth(dungeonManager.matrix);
-    const int height = gridHeight(dungeonManager.matrix);
-    const bool startValid = dungeonManager.startX >= 0 && dungeonManager.startX < width && dungeonManager.startY >= 0 &&
-                            dungeonManager.startY < height &&
-                            dungeonManager.startIndex == dungeonManager.startY * width + dungeonManager.startX;
+    const int width = dungeonManager.matrix.width();
+    const int height = dungeonManager.matrix.height();
+    const bool startValid =
+        dungeonManager.startX >= 0 && dungeonManager.startX < width && dungeonManager.startY >= 0 &&
+        dungeonManager.startY < height &&
+        dungeonManager.startIndex == dungeonManager.matrix.slotOf({dungeonManager.startX, dungeonManager.startY});
     cursorX = startValid ? dungeonManager.startX : 0;
     cursorY = startValid ? dungeonManager.startY : 0;
     previousCursorX = cursorX;
@@ -490,11 +491,11 @@ void Game::rebuild() {
     const Grid& grid = dungeonManager.matrix;
     const int keptX = cellToKeep ? cellToKeep->x : -1;
     const int keptY = cellToKeep ? cellToKeep->y : -1;
-    if (hasDungeon() && keptX >= 0 && keptX < gridWidth(grid) && keptY >= 0 && keptY < gridHeight(grid) &&
-        grid[keptX][keptY].roomType != RoomKind::None) {
+    if (hasDungeon() && keptX >= 0 && keptX < grid.width() && keptY >= 0 && keptY < grid.height() &&
+        grid.at({keptX, keptY}).roomType != RoomKind::None) {
         cursorX = previousCursorX = keptX;
         cursorY = previousCursorY = keptY;
-        roomIndex = previousRoomIndex = keptY * gridWidth(grid) + keptX;
+        roomIndex = previousRoomIndex = grid.slotOf({keptX, keptY});
         showCursorRoomAtOnce();
     }
     // The overview stays as it was, camera and zoom included; otherwise the camera stands on the
@@ -545,8 +546,8 @@ const FrameView& Game::frameView() {
 
 void Game::drawWorld(float frameTime, const FrameView& view) {
     if (hasDungeon()) {
-        const int width = gridWidth(dungeonManager.matrix);
-        const int height = gridHeight(dungeonManager.matrix);
+        const int width = dungeonManager.matrix.width();
+        const int height = dungeonManager.matrix.height();
         if (cursorX < 0) {
             cursorX = 0;
         } else if (cursorX >= width) {
@@ -560,7 +561,7 @@ void Game::drawWorld(float frameTime, const FrameView& view) {
         if (cursorX != previousCursorX || cursorY != previousCursorY) {
             previousCursorX = cursorX;
             previousCursorY = cursorY;
-            roomIndex = cursorY * width + cursorX;
+            roomIndex = dungeonManager.matrix.slotOf({cursorX, cursorY});
             cameraTarget = cellCentre(cursorX, cursorY);
         }
         if (roomIndex != previousRoomIndex) {

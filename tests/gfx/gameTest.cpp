@@ -442,7 +442,7 @@ namespace {
 
 // Moves the cursor onto a neighbouring room through the start room's first door.
 void stepThroughTheFirstDoor(Game& game) {
-    const MatrixCase& start = game.dungeonManager.matrix[game.cursorX][game.cursorY];
+    const MatrixCase& start = game.dungeonManager.matrix.at({game.cursorX, game.cursorY});
     const InputFrame steps[] = {keys(false, true, false, false), keys(false, false, false, true),
                                 keys(true, false, false, false), keys(false, false, true, false)};
     std::size_t door = 0;
@@ -515,7 +515,7 @@ TEST_F(GameNavigation, RebuildKeepsTheCellAcrossAFailedRebuild) {
     ASSERT_TRUE(game.hasDungeon());
     EXPECT_EQ(game.cursorX, x);
     EXPECT_EQ(game.cursorY, y);
-    EXPECT_EQ(game.roomIndex, y * gridWidth(game.dungeonManager.matrix) + x);
+    EXPECT_EQ(game.roomIndex, game.dungeonManager.matrix.slotOf({x, y}));
     EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(x, y).x);
     EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(x, y).y);
