@@ -34,10 +34,10 @@ RoomDoors measureDoors(const std::vector<std::vector<Tile>>& rows, int tileWidth
 }
 
 bool kindsCanMeet(KindSet a, KindSet b) {
-    for (int first = 0; first < kRoomKindCount; ++first) {
-        if ((a & (1u << first)) == 0) continue;
-        for (int second = 0; second < kRoomKindCount; ++second) {
-            if ((b & (1u << second)) != 0 && canBeNeighbours(kRoomKinds[first], kRoomKinds[second])) return true;
+    for (const RoomKind first : kRoomKinds) {
+        if ((a & kindBit(first)) == 0) continue;
+        for (const RoomKind second : kRoomKinds) {
+            if ((b & kindBit(second)) != 0 && canBeNeighbours(first, second)) return true;
         }
     }
     return false;

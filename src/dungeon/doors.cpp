@@ -40,6 +40,13 @@ std::array<int, kSideCount> exitNumbers(int mask) {
     return numbers;
 }
 
+std::optional<Side> sideOfLetter(char letter) {
+    for (const Side side : kSides) {
+        if (kLetters[sideNumber(side)] == letter) return side;
+    }
+    return std::nullopt;
+}
+
 std::string doorLetters(int mask) {
     std::string letters;
     for (const Side side : kSides) {
