@@ -309,7 +309,7 @@ InputFrame Game::liveInput() {
     if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
     if (input.tapped && hasDungeon()) {
         const Vector2 world = GetScreenToWorld2D(input.tapPoint, cameraManager.getCamera());
-        addTap(input, tapAction(world, cursor.x, cursor.y, roomWidth, roomHeight));
+        addTap(input, tapAction(world, cursor, roomWidth, roomHeight));
     }
     return input;
 }
