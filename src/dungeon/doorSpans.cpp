@@ -12,7 +12,7 @@ RoomDoors measureDoors(const std::vector<std::vector<Tile>>& rows, int tileWidth
         for (const Tile& tile : row) {
             const std::optional<Side> side = sideOfNumber(tile.exit);
             if (!side) continue;
-            const std::size_t number = static_cast<std::size_t>(sideNumber(*side));
+            const std::size_t number = sideIndex(*side);
             const int along = runsAlongWidth(*side) ? tile.column : tile.row;
             if (!room.doors[*side]) room.first[number] = GridPosition{tile.column, tile.row};
             room.doors[*side] = true;
@@ -22,7 +22,7 @@ RoomDoors measureDoors(const std::vector<std::vector<Tile>>& rows, int tileWidth
     }
     for (const Side side : kSides) {
         if (!room.doors[side]) continue;
-        const std::size_t number = static_cast<std::size_t>(sideNumber(side));
+        const std::size_t number = sideIndex(side);
         const int cell = runsAlongWidth(side) ? tileWidth : tileHeight;
         DoorSpan& span = room.spans[number];
         span.firstTile = low[number];

@@ -19,7 +19,7 @@ inline constexpr std::array<GridStep, kSideCount> kSideSteps{{{0, -1}, {1, 0}, {
 
 // The cell beside p on that side, whether or not it lies in a grid.
 constexpr GridPosition stepTo(GridPosition p, Side side) {
-    const GridStep step = kSideSteps[static_cast<std::size_t>(sideNumber(side))];
+    const GridStep step = kSideSteps[sideIndex(side)];
     return GridPosition{p.x + step.dx, p.y + step.dy};
 }
 
