@@ -23,6 +23,14 @@ constexpr GridPosition stepTo(GridPosition p, Side side) {
     return GridPosition{p.x + step.dx, p.y + step.dy};
 }
 
+// The side of `from` that `to` lies on when the two cells are neighbours; none otherwise.
+constexpr std::optional<Side> sideToward(GridPosition from, GridPosition to) {
+    for (const Side side : kSides) {
+        if (stepTo(from, side) == to) return side;
+    }
+    return std::nullopt;
+}
+
 // Width columns of height cells, every column as long as the others. A cell's slot is y × width + x:
 // the whole row 0 first, then row 1, the order of the rooms' list.
 class Grid {

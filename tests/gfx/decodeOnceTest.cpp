@@ -262,7 +262,7 @@ Grid snakeOfRooms(int width, int height) {
         cell.roomType = i == 0 ? RoomKind::Start : i + 1 == path.size() ? RoomKind::End : RoomKind::Middle;
         if (i + 1 == path.size()) break;
         const GridPosition next = path[i + 1];
-        const Side side = next.x > path[i].x ? Side::Right : next.x < path[i].x ? Side::Left : Side::Down;
+        const Side side = sideToward(path[i], next).value();
         cell.exits[side] = true;
         grid.at(next).exits[oppositeSide(side)] = true;
     }

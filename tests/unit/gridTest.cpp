@@ -76,3 +76,15 @@ TEST(Grid, NeighboursLieOneStepAwayAndNeverOutside) {
     // Stepping there and back leads home: the step of a side undoes that of its opposite.
     for (const Side side : kSides) EXPECT_EQ(stepTo(stepTo({5, 5}, side), oppositeSide(side)), (GridPosition{5, 5}));
 }
+
+TEST(Grid, TheSideTowardACellIsTheStepThatReachesIt) {
+    struct Case {
+        GridPosition to;
+        std::optional<Side> side;
+    };
+    const Case cases[] = {
+        {{2, 1}, Side::Up},     {{3, 2}, Side::Right},  {{2, 3}, Side::Down},   {{1, 2}, Side::Left},
+        {{2, 2}, std::nullopt}, {{3, 3}, std::nullopt}, {{2, 4}, std::nullopt}, {{-2, 2}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sideToward({2, 2}, c.to), c.side) << c.to.x << "," << c.to.y;
+}
