@@ -294,6 +294,14 @@ TEST(MapManagerRooms, IndicesOutsideTheSlotsAreRefused) {
     EXPECT_EQ(manager.getMapHeight(static_cast<unsigned>(-1)), -1);
     EXPECT_EQ(manager.getMapWidth(static_cast<unsigned>(manager.startIndex)), 32);
     EXPECT_EQ(manager.getMapHeight(manager.maps[manager.startIndex]), 32);
+    // A cell past the right edge is no cell of the next row: its room goes into no slot.
+    const int width = manager.matrix.width();
+    const std::string nextRow = manager.maps[static_cast<std::size_t>(width)].mapPath;
+    MatrixCase outside;
+    outside.roomType = RoomKind::Middle;
+    outside.exits[Side::Left] = true;
+    EXPECT_EQ(manager.selectRoom(outside, manager.matrix, {width, 0}), nullptr);
+    EXPECT_EQ(manager.maps[static_cast<std::size_t>(width)].mapPath, nextRow);
     manager.changeMap(-3, 99);  // nothing to touch
     manager.changeMap(manager.startIndex, manager.startIndex);
     EXPECT_TRUE(manager.maps[manager.startIndex].active);
