@@ -24,21 +24,20 @@ void openBenchWindow() {
 // --- Dungeons ---
 
 Grid snakeGrid(int width, int height, int rooms) {
-    Grid grid(width, std::vector<MatrixCase>(height));
-    std::vector<std::pair<int, int>> path;
+    Grid grid(width, height);
+    std::vector<GridPosition> path;
     for (int y = 0; y < height; ++y) {
-        for (int step = 0; step < width; ++step) path.emplace_back(y % 2 == 0 ? step : width - 1 - step, y);
+        for (int step = 0; step < width; ++step) path.push_back(GridPosition{y % 2 == 0 ? step : width - 1 - step, y});
     }
     path.resize(std::min<std::size_t>(path.size(), static_cast<std::size_t>(rooms)));
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto [x, y] = path[i];
-        grid[x][y].roomType = i == 0 ? RoomKind::Start : i + 1 == path.size() ? RoomKind::End : RoomKind::Middle;
+        MatrixCase& cell = grid.at(path[i]);
+        cell.roomType = i == 0 ? RoomKind::Start : i + 1 == path.size() ? RoomKind::End : RoomKind::Middle;
         if (i + 1 == path.size()) break;
-        const auto [nextX, nextY] = path[i + 1];
-        const Side side = nextX > x ? Side::Right : nextX < x ? Side::Left : Side::Down;
-        const Side opposite = oppositeSide(side);
-        grid[x][y].exits[side] = true;
-        grid[nextX][nextY].exits[opposite] = true;
+        const GridPosition next = path[i + 1];
+        const Side side = sideToward(path[i], next).value();
+        cell.exits[side] = true;
+        grid.at(next).exits[oppositeSide(side)] = true;
     }
     return grid;
 }
@@ -50,7 +49,7 @@ void loadDungeon(MapManager& manager, const Grid& grid, unsigned seed) {
     const nlohmann::json document = nlohmann::json::parse(file);
     manager.roomSource.readTables(document);
     manager.matrix = grid;
-    manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
+    manager.maps.assign(static_cast<std::size_t>(grid.cellCount()), Map());
     manager.engines = DungeonEngines(DungeonSeed{seed});
     manager.planRooms();
     manager.instantiateRooms();

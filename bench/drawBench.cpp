@@ -110,7 +110,7 @@ Geometry loadScene(MapManager& manager, const Scene& scene) {
     // Every room of the shipped art has the same size; the real dungeon's first cells may be empty.
     const auto room =
         std::find_if(manager.maps.begin(), manager.maps.end(), [](const Map& map) { return map.hasTiles(); });
-    return {gridWidth(manager.matrix), gridHeight(manager.matrix), static_cast<float>(room->getWidth()),
+    return {manager.matrix.width(), manager.matrix.height(), static_cast<float>(room->getWidth()),
             static_cast<float>(room->getHeight())};
 }
 

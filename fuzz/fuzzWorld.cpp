@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -134,40 +135,36 @@ void generateFrom(RoomSource source, const std::string& configPath, const uint8_
 }
 
 void checkDungeon(const MapManager& manager) {
-    const int width = gridWidth(manager.matrix);
-    const int height = gridHeight(manager.matrix);
-    require(manager.maps.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-            "one slot per grid cell");
-    for (const std::vector<MatrixCase>& column : manager.matrix) {
-        require(static_cast<int>(column.size()) == height, "every column as long as the first");
-    }
+    const Grid& grid = manager.matrix;
+    require(manager.maps.size() == static_cast<std::size_t>(grid.cellCount()), "one slot per grid cell");
     int starts = 0;
     int ends = 0;
     int activeRooms = 0;
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            const MatrixCase& cell = manager.matrix[x][y];
-            starts += cell.roomType == RoomKind::Start;
-            ends += cell.roomType == RoomKind::End;
-            activeRooms += manager.maps[y * width + x].active;
-            if (cell.roomType == RoomKind::None) {
-                require(manager.maps[y * width + x].tiles().empty(), "an empty cell holds no room");
-                continue;
-            }
-            require(!cell.exits[Side::Left] || (x > 0 && manager.matrix[x - 1][y].exits[Side::Right]),
-                    "a left door has its right door opposite");
-            require(!cell.exits[Side::Up] || (y > 0 && manager.matrix[x][y - 1].exits[Side::Down]),
-                    "an upper door has its lower door opposite");
+    for (int slot = 0; slot < grid.cellCount(); ++slot) {
+        const GridPosition p = grid.positionOf(slot);
+        const MatrixCase& cell = grid.at(p);
+        const Map& room = manager.maps[static_cast<std::size_t>(slot)];
+        starts += cell.roomType == RoomKind::Start;
+        ends += cell.roomType == RoomKind::End;
+        activeRooms += room.active;
+        if (cell.roomType == RoomKind::None) {
+            require(room.tiles().empty(), "an empty cell holds no room");
+            continue;
+        }
+        for (const Side side : kSides) {
+            if (!cell.exits[side]) continue;
+            const std::optional<GridPosition> next = grid.neighbour(p, side);
+            require(next && grid.at(*next).exits[oppositeSide(side)], "every door has its opposite door");
         }
     }
     if (starts == 0) return;  // the generation stopped before the layout
     require(starts == 1 && ends == 1, "one start room and one end room");
     require(activeRooms == 1, "one current room");
-    require(manager.startX >= 0 && manager.startX < width && manager.startY >= 0 && manager.startY < height,
-            "the start cell lies on the grid");
-    require(manager.startIndex == manager.startY * width + manager.startX, "the start index is the start cell's slot");
-    const Map& start = manager.maps[manager.startIndex];
-    require(start.active && start.alpha == Map::kOpaque, "the start room is current and opaque");
+    const GridPosition start{manager.startX, manager.startY};
+    require(grid.contains(start), "the start cell lies on the grid");
+    require(manager.startIndex == grid.slotOf(start), "the start index is the start cell's slot");
+    const Map& startRoom = manager.maps[manager.startIndex];
+    require(startRoom.active && startRoom.alpha == Map::kOpaque, "the start room is current and opaque");
     require(!manager.pictures.empty() && manager.pictures.entries().front().key == LayerPictures::kMissingKey,
             "the missing image comes first in the pictures");
 }

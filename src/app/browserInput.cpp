@@ -124,16 +124,18 @@ TouchFrame TouchGestures::take() {
     return taken;
 }
 
-TapAction tapAction(Vector2 world, int cursorX, int cursorY, int roomWidth, int roomHeight) {
+TapAction tapAction(Vector2 world, GridPosition cursor, int roomWidth, int roomHeight) {
     if (roomWidth <= 0 || roomHeight <= 0 || !std::isfinite(world.x) || !std::isfinite(world.y)) {
         return TapAction::None;
     }
-    const double column = std::floor(static_cast<double>(world.x) / roomWidth) - cursorX;
-    const double row = std::floor(static_cast<double>(world.y) / roomHeight) - cursorY;
+    // Cells counted from the cursor's, in doubles: a far tap must not overflow an int.
+    const double column = std::floor(static_cast<double>(world.x) / roomWidth) - cursor.x;
+    const double row = std::floor(static_cast<double>(world.y) / roomHeight) - cursor.y;
     if (column == 0.0 && row == 0.0) return TapAction::Overview;
-    if (column == 0.0 && row == -1.0) return TapAction::Up;
-    if (column == 0.0 && row == 1.0) return TapAction::Down;
-    if (column == -1.0 && row == 0.0) return TapAction::Left;
-    if (column == 1.0 && row == 0.0) return TapAction::Right;
+    constexpr TapAction kStepTaps[kSideCount] = {TapAction::Up, TapAction::Right, TapAction::Down, TapAction::Left};
+    for (const Side side : kSides) {
+        const GridStep step = kSideSteps[sideIndex(side)];
+        if (column == step.dx && row == step.dy) return kStepTaps[sideIndex(side)];
+    }
     return TapAction::None;
 }

@@ -6,6 +6,8 @@
 
 #include <raylib.h>
 
+#include "dungeon/grid.h"
+
 // How a wheel event measures its delta (the DOM's WheelEvent.deltaMode).
 enum class WheelDeltaMode { Pixels = 0, Lines = 1, Pages = 2 };
 
@@ -80,7 +82,7 @@ private:
 // What a tap does, by where it lands relative to the current room: there it shows the whole dungeon
 // (Space), on a room beside it moves there (its arrow key), elsewhere nothing.
 enum class TapAction { None, Overview, Up, Down, Left, Right };
-TapAction tapAction(Vector2 world, int cursorX, int cursorY, int roomWidth, int roomHeight);
+TapAction tapAction(Vector2 world, GridPosition cursor, int roomWidth, int roomHeight);
 
 // The buttons on the page for what has no gesture, pressed since the last frame.
 struct PageButtons {

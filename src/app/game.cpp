@@ -213,17 +213,15 @@ Game::Game(GameOptions gameOptions)
     }
     generate(options.seed ? *options.seed : randomSeed());
     resetNavigation();
-    cameraManager.setTarget(cellCentre(cursorX, cursorY));
+    cameraManager.setTarget(cellCentre(cursor));
     cameraManager.changeAnimateSpeed(kCameraGlideSpeed);
     dungeonManager.changeAnimationSpeed(kFadeSpeed);
     cameraTarget = cameraManager.getCurrentTarget();
 }
 
 bool Game::hasDungeon() const {
-    const int width = gridWidth(dungeonManager.matrix);
-    const int height = gridHeight(dungeonManager.matrix);
-    return width > 0 && height > 0 &&
-           dungeonManager.maps.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const Grid& grid = dungeonManager.matrix;
+    return !grid.empty() && dungeonManager.maps.size() == static_cast<std::size_t>(grid.cellCount());
 }
 
 // Puts the cursor on the start cell after a generation. A generation that failed part-way may
@@ -231,34 +229,34 @@ bool Game::hasDungeon() const {
 // that no stale index reaches the map manager. Without a grid nothing is indexed at all.
 void Game::resetNavigation() {
     if (!hasDungeon()) {
-        cursorX = cursorY = previousCursorX = previousCursorY = 0;
-        roomIndex = previousRoomIndex = 0;
+        standOn(GridPosition{0, 0});
         return;
     }
-    const int width = gridWidth(dungeonManager.matrix);
-    const int height = gridHeight(dungeonManager.matrix);
-    const bool startValid = dungeonManager.startX >= 0 && dungeonManager.startX < width && dungeonManager.startY >= 0 &&
-                            dungeonManager.startY < height &&
-                            dungeonManager.startIndex == dungeonManager.startY * width + dungeonManager.startX;
-    cursorX = startValid ? dungeonManager.startX : 0;
-    cursorY = startValid ? dungeonManager.startY : 0;
-    previousCursorX = cursorX;
-    previousCursorY = cursorY;
-    roomIndex = startValid ? dungeonManager.startIndex : 0;
-    previousRoomIndex = roomIndex;
+    const Grid& grid = dungeonManager.matrix;
+    const GridPosition start{dungeonManager.startX, dungeonManager.startY};
+    const bool startValid = grid.contains(start) && dungeonManager.startIndex == grid.slotOf(start);
+    standOn(startValid ? start : GridPosition{0, 0});
     // The room size is read from every new start room, so that rooms edited to another size place
     // the camera right after R; a start room that failed to load keeps the size before it.
-    const int startWidth = dungeonManager.maps[roomIndex].getWidth();
-    const int startHeight = dungeonManager.maps[roomIndex].getHeight();
+    const Map& startRoom = dungeonManager.maps[static_cast<std::size_t>(roomIndex())];
+    const int startWidth = startRoom.getWidth();
+    const int startHeight = startRoom.getHeight();
     if (startWidth > 0 && startHeight > 0) {
         roomWidth = startWidth;
         roomHeight = startHeight;
     }
 }
 
-Vector2 Game::cellCentre(int x, int y) const {
-    return Vector2{static_cast<float>(x * roomWidth) + static_cast<float>(roomWidth) / 2.0f,
-                   static_cast<float>(y * roomHeight) + static_cast<float>(roomHeight) / 2.0f};
+void Game::standOn(GridPosition cell) { cursor = previousCursor = room = previousRoom = cell; }
+
+int Game::slotOfCell(GridPosition cell) const {
+    const Grid& grid = dungeonManager.matrix;
+    return grid.contains(cell) ? grid.slotOf(cell) : 0;
+}
+
+Vector2 Game::cellCentre(GridPosition cell) const {
+    return Vector2{static_cast<float>(cell.x * roomWidth) + static_cast<float>(roomWidth) / 2.0f,
+                   static_cast<float>(cell.y * roomHeight) + static_cast<float>(roomHeight) / 2.0f};
 }
 
 // --- Frame loop ---
@@ -311,7 +309,7 @@ InputFrame Game::liveInput() {
     if (watcher != nullptr && watcher->poll(GetTime())) input.rebuildPressed = true;
     if (input.tapped && hasDungeon()) {
         const Vector2 world = GetScreenToWorld2D(input.tapPoint, cameraManager.getCamera());
-        addTap(input, tapAction(world, cursorX, cursorY, roomWidth, roomHeight));
+        addTap(input, tapAction(world, cursor, roomWidth, roomHeight));
     }
     return input;
 }
@@ -320,9 +318,9 @@ void Game::processInput() { processInput(liveInput()); }
 
 FrameState Game::frameState() const {
     FrameState state;
-    state.cursorX = cursorX;
-    state.cursorY = cursorY;
-    state.roomIndex = roomIndex;
+    state.cursorX = cursor.x;
+    state.cursorY = cursor.y;
+    state.roomIndex = roomIndex();
     state.cameraTarget = cameraTarget;
     state.cameraPosition = cameraManager.getCurrentTarget();
     state.zoom = cameraManager.getZoom();
@@ -439,10 +437,11 @@ void Game::processInput(const InputFrame& input) {
         cameraTarget = target;
         cameraManager.setTarget(target);
     }
-    if (input.downPressed) cursorY += 1;
-    if (input.upPressed) cursorY -= 1;
-    if (input.leftPressed) cursorX -= 1;
-    if (input.rightPressed) cursorX += 1;
+    // No bound here: the world layer clamps.
+    if (input.downPressed) cursor = stepTo(cursor, Side::Down);
+    if (input.upPressed) cursor = stepTo(cursor, Side::Up);
+    if (input.leftPressed) cursor = stepTo(cursor, Side::Left);
+    if (input.rightPressed) cursor = stepTo(cursor, Side::Right);
     if (input.spacePressed) {
         overview = !overview;
         dungeonManager.drawAllMaps(overview);
@@ -478,23 +477,18 @@ void Game::regenerate() {
     cellToKeep.reset();
     generate(nextSeed());
     resetNavigation();
-    cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
+    cameraTarget = cameraManager.setTarget(cellCentre(cursor));
 }
 
 void Game::rebuild() {
     // A rebuild that fails (a file caught half-written) leaves no grid to stand on: the cell the
     // player was on is kept for the rebuilds after it.
-    if (hasDungeon()) cellToKeep = GridPosition{cursorX, cursorY};
+    if (hasDungeon()) cellToKeep = cursor;
     generate(dungeonManager.seed);
     resetNavigation();
     const Grid& grid = dungeonManager.matrix;
-    const int keptX = cellToKeep ? cellToKeep->x : -1;
-    const int keptY = cellToKeep ? cellToKeep->y : -1;
-    if (hasDungeon() && keptX >= 0 && keptX < gridWidth(grid) && keptY >= 0 && keptY < gridHeight(grid) &&
-        grid[keptX][keptY].roomType != RoomKind::None) {
-        cursorX = previousCursorX = keptX;
-        cursorY = previousCursorY = keptY;
-        roomIndex = previousRoomIndex = keptY * gridWidth(grid) + keptX;
+    if (hasDungeon() && cellToKeep && grid.contains(*cellToKeep) && grid.at(*cellToKeep).roomType != RoomKind::None) {
+        standOn(*cellToKeep);
         showCursorRoomAtOnce();
     }
     // The overview stays as it was, camera and zoom included; otherwise the camera stands on the
@@ -502,14 +496,14 @@ void Game::rebuild() {
     if (overview) {
         dungeonManager.drawAllMaps(true);
     } else {
-        cameraTarget = cameraManager.setTarget(cellCentre(cursorX, cursorY));
+        cameraTarget = cameraManager.setTarget(cellCentre(cursor));
     }
 }
 
 void Game::showCursorRoomAtOnce() {
     for (std::size_t slot = 0; slot < dungeonManager.maps.size(); ++slot) {
         Map& room = dungeonManager.maps[slot];
-        const bool current = static_cast<int>(slot) == roomIndex;
+        const bool current = static_cast<int>(slot) == roomIndex();
         room.active = current;
         room.alpha = current ? Map::kOpaque : 0.0f;
     }
@@ -545,27 +539,17 @@ const FrameView& Game::frameView() {
 
 void Game::drawWorld(float frameTime, const FrameView& view) {
     if (hasDungeon()) {
-        const int width = gridWidth(dungeonManager.matrix);
-        const int height = gridHeight(dungeonManager.matrix);
-        if (cursorX < 0) {
-            cursorX = 0;
-        } else if (cursorX >= width) {
-            cursorX = width - 1;
+        const Grid& grid = dungeonManager.matrix;
+        cursor.x = std::clamp(cursor.x, 0, grid.width() - 1);
+        cursor.y = std::clamp(cursor.y, 0, grid.height() - 1);
+        if (cursor != previousCursor) {
+            previousCursor = cursor;
+            room = cursor;
+            cameraTarget = cellCentre(cursor);
         }
-        if (cursorY < 0) {
-            cursorY = 0;
-        } else if (cursorY >= height) {
-            cursorY = height - 1;
-        }
-        if (cursorX != previousCursorX || cursorY != previousCursorY) {
-            previousCursorX = cursorX;
-            previousCursorY = cursorY;
-            roomIndex = cursorY * width + cursorX;
-            cameraTarget = cellCentre(cursorX, cursorY);
-        }
-        if (roomIndex != previousRoomIndex) {
-            dungeonManager.changeMap(previousRoomIndex, roomIndex);
-            previousRoomIndex = roomIndex;
+        if (room != previousRoom) {
+            dungeonManager.changeMap(previousRoomIndex(), roomIndex());
+            previousRoom = room;
         }
     }
     if (!overview) cameraManager.glideStep(cameraTarget, 1.0f, frameTime);

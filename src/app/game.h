@@ -15,6 +15,7 @@
 #include "app/windowIdentity.h"
 #include "camera/camManager.h"
 #include "core/dataPaths.h"
+#include "dungeon/grid.h"
 #include "render/drawView.h"
 #include "render/mapManager.h"
 
@@ -74,6 +75,9 @@ public:
     static constexpr float kFadeSpeed = 5.0f;
 
     explicit Game(GameOptions options = GameOptions::mainProgram());
+    // Not copied: the cursor's int fields name parts of this game's own positions.
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     void run();
     // One frame: its input and frame time (live, or the recording's), the input step, the drawing,
@@ -106,18 +110,28 @@ public:
     const FrameView& frameView();
 
     // The centre of a grid cell, taking every room to be the start room's size.
-    Vector2 cellCentre(int x, int y) const;
+    Vector2 cellCentre(GridPosition cell) const;
     // True when the dungeon has a grid and a slot for every cell, so the cursor can be used.
     bool hasDungeon() const;
 
     CamManager cameraManager;
     MapManager dungeonManager;
-    int cursorX = 0;
-    int cursorY = 0;
-    int roomIndex = 0;
-    int previousRoomIndex = 0;
-    int previousCursorX = 0;
-    int previousCursorY = 0;
+    // The room cursor: between the input step and the world layer it may lie outside the grid,
+    // after the world layer's clamp inside it. The previous cursor is the cursor as the room-change
+    // test last saw it.
+    GridPosition cursor;
+    GridPosition previousCursor;
+    int& cursorX = cursor.x;
+    int& cursorY = cursor.y;
+    int& previousCursorX = previousCursor.x;
+    int& previousCursorY = previousCursor.y;
+    // The cell whose room is current, and the one last made current; the same after every world
+    // layer, and always cells of the grid while there is a dungeon.
+    GridPosition room;
+    GridPosition previousRoom;
+    // Their slots in the map manager's rooms; 0 without a dungeon.
+    int roomIndex() const { return slotOfCell(room); }
+    int previousRoomIndex() const { return slotOfCell(previousRoom); }
     int roomWidth = 0;
     int roomHeight = 0;
     Vector2 cameraTarget{0.0f, 0.0f};
@@ -138,6 +152,9 @@ private:
     // kept on its cell while that is still a room.
     void rebuild();
     void resetNavigation();
+    // The cursor, the previous cursor, the room and the previous room on one cell.
+    void standOn(GridPosition cell);
+    int slotOfCell(GridPosition cell) const;
     // Makes the room at the cursor the current one at once, opaque, and every other room clear.
     void showCursorRoomAtOnce();
     // The keys, mouse and gamepad of this frame, and a watched file's change as Shift+R.

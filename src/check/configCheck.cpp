@@ -39,16 +39,16 @@ using MaskTable = std::array<std::array<bool, kMaskCount>, kRoomKindCount>;
 
 // One room file as some room of the dungeon would get it.
 struct RoomUse {
-    int kind = 0;
+    RoomKind kind = RoomKind::Start;
     int mask = 0;
     std::string path;
     std::optional<JsonPath> entry;  // the configuration entry; none for the catalogue
 };
 
-// The neighbours a cell of a grid side can have along that side: (before, after) pairs.
-std::vector<std::pair<bool, bool>> neighbourClasses(int side) {
-    if (side == 1) return {{false, false}};
-    if (side == 2) return {{false, true}, {true, false}};
+// The neighbours a cell of a grid side `cells` long can have along that side: (before, after) pairs.
+std::vector<std::pair<bool, bool>> neighbourClasses(int cells) {
+    if (cells == 1) return {{false, false}};
+    if (cells == 2) return {{false, true}, {true, false}};
     return {{false, true}, {true, false}, {true, true}};
 }
 
@@ -173,11 +173,12 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 const bool added = addRoomEntry(element, name, fill, mask);
                 // Whole numbers read with their fraction dropped.
                 if (const json& exits = element["exits"]; exits.is_array()) {
-                    for (std::size_t side = 0; side < 4; ++side) {
-                        if (isFractional(exits[side])) {
-                            source.add(report.findings, Severity::Warning, at / "exits" / side,
-                                       exits[side].dump() + " is read as the whole number " +
-                                           std::to_string(static_cast<long long>(exits[side].get<double>())));
+                    for (const Side side : kSides) {
+                        const json& exit = exits[sideIndex(side)];
+                        if (isFractional(exit)) {
+                            source.add(report.findings, Severity::Warning, at / "exits" / sideIndex(side),
+                                       exit.dump() + " is read as the whole number " +
+                                           std::to_string(static_cast<long long>(exit.get<double>())));
                         }
                     }
                 }
@@ -192,7 +193,7 @@ std::vector<RoomUse> readTables(const SourceDocument& source, ConfigReport& repo
                 CoverageCell& cell = report.coverage[kind][mask];
                 ++cell.entries;
                 cell.weight = fill.total(mask);
-                uses.push_back(RoomUse{kind, mask, target.back().first, at});
+                uses.push_back(RoomUse{kRoomKinds[kind], mask, target.back().first, at});
                 report.rooms.push_back(ListedRoom{kind, mask, target.back().first, target.back().second});
             } catch (const DataFault& fault) {
                 const auto [faultAt, message] = entryFault(fault, element, at);
@@ -215,7 +216,7 @@ std::vector<RoomUse> catalogueUses(ConfigReport& report) {
             CoverageCell& cell = report.coverage[kind][mask];
             cell.entries = 1;
             cell.file = path;
-            uses.push_back(RoomUse{kind, mask, path, std::nullopt});
+            uses.push_back(RoomUse{kRoomKinds[kind], mask, path, std::nullopt});
             report.rooms.push_back(ListedRoom{kind, mask, path, 1.0f});
         }
     }
@@ -261,8 +262,9 @@ bool checkTableCoverage(const SourceDocument& source, ConfigReport& report, cons
                            "no " + rooms + " has doors " + describeMask(mask) + ": such a room gets \"" +
                                kErrorRoomPath + "\"");
             } else if (cell.asked && cell.weight == 0.0f) {
-                const auto first = std::find_if(
-                    uses.begin(), uses.end(), [&](const RoomUse& use) { return use.kind == kind && use.mask == mask; });
+                const auto first = std::find_if(uses.begin(), uses.end(), [&](const RoomUse& use) {
+                    return use.kind == kRoomKinds[kind] && use.mask == mask;
+                });
                 source.add(report.findings, Severity::Error, listAt,
                            "the weights of the " + rooms + "s with doors " + describeMask(mask) +
                                " sum to 0: only the first, \"" + first->path + "\", is ever chosen");
@@ -361,16 +363,16 @@ void checkDoors(const SourceDocument& source, ConfigReport& report, const std::v
     for (const RoomUse& use : uses) {
         if (!served.count(use.path)) order.push_back(use.path);
         int& mask = served[use.path];
-        if (report.coverage[use.kind][use.mask].asked) mask |= use.mask;
+        if (report.coverage[kindIndex(use.kind)][use.mask].asked) mask |= use.mask;
     }
     for (const std::string& path : order) {
         const RoomFileReport& room = rooms.at(path);
         if (served[path] != 0 && room.loaded && room.doors != exitsOf(served[path])) {
             // At the first door tile of a side it should not have, else at the room's size.
             SourcePlace place = room.sizePlace;
-            for (int side = 0; side < kSideCount; ++side) {
-                if (room.doors[sideAt(side)] && !hasDoor(served[path], sideAt(side))) {
-                    place = room.doorSpans[side].place;
+            for (const Side side : kSides) {
+                if (room.doors[side] && !hasDoor(served[path], side)) {
+                    place = room.doorSpans[sideIndex(side)].place;
                     break;
                 }
             }
@@ -391,14 +393,14 @@ struct Prevailing {
     bool tied = false;  // another span is shared by as many rooms: no span prevails
 };
 
-Prevailing prevailingSpan(int side, const std::vector<std::string>& files, const RoomFiles& rooms) {
+Prevailing prevailingSpan(Side side, const std::vector<std::string>& files, const RoomFiles& rooms) {
     std::vector<std::pair<DoorSpan, int>> spans;  // in order of first appearance
     Prevailing result;
     for (const std::string& path : files) {
         const RoomFileReport& room = rooms.at(path);
-        if (!room.loaded || !room.doors[sideAt(side)]) continue;
+        if (!room.loaded || !room.doors[side]) continue;
         ++result.roomsWithDoor;
-        const DoorSpan& span = room.doorSpans[side];
+        const DoorSpan& span = room.doorSpans[sideIndex(side)];
         auto known = std::find_if(spans.begin(), spans.end(), [&](const auto& item) { return item.first == span; });
         if (known == spans.end()) {
             spans.emplace_back(span, 1);
@@ -425,14 +427,14 @@ struct SpanGroup {
     std::vector<std::size_t> members;  // places in the side's list of files, ascending
 };
 
-std::vector<SpanGroup> groupBySpan(int side, const std::vector<std::string>& files, const std::vector<KindSet>& kinds,
+std::vector<SpanGroup> groupBySpan(Side side, const std::vector<std::string>& files, const std::vector<KindSet>& kinds,
                                    const RoomFiles& rooms) {
     std::vector<SpanGroup> groups;
     std::map<std::tuple<int, int, KindSet>, std::size_t> byPixels;  // (begin, end, kinds) -> group
     for (std::size_t place = 0; place < files.size(); ++place) {
         const RoomFileReport& room = rooms.at(files[place]);
-        if (!room.doors[sideAt(side)]) continue;
-        const DoorSpan& span = room.doorSpans[side];
+        if (!room.doors[side]) continue;
+        const DoorSpan& span = room.doorSpans[sideIndex(side)];
         const auto [known, added] = byPixels.emplace(std::tuple{span.begin, span.end, kinds[place]}, groups.size());
         if (added) groups.push_back(SpanGroup{span, kinds[place], {}});
         groups[known->second].members.push_back(place);
@@ -478,52 +480,56 @@ std::string roomCount(const Partners& partners) {
 // left door of every room that can lie to its right (by the doors and kinds the configuration gives
 // them), and its bottom door against the top doors of the rooms below.
 void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, const RoomFiles& rooms) {
-    std::array<std::vector<std::string>, 4> filesWithSide;  // files some asked room gets with a door there
-    std::array<std::vector<KindSet>, 4> kindsWithSide;      // the kinds of those rooms, file by file
-    std::array<std::unordered_map<std::string, std::size_t>, 4> listed;
+    // Per side: the files some asked room gets with a door there, and the kinds of those rooms.
+    std::array<std::vector<std::string>, kSideCount> filesWithSide;
+    std::array<std::vector<KindSet>, kSideCount> kindsWithSide;  // file by file
+    std::array<std::unordered_map<std::string, std::size_t>, kSideCount> listed;
     for (const RoomUse& use : uses) {
-        if (!report.coverage[use.kind][use.mask].asked || !rooms.at(use.path).loaded) continue;
-        for (int side = 0; side < 4; ++side) {
-            if ((use.mask & (1 << side)) == 0) continue;
-            const auto [known, added] = listed[side].emplace(use.path, filesWithSide[side].size());
+        if (!report.coverage[kindIndex(use.kind)][use.mask].asked || !rooms.at(use.path).loaded) continue;
+        for (const Side side : kSides) {
+            if (!hasDoor(use.mask, side)) continue;
+            const std::size_t at = sideIndex(side);
+            const auto [known, added] = listed[at].emplace(use.path, filesWithSide[at].size());
             if (added) {
-                filesWithSide[side].push_back(use.path);
-                kindsWithSide[side].push_back(0);
+                filesWithSide[at].push_back(use.path);
+                kindsWithSide[at].push_back(0);
             }
-            kindsWithSide[side][known->second] |= 1u << use.kind;
+            kindsWithSide[at][known->second] |= kindBit(use.kind);
         }
     }
-    std::array<Prevailing, 4> prevailing;
-    for (int side = 0; side < 4; ++side) {
-        prevailing[side] = prevailingSpan(side, filesWithSide[side], rooms);
-        for (const std::string& path : filesWithSide[side]) {
+    std::array<Prevailing, kSideCount> prevailing;
+    for (const Side side : kSides) {
+        const std::size_t at = sideIndex(side);
+        prevailing[at] = prevailingSpan(side, filesWithSide[at], rooms);
+        for (const std::string& path : filesWithSide[at]) {
             const RoomFileReport& room = rooms.at(path);
+            const DoorSpan& span = room.doorSpans[at];
             // In a tie no room is the odd one out; the doors that miss say so.
-            if (!room.doors[sideAt(side)] || prevailing[side].tied || room.doorSpans[side] == prevailing[side].span)
-                continue;
-            addAt(report.findings, Severity::Warning, path, room.doorSpans[side].place, "",
-                  std::string("its ") + edgeName(sideAt(side)) + " door spans " +
-                      spanText(sideAt(side), room.doorSpans[side]) + " where " +
-                      std::to_string(prevailing[side].rooms) + " of the " +
-                      std::to_string(prevailing[side].roomsWithDoor) + " rooms with a " + edgeName(sideAt(side)) +
-                      " door have it at " + spanText(sideAt(side), prevailing[side].span));
+            if (!room.doors[side] || prevailing[at].tied || span == prevailing[at].span) continue;
+            addAt(report.findings, Severity::Warning, path, span.place, "",
+                  std::string("its ") + edgeName(side) + " door spans " + spanText(side, span) + " where " +
+                      std::to_string(prevailing[at].rooms) + " of the " + std::to_string(prevailing[at].roomsWithDoor) +
+                      " rooms with a " + edgeName(side) + " door have it at " + spanText(side, prevailing[at].span));
         }
     }
     // The pair is told at the room whose door is off the prevailing span; when both are, or neither
     // (a tie), at the right or bottom door, saying that either room may move.
     // Whether two rooms can lie side by side depends on their kinds; whether they then meet, and
     // where a miss is told, on their spans alone.
-    std::map<std::pair<std::string, int>, Partners> misses;  // (file, side) -> the rooms its door misses
-    std::set<std::pair<std::string, int>> ties;              // of those, the misses where neither is off
-    for (const int side : {1, 2}) {
-        const int other = sideNumber(oppositeSide(sideAt(side)));
-        const std::vector<SpanGroup> firsts = groupBySpan(side, filesWithSide[side], kindsWithSide[side], rooms);
-        const std::vector<SpanGroup> seconds = groupBySpan(other, filesWithSide[other], kindsWithSide[other], rooms);
+    std::map<std::pair<std::string, Side>, Partners> misses;  // (file, side) -> the rooms its door misses
+    std::set<std::pair<std::string, Side>> ties;              // of those, the misses where neither is off
+    for (const Side side : {Side::Right, Side::Down}) {
+        const Side other = oppositeSide(side);
+        const std::vector<std::string>& sideFiles = filesWithSide[sideIndex(side)];
+        const std::vector<std::string>& otherFiles = filesWithSide[sideIndex(other)];
+        const std::vector<SpanGroup> firsts = groupBySpan(side, sideFiles, kindsWithSide[sideIndex(side)], rooms);
+        const std::vector<SpanGroup> seconds = groupBySpan(other, otherFiles, kindsWithSide[sideIndex(other)], rooms);
         std::vector<std::vector<const SpanGroup*>> missedByFirst(firsts.size());
         std::vector<std::vector<const SpanGroup*>> missedBySecond(seconds.size());
         std::vector<bool> tiedFirst(firsts.size(), false);
-        const auto offSpan = [&](const DoorSpan& span, int spanSide) {
-            return prevailing[spanSide].tied || !(span == prevailing[spanSide].span);
+        const auto offSpan = [&](const DoorSpan& span, Side spanSide) {
+            const Prevailing& prevailingThere = prevailing[sideIndex(spanSide)];
+            return prevailingThere.tied || !(span == prevailingThere.span);
         };
         for (std::size_t a = 0; a < firsts.size(); ++a) {
             for (std::size_t b = 0; b < seconds.size(); ++b) {
@@ -541,7 +547,7 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
             }
         }
         const auto record = [&](const std::vector<SpanGroup>& groups,
-                                const std::vector<std::vector<const SpanGroup*>>& missed, int groupSide,
+                                const std::vector<std::vector<const SpanGroup*>>& missed, Side groupSide,
                                 const std::vector<std::string>& files, const std::vector<std::string>& partnerFiles) {
             for (std::size_t group = 0; group < groups.size(); ++group) {
                 if (missed[group].empty()) continue;
@@ -549,21 +555,20 @@ void checkDoorSpans(ConfigReport& report, const std::vector<RoomUse>& uses, cons
                 for (const std::size_t place : groups[group].members) misses[{files[place], groupSide}] = partners;
             }
         };
-        record(firsts, missedByFirst, side, filesWithSide[side], filesWithSide[other]);
+        record(firsts, missedByFirst, side, sideFiles, otherFiles);
         for (std::size_t group = 0; group < firsts.size(); ++group) {
             if (!tiedFirst[group]) continue;
-            for (const std::size_t place : firsts[group].members) ties.insert({filesWithSide[side][place], side});
+            for (const std::size_t place : firsts[group].members) ties.insert({sideFiles[place], side});
         }
-        record(seconds, missedBySecond, other, filesWithSide[other], filesWithSide[side]);
+        record(seconds, missedBySecond, other, otherFiles, sideFiles);
     }
     for (const auto& [room, partners] : misses) {
         const auto& [path, side] = room;
-        const RoomFileReport& report_ = rooms.at(path);
-        addAt(report.findings, Severity::Error, path, report_.doorSpans[side].place, "",
-              std::string("its ") + edgeName(sideAt(side)) + " door at " +
-                  spanText(sideAt(side), report_.doorSpans[side]) + " does not meet the " +
-                  edgeName(oppositeSide(sideAt(side))) + " door of " + roomCount(partners) + " that can lie " +
-                  besideWords(sideAt(side)) + ": the openings do not overlap" +
+        const DoorSpan& span = rooms.at(path).doorSpans[sideIndex(side)];
+        addAt(report.findings, Severity::Error, path, span.place, "",
+              std::string("its ") + edgeName(side) + " door at " + spanText(side, span) + " does not meet the " +
+                  edgeName(oppositeSide(side)) + " door of " + roomCount(partners) + " that can lie " +
+                  besideWords(side) + ": the openings do not overlap" +
                   (ties.count(room) != 0 ? " (a tie: neither room is the odd one out, so either may move)" : ""));
     }
 }
@@ -670,7 +675,10 @@ void checkRoomFiles(const SourceDocument& source, ConfigReport& report, const st
         rooms.reports.emplace(rooms.order[i], std::move(room));
     }
     std::array<std::array<bool, kMaskCount>, kRoomKindCount> loads{};
-    for (const RoomUse& use : uses) loads[use.kind][use.mask] = loads[use.kind][use.mask] || rooms.at(use.path).loaded;
+    for (const RoomUse& use : uses) {
+        bool& loaded = loads[kindIndex(use.kind)][use.mask];
+        loaded = loaded || rooms.at(use.path).loaded;
+    }
     for (int kind = 0; kind < kRoomKindCount; ++kind) {
         for (int mask = 0; mask < kMaskCount; ++mask) {
             CoverageCell& cell = report.coverage[kind][mask];

@@ -36,8 +36,8 @@ SampledDungeon buildOne(SizeBounds bounds, const RoomSource& roomSource, Dungeon
     const DungeonPlan plan = planDungeon(bounds, roomSource, seed);
     SampledDungeon dungeon;
     dungeon.seed = seed.value;
-    dungeon.width = gridWidth(plan.grid);
-    dungeon.height = gridHeight(plan.grid);
+    dungeon.width = plan.grid.width();
+    dungeon.height = plan.grid.height();
     std::ostringstream layout;
     printLayout(plan.grid, layout);
     dungeon.layout = layout.str();

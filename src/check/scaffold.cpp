@@ -25,32 +25,25 @@
 
 using nlohmann::json;
 
-namespace {
-
-constexpr char kSideLetters[] = {'U', 'R', 'D', 'L'};
-
-bool horizontal(int side) { return sideAt(side) == Side::Up || sideAt(side) == Side::Down; }
-
-}  // namespace
-
 // --- Door letters ---
 
 DoorLetters readDoorLetters(const std::string& letters) {
     DoorLetters result;
     for (const char letter : letters) {
         const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-        const char* found = std::find(std::begin(kSideLetters), std::end(kSideLetters), upper);
-        if (found == std::end(kSideLetters)) {
+        const std::optional<Side> side = sideOfLetter(upper);
+        if (!side) {
             result.problem = "--doors takes the letters U, R, D and L (up, right, down, left), not \"" +
                              printable(std::string(1, letter)) + "\"";
             return result;
         }
-        const int bit = 1 << static_cast<int>(found - std::begin(kSideLetters));
-        if ((result.mask & bit) != 0) {
+        if (hasDoor(result.mask, *side)) {
             result.problem = "--doors names " + std::string(1, upper) + " twice";
             return result;
         }
-        result.mask |= bit;
+        Exits doors = exitsOf(result.mask);
+        doors[*side] = true;
+        result.mask = exitMask(doors);
     }
     if (result.mask == 0) result.problem = "--doors needs at least one of U, R, D and L: every room has a door";
     return result;
@@ -86,16 +79,16 @@ struct TilePlan {
 };
 
 // The side whose wall holds the tile, or none for a corner or the floor.
-std::optional<int> wallSide(const RoomPlan& plan, int column, int row) {
+std::optional<Side> wallSide(const RoomPlan& plan, int column, int row) {
     const bool top = row == 0;
     const bool bottom = row == plan.height - 1;
     const bool left = column == 0;
     const bool right = column == plan.width - 1;
     if ((top || bottom) && (left || right)) return std::nullopt;
-    if (top) return sideNumber(Side::Up);
-    if (bottom) return sideNumber(Side::Down);
-    if (left) return sideNumber(Side::Left);
-    if (right) return sideNumber(Side::Right);
+    if (top) return Side::Up;
+    if (bottom) return Side::Down;
+    if (left) return Side::Left;
+    if (right) return Side::Right;
     return std::nullopt;
 }
 
@@ -107,13 +100,13 @@ int cornerOf(int column, int row) {
 TilePlan tileOf(const RoomPlan& plan, int column, int row) {
     const bool border = row == 0 || column == 0 || row == plan.height - 1 || column == plan.width - 1;
     if (!border) return TilePlan{{plan.sheets.floor}, -1};
-    const std::optional<int> side = wallSide(plan, column, row);
+    const std::optional<Side> side = wallSide(plan, column, row);
     if (!side) return TilePlan{{plan.sheets.corners[static_cast<std::size_t>(cornerOf(column, row))]}, -1};
-    const std::size_t at = static_cast<std::size_t>(*side);
-    const int along = horizontal(*side) ? column : row;
+    const std::size_t at = sideIndex(*side);
+    const int along = runsAlongWidth(*side) ? column : row;
     TilePlan tile{{plan.sheets.walls[at]}, -1};
     if (const std::optional<DoorRun>& door = plan.doors[at]) {
-        if (along >= door->first && along <= door->last) return TilePlan{{plan.sheets.doors[at]}, *side};
+        if (along >= door->first && along <= door->last) return TilePlan{{plan.sheets.doors[at]}, sideNumber(*side)};
         if (along == door->first - 1 && !plan.sheets.postsBefore[at].empty())
             tile.sprites.push_back(plan.sheets.postsBefore[at]);
         if (along == door->last + 1 && !plan.sheets.postsAfter[at].empty())
@@ -201,7 +194,7 @@ std::string firstError(const RoomFileReport& report) {
 // run most rooms of that grid with a door there have.
 struct CommonRooms {
     std::optional<RoomGrid> grid;
-    std::array<std::optional<DoorRun>, 4> doors;
+    std::array<std::optional<DoorRun>, kSideCount> doors;  // by side
 };
 
 template <typename Key>
@@ -220,7 +213,7 @@ std::optional<Key> mostCommon(const std::vector<Key>& keys) {
 
 CommonRooms commonRooms(const std::vector<std::string>& configs) {
     std::vector<RoomGrid> grids;
-    std::vector<std::pair<RoomGrid, std::array<std::optional<DoorRun>, 4>>> doorsByRoom;
+    std::vector<std::pair<RoomGrid, std::array<std::optional<DoorRun>, kSideCount>>> doorsByRoom;
     std::set<std::string> seen;
     SheetProbe sheets;
     for (const std::string& config : configs) {
@@ -233,12 +226,11 @@ CommonRooms commonRooms(const std::vector<std::string>& configs) {
                 const RoomHeader header = readRoom(listed.path).header;
                 const RoomGrid grid{header.width, header.height, header.tileWidth, header.tileHeight};
                 grids.push_back(grid);
-                std::array<std::optional<DoorRun>, 4> doors;
-                for (int side = 0; side < kSideCount; ++side) {
-                    if (checked.doors[sideAt(side)]) {
-                        const DoorSpan& span = checked.doorSpans[static_cast<std::size_t>(side)];
-                        doors[static_cast<std::size_t>(side)] = DoorRun{span.firstTile, span.lastTile};
-                    }
+                std::array<std::optional<DoorRun>, kSideCount> doors;
+                for (const Side side : kSides) {
+                    if (!checked.doors[side]) continue;
+                    const DoorSpan& span = checked.doorSpans[sideIndex(side)];
+                    doors[sideIndex(side)] = DoorRun{span.firstTile, span.lastTile};
                 }
                 doorsByRoom.emplace_back(grid, doors);
             } catch (const std::exception&) {
@@ -249,13 +241,13 @@ CommonRooms commonRooms(const std::vector<std::string>& configs) {
     CommonRooms common;
     common.grid = mostCommon(grids);
     if (!common.grid) return common;
-    for (int side = 0; side < kSideCount; ++side) {
+    for (const Side side : kSides) {
         std::vector<DoorRun> runs;
         for (const auto& [grid, doors] : doorsByRoom) {
-            const std::optional<DoorRun>& door = doors[static_cast<std::size_t>(side)];
+            const std::optional<DoorRun>& door = doors[sideIndex(side)];
             if (grid == *common.grid && door) runs.push_back(*door);
         }
-        common.doors[static_cast<std::size_t>(side)] = mostCommon(runs);
+        common.doors[sideIndex(side)] = mostCommon(runs);
     }
     return common;
 }
@@ -297,18 +289,18 @@ RoomPlan planLike(const ReadRoom& room, const RoomFileReport& checked) {
     };
     const std::string& floorFallback = header.defaultTexture.empty() ? shipped.floor : header.defaultTexture;
     std::vector<const mapFile::TileFields*> inside;
-    std::array<std::vector<const mapFile::TileFields*>, 4> walls;
-    std::array<std::vector<const mapFile::TileFields*>, 4> doors;
+    std::array<std::vector<const mapFile::TileFields*>, kSideCount> walls;  // by side
+    std::array<std::vector<const mapFile::TileFields*>, kSideCount> doors;
     for (int row = 0; row < plan.height; ++row) {
         for (int column = 0; column < plan.width; ++column) {
             const mapFile::TileFields* tile = at(column, row);
             if (tile == nullptr) continue;
-            const std::optional<int> side = wallSide(plan, column, row);
+            const std::optional<Side> side = wallSide(plan, column, row);
             const bool border = row == 0 || column == 0 || row == plan.height - 1 || column == plan.width - 1;
             if (!border) {
                 inside.push_back(tile);
             } else if (side) {
-                (tile->exit == *side ? doors : walls)[static_cast<std::size_t>(*side)].push_back(tile);
+                (sideOfNumber(tile->exit) == side ? doors : walls)[sideIndex(*side)].push_back(tile);
             }
         }
     }
@@ -322,27 +314,26 @@ RoomPlan planLike(const ReadRoom& room, const RoomFileReport& checked) {
                                           ? tile->layerPath(0, header.defaultTexture)
                                           : shipped.corners[corner];
     }
-    for (int side = 0; side < kSideCount; ++side) {
-        const std::size_t index = static_cast<std::size_t>(side);
+    for (const Side side : kSides) {
+        const std::size_t index = sideIndex(side);
         plan.sheets.walls[index] = mostShown(walls[index], header.defaultTexture, shipped.walls[index]);
         plan.sheets.doors[index] = mostShown(doors[index], header.defaultTexture, shipped.doors[index]);
-        if (!checked.doors[sideAt(side)]) continue;
+        if (!checked.doors[side]) continue;
         const DoorSpan& span = checked.doorSpans[index];
         plan.doors[index] = DoorRun{span.firstTile, span.lastTile};
         // A second layer on the wall tile before or after the door is its post.
         const auto post = [&](int along) -> std::string {
-            const mapFile::TileFields* tile = horizontal(side)
-                                                  ? at(along, side == sideNumber(Side::Up) ? 0 : plan.height - 1)
-                                                  : at(side == sideNumber(Side::Left) ? 0 : plan.width - 1, along);
+            const mapFile::TileFields* tile = runsAlongWidth(side) ? at(along, side == Side::Up ? 0 : plan.height - 1)
+                                                                   : at(side == Side::Left ? 0 : plan.width - 1, along);
             return tile != nullptr && tile->layerCount > 1 ? tile->layerPath(1, header.defaultTexture) : "";
         };
         plan.sheets.postsBefore[index] = post(span.firstTile - 1);
         plan.sheets.postsAfter[index] = post(span.lastTile + 1);
     }
     // A side with no door takes its posts from the facing side's.
-    for (int side = 0; side < kSideCount; ++side) {
-        const std::size_t index = static_cast<std::size_t>(side);
-        const std::size_t facing = static_cast<std::size_t>(sideNumber(oppositeSide(sideAt(side))));
+    for (const Side side : kSides) {
+        const std::size_t index = sideIndex(side);
+        const std::size_t facing = sideIndex(oppositeSide(side));
         if (plan.doors[index]) continue;
         plan.sheets.postsBefore[index] = plan.sheets.postsBefore[facing];
         plan.sheets.postsAfter[index] = plan.sheets.postsAfter[facing];
@@ -352,16 +343,16 @@ RoomPlan planLike(const ReadRoom& room, const RoomFileReport& checked) {
 
 // Where a room takes its door on a side: the like room's, the one most rooms of its grid have, or
 // the middle of the wall; a run that does not fit between the corners, the middle.
-DoorRun doorRunFor(int side, const RoomPlan& plan, const std::optional<DoorRun>& own, const CommonRooms& common) {
-    const int tiles = horizontal(side) ? plan.width : plan.height;
+DoorRun doorRunFor(Side side, const RoomPlan& plan, const std::optional<DoorRun>& own, const CommonRooms& common) {
+    const int tiles = runsAlongWidth(side) ? plan.width : plan.height;
     std::optional<DoorRun> run = own;
-    if (!run && common.grid == gridOf(plan)) run = common.doors[static_cast<std::size_t>(side)];
+    if (!run && common.grid == gridOf(plan)) run = common.doors[sideIndex(side)];
     if (!run || run->first < 1 || run->last > tiles - 2 || run->first > run->last) run = middleRun(tiles);
     return *run;
 }
 
-std::string runText(int side, const DoorRun& run) {
-    const std::string unit = horizontal(side) ? "column" : "row";
+std::string runText(Side side, const DoorRun& run) {
+    const std::string unit = runsAlongWidth(side) ? "column" : "row";
     return run.first == run.last ? unit + " " + std::to_string(run.first)
                                  : unit + "s " + std::to_string(run.first) + "–" + std::to_string(run.last);
 }
@@ -423,7 +414,7 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
     const CommonRooms common = commonRooms(configs);
     RoomPlan plan;
     plan.sheets = shippedSheets();
-    std::array<std::optional<DoorRun>, 4> own;
+    std::array<std::optional<DoorRun>, kSideCount> own;
     if (request.like) {
         SheetProbe sheets;
         const RoomFileReport checked = checkRoomFile(*request.like, sheets);
@@ -445,10 +436,9 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
         return refuse("the room would be " + std::to_string(plan.width) + " × " + std::to_string(plan.height) +
                       " tiles: a room with walls and doors needs 3 × 3 at least");
     plan.doors = {};
-    for (int side = 0; side < kSideCount; ++side) {
-        if (hasDoor(request.mask, sideAt(side)))
-            plan.doors[static_cast<std::size_t>(side)] =
-                doorRunFor(side, plan, own[static_cast<std::size_t>(side)], common);
+    for (const Side side : kSides) {
+        if (hasDoor(request.mask, side))
+            plan.doors[sideIndex(side)] = doorRunFor(side, plan, own[sideIndex(side)], common);
     }
     // The folders of a new room are made as `mkdir -p` makes them, and taken back if it is not written.
     const MadeFolders folders = makeFoldersFor(request.path);
@@ -463,18 +453,13 @@ int writeNewRoom(const NewRoomRequest& request, std::ostream& out, std::ostream&
     out << "[NEW ROOM] wrote " << printable(request.path) << ": " << plan.width << " × " << plan.height << " tiles of "
         << plan.tileWidth << " × " << plan.tileHeight << " pixels, doors ";
     bool first = true;
-    for (int side = 0; side < kSideCount; ++side) {
-        const std::optional<DoorRun>& run = plan.doors[static_cast<std::size_t>(side)];
+    for (const Side side : kSides) {
+        const std::optional<DoorRun>& run = plan.doors[sideIndex(side)];
         if (!run) continue;
-        out << (first ? "" : ", ") << sideName(sideAt(side)) << " (" << runText(side, *run) << ")";
+        out << (first ? "" : ", ") << sideName(side) << " (" << runText(side, *run) << ")";
         first = false;
     }
-    const Exits exits = exitsOf(request.mask);
-    nlohmann::ordered_json entry{
-        {"path", listed},
-        {"exits",
-         {exits[Side::Up] ? 1 : 0, exits[Side::Right] ? 1 : 0, exits[Side::Down] ? 1 : 0, exits[Side::Left] ? 1 : 0}},
-        {"rarety", 1}};
+    nlohmann::ordered_json entry{{"path", listed}, {"exits", exitNumbers(request.mask)}, {"rarety", 1}};
     out << "\n";
     // Sheets of another data root may lack the shipped ones: the room is written, its layers warned of.
     std::set<std::string> sheetsUsed{plan.sheets.floor};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/configCheck.h"
+#include "dungeon/doors.h"
 
 // The door mask of letters such as "URDL" (up, right, down, left, in any order and either case), or
 // why they are refused.
@@ -30,12 +31,12 @@ struct DoorRun {
 // The sheets of each part of a room, as paths relative to the data root.
 struct RoomSheets {
     std::string floor;
-    std::array<std::string, 4> walls;    // by side: top, right, bottom, left
-    std::array<std::string, 4> corners;  // top left, top right, bottom right, bottom left
-    std::array<std::string, 4> doors;    // by side
+    std::array<std::string, kSideCount> walls;  // by side: top, right, bottom, left
+    std::array<std::string, 4> corners;         // top left, top right, bottom right, bottom left
+    std::array<std::string, kSideCount> doors;  // by side
     // Layers on the wall tiles before and after a door (along the wall), by side; empty for none.
-    std::array<std::string, 4> postsBefore;
-    std::array<std::string, 4> postsAfter;
+    std::array<std::string, kSideCount> postsBefore;
+    std::array<std::string, kSideCount> postsAfter;
 };
 
 // What a new room is made of.
@@ -45,7 +46,7 @@ struct RoomPlan {
     int tileWidth = 32;  // pixels
     int tileHeight = 32;
     RoomSheets sheets;
-    std::array<std::optional<DoorRun>, 4> doors;  // by side
+    std::array<std::optional<DoorRun>, kSideCount> doors;  // by side
 };
 
 // The shipped sheets, the room's parts drawn as the shipped rooms draw them.

@@ -12,7 +12,7 @@ RoomDoors measureDoors(const std::vector<std::vector<Tile>>& rows, int tileWidth
         for (const Tile& tile : row) {
             const std::optional<Side> side = sideOfNumber(tile.exit);
             if (!side) continue;
-            const std::size_t number = static_cast<std::size_t>(sideNumber(*side));
+            const std::size_t number = sideIndex(*side);
             const int along = runsAlongWidth(*side) ? tile.column : tile.row;
             if (!room.doors[*side]) room.first[number] = GridPosition{tile.column, tile.row};
             room.doors[*side] = true;
@@ -22,7 +22,7 @@ RoomDoors measureDoors(const std::vector<std::vector<Tile>>& rows, int tileWidth
     }
     for (const Side side : kSides) {
         if (!room.doors[side]) continue;
-        const std::size_t number = static_cast<std::size_t>(sideNumber(side));
+        const std::size_t number = sideIndex(side);
         const int cell = runsAlongWidth(side) ? tileWidth : tileHeight;
         DoorSpan& span = room.spans[number];
         span.firstTile = low[number];
@@ -34,10 +34,10 @@ RoomDoors measureDoors(const std::vector<std::vector<Tile>>& rows, int tileWidth
 }
 
 bool kindsCanMeet(KindSet a, KindSet b) {
-    for (int first = 0; first < kRoomKindCount; ++first) {
-        if ((a & (1u << first)) == 0) continue;
-        for (int second = 0; second < kRoomKindCount; ++second) {
-            if ((b & (1u << second)) != 0 && canBeNeighbours(kRoomKinds[first], kRoomKinds[second])) return true;
+    for (const RoomKind first : kRoomKinds) {
+        if ((a & kindBit(first)) == 0) continue;
+        for (const RoomKind second : kRoomKinds) {
+            if ((b & kindBit(second)) != 0 && canBeNeighbours(first, second)) return true;
         }
     }
     return false;

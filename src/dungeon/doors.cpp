@@ -36,8 +36,15 @@ std::string describeMask(int mask) { return describeDoors(exitsOf(mask)) + " (ma
 
 std::array<int, kSideCount> exitNumbers(int mask) {
     std::array<int, kSideCount> numbers{};
-    for (const Side side : kSides) numbers[static_cast<std::size_t>(sideNumber(side))] = hasDoor(mask, side) ? 1 : 0;
+    for (const Side side : kSides) numbers[sideIndex(side)] = hasDoor(mask, side) ? 1 : 0;
     return numbers;
+}
+
+std::optional<Side> sideOfLetter(char letter) {
+    for (const Side side : kSides) {
+        if (kLetters[sideNumber(side)] == letter) return side;
+    }
+    return std::nullopt;
 }
 
 std::string doorLetters(int mask) {
@@ -51,7 +58,7 @@ std::string doorLetters(int mask) {
 std::string doorColumns(int mask) {
     std::string columns(kSideCount, '.');
     for (const Side side : kSides) {
-        if (hasDoor(mask, side)) columns[static_cast<std::size_t>(sideNumber(side))] = kLetters[sideNumber(side)];
+        if (hasDoor(mask, side)) columns[sideIndex(side)] = kLetters[sideNumber(side)];
     }
     return columns;
 }

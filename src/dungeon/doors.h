@@ -17,6 +17,8 @@ inline constexpr std::array<Side, kSideCount> kSides{Side::Up, Side::Right, Side
 constexpr int sideNumber(Side side) { return static_cast<int>(side); }
 // The side of a number known to lie in 0 to 3 (an index into per-side arrays).
 constexpr Side sideAt(int number) { return static_cast<Side>(number); }
+// The place of a side in per-side arrays: its number.
+constexpr std::size_t sideIndex(Side side) { return static_cast<std::size_t>(side); }
 // The side of an "exit" number; none outside 0 to 3.
 constexpr std::optional<Side> sideOfNumber(int number) {
     if (number < 0 || number >= kSideCount) return std::nullopt;
@@ -46,6 +48,8 @@ Side oppositeSide(Side side);
 // tiles are then told apart by their columns, else by their rows.
 constexpr bool runsAlongWidth(Side side) { return side == Side::Up || side == Side::Down; }
 
+// The side of a door letter: 'U', 'R', 'D' or 'L'; none for any other character.
+std::optional<Side> sideOfLetter(char letter);
 // The letters of the open sides, in side order: "UD" for up and down, "" for none.
 std::string doorLetters(int mask);
 // Four places, one per side, a dot for a closed side: "U.D." for up and down.

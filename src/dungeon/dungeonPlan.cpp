@@ -9,7 +9,7 @@ void drawGrid(DungeonPlan& plan) {
     int width = 0;
     int height = 0;
     drawGridSize(*plan.bounds, plan.engines.layout, width, height);
-    plan.grid.assign(static_cast<std::size_t>(width), std::vector<MatrixCase>(static_cast<std::size_t>(height)));
+    plan.grid = Grid(width, height);
 }
 
 void layOutRooms(DungeonPlan& plan) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/random.h"
+#include "dungeon/grid.h"
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
@@ -60,11 +61,9 @@ std::vector<std::string> plannedFiles(const DungeonPlan& plan);
 // column: the order that fixes the room choices and the load log.
 template <typename Visit>
 void forEachRoomCell(Grid& grid, Visit visit) {
-    const int height = gridHeight(grid);
-    for (int x = 0; x < gridWidth(grid); ++x) {
-        const int columnHeight = std::min(height, static_cast<int>(grid[x].size()));
-        for (int y = 0; y < columnHeight; ++y) {
-            MatrixCase& cell = grid[x][y];
+    for (int x = 0; x < grid.width(); ++x) {
+        for (int y = 0; y < grid.height(); ++y) {
+            MatrixCase& cell = grid.at({x, y});
             if (cell.roomType == RoomKind::None) continue;
             visit(cell, GridPosition{x, y});
         }

@@ -10,26 +10,13 @@ namespace {
 
 bool isRoom(const MatrixCase& cell) { return cell.roomType != RoomKind::None; }
 
-// A candidate step of the walk: the neighbour's offset and the door sides it carves.
-struct Direction {
-    int dx;
-    int dy;
-    Side side;          // door on the current cell
-    Side oppositeSide;  // door on the neighbour
-};
-constexpr Direction kLeft{-1, 0, Side::Left, Side::Right};
-constexpr Direction kRight{1, 0, Side::Right, Side::Left};
-constexpr Direction kUp{0, -1, Side::Up, Side::Down};
-constexpr Direction kDown{0, 1, Side::Down, Side::Up};
+// The order in which a step of the walk lists its candidate neighbours; the draws follow it.
+constexpr Side kWalkOrder[kSideCount] = {Side::Left, Side::Right, Side::Up, Side::Down};
 
 // Chance, out of 101 draws of randomInt(0, 100), that a side step also opens a branch door.
 constexpr int kBranchDoorThreshold = 60;
 
 }  // namespace
-
-int gridWidth(const Grid& grid) { return static_cast<int>(grid.size()); }
-
-int gridHeight(const Grid& grid) { return grid.empty() ? 0 : static_cast<int>(grid[0].size()); }
 
 // --- Grid size ---
 
@@ -63,43 +50,38 @@ void drawGridSize(SizeBounds bounds, RandomEngine& engine, int& width, int& heig
 // --- Start cell, walk, end room ---
 
 GridPosition chooseStartCell(Grid& grid, RandomEngine& engine) {
-    const int w = gridWidth(grid);
-    const int h = gridHeight(grid);
+    const int w = grid.width();
+    const int h = grid.height();
     const int borderPositions = 2 * (w + h - 2);
     const int r = randomInt(engine, 0, borderPositions - 1);
-    int x = 0;
-    int y = 0;
+    GridPosition start;
     if (r < w) {
-        x = r;
-        y = 0;
+        start = {r, 0};
     } else if (r < 2 * w) {
-        x = r - w;
-        y = h - 1;
+        start = {r - w, h - 1};
     } else if (r < 2 * w + h - 2) {
-        x = 0;
-        y = r - 2 * w + 1;
+        start = {0, r - 2 * w + 1};
     } else {
-        x = w - 1;
-        y = r - (2 * w + h - 2) + 1;
+        start = {w - 1, r - (2 * w + h - 2) + 1};
     }
-    grid[x][y].roomType = RoomKind::Start;
-    return GridPosition{x, y};
+    grid.at(start).roomType = RoomKind::Start;
+    return start;
 }
 
 std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, RandomEngine& engine) {
-    if (grid.empty() || p.x < 0 || p.y < 0) return std::nullopt;
-    const int x = p.x;
-    const int y = p.y;
-    const int maxX = gridWidth(grid) - 1;
-    const int maxY = gridHeight(grid) - 1;
-    if (x > maxX || y > maxY || static_cast<int>(grid[x].size()) <= maxY) return std::nullopt;
+    if (!grid.contains(p)) return std::nullopt;
 
-    Direction candidates[4];
+    // The empty neighbours, each with the side of p it lies on.
+    struct Candidate {
+        Side side;
+        GridPosition cell;
+    };
+    Candidate candidates[kSideCount];
     int count = 0;
-    if (x > 0 && !isRoom(grid[x - 1][y])) candidates[count++] = kLeft;
-    if (x < maxX && !isRoom(grid[x + 1][y])) candidates[count++] = kRight;
-    if (y > 0 && !isRoom(grid[x][y - 1])) candidates[count++] = kUp;
-    if (y < maxY && !isRoom(grid[x][y + 1])) candidates[count++] = kDown;
+    for (const Side side : kWalkOrder) {
+        const std::optional<GridPosition> next = grid.neighbour(p, side);
+        if (next && !isRoom(grid.at(*next))) candidates[count++] = Candidate{side, *next};
+    }
     if (count == 0) return std::nullopt;
 
     const int chosen = randomInt(engine, 0, count - 1);
@@ -108,13 +90,13 @@ std::optional<GridPosition> generateRooms(Grid& grid, GridPosition p, RandomEngi
         // The chosen step is always carved; every other one opens a branch door by chance.
         const bool carved = i == chosen || randomInt(engine, 0, 100) <= kBranchDoorThreshold;
         if (!carved) continue;
-        const Direction& direction = candidates[i];
-        MatrixCase& neighbour = grid[x + direction.dx][y + direction.dy];
-        grid[x][y].exits[direction.side] = true;
-        neighbour.exits[direction.oppositeSide] = true;
+        const Candidate& candidate = candidates[i];
+        MatrixCase& neighbour = grid.at(candidate.cell);
+        grid.at(p).exits[candidate.side] = true;
+        neighbour.exits[oppositeSide(candidate.side)] = true;
         if (i == chosen) {
             neighbour.roomType = RoomKind::Middle;
-            result = GridPosition{x + direction.dx, y + direction.dy};
+            result = candidate.cell;
         }
     }
     return result;
@@ -128,29 +110,23 @@ void walkFromStart(Grid& grid, GridPosition start, RandomEngine& engine) {
         last = *current;
         current = next;
     }
-    if (last.x >= 0 && last.x < gridWidth(grid) && last.y >= 0 && last.y < static_cast<int>(grid[last.x].size())) {
-        grid[last.x][last.y].roomType = RoomKind::End;
-    }
+    if (grid.contains(last)) grid.at(last).roomType = RoomKind::End;
 }
 
 // --- Doors ---
 
 void rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p) {
-    const int x = p.x;
-    const int y = p.y;
-    const int maxX = gridWidth(grid) - 1;
-    const int maxY = gridHeight(grid) - 1;
-    cell.exits[Side::Left] = x > 0 && isRoom(grid[x - 1][y]) && grid[x - 1][y].exits[Side::Right];
-    cell.exits[Side::Up] = y > 0 && isRoom(grid[x][y - 1]) && grid[x][y - 1].exits[Side::Down];
-    cell.exits[Side::Right] = x < maxX && isRoom(grid[x + 1][y]) && grid[x + 1][y].exits[Side::Left];
-    cell.exits[Side::Down] = y < maxY && isRoom(grid[x][y + 1]) && grid[x][y + 1].exits[Side::Up];
+    for (const Side side : kSides) {
+        const std::optional<GridPosition> next = grid.neighbour(p, side);
+        cell.exits[side] = next && isRoom(grid.at(*next)) && grid.at(*next).exits[oppositeSide(side)];
+    }
 }
 
 void rectifyAllExits(Grid& grid) {
-    for (int x = 0; x < gridWidth(grid); ++x) {
-        for (int y = 0; y < gridHeight(grid); ++y) {
-            if (!isRoom(grid[x][y])) continue;
-            rectifyExits(grid[x][y], grid, GridPosition{x, y});
+    for (int x = 0; x < grid.width(); ++x) {
+        for (int y = 0; y < grid.height(); ++y) {
+            MatrixCase& cell = grid.at({x, y});
+            if (isRoom(cell)) rectifyExits(cell, grid, GridPosition{x, y});
         }
     }
 }
@@ -158,9 +134,9 @@ void rectifyAllExits(Grid& grid) {
 // --- Console dump ---
 
 void printLayout(const Grid& grid, std::ostream& out) {
-    for (int y = 0; y < gridHeight(grid); ++y) {
-        for (int x = 0; x < gridWidth(grid); ++x) {
-            const MatrixCase& cell = grid[x][y];
+    for (int y = 0; y < grid.height(); ++y) {
+        for (int x = 0; x < grid.width(); ++x) {
+            const MatrixCase& cell = grid.at({x, y});
             if (isRoom(cell)) {
                 out << " " << kindNumber(cell.roomType) << " ";
             } else {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/random.h"
+#include "dungeon/grid.h"
 #include "dungeon/matrixCase.h"
 
 // Grid size bounds the layout can use, and the largest side this program accepts.
@@ -41,6 +42,3 @@ void rectifyExits(MatrixCase& cell, Grid& grid, GridPosition p);
 void rectifyAllExits(Grid& grid);
 // Rows of three-character cells: " . " for no room, " <kind number> " for a room.
 void printLayout(const Grid& grid, std::ostream& out);
-
-int gridWidth(const Grid& grid);
-int gridHeight(const Grid& grid);

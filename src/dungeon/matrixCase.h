@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "dungeon/doors.h"
 
@@ -30,6 +29,7 @@ constexpr bool canBeNeighbours(RoomKind a, RoomKind b) {
 struct MatrixCase {
     Exits exits{};  // up, right, down, left
     RoomKind roomType = RoomKind::None;
+    bool operator==(const MatrixCase&) const = default;
 };
 
 // A cell of the grid: its column x from 0 at the left and its row y from 0 at the top.
@@ -38,6 +38,3 @@ struct GridPosition {
     int y = 0;
     bool operator==(const GridPosition&) const = default;
 };
-
-// The grid, indexed first by column x, then by row y.
-using Grid = std::vector<std::vector<MatrixCase>>;

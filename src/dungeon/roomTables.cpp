@@ -47,7 +47,7 @@ RoomEntry readRoomEntry(const json& entry, const std::string& name, int& mask) {
     const json& exits = memberOf(entry, "exits");
     Exits doors{};
     for (const Side side : kSides) {
-        const auto element = static_cast<std::size_t>(sideNumber(side));
+        const auto element = sideIndex(side);
         const json* value = nullptr;
         try {
             value = &exits.at(element);

@@ -49,11 +49,11 @@ void MapManager::layOutDungeon(const json& document, DungeonSeed dungeonSeed) {
         plannedRooms = std::move(plan.rooms);
         if (!plan.bounds) return;
         matrix = std::move(plan.grid);
-        maps.assign(static_cast<std::size_t>(gridWidth(matrix)) * gridHeight(matrix), Map());
+        maps.assign(static_cast<std::size_t>(matrix.cellCount()), Map());
         if (!plan.start) return;
         startX = plan.start->x;
         startY = plan.start->y;
-        startIndex = gridWidth(matrix) * startY + startX;
+        startIndex = matrix.slotOf(*plan.start);
     };
     try {
         planDungeon(document, roomSource, plan);
@@ -145,7 +145,7 @@ void MapManager::placeRooms() {
 
 void MapManager::loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled) {
     if (stepProbe) stepProbe(LoadStep::Placing);
-    placeRoom(loadSlot(room.file, slotOf(matrix, room.cell), filled), room.kind, room.cell);
+    placeRoom(loadSlot(room.file, matrix.slotOf(room.cell), filled), room.kind, room.cell);
 }
 
 void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
@@ -156,8 +156,6 @@ void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
         room->changeAlpha(Map::kOpaque);
     }
 }
-
-int MapManager::slotOf(const Grid& grid, GridPosition p) { return p.x + p.y * static_cast<int>(grid.size()); }
 
 unsigned MapManager::readAheadThreads() {
 #ifdef __EMSCRIPTEN__
@@ -198,7 +196,7 @@ nlohmann::json MapManager::describe() const {
     json rooms = json::array();
     for (const DungeonPlan::Room& room : plannedRooms) {
         json layers = json::array();
-        const int slot = slotOf(matrix, room.cell);
+        const int slot = matrix.slotOf(room.cell);
         if (hasSlot(slot)) {
             const Map& map = maps[static_cast<std::size_t>(slot)];
             for (const std::vector<Tile>& row : map.tiles()) {
@@ -218,8 +216,8 @@ nlohmann::json MapManager::describe() const {
                          {"layers", std::move(layers)}});
     }
     return json{{"seed", seed.value},
-                {"width", gridWidth(matrix)},
-                {"height", gridHeight(matrix)},
+                {"width", matrix.width()},
+                {"height", matrix.height()},
                 {"start", {startX, startY}},
                 {"rooms", std::move(rooms)}};
 }
@@ -227,7 +225,8 @@ nlohmann::json MapManager::describe() const {
 // --- Rooms ---
 
 Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, GridPosition p) {
-    return loadMap(roomSource.pathFor(cell, engines.rooms), slotOf(grid, p));
+    if (!grid.contains(p)) return nullptr;
+    return loadMap(roomSource.pathFor(cell, engines.rooms), grid.slotOf(p));
 }
 
 Map* MapManager::loadMap(const std::string& path, int index) { return loadSlot(path, index, nullptr); }
@@ -240,8 +239,8 @@ Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* fill
 
     ++revision;
     // The room's layers draw their cells from where it sits: its slot's cell, or (0, 0) alone.
-    const int columns = std::max(1, static_cast<int>(matrix.size()));
-    loadStores.room = singleMap ? RoomOrigin{seed, 0, 0} : RoomOrigin{seed, index % columns, index / columns};
+    const GridPosition cell = singleMap ? GridPosition{0, 0} : matrix.positionOf(index);
+    loadStores.room = RoomOrigin{seed, cell.x, cell.y};
     Map room(pictures);
     if (filled != nullptr) {
         room.loadMap(path, loadStores, *filled);
@@ -255,7 +254,7 @@ Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* fill
     }
     // A dungeon of one empty cell, holding this room as the current one; the start fields stay.
     room.active = true;
-    matrix.assign(1, std::vector<MatrixCase>(1));
+    matrix = Grid(1, 1);
     maps.clear();
     maps.push_back(std::move(room));
     return &maps[0];
@@ -276,7 +275,7 @@ void MapManager::unloadDungeon() {
     pictures.release();
     releaseLoadStores();
     maps.clear();
-    matrix.clear();
+    matrix = Grid();
     plannedRooms.clear();
 }
 

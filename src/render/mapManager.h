@@ -105,7 +105,7 @@ public:
     void markRoomsChanged() { ++revision; }
 
     Grid matrix;
-    std::vector<Map> maps;  // slot of cell (x, y) at y * width + x
+    std::vector<Map> maps;  // the room of cell p in slot matrix.slotOf(p)
     int startX = 0;
     int startY = 0;
     int startIndex = 0;
@@ -148,8 +148,6 @@ public:
 private:
     // Puts a loaded room (if any) at its cell; the start room becomes current and opaque.
     static void placeRoom(Map* room, RoomKind kind, GridPosition p);
-    // The slot in `maps` of the cell at p.
-    static int slotOf(const Grid& grid, GridPosition p);
 
     bool hasSlot(int index) const;
     void releaseLoadStores();

@@ -252,19 +252,19 @@ namespace {
 // A snake of rooms over a width x height grid (all of it), each cell with the doors to the cells
 // before and after it: the first room the start, the last the end.
 Grid snakeOfRooms(int width, int height) {
-    Grid grid(static_cast<std::size_t>(width), std::vector<MatrixCase>(static_cast<std::size_t>(height)));
+    Grid grid(width, height);
     std::vector<GridPosition> path;
     for (int y = 0; y < height; ++y) {
         for (int step = 0; step < width; ++step) path.push_back(GridPosition{y % 2 == 0 ? step : width - 1 - step, y});
     }
     for (std::size_t i = 0; i < path.size(); ++i) {
-        MatrixCase& cell = grid[path[i].x][path[i].y];
+        MatrixCase& cell = grid.at(path[i]);
         cell.roomType = i == 0 ? RoomKind::Start : i + 1 == path.size() ? RoomKind::End : RoomKind::Middle;
         if (i + 1 == path.size()) break;
         const GridPosition next = path[i + 1];
-        const Side side = next.x > path[i].x ? Side::Right : next.x < path[i].x ? Side::Left : Side::Down;
+        const Side side = sideToward(path[i], next).value();
         cell.exits[side] = true;
-        grid[next.x][next.y].exits[oppositeSide(side)] = true;
+        grid.at(next).exits[oppositeSide(side)] = true;
     }
     return grid;
 }
@@ -283,7 +283,7 @@ PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned s
     MapManager manager;
     manager.roomSource = source;
     manager.matrix = grid;
-    manager.maps.assign(static_cast<std::size_t>(gridWidth(grid)) * gridHeight(grid), Map());
+    manager.maps.assign(static_cast<std::size_t>(grid.cellCount()), Map());
     manager.seed = DungeonSeed{seed};
     manager.engines = DungeonEngines(DungeonSeed{seed});
     manager.planRooms();
@@ -607,8 +607,7 @@ TEST(GenerationIdentity, ARoomAloneShowsTheCellsItShowsInItsDungeon) {
         std::map<std::string, std::set<std::vector<std::string>>> cellsOfFile;
         std::size_t sharedFiles = 0;
         for (const DungeonPlan::Room& planned : manager.plannedRooms) {
-            const Map& within = manager.maps.at(static_cast<std::size_t>(planned.cell.y) * manager.matrix.size() +
-                                                static_cast<std::size_t>(planned.cell.x));
+            const Map& within = manager.maps.at(static_cast<std::size_t>(manager.matrix.slotOf(planned.cell)));
             const std::vector<std::string> inDungeon = keysOfLayers(within, manager.pictures);
             LayerPictures own;
             Map alone(own);

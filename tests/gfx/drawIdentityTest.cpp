@@ -362,8 +362,8 @@ protected:
 // few pixel centres lie near texel borders, no 2 x 2 block may differ from the layer-by-layer
 // drawing at all: a seam between atlas cells would.
 TEST_F(DrawIdentity, EveryPixelShowsANearestTexelOfItsLayers) {
-    const int columns = gridWidth(manager.matrix);
-    const int rows = gridHeight(manager.matrix);
+    const int columns = manager.matrix.width();
+    const int rows = manager.matrix.height();
     const float worldWidth = static_cast<float>(columns * start->getWidth());
     const float worldHeight = static_cast<float>(rows * start->getHeight());
     const float fitZoom = std::min(kWidth / worldWidth, kHeight / worldHeight);

@@ -60,16 +60,16 @@ TEST_F(GameNavigation, StartsOnTheStartRoomCentre) {
     Game game(testOptions(fixture->configPath));
     EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
     EXPECT_EQ(game.cursorY, game.dungeonManager.startY);
-    EXPECT_EQ(game.roomIndex, game.dungeonManager.startIndex);
-    EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+    EXPECT_EQ(game.roomIndex(), game.dungeonManager.startIndex);
+    EXPECT_EQ(game.previousRoomIndex(), game.roomIndex());
     EXPECT_EQ(game.roomWidth, 320);
     EXPECT_EQ(game.roomHeight, 320);
     const Vector2 centre = game.cameraManager.getCurrentTarget();
     EXPECT_EQ(centre.x, 320.0f * game.cursorX + 160.0f);
     EXPECT_EQ(centre.y, 320.0f * game.cursorY + 160.0f);
     EXPECT_EQ(game.cameraTarget.x, centre.x);
-    EXPECT_EQ(game.cellCentre(2, 0).x, 800.0f);
-    EXPECT_EQ(game.cellCentre(2, 0).y, 160.0f);
+    EXPECT_EQ(game.cellCentre({2, 0}).x, 800.0f);
+    EXPECT_EQ(game.cellCentre({2, 0}).y, 160.0f);
     EXPECT_FALSE(game.overview);
     EXPECT_EQ(game.dungeonManager.animationSpeed, 5.0f);
     EXPECT_EQ(activeRooms(game), 1);
@@ -92,19 +92,19 @@ TEST_F(GameNavigation, CursorIsClampedAtTheGridEdgesWithoutARoomChange) {
                 game.cursorX = x;
                 game.cursorY = y;
                 game.drawWorld(kFrame, game.frameView());
-                const int before = game.roomIndex;
+                const int before = game.roomIndex();
                 frame(game, c.input);
                 const int expectedX = std::clamp(x + c.dx, 0, 2);
                 const int expectedY = std::clamp(y + c.dy, 0, 2);
                 EXPECT_EQ(game.cursorX, expectedX);
                 EXPECT_EQ(game.cursorY, expectedY);
-                EXPECT_EQ(game.roomIndex, expectedY * 3 + expectedX);
-                EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+                EXPECT_EQ(game.roomIndex(), expectedY * 3 + expectedX);
+                EXPECT_EQ(game.previousRoomIndex(), game.roomIndex());
                 if (expectedX == x && expectedY == y) {
-                    EXPECT_EQ(game.roomIndex, before);
+                    EXPECT_EQ(game.roomIndex(), before);
                 }
                 EXPECT_EQ(activeRooms(game), 1);
-                EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
+                EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex()].active);
             }
         }
     }
@@ -112,14 +112,14 @@ TEST_F(GameNavigation, CursorIsClampedAtTheGridEdgesWithoutARoomChange) {
 
 TEST_F(GameNavigation, RoomChangeFadesAndGlidesToTheNewCentre) {
     Game game(testOptions(fixture->configPath));
-    const int oldIndex = game.roomIndex;
+    const int oldIndex = game.roomIndex();
     const InputFrame move = game.cursorX > 0 ? keys(false, false, true, false) : keys(false, false, false, true);
     frame(game, move);
-    const int newIndex = game.roomIndex;
+    const int newIndex = game.roomIndex();
     ASSERT_NE(newIndex, oldIndex);
     EXPECT_FALSE(game.dungeonManager.maps[oldIndex].active);
     EXPECT_TRUE(game.dungeonManager.maps[newIndex].active);
-    const Vector2 goal = game.cellCentre(game.cursorX, game.cursorY);
+    const Vector2 goal = game.cellCentre(game.cursor);
     EXPECT_EQ(game.cameraTarget.x, goal.x);
     // 320 units at 5 per frame of 1/60 s (300 per second): the glide lands on the 64th frame.
     int frames = 1;
@@ -283,11 +283,11 @@ TEST_F(GameNavigation, OverviewShowsEveryRoomAndTheCameraFollowsOnlyAfterIt) {
     frame(game, move);
     for (int i = 0; i < 10; ++i) frame(game);
     EXPECT_EQ(game.cameraManager.getCurrentTarget().y, parked.y);  // in overview the camera stays
-    EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
+    EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex()].active);
     frame(game, space);
     EXPECT_FALSE(game.overview);
     for (int i = 0; i < 100; ++i) frame(game);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(game.cursorX, game.cursorY).y);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(game.cursor).y);
 }
 
 TEST_F(GameNavigation, RegenerationInOverviewReturnsToNormalModeOnTheNewStartRoom) {
@@ -305,9 +305,9 @@ TEST_F(GameNavigation, RegenerationInOverviewReturnsToNormalModeOnTheNewStartRoo
     EXPECT_FALSE(game.overview);
     for (const Map& room : game.dungeonManager.maps) EXPECT_FALSE(room.showAll);
     EXPECT_EQ(game.cursorX, game.dungeonManager.startX);
-    EXPECT_EQ(game.roomIndex, game.dungeonManager.startIndex);
-    EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
-    const Vector2 centre = game.cellCentre(game.dungeonManager.startX, game.dungeonManager.startY);
+    EXPECT_EQ(game.roomIndex(), game.dungeonManager.startIndex);
+    EXPECT_EQ(game.previousRoomIndex(), game.roomIndex());
+    const Vector2 centre = game.cellCentre({game.dungeonManager.startX, game.dungeonManager.startY});
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, centre.x);
     EXPECT_EQ(game.cameraTarget.y, centre.y);
     EXPECT_EQ(activeRooms(game), 1);
@@ -331,7 +331,7 @@ TEST_F(GameNavigation, FixedProgramKeepsTheOverviewThroughRegeneration) {
     frame(game, regenerate);
     EXPECT_TRUE(game.overview);
     for (const Map& room : game.dungeonManager.maps) EXPECT_FALSE(room.showAll);  // a new room is never in overview
-    const Vector2 startCentre = game.cellCentre(game.dungeonManager.startX, game.dungeonManager.startY);
+    const Vector2 startCentre = game.cellCentre({game.dungeonManager.startX, game.dungeonManager.startY});
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, startCentre.x);
     const InputFrame move = game.cursorX > 0 ? keys(false, false, true, false) : keys(false, false, false, true);
     frame(game, move);
@@ -340,7 +340,7 @@ TEST_F(GameNavigation, FixedProgramKeepsTheOverviewThroughRegeneration) {
     frame(game, space);
     EXPECT_FALSE(game.overview);
     for (int i = 0; i < 1000; ++i) frame(game);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursorX, game.cursorY).x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursor).x);
 }
 
 TEST_F(GameNavigation, WithoutADungeonNothingIsIndexedAndRegenerationRecovers) {
@@ -362,8 +362,8 @@ TEST_F(GameNavigation, WithoutADungeonNothingIsIndexedAndRegenerationRecovers) {
     frame(game, regenerate);
     ASSERT_TRUE(game.hasDungeon());
     EXPECT_EQ(game.roomWidth, 320);
-    EXPECT_EQ(game.roomIndex, game.dungeonManager.startIndex);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursorX, game.cursorY).x);
+    EXPECT_EQ(game.roomIndex(), game.dungeonManager.startIndex);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(game.cursor).x);
 }
 
 TEST_F(GameNavigation, GenerationFailedPartWayResetsTheCursorOntoTheNewGrid) {
@@ -373,7 +373,7 @@ TEST_F(GameNavigation, GenerationFailedPartWayResetsTheCursorOntoTheNewGrid) {
     game.cursorX = 5;
     game.cursorY = 5;
     frame(game);
-    ASSERT_EQ(game.roomIndex, 35);
+    ASSERT_EQ(game.roomIndex(), 35);
     big.config["minSize"] = 2;
     big.config["maxSize"] = 2;
     big.config["middleRooms"].push_back({{"path", "x"}, {"exits", {1}}, {"rarety", 1}});
@@ -382,13 +382,13 @@ TEST_F(GameNavigation, GenerationFailedPartWayResetsTheCursorOntoTheNewGrid) {
     regenerate.regeneratePressed = true;
     frame(game, regenerate);
     ASSERT_EQ(game.dungeonManager.maps.size(), 4u);
-    EXPECT_GE(game.roomIndex, 0);
-    EXPECT_LT(game.roomIndex, 4);
-    EXPECT_EQ(game.previousRoomIndex, game.roomIndex);
+    EXPECT_GE(game.roomIndex(), 0);
+    EXPECT_LT(game.roomIndex(), 4);
+    EXPECT_EQ(game.previousRoomIndex(), game.roomIndex());
     for (const InputFrame& input : {keys(true, false, false, true), keys(false, true, true, false), InputFrame{}}) {
         frame(game, input);
-        EXPECT_LT(game.roomIndex, 4);
-        EXPECT_LT(game.previousRoomIndex, 4);
+        EXPECT_LT(game.roomIndex(), 4);
+        EXPECT_LT(game.previousRoomIndex(), 4);
     }
     EXPECT_EQ(game.roomWidth, 320);  // kept: the new start room has no size
 }
@@ -404,7 +404,7 @@ TEST_F(GameNavigation, RegenerationReadsTheRoomSizeFromTheNewStartRoom) {
     frame(game, regenerate);
     EXPECT_EQ(game.roomWidth, 160);
     EXPECT_EQ(game.roomHeight, 160);
-    const Vector2 centre = game.cellCentre(game.cursorX, game.cursorY);
+    const Vector2 centre = game.cellCentre(game.cursor);
     EXPECT_EQ(centre.x, static_cast<float>(game.dungeonManager.startX * 160 + 80));
     EXPECT_EQ(game.cameraManager.getCurrentTarget().x, centre.x);
     EXPECT_EQ(game.cameraManager.getCurrentTarget().y, centre.y);
@@ -442,7 +442,7 @@ namespace {
 
 // Moves the cursor onto a neighbouring room through the start room's first door.
 void stepThroughTheFirstDoor(Game& game) {
-    const MatrixCase& start = game.dungeonManager.matrix[game.cursorX][game.cursorY];
+    const MatrixCase& start = game.dungeonManager.matrix.at(game.cursor);
     const InputFrame steps[] = {keys(false, true, false, false), keys(false, false, false, true),
                                 keys(true, false, false, false), keys(false, false, true, false)};
     std::size_t door = 0;
@@ -459,9 +459,9 @@ TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
     stepThroughTheFirstDoor(game);
     const int x = game.cursorX;
     const int y = game.cursorY;
-    ASSERT_NE(game.roomIndex, game.dungeonManager.startIndex);
+    ASSERT_NE(game.roomIndex(), game.dungeonManager.startIndex);
     const std::vector<std::string> layout = roomFilesOf(game);
-    const std::string path = game.dungeonManager.maps[game.roomIndex].mapPath;
+    const std::string path = game.dungeonManager.maps[game.roomIndex()].mapPath;
     const std::string edited = dir.sheet("edited.png", 16, 16);
     fixture->writeEveryRoom(DungeonFixture::roomFile(20, edited));
 
@@ -472,7 +472,7 @@ TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
     EXPECT_EQ(roomFilesOf(game), layout);
     EXPECT_EQ(game.cursorX, x);
     EXPECT_EQ(game.cursorY, y);
-    const Map& room = game.dungeonManager.maps[game.roomIndex];
+    const Map& room = game.dungeonManager.maps[game.roomIndex()];
     EXPECT_EQ(room.mapPath, path);
     EXPECT_EQ(room.tileTemplate()->sheetPaths, std::vector<std::string>{edited});
     // The cursor's room shows at once; nothing fades in from black or out of the start room.
@@ -480,8 +480,8 @@ TEST_F(GameNavigation, RebuildShowsAnEditInTheSameCellOfTheSameLayout) {
     EXPECT_EQ(room.getAlpha(), 255.0f);
     EXPECT_EQ(activeRooms(game), 1);
     EXPECT_EQ(game.dungeonManager.maps[game.dungeonManager.startIndex].getAlpha(), 0.0f);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(x, y).x);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(x, y).y);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre({x, y}).x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre({x, y}).y);
 
     // R, unlike Shift+R, draws a new seed.
     InputFrame regenerate;
@@ -498,7 +498,7 @@ TEST_F(GameNavigation, RebuildKeepsTheCellAcrossAFailedRebuild) {
     stepThroughTheFirstDoor(game);
     const int x = game.cursorX;
     const int y = game.cursorY;
-    ASSERT_NE(game.roomIndex, game.dungeonManager.startIndex);
+    ASSERT_NE(game.roomIndex(), game.dungeonManager.startIndex);
     InputFrame rebuild;
     rebuild.rebuildPressed = true;
 
@@ -515,10 +515,10 @@ TEST_F(GameNavigation, RebuildKeepsTheCellAcrossAFailedRebuild) {
     ASSERT_TRUE(game.hasDungeon());
     EXPECT_EQ(game.cursorX, x);
     EXPECT_EQ(game.cursorY, y);
-    EXPECT_EQ(game.roomIndex, y * gridWidth(game.dungeonManager.matrix) + x);
-    EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex].active);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre(x, y).x);
-    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre(x, y).y);
+    EXPECT_EQ(game.roomIndex(), game.dungeonManager.matrix.slotOf({x, y}));
+    EXPECT_TRUE(game.dungeonManager.maps[game.roomIndex()].active);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().x, game.cellCentre({x, y}).x);
+    EXPECT_EQ(game.cameraManager.getCurrentTarget().y, game.cellCentre({x, y}).y);
 
     // After R a failed dungeon keeps nothing of the one before: the rebuild starts on the start room.
     InputFrame regenerate;

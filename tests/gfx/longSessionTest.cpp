@@ -56,8 +56,7 @@ std::size_t tableEntries(const MapManager& manager) {
 // under one key; every slot belongs to a cell of the current grid.
 void expectOnlyTheCurrentDungeon(const MapManager& manager, std::size_t configuredEntries, int regeneration) {
     SCOPED_TRACE("after regeneration " + std::to_string(regeneration));
-    const std::size_t cells =
-        static_cast<std::size_t>(gridWidth(manager.matrix)) * static_cast<std::size_t>(gridHeight(manager.matrix));
+    const std::size_t cells = static_cast<std::size_t>(manager.matrix.cellCount());
     ASSERT_GE(cells, 9u);
     ASSERT_EQ(manager.maps.size(), cells);
     ASSERT_EQ(tableEntries(manager), configuredEntries);

@@ -54,16 +54,16 @@ TEST(MapManagerGeneration, LoadsTheRoomOfEachCellsKindAndExactMaskColumnByColumn
         MapManager manager;
         CaptureStdout out;
         manager.generateDungeon(fixture.configPath);
-        const int w = gridWidth(manager.matrix);
-        const int h = gridHeight(manager.matrix);
+        const int w = manager.matrix.width();
+        const int h = manager.matrix.height();
         ASSERT_GE(w * h, 2);
         ASSERT_EQ(manager.maps.size(), static_cast<std::size_t>(w * h));
         std::vector<std::string> expectedOrder;
         int activeRooms = 0;
         for (int x = 0; x < w; ++x) {
             for (int y = 0; y < h; ++y) {
-                const MatrixCase& cell = manager.matrix[x][y];
-                const Map& room = manager.maps[y * w + x];
+                const MatrixCase& cell = manager.matrix.at({x, y});
+                const Map& room = manager.maps[manager.matrix.slotOf({x, y})];
                 activeRooms += room.active;
                 if (cell.roomType == RoomKind::None) {
                     EXPECT_TRUE(room.tiles().empty());
@@ -80,13 +80,13 @@ TEST(MapManagerGeneration, LoadsTheRoomOfEachCellsKindAndExactMaskColumnByColumn
         }
         EXPECT_EQ(activeRooms, 1);
         EXPECT_EQ(loadedPaths(out.text()), expectedOrder);
-        EXPECT_EQ(manager.matrix[manager.startX][manager.startY].roomType, RoomKind::Start);
-        EXPECT_EQ(manager.startIndex, manager.startY * w + manager.startX);
+        EXPECT_EQ(manager.matrix.at({manager.startX, manager.startY}).roomType, RoomKind::Start);
+        EXPECT_EQ(manager.startIndex, manager.matrix.slotOf({manager.startX, manager.startY}));
         // The dump closes the output: H rows of W three-character cells.
         std::string dump;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const RoomKind type = manager.matrix[x][y].roomType;
+                const RoomKind type = manager.matrix.at({x, y}).roomType;
                 dump += type == RoomKind::None ? " . " : " " + std::to_string(kindNumber(type)) + " ";
             }
             dump += "\n";
@@ -106,11 +106,11 @@ TEST(MapManagerGeneration, MasksWithoutAnEntryFallBackToTheErrorRoom) {
     CaptureStdout out;
     manager.generateDungeon(fixture.configPath);
     int endRooms = 0;
-    for (int x = 0; x < gridWidth(manager.matrix); ++x) {
-        for (int y = 0; y < gridHeight(manager.matrix); ++y) {
-            if (manager.matrix[x][y].roomType != RoomKind::End) continue;
+    for (int x = 0; x < manager.matrix.width(); ++x) {
+        for (int y = 0; y < manager.matrix.height(); ++y) {
+            if (manager.matrix.at({x, y}).roomType != RoomKind::End) continue;
             ++endRooms;
-            EXPECT_EQ(manager.maps[y * gridWidth(manager.matrix) + x].mapPath, "assets/mapData/maps/Error.json");
+            EXPECT_EQ(manager.maps[manager.matrix.slotOf({x, y})].mapPath, "assets/mapData/maps/Error.json");
         }
     }
     EXPECT_EQ(endRooms, 1);
@@ -154,11 +154,11 @@ TEST(MapManagerGeneration, FailuresPrintTheMessageAndLeaveTheSpecifiedState) {
         EXPECT_EQ(manager.startIndex, 9);
         EXPECT_TRUE(manager.pictures.empty());
         if (c.gridSized) {
-            ASSERT_EQ(gridWidth(manager.matrix), 2);
-            EXPECT_EQ(gridHeight(manager.matrix), 2);
+            ASSERT_EQ(manager.matrix.width(), 2);
+            EXPECT_EQ(manager.matrix.height(), 2);
             EXPECT_EQ(manager.maps.size(), 4u);
-            for (const auto& column : manager.matrix) {
-                for (const MatrixCase& cell : column) EXPECT_EQ(cell.roomType, RoomKind::None);
+            for (int slot = 0; slot < manager.matrix.cellCount(); ++slot) {
+                EXPECT_EQ(manager.matrix.at(manager.matrix.positionOf(slot)).roomType, RoomKind::None);
             }
         } else {
             EXPECT_TRUE(manager.matrix.empty()) << c.config;
@@ -197,8 +197,8 @@ TEST(MapManagerGeneration, RegenerationReadsTheTablesAfreshAndHoldsOneDungeon) {
         EXPECT_EQ(tableEntries(manager), entries);
         for (int x = 0; x < 3; ++x) {
             for (int y = 0; y < 3; ++y) {
-                if (manager.matrix[x][y].roomType != RoomKind::Middle) continue;
-                EXPECT_NE(manager.maps[y * 3 + x].mapPath.find(".new.json"), std::string::npos);
+                if (manager.matrix.at({x, y}).roomType != RoomKind::Middle) continue;
+                EXPECT_NE(manager.maps[manager.matrix.slotOf({x, y})].mapPath.find(".new.json"), std::string::npos);
             }
         }
         // The cache holds the textures of this dungeon alone: the middle rooms' old sheet is gone.
@@ -273,9 +273,9 @@ TEST(MapManagerRooms, SingleMapModeHoldsOneCurrentRoomAndKeepsTheStartFields) {
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room, &manager.maps[0]);
     EXPECT_EQ(manager.maps.size(), 1u);
-    ASSERT_EQ(manager.matrix.size(), 1u);
-    ASSERT_EQ(manager.matrix[0].size(), 1u);
-    EXPECT_EQ(manager.matrix[0][0].roomType, RoomKind::None);
+    ASSERT_EQ(manager.matrix.width(), 1);
+    ASSERT_EQ(manager.matrix.height(), 1);
+    EXPECT_EQ(manager.matrix.at({0, 0}).roomType, RoomKind::None);
     EXPECT_TRUE(room->active);
     EXPECT_EQ(room->getAlpha(), 0.0f);
     EXPECT_EQ(manager.startX, startX);
@@ -294,6 +294,14 @@ TEST(MapManagerRooms, IndicesOutsideTheSlotsAreRefused) {
     EXPECT_EQ(manager.getMapHeight(static_cast<unsigned>(-1)), -1);
     EXPECT_EQ(manager.getMapWidth(static_cast<unsigned>(manager.startIndex)), 32);
     EXPECT_EQ(manager.getMapHeight(manager.maps[manager.startIndex]), 32);
+    // A cell past the right edge is no cell of the next row: its room goes into no slot.
+    const int width = manager.matrix.width();
+    const std::string nextRow = manager.maps[static_cast<std::size_t>(width)].mapPath;
+    MatrixCase outside;
+    outside.roomType = RoomKind::Middle;
+    outside.exits[Side::Left] = true;
+    EXPECT_EQ(manager.selectRoom(outside, manager.matrix, {width, 0}), nullptr);
+    EXPECT_EQ(manager.maps[static_cast<std::size_t>(width)].mapPath, nextRow);
     manager.changeMap(-3, 99);  // nothing to touch
     manager.changeMap(manager.startIndex, manager.startIndex);
     EXPECT_TRUE(manager.maps[manager.startIndex].active);
@@ -334,15 +342,16 @@ TEST(MapManagerCatalogue, EveryRoomGetsTheCatalogueFileOfItsKindAndDoors) {
     for (int run = 0; run < 10; ++run) {
         CaptureStdout out;
         manager.generateDongeon(config);
-        ASSERT_EQ(gridWidth(manager.matrix), 3);
-        EXPECT_EQ(gridHeight(manager.matrix), 3);
+        ASSERT_EQ(manager.matrix.width(), 3);
+        EXPECT_EQ(manager.matrix.height(), 3);
         EXPECT_EQ(tableEntries(manager), 0u);
         EXPECT_FALSE(printedGeneratorMessage(out.text())) << out.text();
         for (int x = 0; x < 3; ++x) {
             for (int y = 0; y < 3; ++y) {
-                const MatrixCase& cell = manager.matrix[x][y];
+                const MatrixCase& cell = manager.matrix.at({x, y});
                 if (cell.roomType == RoomKind::None) continue;
-                EXPECT_EQ(manager.maps[y * 3 + x].mapPath, cataloguePath(cell.roomType, cell.exits));
+                EXPECT_EQ(manager.maps[manager.matrix.slotOf({x, y})].mapPath,
+                          cataloguePath(cell.roomType, cell.exits));
             }
         }
     }

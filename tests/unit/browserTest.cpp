@@ -203,7 +203,7 @@ TEST(BrowserTouch, ATapActsOnTheRoomItLandsOn) {
         {{1279, 479}, TapAction::None},     {{3000, 700}, TapAction::None},     {{-5, -5}, TapAction::None},
     };
     for (const auto& [world, action] : taps) {
-        EXPECT_EQ(tapAction(world, 2, 1, 640, 480), action) << world.x << ", " << world.y;
+        EXPECT_EQ(tapAction(world, {2, 1}, 640, 480), action) << world.x << ", " << world.y;
     }
-    EXPECT_EQ(tapAction({1300, 500}, 2, 1, 0, 0), TapAction::None);
+    EXPECT_EQ(tapAction({1300, 500}, {2, 1}, 0, 0), TapAction::None);
 }

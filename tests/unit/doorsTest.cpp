@@ -28,7 +28,12 @@ TEST(Doors, MaskExitsAndTheirWritingsAgree) {
     }
     for (int mask = 0; mask < kMaskCount; ++mask) {
         for (const Side side : kSides) EXPECT_EQ(hasDoor(mask, side), exitsOf(mask)[side]);
+        // The letters read back give the mask.
+        Exits read{};
+        for (const char letter : doorLetters(mask)) read[sideOfLetter(letter).value()] = true;
+        EXPECT_EQ(exitMask(read), mask);
     }
+    for (const char other : {'u', 'X', ' ', '\0'}) EXPECT_FALSE(sideOfLetter(other)) << other;
 }
 
 TEST(Doors, OppositeSidesPairUp) {

@@ -13,8 +13,6 @@ namespace {
 // Each test draws from an engine of its own with a fixed seed, so a failure replays exactly.
 RandomEngine testEngine() { return RandomEngine(20261231u); }
 
-Grid makeGrid(int width, int height) { return Grid(width, std::vector<MatrixCase>(height)); }
-
 // Lays out a whole dungeon as the generator does, and returns its start cell.
 GridPosition layOut(Grid& grid, RandomEngine& engine) {
     const GridPosition start = chooseStartCell(grid, engine);
@@ -23,68 +21,52 @@ GridPosition layOut(Grid& grid, RandomEngine& engine) {
     return start;
 }
 
-struct Offset {
-    int dx;
-    int dy;
-    Side opposite;
-};
-// Indexed by side: up, right, down, left.
-constexpr Offset kOffsets[4] = {{0, -1, Side::Down}, {1, 0, Side::Left}, {0, 1, Side::Up}, {-1, 0, Side::Right}};
-
 // Checks every law a finished layout keeps; returns a description of the first broken one.
 std::string brokenLaw(const Grid& grid, GridPosition start) {
-    const int w = gridWidth(grid);
-    const int h = gridHeight(grid);
-    const int sx = start.x;
-    const int sy = start.y;
-    if (sx != 0 && sx != w - 1 && sy != 0 && sy != h - 1) return "start is not on the border";
-    if (grid[sx][sy].roomType != RoomKind::Start) return "start cell is not the start room";
+    const int w = grid.width();
+    const int h = grid.height();
+    if (start.x != 0 && start.x != w - 1 && start.y != 0 && start.y != h - 1) return "start is not on the border";
+    if (grid.at(start).roomType != RoomKind::Start) return "start cell is not the start room";
     int starts = 0;
     int ends = 0;
     int rooms = 0;
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
-            const MatrixCase& cell = grid[x][y];
+            const GridPosition p{x, y};
+            const MatrixCase& cell = grid.at(p);
             starts += cell.roomType == RoomKind::Start;
             ends += cell.roomType == RoomKind::End;
             // An empty cell may keep a branch door's half; only rooms are rectified.
             if (cell.roomType == RoomKind::None) continue;
             ++rooms;
             bool anyDoor = false;
-            for (int side = 0; side < 4; ++side) {
-                if (!cell.exits[sideAt(side)]) continue;
+            for (const Side side : kSides) {
+                const std::optional<GridPosition> next = grid.neighbour(p, side);
+                if (cell.roomType == RoomKind::End && next && grid.at(*next).roomType == RoomKind::None) {
+                    return "the end room still has an empty neighbour";
+                }
+                if (!cell.exits[side]) continue;
                 anyDoor = true;
-                const int nx = x + kOffsets[side].dx;
-                const int ny = y + kOffsets[side].dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h) return "a door leads out of the grid";
-                if (grid[nx][ny].roomType == RoomKind::None) return "a door leads to an empty cell";
-                if (!grid[nx][ny].exits[kOffsets[side].opposite]) return "a door has no opposite";
+                if (!next) return "a door leads out of the grid";
+                if (grid.at(*next).roomType == RoomKind::None) return "a door leads to an empty cell";
+                if (!grid.at(*next).exits[oppositeSide(side)]) return "a door has no opposite";
             }
             if (!anyDoor) return "a room has no door";
-            if (cell.roomType == RoomKind::End) {
-                for (const Offset& offset : kOffsets) {
-                    const int nx = x + offset.dx;
-                    const int ny = y + offset.dy;
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && grid[nx][ny].roomType == RoomKind::None) {
-                        return "the end room still has an empty neighbour";
-                    }
-                }
-            }
         }
     }
     if (starts != 1) return "not exactly one start room";
     if (ends != 1) return "not exactly one end room";
     // Every room is reachable from the start through doors.
-    std::set<std::pair<int, int>> seen{{sx, sy}};
-    std::queue<std::pair<int, int>> open;
-    open.push({sx, sy});
+    std::set<std::pair<int, int>> seen{{start.x, start.y}};
+    std::queue<GridPosition> open;
+    open.push(start);
     while (!open.empty()) {
-        const auto [x, y] = open.front();
+        const GridPosition p = open.front();
         open.pop();
-        for (int side = 0; side < 4; ++side) {
-            if (!grid[x][y].exits[sideAt(side)]) continue;
-            const std::pair<int, int> next{x + kOffsets[side].dx, y + kOffsets[side].dy};
-            if (seen.insert(next).second) open.push(next);
+        for (const Side side : kSides) {
+            if (!grid.at(p).exits[side]) continue;
+            const GridPosition next = *grid.neighbour(p, side);
+            if (seen.insert({next.x, next.y}).second) open.push(next);
         }
     }
     if (static_cast<int>(seen.size()) != rooms) return "a room cannot be reached from the start";
@@ -99,7 +81,7 @@ TEST(DungeonLayout, LawsHoldOverManyGenerations) {
         for (int height = 1; height <= 7; ++height) {
             if (width * height < 2) continue;
             for (int run = 0; run < 60; ++run) {
-                Grid grid = makeGrid(width, height);
+                Grid grid(width, height);
                 const GridPosition start = layOut(grid, engine);
                 ASSERT_EQ(brokenLaw(grid, start), "") << width << " x " << height;
             }
@@ -111,10 +93,10 @@ TEST(DungeonLayout, TwoCellGridsHoldStartAndEndJoinedByOneDoor) {
     RandomEngine engine = testEngine();
     for (const auto& [width, height] : {std::pair{2, 1}, std::pair{1, 2}}) {
         for (int run = 0; run < 20; ++run) {
-            Grid grid = makeGrid(width, height);
+            Grid grid(width, height);
             layOut(grid, engine);
-            const MatrixCase& a = grid[0][0];
-            const MatrixCase& b = width == 2 ? grid[1][0] : grid[0][1];
+            const MatrixCase& a = grid.at({0, 0});
+            const MatrixCase& b = width == 2 ? grid.at({1, 0}) : grid.at({0, 1});
             EXPECT_EQ(std::set<RoomKind>({a.roomType, b.roomType}),
                       std::set<RoomKind>({RoomKind::Start, RoomKind::End}));
             const int doorsA = a.exits[Side::Up] + a.exits[Side::Right] + a.exits[Side::Down] + a.exits[Side::Left];
@@ -131,7 +113,7 @@ TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
     // 4 x 3: 10 border positions, each cell on the border listed once.
     std::map<std::pair<int, int>, int> cells;
     for (int i = 0; i < draws; ++i) {
-        Grid grid = makeGrid(4, 3);
+        Grid grid(4, 3);
         const GridPosition start = chooseStartCell(grid, engine);
         cells[{start.x, start.y}]++;
     }
@@ -141,7 +123,7 @@ TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
     // One cell wide, three high: top and bottom once, the middle cell twice (left and right).
     std::map<int, int> rows;
     for (int i = 0; i < draws; ++i) {
-        Grid grid = makeGrid(1, 3);
+        Grid grid(1, 3);
         rows[chooseStartCell(grid, engine).y]++;
     }
     EXPECT_NEAR(rows[0], draws / 4, draws / 4 * 0.1);
@@ -151,9 +133,9 @@ TEST(DungeonLayout, StartCellIsEquallyLikelyPerBorderPosition) {
 
 TEST(DungeonLayout, StartCellIsMarkedAndKeepsNoDoors) {
     RandomEngine engine = testEngine();
-    Grid grid = makeGrid(5, 4);
+    Grid grid(5, 4);
     const GridPosition start = chooseStartCell(grid, engine);
-    const MatrixCase& cell = grid[start.x][start.y];
+    const MatrixCase& cell = grid.at(start);
     EXPECT_EQ(cell.roomType, RoomKind::Start);
     EXPECT_EQ(cell.exits, (Exits{false, false, false, false}));
 }
@@ -161,22 +143,22 @@ TEST(DungeonLayout, StartCellIsMarkedAndKeepsNoDoors) {
 TEST(RandomWalkStep, MovesToAnEmptyNeighbourAndCarvesBothSides) {
     RandomEngine engine = testEngine();
     for (int run = 0; run < 200; ++run) {
-        Grid grid = makeGrid(3, 3);
-        grid[1][1].roomType = RoomKind::Start;
-        grid[1][0].roomType = RoomKind::Middle;  // up is taken
+        Grid grid(3, 3);
+        grid.at({1, 1}).roomType = RoomKind::Start;
+        grid.at({1, 0}).roomType = RoomKind::Middle;  // up is taken
         const std::optional<GridPosition> next = generateRooms(grid, {1, 1}, engine);
         ASSERT_TRUE(next.has_value());
         const int nx = next->x;
         const int ny = next->y;
         ASSERT_TRUE((nx == 0 && ny == 1) || (nx == 2 && ny == 1) || (nx == 1 && ny == 2)) << nx << "," << ny;
-        EXPECT_EQ(grid[nx][ny].roomType, RoomKind::Middle);
-        EXPECT_FALSE(grid[1][1].exits[Side::Up]);
+        EXPECT_EQ(grid.at({nx, ny}).roomType, RoomKind::Middle);
+        EXPECT_FALSE(grid.at({1, 1}).exits[Side::Up]);
         if (nx == 0) {
-            EXPECT_TRUE(grid[1][1].exits[Side::Left] && grid[0][1].exits[Side::Right]);
+            EXPECT_TRUE(grid.at({1, 1}).exits[Side::Left] && grid.at({0, 1}).exits[Side::Right]);
         } else if (nx == 2) {
-            EXPECT_TRUE(grid[1][1].exits[Side::Right] && grid[2][1].exits[Side::Left]);
+            EXPECT_TRUE(grid.at({1, 1}).exits[Side::Right] && grid.at({2, 1}).exits[Side::Left]);
         } else {
-            EXPECT_TRUE(grid[1][1].exits[Side::Down] && grid[1][2].exits[Side::Up]);
+            EXPECT_TRUE(grid.at({1, 1}).exits[Side::Down] && grid.at({1, 2}).exits[Side::Up]);
         }
     }
 }
@@ -186,10 +168,10 @@ TEST(RandomWalkStep, OpensBranchDoorsWithChanceSixtyOneInOneHundredAndOne) {
     int branchDoors = 0;
     const int steps = 20000;
     for (int run = 0; run < steps; ++run) {
-        Grid grid = makeGrid(3, 3);
-        grid[1][1].roomType = RoomKind::Start;
+        Grid grid(3, 3);
+        grid.at({1, 1}).roomType = RoomKind::Start;
         generateRooms(grid, {1, 1}, engine);
-        const auto& exits = grid[1][1].exits;
+        const auto& exits = grid.at({1, 1}).exits;
         branchDoors += exits[Side::Up] + exits[Side::Right] + exits[Side::Down] + exits[Side::Left] - 1;
     }
     const double expected = steps * 3 * 61.0 / 101.0;
@@ -200,35 +182,33 @@ TEST(RandomWalkStep, ReturnsNoPositionWhereItCannotStep) {
     RandomEngine engine = testEngine();
     Grid empty;
     EXPECT_FALSE(generateRooms(empty, {0, 0}, engine));
-    Grid grid = makeGrid(2, 2);
+    Grid grid(2, 2);
     EXPECT_FALSE(generateRooms(grid, {-1, 0}, engine));
     EXPECT_FALSE(generateRooms(grid, {0, -1}, engine));
     EXPECT_FALSE(generateRooms(grid, {5, 5}, engine));
-    for (auto& column : grid) {
-        for (MatrixCase& cell : column) cell.roomType = RoomKind::Middle;
-    }
+    for (int slot = 0; slot < grid.cellCount(); ++slot) grid.at(grid.positionOf(slot)).roomType = RoomKind::Middle;
     EXPECT_FALSE(generateRooms(grid, {0, 0}, engine));
 }
 
 TEST(RectifyExits, KeepsOnlyDoorsBetweenTwoRoomsThatBothHaveThem) {
     // Row of three: a room at 0 with a branch door to the empty cell 1; rooms 1-2 joined one-sidedly.
-    Grid grid = makeGrid(3, 2);
-    grid[0][0] = {{true, true, true, true}, RoomKind::Start};  // up and left lead out of the grid
-    grid[1][0] = {{false, false, false, true}, RoomKind::None};
-    grid[2][0] = {{false, false, true, true}, RoomKind::End};
-    grid[2][1] = {{true, false, false, false}, RoomKind::Middle};
+    Grid grid(3, 2);
+    grid.at({0, 0}) = {{true, true, true, true}, RoomKind::Start};  // up and left lead out of the grid
+    grid.at({1, 0}) = {{false, false, false, true}, RoomKind::None};
+    grid.at({2, 0}) = {{false, false, true, true}, RoomKind::End};
+    grid.at({2, 1}) = {{true, false, false, false}, RoomKind::Middle};
     rectifyAllExits(grid);
-    EXPECT_EQ(grid[0][0].exits, (Exits{false, false, false, false}));
-    EXPECT_EQ(grid[2][0].exits, (Exits{false, false, true, false}));
-    EXPECT_EQ(grid[2][1].exits, (Exits{true, false, false, false}));
-    EXPECT_EQ(grid[1][0].exits[Side::Left], true);  // empty cells are not rectified
+    EXPECT_EQ(grid.at({0, 0}).exits, (Exits{false, false, false, false}));
+    EXPECT_EQ(grid.at({2, 0}).exits, (Exits{false, false, true, false}));
+    EXPECT_EQ(grid.at({2, 1}).exits, (Exits{true, false, false, false}));
+    EXPECT_EQ(grid.at({1, 0}).exits[Side::Left], true);  // empty cells are not rectified
 }
 
 TEST(LayoutDump, PrintsRowsOfThreeCharacterCells) {
-    Grid grid = makeGrid(3, 2);
-    grid[0][0].roomType = RoomKind::Start;
-    grid[1][0].roomType = RoomKind::Middle;
-    grid[1][1].roomType = RoomKind::End;
+    Grid grid(3, 2);
+    grid.at({0, 0}).roomType = RoomKind::Start;
+    grid.at({1, 0}).roomType = RoomKind::Middle;
+    grid.at({1, 1}).roomType = RoomKind::End;
     std::ostringstream out;
     printLayout(grid, out);
     EXPECT_EQ(out.str(), " 0  1  . \n .  2  . \n");

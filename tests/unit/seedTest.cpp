@@ -133,8 +133,8 @@ TEST(DungeonPlanning, AFailedPlanKeepsWhatWasDoneBeforeTheFailure) {
     RoomSource tables;
     DungeonPlan plan(DungeonSeed{1});
     EXPECT_ANY_THROW(planDungeon(config, tables, plan));
-    EXPECT_EQ(gridWidth(plan.grid), 3);
-    EXPECT_EQ(gridHeight(plan.grid), 3);
+    EXPECT_EQ(plan.grid.width(), 3);
+    EXPECT_EQ(plan.grid.height(), 3);
     EXPECT_FALSE(plan.start.has_value());
     EXPECT_TRUE(plan.rooms.empty());
 }
