@@ -6,10 +6,12 @@
 #include "tiled/readerCommon.h"
 #include "tilemap/buildBudget.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/roomTemplate.h"
 #include "tilemap/roomWriter.h"
 #include "tilemap/sheetStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,10 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -79,7 +83,7 @@ private:
 // Where one tile's pixels lie: a rectangle of a decoded image.
 struct TileSource {
     const Pixels* image = nullptr;
-    std::string imagePath;
+    const std::string* imagePath = nullptr;  // the tileset's or tile's, which the map keeps
     int x = 0, y = 0, width = 0, height = 0;
     bool wholeImage = false;  // the rectangle is the whole file
 };
@@ -105,7 +109,7 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
     TileSource source;
     if (!tileset.imagePath.empty()) {
         source.image = &images.get(tileset.imagePath, tileset.transparentColour, tileset.imageWhere);
-        source.imagePath = tileset.imagePath;
+        source.imagePath = &tileset.imagePath;
         const int columns = columnsOf(tileset, *source.image);
         if (columns < 1 || tileId < 0 || tileId >= tileCountOf(tileset, *source.image)) {
             throw Refusal(usedAt, "tile " + std::to_string(tileId) + " is not in tileset \"" + tileset.name + "\"");
@@ -133,7 +137,7 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
                       "tile " + std::to_string(tileId) + " of image collection \"" + tileset.name + "\" has no image");
     }
     source.image = &images.get(tile->second.imagePath, std::nullopt, tile->second.imageWhere);
-    source.imagePath = tile->second.imagePath;
+    source.imagePath = &tile->second.imagePath;
     source.width = source.image->width;
     source.height = source.image->height;
     source.wholeImage = true;
@@ -158,10 +162,12 @@ struct Placement {
     int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
-    SourcePos where;  // the layer or object, for messages
-    // What it is, for messages: a tile of a layer (at sourceColumn, sourceRow) or a tile object.
+    // What it is, for messages: a tile of a layer (at sourceColumn, sourceRow, its cell `cell`) or a
+    // tile object.
     const TileLayer* layer = nullptr;
     const MapObject* object = nullptr;
+    std::size_t cell = 0;
+    SourcePos where() const { return object != nullptr ? object->where : layer->cellWhere(cell); }
     std::string what() const {
         if (object != nullptr) return "tile object " + std::to_string(object->id);
         return "a tile of layer \"" + layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
@@ -230,7 +236,7 @@ ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, Ro
     if (tile == tileset.tiles.end()) return frames;
     for (const AnimationFrame& frame : tile->second.frames) {
         const TileSource source = sourceOf(tileset, frame.tileId, images, usedAt);
-        frames.push_back({{"sprite", paths.of(source.imagePath)},
+        frames.push_back({{"sprite", paths.of(*source.imagePath)},
                           {"cell", {source.x, source.y, source.width, source.height}},
                           {"duration", frame.duration}});
     }
@@ -286,7 +292,6 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
     Placement placement;
     placement.slot = 2 * object.tileLayersBefore;
     placement.sourceRow = object.orderInLayer;
-    placement.where = object.where;
     placement.object = &object;
     placement.tileset = tileset;
     placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
@@ -331,8 +336,13 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
 std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, RoomPaths& paths, bool roundPositions,
                                          ordered_json& animations, Warnings& warnings) {
     Rounding rounding{roundPositions};
-    std::map<std::tuple<int, const Tileset*, int>, std::size_t> animatedTiles;  // index in animations
     std::vector<Placement> placements;
+    std::size_t drawnCells = 0;
+    for (const TileLayer& layer : map.layers) {
+        drawnCells += static_cast<std::size_t>(std::count_if(
+            layer.gids.begin(), layer.gids.end(), [](std::uint32_t gid) { return (gid & ~kFlagBits) != 0; }));
+    }
+    placements.reserve(drawnCells);
     std::set<const TileInfo*> animationsWarned;
     std::set<const Tileset*> sizesWarned;
     // Door sheets: tilesets of which some tile marked "variants" carries "exit". The game draws any
@@ -343,82 +353,99 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
         const TileLayer& layer = map.layers[static_cast<std::size_t>(layerIndex)];
         const int offsetX = wholeOffset(layer.offsetX, layer, "an x");
         const int offsetY = wholeOffset(layer.offsetY, layer, "a y");
+        // What every cell of the layer showing one tile shares, worked out (and warned of) where the
+        // layer first shows it; a later cell adds only its place, flips and animation cell.
+        struct Shown {
+            Placement placement;
+            std::optional<std::size_t> animation;  // index in animations
+        };
+        std::unordered_map<std::uint32_t, Shown> shownTiles;  // by global tile id without flags
+        // The tile's first showing in the layer, at cell (column, row).
+        const auto firstShowing = [&](std::uint32_t gid, int column, int row, std::size_t cell) {
+            const SourcePos cellWhere = layer.cellWhere(cell);
+            const Tileset* tileset = tilesetOf(map, gid);
+            if (tileset == nullptr) {
+                throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses tile id " +
+                                             std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
+            }
+            if ((gid & kRotateHexagonal) != 0) {
+                throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
+            }
+            Shown shown;
+            Placement& placement = shown.placement;
+            placement.slot = 2 * layerIndex + 1;
+            placement.layer = &layer;
+            placement.tileset = tileset;
+            placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+            placement.opacity = layer.opacity;
+            placement.tint = layer.tint;
+            placement.exit = tileExit(*tileset, placement.tileId);
+            const auto [sheet, added] = doorSheets.emplace(tileset, false);
+            if (added) {
+                sheet->second = std::any_of(tileset->tiles.begin(), tileset->tiles.end(), [&](const auto& tile) {
+                    return tile.second.properties.exit.has_value() && markedVariant(*tileset, tile.first);
+                });
+            }
+            if (!placement.exit && sheet->second && markedVariant(*tileset, placement.tileId) &&
+                doorsWarned.emplace(tileset, placement.tileId).second) {
+                warnings.add(tileset->where,
+                             "tile " + std::to_string(placement.tileId) + " of tileset \"" + tileset->name +
+                                 "\" has no \"exit\", though other tiles of it do: painted at "
+                                 "column " +
+                                 std::to_string(column) + ", row " + std::to_string(row) + " of layer \"" + layer.name +
+                                 "\", it marks no door (give it \"exit\" as the others have)");
+            }
+            const int shownId = shownTileId(*tileset, placement.tileId, cellWhere, animationsWarned, warnings);
+            placement.source = sourceOf(*tileset, shownId, images, cellWhere);
+            // One entry for each animated tile of a layer, listing every cell that shows it.
+            if (ordered_json frames = framesOf(*tileset, placement.tileId, images, paths, cellWhere); !frames.empty()) {
+                shown.animation = animations.size();
+                animations.push_back(
+                    {{"layer", layer.name}, {"tiles", ordered_json::array()}, {"frames", std::move(frames)}});
+            }
+            if (!tileset->imagePath.empty() &&
+                (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
+                sizesWarned.insert(tileset).second) {
+                warnings.add(tileset->where,
+                             "tileset \"" + tileset->name + "\" has tiles of " + std::to_string(tileset->tileWidth) +
+                                 " x " + std::to_string(tileset->tileHeight) + ", not the map's " +
+                                 std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
+                                 ": imported as Tiled draws them, from the cell's bottom-left");
+            }
+            return shown;
+        };
         for (int row = 0; row < map.height; ++row) {
             for (int column = 0; column < map.width; ++column) {
                 const std::size_t cell = static_cast<std::size_t>(row * map.width + column);
                 const std::uint32_t gid = layer.gids[cell];
                 if ((gid & ~kFlagBits) == 0) continue;
-                const SourcePos cellWhere = layer.cellWhere(cell);
-                const Tileset* tileset = tilesetOf(map, gid);
-                if (tileset == nullptr) {
-                    throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses tile id " +
-                                                 std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
+                auto known = shownTiles.find(gid & ~kFlagBits);
+                if (known == shownTiles.end()) {
+                    known = shownTiles.emplace(gid & ~kFlagBits, firstShowing(gid, column, row, cell)).first;
+                } else if ((gid & kRotateHexagonal) != 0) {
+                    throw Refusal(layer.cellWhere(cell),
+                                  "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
                 }
-                if ((gid & kRotateHexagonal) != 0) {
-                    throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
-                }
-                Placement placement;
-                placement.slot = 2 * layerIndex + 1;
+                const Shown& shown = known->second;
+                if (shown.animation) animations[*shown.animation]["tiles"].push_back({column, row});
+                Placement& placement = placements.emplace_back(shown.placement);
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
-                placement.where = cellWhere;
-                placement.layer = &layer;
-                placement.tileset = tileset;
-                placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+                placement.cell = cell;
                 placement.flipH = (gid & kFlipHorizontal) != 0;
                 placement.flipV = (gid & kFlipVertical) != 0;
                 placement.flipD = (gid & kFlipDiagonal) != 0;
-                placement.opacity = layer.opacity;
-                placement.tint = layer.tint;
-                placement.exit = tileExit(*tileset, placement.tileId);
-                const auto [sheet, added] = doorSheets.emplace(tileset, false);
-                if (added) {
-                    sheet->second = std::any_of(tileset->tiles.begin(), tileset->tiles.end(), [&](const auto& tile) {
-                        return tile.second.properties.exit.has_value() && markedVariant(*tileset, tile.first);
-                    });
-                }
-                if (!placement.exit && sheet->second && markedVariant(*tileset, placement.tileId) &&
-                    doorsWarned.emplace(tileset, placement.tileId).second) {
-                    warnings.add(tileset->where,
-                                 "tile " + std::to_string(placement.tileId) + " of tileset \"" + tileset->name +
-                                     "\" has no \"exit\", though other tiles of it do: painted at "
-                                     "column " +
-                                     std::to_string(column) + ", row " + std::to_string(row) + " of layer \"" +
-                                     layer.name + "\", it marks no door (give it \"exit\" as the others have)");
-                }
-                const int shown = shownTileId(*tileset, placement.tileId, cellWhere, animationsWarned, warnings);
-                placement.source = sourceOf(*tileset, shown, images, cellWhere);
-                // One entry for each animated tile of a layer, listing every cell that shows it.
-                const auto key = std::make_tuple(layerIndex, tileset, placement.tileId);
-                if (const auto known = animatedTiles.find(key); known != animatedTiles.end()) {
-                    animations[known->second]["tiles"].push_back({column, row});
-                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, paths, cellWhere);
-                           !frames.empty()) {
-                    animatedTiles.emplace(key, animations.size());
-                    animations.push_back({{"layer", layer.name},
-                                          {"tiles", ordered_json::array({{column, row}})},
-                                          {"frames", std::move(frames)}});
-                }
-                if (!tileset->imagePath.empty() &&
-                    (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
-                    sizesWarned.insert(tileset).second) {
-                    warnings.add(tileset->where, "tileset \"" + tileset->name + "\" has tiles of " +
-                                                     std::to_string(tileset->tileWidth) + " x " +
-                                                     std::to_string(tileset->tileHeight) + ", not the map's " +
-                                                     std::to_string(map.tileWidth) + " x " +
-                                                     std::to_string(map.tileHeight) +
-                                                     ": imported as Tiled draws them, from the cell's bottom-left");
-                }
                 int width = placement.source.width;
                 int height = placement.source.height;
                 if (placement.flipD) std::swap(width, height);
                 // Tiled draws a tile from its cell's bottom-left corner, moved by the offsets.
-                placement.drawn = Rect{column * map.tileWidth + offsetX + tileset->offsetX,
-                                       (row + 1) * map.tileHeight - height + offsetY + tileset->offsetY, width, height};
-                placements.push_back(std::move(placement));
+                placement.drawn =
+                    Rect{column * map.tileWidth + offsetX + placement.tileset->offsetX,
+                         (row + 1) * map.tileHeight - height + offsetY + placement.tileset->offsetY, width, height};
             }
         }
     }
+    const std::size_t layerTiles = placements.size();
     for (const MapObject& object : map.objects) {
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
             placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
@@ -435,6 +462,11 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                                      " tile object(s) lie at a fraction of a pixel, as named above: give --round "
                                      "to move them to the nearest pixel");
     }
+    // The layers' tiles come in drawing order already; the objects go in among them.
+    const auto inOrder = [](const Placement& a, const Placement& b) { return a.order() < b.order(); };
+    const auto objects = placements.begin() + static_cast<std::ptrdiff_t>(layerTiles);
+    std::stable_sort(objects, placements.end(), inOrder);
+    std::inplace_merge(placements.begin(), objects, placements.end(), inOrder);
     return placements;
 }
 
@@ -554,16 +586,28 @@ struct Cell {
     bool operator<(const Cell& other) const { return std::tie(row, column) < std::tie(other.row, other.column); }
 };
 
-// One layer of a room tile: its sheet and whether it is drawn whole.
+// One layer of a room tile: its sheet (an index into the room's sheet paths) and whether it is
+// drawn whole.
 struct RoomLayer {
-    std::string sheet;
+    std::uint32_t sheet = 0;
     bool raw = false;
 };
 
 struct RoomTile {
-    std::vector<RoomLayer> layers;
+    // The layers of a region's top-left tile; every other tile's are those of its placements.
+    std::vector<RoomLayer> regionLayers;
     std::optional<int> exit;
     bool covered = false;  // under a layer drawn whole from another tile
+};
+
+// The placements of a list (by index) that lie in each cell, in the list's order: a cell's run of
+// `indices` starts at starts[cell] and ends at starts[cell + 1].
+struct CellLists {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> indices;
+    std::span<const std::uint32_t> at(std::size_t cell) const {
+        return std::span<const std::uint32_t>(indices).subspan(starts[cell], starts[cell + 1] - starts[cell]);
+    }
 };
 
 class RoomBuilder {
@@ -576,42 +620,54 @@ public:
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
-        std::vector<Placement> placements = collectPlacements(map, images, paths, roundPositions, animations, warnings);
-        std::stable_sort(placements.begin(), placements.end(),
-                         [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
+        const std::vector<Placement> placements =
+            collectPlacements(map, images, paths, roundPositions, animations, warnings);
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         std::vector<const Placement*> inCell;
         std::vector<const Placement*> large;
         for (const Placement& placement : placements) {
             if (!placement.drawn.intersects(mapRect)) {
-                warnings.add(placement.where, placement.what() + " is drawn wholly outside the map; left out");
+                warnings.add(placement.where(), placement.what() + " is drawn wholly outside the map; left out");
                 continue;
             }
             (fitsOneCell(placement.drawn) ? inCell : large).push_back(&placement);
         }
         std::vector<Region> regions = mergeRegions(large);
-        // The placements inside each cell, by their place in the drawing order.
-        std::vector<std::vector<std::size_t>> byCell(tiles.size());
-        for (std::size_t index = 0; index < inCell.size(); ++index) {
-            const Cell cell = cellOf(inCell[index]->drawn);
-            byCell[static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
-                   static_cast<std::size_t>(cell.column)]
-                .push_back(index);
-        }
+        byCell = listByCell(inCell);
         refuseLayersPastTheGamesBudgets(regions, inCell);
         for (const Region& region : regions) buildRegion(region, inCell, byCell);
-        for (const Placement* placement : inCell) {
-            const Cell cell = cellOf(placement->drawn);
-            RoomTile& tile = tileAt(cell);
-            if (tile.covered) continue;  // drawn into its region's picture
-            tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
-            if (placement->exit) setExit(cell, *placement->exit, placement->where);
+        inCellSheets.assign(inCell.size(), 0);
+        for (std::size_t index = 0; index < inCell.size(); ++index) {
+            const Placement& placement = *inCell[index];
+            const Cell cell = cellOf(placement.drawn);
+            if (tileAt(cell).covered) continue;  // drawn into its region's picture
+            inCellSheets[index] = cellSheetIndex(placement);
+            if (placement.exit && !markExit(cell, *placement.exit))
+                refuseExits(cell, *placement.exit, placement.where());
         }
         applyObjectDoors();
         return finish();
     }
 
 private:
+    CellLists listByCell(const std::vector<const Placement*>& inCell) const {
+        CellLists lists;
+        lists.starts.assign(tiles.size() + 1, 0);
+        std::vector<std::size_t> cells(inCell.size());
+        for (std::size_t index = 0; index < inCell.size(); ++index) {
+            const Cell cell = cellOf(inCell[index]->drawn);
+            cells[index] = static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
+                           static_cast<std::size_t>(cell.column);
+            ++lists.starts[cells[index] + 1];
+        }
+        for (std::size_t cell = 0; cell < tiles.size(); ++cell) lists.starts[cell + 1] += lists.starts[cell];
+        lists.indices.resize(inCell.size());
+        std::vector<std::uint32_t> next(lists.starts.begin(), lists.starts.end() - 1);
+        for (std::size_t index = 0; index < inCell.size(); ++index)
+            lists.indices[next[cells[index]]++] = static_cast<std::uint32_t>(index);
+        return lists;
+    }
+
     struct Region {
         int column = 0, row = 0, columns = 0, rows = 0;  // cells, clipped to the map
         std::vector<const Placement*> members;
@@ -642,11 +698,11 @@ private:
             if (covered[at]) continue;
             ++total;
             if (++layers[at] > mapFile::kMaxTileLayers) {
-                throw Refusal(placement->where, "the room would be refused by the game: the tile at column " +
-                                                    std::to_string(cell.column) + ", row " + std::to_string(cell.row) +
-                                                    " would have more than the " +
-                                                    std::to_string(mapFile::kMaxTileLayers) +
-                                                    " layers a tile may have");
+                throw Refusal(placement->where(), "the room would be refused by the game: the tile at column " +
+                                                      std::to_string(cell.column) + ", row " +
+                                                      std::to_string(cell.row) + " would have more than the " +
+                                                      std::to_string(mapFile::kMaxTileLayers) +
+                                                      " layers a tile may have");
             }
         }
         if (total > kMaxRoomLayers) {
@@ -752,23 +808,22 @@ private:
     // A region becomes one layer drawn whole on its top-left tile, the tiles it covers left empty.
     // A lone large tile keeps its own image and the anchor tile its other layers; anything more is
     // drawn into one picture of the region, in Tiled's order.
-    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell,
-                     const std::vector<std::vector<std::size_t>>& byCell) {
+    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell, const CellLists& byCell) {
         const Rect area = region.pixels(map);
         const Cell anchor{region.column, region.row};
-        std::vector<std::size_t> inside;
+        std::vector<std::uint32_t> inside;
         for (int row = region.row; row < region.row + region.rows; ++row) {
             for (int column = region.column; column < region.column + region.columns; ++column) {
-                const std::vector<std::size_t>& here =
-                    byCell[static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
-                           static_cast<std::size_t>(column)];
+                const std::span<const std::uint32_t> here =
+                    byCell.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
+                              static_cast<std::size_t>(column));
                 inside.insert(inside.end(), here.begin(), here.end());
             }
         }
         std::sort(inside.begin(), inside.end());
         std::vector<const Placement*> smallInside;
         bool onlyAtAnchor = true;
-        for (const std::size_t index : inside) {
+        for (const std::uint32_t index : inside) {
             const Placement* placement = inCell[index];
             smallInside.push_back(placement);
             const Cell cell = cellOf(placement->drawn);
@@ -780,7 +835,7 @@ private:
             }
         }
         RoomTile& tile = tileAt(anchor);
-        const SourcePos& where = region.members.front()->where;
+        const SourcePos where = region.members.front()->where();
         for (const Placement* member : region.members) {
             if (member->exit) setExit(anchor, *member->exit, where);
         }
@@ -798,9 +853,9 @@ private:
                              [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
             for (const Placement* placement : layers) {
                 if (placement == &lone) {
-                    tile.layers.push_back(RoomLayer{wholeSheet(lone), true});
+                    tile.regionLayers.push_back(RoomLayer{sheetIndex(wholeSheet(lone)), true});
                 } else {
-                    tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
+                    tile.regionLayers.push_back(RoomLayer{cellSheetIndex(*placement), false});
                 }
             }
             return;
@@ -825,7 +880,7 @@ private:
         }
         const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) + "-" +
                                  std::to_string(region.row);
-        tile.layers.assign(1, RoomLayer{book.generated(stem, picture), true});
+        tile.regionLayers.assign(1, RoomLayer{sheetIndex(book.generated(stem, picture)), true});
     }
 
     // A large tile's own image, drawn from the anchor's corner; the original file where it is
@@ -834,13 +889,43 @@ private:
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         const bool inside = placement.drawn.right() <= mapRect.right() && placement.drawn.bottom() <= mapRect.bottom();
         if (placement.plain() && placement.source.wholeImage && inside)
-            return book.existing(placement.source.imagePath, *placement.source.image);
+            return book.existing(*placement.source.imagePath, *placement.source.image);
         Pixels pixels = render(placement.source, placement);
         if (!inside) {
             pixels = cut(pixels, 0, 0, std::min(pixels.width, mapRect.right() - placement.drawn.x),
                          std::min(pixels.height, mapRect.bottom() - placement.drawn.y));
         }
         return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), pixels);
+    }
+
+    // The index of a sheet path the room names, each distinct path given the next on first use.
+    std::uint32_t sheetIndex(const std::string& path) {
+        const auto [known, added] = sheetIndices.emplace(path, static_cast<std::uint32_t>(sheetPaths.size()));
+        if (added) sheetPaths.push_back(path);
+        return known->second;
+    }
+
+    // cellSheet's index, worked out once for each look of a tile in a cell: its tile, flips,
+    // opacity, tint and place in the cell decide it (a look that warns is worked out each time).
+    std::uint32_t cellSheetIndex(const Placement& placement) {
+        const Cell cell = cellOf(placement.drawn);
+        const CellLook look{placement.tileset,
+                            placement.tileId,
+                            placement.flipH,
+                            placement.flipV,
+                            placement.flipD,
+                            std::bit_cast<std::uint32_t>(placement.opacity),
+                            placement.tint.r,
+                            placement.tint.g,
+                            placement.tint.b,
+                            placement.tint.a,
+                            placement.drawn.x - cell.column * map.tileWidth,
+                            placement.drawn.y - cell.row * map.tileHeight};
+        if (const auto known = cellSheets.find(look); known != cellSheets.end()) return known->second;
+        const std::size_t warned = warnings.list.size();
+        const std::uint32_t sheet = sheetIndex(cellSheet(placement));
+        if (warnings.list.size() == warned) cellSheets.emplace(look, sheet);
+        return sheet;
     }
 
     // The sheet of a tile drawn inside one cell: one cell, or a row of cells for "variants".
@@ -856,7 +941,7 @@ private:
                 return *sheet;
         }
         if (fillsCell && placement.plain() && placement.source.wholeImage) {
-            return book.existing(placement.source.imagePath, *placement.source.image);
+            return book.existing(*placement.source.imagePath, *placement.source.image);
         }
         Pixels cellPixels(map.tileWidth, map.tileHeight);
         place(cellPixels, render(placement.source, placement), insideX, insideY);
@@ -916,14 +1001,22 @@ private:
         return known->second;
     }
 
-    void setExit(const Cell& cell, int exit, const SourcePos& where) {
+    // Marks the tile as door `exit`; false, marking nothing, where it is marked as another door.
+    bool markExit(const Cell& cell, int exit) {
         RoomTile& tile = tileAt(cell);
-        if (tile.exit && *tile.exit != exit) {
-            throw Refusal(where, "the tile at column " + std::to_string(cell.column) + ", row " +
-                                     std::to_string(cell.row) + " is marked as door " + std::to_string(*tile.exit) +
-                                     " and as door " + std::to_string(exit));
-        }
+        if (tile.exit && *tile.exit != exit) return false;
         tile.exit = exit;
+        return true;
+    }
+
+    [[noreturn]] void refuseExits(const Cell& cell, int exit, const SourcePos& where) {
+        throw Refusal(where, "the tile at column " + std::to_string(cell.column) + ", row " + std::to_string(cell.row) +
+                                 " is marked as door " + std::to_string(*tileAt(cell).exit) + " and as door " +
+                                 std::to_string(exit));
+    }
+
+    void setExit(const Cell& cell, int exit, const SourcePos& where) {
+        if (!markExit(cell, exit)) refuseExits(cell, exit, where);
     }
 
     // Doors marked on objects: every cell whose centre the object covers, or the cell at its middle.
@@ -997,48 +1090,61 @@ private:
         }
     }
 
-    ImportedRoom finish() {
-        ImportedRoom imported;
-        std::map<std::string, int> singleUses;
-        std::string firstSheet;
-        for (const RoomTile& tile : tiles) {
-            if (tile.layers.size() == 1 && !tile.layers[0].raw && !tile.exit) ++singleUses[tile.layers[0].sheet];
-            if (firstSheet.empty() && !tile.layers.empty()) firstSheet = tile.layers[0].sheet;
+    // The layers of the tile at `index`, bottom first.
+    template <typename Visit>
+    void forEachLayer(std::size_t index, const Visit& visit) const {
+        const RoomTile& tile = tiles[index];
+        if (tile.covered) {
+            for (const RoomLayer& layer : tile.regionLayers) visit(layer);
+            return;
         }
-        std::string defaultSheet = firstSheet.empty() ? std::string(kMissingTexturePath) : firstSheet;
-        int best = 0;
-        for (const RoomTile& tile : tiles) {
-            if (tile.layers.size() != 1 || tile.layers[0].raw || tile.exit) continue;
-            const int uses = singleUses[tile.layers[0].sheet];
-            if (uses > best) {
-                best = uses;
-                defaultSheet = tile.layers[0].sheet;
-            }
-        }
-        RoomDraft room{map.width, map.height, map.tileWidth, map.tileHeight, defaultSheet, {}};
-        for (int row = 0; row < map.height; ++row) {
-            std::vector<WrittenTile>& written = room.rows.emplace_back();
-            for (const RoomTile& tile : rowTiles(row)) {
-                WrittenTile& entry = written.emplace_back();
-                for (std::size_t index = 0; index < tile.layers.size(); ++index) {
-                    entry.sprites.push_back(tile.layers[index].sheet);
-                    if (tile.layers[index].raw) entry.rawLayer = static_cast<int>(index);
-                }
-                if (tile.exit) {
-                    entry.exit = *tile.exit;
-                    imported.exitMask |= 1 << *tile.exit;
-                }
-            }
-        }
-        imported.room = roomDocument(room, GapTiles::LeaveOutPlain);
-        if (!animations.empty()) imported.room["animations"] = animations;
-        imported.sheets = book.take();
-        return imported;
+        for (const std::uint32_t placement : byCell.at(index)) visit(RoomLayer{inCellSheets[placement], false});
     }
 
-    std::vector<RoomTile> rowTiles(int row) const {
-        const auto begin = tiles.begin() + static_cast<std::ptrdiff_t>(row) * map.width;
-        return std::vector<RoomTile>(begin, begin + map.width);
+    // The room's tiles into `draft`, and what else the import makes.
+    ImportedRoom finish() {
+        ImportedRoom imported;
+        IndexedRoomDraft room{map.width, map.height, map.tileWidth, map.tileHeight, {}, 0, {}, {}};
+        room.tiles.resize(tiles.size());
+        for (std::size_t index = 0; index < tiles.size(); ++index) {
+            IndexedRoomDraft::Tile& entry = room.tiles[index];
+            entry.firstSprite = static_cast<std::uint32_t>(room.sprites.size());
+            forEachLayer(index, [&](const RoomLayer& layer) {
+                if (layer.raw) entry.rawLayer = static_cast<int>(room.sprites.size() - entry.firstSprite);
+                room.sprites.push_back(layer.sheet);
+            });
+            entry.spriteCount = static_cast<std::uint32_t>(room.sprites.size()) - entry.firstSprite;
+            if (const std::optional<int> exit = tiles[index].exit) {
+                entry.exit = *exit;
+                imported.exitMask |= 1 << *exit;
+            }
+        }
+        // The default texture: the sheet of the most tiles of one plain layer (the first such tile's
+        // on a tie), else the first tile's first layer's.
+        const auto plainSingle = [](const IndexedRoomDraft::Tile& tile) {
+            return tile.spriteCount == 1 && tile.rawLayer < 0 && tile.exit < 0;
+        };
+        std::vector<int> singleUses(sheetPaths.size(), 0);
+        std::optional<std::uint32_t> defaultSheet;
+        for (const IndexedRoomDraft::Tile& tile : room.tiles) {
+            if (plainSingle(tile)) ++singleUses[room.sprites[tile.firstSprite]];
+            if (!defaultSheet && tile.spriteCount > 0) defaultSheet = room.sprites[tile.firstSprite];
+        }
+        int best = 0;
+        for (const IndexedRoomDraft::Tile& tile : room.tiles) {
+            if (!plainSingle(tile)) continue;
+            const int uses = singleUses[room.sprites[tile.firstSprite]];
+            if (uses > best) {
+                best = uses;
+                defaultSheet = room.sprites[tile.firstSprite];
+            }
+        }
+        room.defaultTexture = defaultSheet ? *defaultSheet : sheetIndex(std::string(kMissingTexturePath));
+        room.sheets = sheetPaths;
+        if (!animations.empty()) room.extra["animations"] = animations;
+        draft = std::move(room);
+        imported.sheets = book.take();
+        return imported;
     }
 
     const TiledMap& map;
@@ -1050,6 +1156,18 @@ private:
     SheetBook book;
     std::vector<RoomTile> tiles;
     std::map<const Tileset*, std::vector<int>> variantGroups;
+    CellLists byCell;                         // of inCell
+    std::vector<std::uint32_t> inCellSheets;  // the sheet of each of inCell, where not covered
+    std::vector<std::string> sheetPaths;      // the room's, by sheet index
+    std::unordered_map<std::string, std::uint32_t> sheetIndices;
+    // What decides a tile's sheet inside one cell: tileset, tile id, flips, opacity's bits, tint,
+    // place inside the cell.
+    using CellLook = std::tuple<const Tileset*, int, bool, bool, bool, std::uint32_t, std::uint8_t, std::uint8_t,
+                                std::uint8_t, std::uint8_t, int, int>;
+    std::map<CellLook, std::uint32_t> cellSheets;
+
+public:
+    IndexedRoomDraft draft;  // the room, once built
 };
 
 // Reads the room's text as the game reads a room file, within its budgets: a room it refuses is
@@ -1061,6 +1179,13 @@ void checkAgainstTheGame(const std::string& text, const SourcePos& where) {
     if (text.size() > mapFile::kMaxRoomFileBytes) {
         refuse("its file would be " + std::to_string(text.size()) + " bytes, more than the " +
                std::to_string(mapFile::kMaxRoomFileBytes) + " bytes a room file may hold");
+    }
+    // The game reads a room in the plain form our writers use straight from its text; where that
+    // reading takes it whole within the budgets, the game takes it. Anything else is read as the
+    // game reads any file, which names what it refuses.
+    if (const std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text); plain && !plain->failed) {
+        BuildBudget budget;
+        if (budget.chargeAll(plain->tiles.size(), plain->layers.size())) return;
     }
     try {
         std::string copy = text;
@@ -1109,7 +1234,7 @@ ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnin
     RoomBuilder builder(map, sheetsDir, roundPositions, warnings);
     ImportedRoom imported = builder.build();
     try {
-        imported.text = roomText(imported.room);
+        imported.text = roomText(builder.draft, GapTiles::LeaveOutPlain);
     } catch (const ordered_json::type_error&) {
         throw Refusal(map.where, "a sheet's path is not valid UTF-8, which a room file cannot name");
     }
@@ -1147,7 +1272,7 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
             throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet: it cannot be encoded as PNG");
         outputs.push_back(fileWrite::Output{sheet.path, std::move(*content)});
     }
-    outputs.push_back(fileWrite::Output{roomPath, imported.text.empty() ? roomText(imported.room) : imported.text});
+    outputs.push_back(fileWrite::Output{roomPath, imported.text});
     outputs.insert(outputs.end(), alongside.begin(), alongside.end());
     std::vector<fs::path> made;
     for (const fileWrite::Output& output : outputs) createFoldersOf(output.path, made);

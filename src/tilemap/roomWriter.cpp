@@ -151,5 +151,7 @@ std::string roomText(const IndexedRoomDraft& room, GapTiles gaps) {
         text += columns.empty() ? "]" : "\n    ]";
     }
     text += room.height == 0 ? "]" : "\n  ]";
+    for (const auto& item : room.extra.items())
+        text += ",\n  " + ordered_json(item.key()).dump() + ": " + item.value().dump();
     return text + "\n}\n";
 }

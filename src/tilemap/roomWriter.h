@@ -53,10 +53,11 @@ struct IndexedRoomDraft {
     int height = 0;
     int tileWidth = 0;
     int tileHeight = 0;
-    std::vector<std::string> sheets;     // distinct paths
-    std::uint32_t defaultTexture = 0;    // into sheets
-    std::vector<Tile> tiles;             // width x height, row by row
-    std::vector<std::uint32_t> sprites;  // into sheets
+    std::vector<std::string> sheets;                                  // distinct paths
+    std::uint32_t defaultTexture = 0;                                 // into sheets
+    std::vector<Tile> tiles;                                          // width x height, row by row
+    std::vector<std::uint32_t> sprites;                               // into sheets
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // keys written after "rows"
 };
 
 // The text roomText(roomDocument(...)) gives for the same room; raises what the document's dump

@@ -283,6 +283,12 @@ TEST(RoomWriter, IndexedDraftWritesTheDocumentsText) {
             EXPECT_EQ(roomText(indexed(c.draft), gaps), roomText(roomDocument(c.draft, gaps))) << c.name;
         }
     }
+    // Keys after "rows" (the import's "animations"), as the document's text writes them.
+    IndexedRoomDraft animated = indexed(cases[0].draft);
+    animated.extra["animations"] = nlohmann::ordered_json::array({{{"layer", "floor"}, {"tiles", {{0, 0}}}}});
+    nlohmann::ordered_json document = roomDocument(cases[0].draft, GapTiles::LeaveOutPlain);
+    document["animations"] = animated.extra["animations"];
+    EXPECT_EQ(roomText(animated, GapTiles::LeaveOutPlain), roomText(document));
     const RoomDraft invalid{1, 1, 16, 16, "floor.png", {{WrittenTile{{"bad\xff.png"}}}}};
     EXPECT_THROW(roomText(indexed(invalid), GapTiles::LeaveOutPlain), nlohmann::ordered_json::type_error);
 }

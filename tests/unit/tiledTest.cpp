@@ -34,6 +34,9 @@ tiled::ImportedRoom importFixture(const std::string& name, const std::string& sh
     return tiled::buildRoom(map, sheets, warnings);
 }
 
+// The imported room's file as a document.
+ordered_json documentOf(const tiled::ImportedRoom& imported) { return ordered_json::parse(imported.text); }
+
 // The tile entry of a written room at (column, row), or null where the row leaves it out.
 const ordered_json* entryAt(const ordered_json& room, int column, int row) {
     for (const ordered_json& entry : room["rows"][static_cast<std::size_t>(row)]) {
@@ -290,7 +293,7 @@ TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     tiled::Warnings warnings;
     const tiled::ImportedRoom imported = importFixture("variants.tmx", dir.path("sheets"), warnings);
     // The whole "plain" tileset is marked: its own image is the sheet.
-    EXPECT_EQ(spritesAt(imported.room, 0, 0), ordered_json({kFixtures + "plain.png"}));
+    EXPECT_EQ(spritesAt(documentOf(imported), 0, 0), ordered_json({kFixtures + "plain.png"}));
     // Tiles 1 and 2 of "stone" (margins, spacing) are marked: one written sheet of the two cells.
     ASSERT_EQ(imported.sheets.size(), 1u);
     const tiled::Pixels& sheet = imported.sheets[0].pixels;
@@ -300,7 +303,8 @@ TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     EXPECT_EQ(tiled::cut(sheet, 0, 0, 16, 16), tiled::cut(stone, 1 + 18, 1, 16, 16));
     EXPECT_EQ(tiled::cut(sheet, 16, 0, 16, 16), tiled::cut(stone, 1 + 36, 1, 16, 16));
     for (int column = 0; column < 6; ++column) {
-        EXPECT_EQ(spritesAt(imported.room, column, 3), ordered_json({imported.sheets[0].path})) << "column " << column;
+        EXPECT_EQ(spritesAt(documentOf(imported), column, 3), ordered_json({imported.sheets[0].path}))
+            << "column " << column;
     }
 }
 
@@ -309,11 +313,12 @@ TEST(TiledImport, DoorsComeFromTilePropertiesRectanglesAndTileObjects) {
     tiled::Warnings warnings;
     const tiled::ImportedRoom imported = importFixture("doors.tmx", dir.path("sheets"), warnings);
     EXPECT_EQ(imported.exitMask, 1 | 2 | 8);
+    const ordered_json room = documentOf(imported);
     struct Door {
         int column, row, exit;
     };
     for (const Door& door : {Door{2, 0, 0}, Door{3, 0, 0}, Door{0, 1, 3}, Door{0, 2, 3}, Door{5, 2, 1}}) {
-        const ordered_json* entry = entryAt(imported.room, door.column, door.row);
+        const ordered_json* entry = entryAt(room, door.column, door.row);
         ASSERT_NE(entry, nullptr) << door.column << "," << door.row;
         EXPECT_EQ((*entry)["properties"]["exit"], door.exit) << door.column << "," << door.row;
     }
@@ -366,8 +371,9 @@ TEST(TiledImport, KeepsTheFramesOfAnimatedTilesInTheRoom) {
     TempDir dir;
     tiled::Warnings warnings;
     const tiled::ImportedRoom imported = importFixture("animated.tmx", dir.path("sheets"), warnings);
-    ASSERT_TRUE(imported.room.contains("animations"));
-    const ordered_json& animations = imported.room["animations"];
+    const ordered_json room = documentOf(imported);
+    ASSERT_TRUE(room.contains("animations"));
+    const ordered_json& animations = room["animations"];
     ASSERT_EQ(animations.size(), 1u) << "one entry for the tile, however many cells show it";
     EXPECT_EQ(animations[0]["layer"], "floor");
     EXPECT_EQ(animations[0]["tiles"].size(), 30u);
