@@ -1,11 +1,13 @@
 #include "tiled/importer.h"
 
+#include "core/dataFile.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "tiled/fileWrite.h"
 #include "tiled/readerCommon.h"
 #include "tilemap/buildBudget.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/plainRoomText.h"
 #include "tilemap/roomTemplate.h"
 #include "tilemap/roomWriter.h"
 #include "tilemap/sheetStore.h"
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -1287,23 +1290,33 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
 
 std::vector<std::string> sheetsNamedBy(const std::string& roomPath) {
     std::vector<std::string> sheets;
-    try {
-        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
-        if (!document.is_object()) return sheets;
-        if (document.contains("defaultTexture") && document["defaultTexture"].is_string())
-            sheets.push_back(document["defaultTexture"].get<std::string>());
-        if (!document.contains("rows") || !document["rows"].is_array()) return sheets;
-        for (const nlohmann::json& row : document["rows"]) {
-            if (!row.is_array()) continue;
-            for (const nlohmann::json& entry : row) {
-                if (!entry.is_object() || !entry.contains("sprites") || !entry["sprites"].is_array()) continue;
-                for (const nlohmann::json& sprite : entry["sprites"]) {
-                    if (sprite.is_string()) sheets.push_back(sprite.get<std::string>());
+    std::string text;
+    if (dataFile::readAll(roomPath, text, mapFile::kMaxRoomFileBytes, "a room file")) return sheets;
+    // A room in the plain form (as import writes them) is read straight from its text; any other
+    // through its parse.
+    if (PlainRoomText plain; scanPlainRoomText(text, plain)) {
+        std::unordered_set<std::string_view> named(plain.sprites.begin(), plain.sprites.end());
+        named.insert(plain.defaultTexture);
+        sheets.assign(named.begin(), named.end());
+    } else {
+        try {
+            const nlohmann::json document = jsonRead::parseText(text);
+            if (!document.is_object()) return sheets;
+            if (document.contains("defaultTexture") && document["defaultTexture"].is_string())
+                sheets.push_back(document["defaultTexture"].get<std::string>());
+            if (!document.contains("rows") || !document["rows"].is_array()) return sheets;
+            for (const nlohmann::json& row : document["rows"]) {
+                if (!row.is_array()) continue;
+                for (const nlohmann::json& entry : row) {
+                    if (!entry.is_object() || !entry.contains("sprites") || !entry["sprites"].is_array()) continue;
+                    for (const nlohmann::json& sprite : entry["sprites"]) {
+                        if (sprite.is_string()) sheets.push_back(sprite.get<std::string>());
+                    }
                 }
             }
+        } catch (const std::exception&) {
+            sheets.clear();
         }
-    } catch (const std::exception&) {
-        sheets.clear();
     }
     std::sort(sheets.begin(), sheets.end());
     sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());

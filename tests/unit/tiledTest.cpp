@@ -459,6 +459,42 @@ TEST(TiledImport, RemovesTheSheetsItWroteThatNoRoomUsesAnyMore) {
     })) << "sheets of the first import are gone";
 }
 
+// A room's sheets as written, whether its text is in the plain form import writes or in any other.
+TEST(TiledImport, NamesTheSheetsOfARoomInEitherForm) {
+    TempDir dir;
+    const std::vector<std::string> both{"floor.png", "sheets/rug-0a1b2c3d.png", "wall.png"};
+    struct Case {
+        const char* form;
+        const char* text;
+        std::vector<std::string> sheets;
+    };
+    const Case cases[] = {
+        {"plain", R"({
+  "size": [3,1],
+  "sizeTile": [16,16],
+  "defaultTexture": "floor.png",
+  "rows": [
+    [
+      {"tile":1,"sprites":["wall.png","sheets/rug-0a1b2c3d.png"],"properties":{"exit":0}},
+      {"tile":2,"sprites":["wall.png"]}
+    ]
+  ]
+}
+)",
+         both},
+        {"escaped, spaced, another key",
+         R"({"size": [3, 1], "sizeTile": [16, 16], "defaultTexture": "fl\u006for.png", "note": 1,
+             "rows": [[{"tile": 1, "sprites": ["wall.png", "sheets/rug-0a1b2c3d.png"]}, {"tile": 2, "sprites": []}]]})",
+         both},
+        {"not a room", "[1, 2]", {}},
+        {"damaged", R"({"defaultTexture": "floor.png", "rows": [[{"tile":)", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tiled::sheetsNamedBy(dir.write("room.json", c.text)), c.sheets) << c.form;
+    }
+    EXPECT_TRUE(tiled::sheetsNamedBy(dir.path("missing.json")).empty());
+}
+
 // --- The configuration edit ---
 
 TEST(TiledConfigEdit, AddsOnceUpdatesOnReimportAndKeepsTheRestOfTheFile) {
