@@ -13,8 +13,8 @@
 #include "tilemap/sheetStore.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -158,33 +158,37 @@ struct Rect {
     }
 };
 
+// What every placement of one tile in one tile layer shares, or a tile object's own.
+struct PlacedTile {
+    // What it is, for messages: a tile of a layer or a tile object.
+    const TileLayer* layer = nullptr;
+    const MapObject* object = nullptr;
+    const Tileset* tileset = nullptr;
+    int tileId = 0;
+    float opacity = 1.0f;
+    Rgba tint;
+    TileSource source;
+    std::optional<int> exit;
+};
+
 struct Placement {
+    const PlacedTile* tile = nullptr;
     // Tiled's drawing order: layer by layer (tile layer k in slot 2k + 1, an object layer that
     // follows k tile layers in slot 2k), right-down within a tile layer, in drawing order within
     // an object layer (sourceRow).
     int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
-    // What it is, for messages: a tile of a layer (at sourceColumn, sourceRow, its cell `cell`) or a
-    // tile object.
-    const TileLayer* layer = nullptr;
-    const MapObject* object = nullptr;
-    std::size_t cell = 0;
-    SourcePos where() const { return object != nullptr ? object->where : layer->cellWhere(cell); }
+    std::uint32_t cell = 0;  // a layer's tile: its index in the layer's cells
+    Rect drawn;              // map pixels
+    bool flipH = false, flipV = false, flipD = false;
+    SourcePos where() const { return tile->object != nullptr ? tile->object->where : tile->layer->cellWhere(cell); }
     std::string what() const {
-        if (object != nullptr) return "tile object " + std::to_string(object->id);
-        return "a tile of layer \"" + layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
+        if (tile->object != nullptr) return "tile object " + std::to_string(tile->object->id);
+        return "a tile of layer \"" + tile->layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
                std::to_string(sourceRow);
     }
-    Rect drawn;  // map pixels
-    const Tileset* tileset = nullptr;
-    int tileId = 0;
-    bool flipH = false, flipV = false, flipD = false;
-    float opacity = 1.0f;
-    Rgba tint;
-    TileSource source;
-    std::optional<int> exit;
-    bool plain() const { return !flipH && !flipV && !flipD && opacity >= 1.0f && tint == Rgba{}; }
+    bool plain() const { return !flipH && !flipV && !flipD && tile->opacity >= 1.0f && tile->tint == Rgba{}; }
     auto order() const { return std::tie(slot, sourceRow, sourceColumn); }
 };
 
@@ -194,7 +198,7 @@ Pixels render(const TileSource& source, const Placement& placement) {
     if (placement.flipH || placement.flipV || placement.flipD) {
         pixels = flipped(pixels, placement.flipH, placement.flipV, placement.flipD);
     }
-    applyOpacityAndTint(pixels, placement.opacity, placement.tint);
+    applyOpacityAndTint(pixels, placement.tile->opacity, placement.tile->tint);
     return pixels;
 }
 
@@ -288,27 +292,30 @@ std::string pixelText(float value) {
 // A tile object of a visible object layer, drawn as Tiled draws it: its image at its own size,
 // placed by the tileset's object alignment.
 Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, ImageStore& images,
-                              std::set<const TileInfo*>& animationsWarned, Rounding& rounding, Warnings& warnings) {
+                              std::set<const TileInfo*>& animationsWarned, Rounding& rounding, Warnings& warnings,
+                              std::deque<PlacedTile>& placedTiles) {
     const std::string name = "tile object " + std::to_string(object.id);
     const Tileset* tileset = tilesetOf(map, object.gid);
     if (tileset == nullptr) throw Refusal(object.where, name + " uses a tile id that no tileset holds");
+    PlacedTile& tile = placedTiles.emplace_back();
     Placement placement;
+    placement.tile = &tile;
     placement.slot = 2 * object.tileLayersBefore;
     placement.sourceRow = object.orderInLayer;
-    placement.object = &object;
-    placement.tileset = tileset;
-    placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+    tile.object = &object;
+    tile.tileset = tileset;
+    tile.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
     placement.flipH = (object.gid & kFlipHorizontal) != 0;
     placement.flipV = (object.gid & kFlipVertical) != 0;
-    placement.opacity = object.opacity;
-    placement.tint = object.tint;
-    placement.exit = object.properties.exit ? object.properties.exit : tileExit(*tileset, placement.tileId);
-    const int shown = shownTileId(*tileset, placement.tileId, object.where, animationsWarned, warnings);
-    placement.source = sourceOf(*tileset, shown, images, object.where);
-    const float width = object.width > 0.0f ? object.width : static_cast<float>(placement.source.width);
-    const float height = object.height > 0.0f ? object.height : static_cast<float>(placement.source.height);
+    tile.opacity = object.opacity;
+    tile.tint = object.tint;
+    tile.exit = object.properties.exit ? object.properties.exit : tileExit(*tileset, tile.tileId);
+    const int shown = shownTileId(*tileset, tile.tileId, object.where, animationsWarned, warnings);
+    tile.source = sourceOf(*tileset, shown, images, object.where);
+    const float width = object.width > 0.0f ? object.width : static_cast<float>(tile.source.width);
+    const float height = object.height > 0.0f ? object.height : static_cast<float>(tile.source.height);
     if (object.rotation != 0.0f) throw Refusal(object.where, name + " is rotated, which a room cannot draw");
-    if (width != static_cast<float>(placement.source.width) || height != static_cast<float>(placement.source.height)) {
+    if (width != static_cast<float>(tile.source.width) || height != static_cast<float>(tile.source.height)) {
         throw Refusal(object.where, name + " is drawn at another size than its image's, which a room cannot draw");
     }
     const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
@@ -332,12 +339,14 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
         top = roundedTop;
     }
     placement.drawn = Rect{wholePixels(left, object.where, name), wholePixels(top, object.where, name),
-                           placement.source.width, placement.source.height};
+                           tile.source.width, tile.source.height};
     return placement;
 }
 
+// Every tile of every layer and every tile object, in drawing order; what each shows in placedTiles.
 std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, RoomPaths& paths, bool roundPositions,
-                                         ordered_json& animations, Warnings& warnings) {
+                                         ordered_json& animations, Warnings& warnings,
+                                         std::deque<PlacedTile>& placedTiles) {
     Rounding rounding{roundPositions};
     std::vector<Placement> placements;
     std::size_t drawnCells = 0;
@@ -359,7 +368,7 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
         // What every cell of the layer showing one tile shares, worked out (and warned of) where the
         // layer first shows it; a later cell adds only its place, flips and animation cell.
         struct Shown {
-            Placement placement;
+            const PlacedTile* tile = nullptr;
             std::optional<std::size_t> animation;  // index in animations
         };
         std::unordered_map<std::uint32_t, Shown> shownTiles;  // by global tile id without flags
@@ -374,34 +383,33 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
             if ((gid & kRotateHexagonal) != 0) {
                 throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
             }
-            Shown shown;
-            Placement& placement = shown.placement;
-            placement.slot = 2 * layerIndex + 1;
-            placement.layer = &layer;
-            placement.tileset = tileset;
-            placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
-            placement.opacity = layer.opacity;
-            placement.tint = layer.tint;
-            placement.exit = tileExit(*tileset, placement.tileId);
+            PlacedTile& tile = placedTiles.emplace_back();
+            Shown shown{&tile, std::nullopt};
+            tile.layer = &layer;
+            tile.tileset = tileset;
+            tile.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+            tile.opacity = layer.opacity;
+            tile.tint = layer.tint;
+            tile.exit = tileExit(*tileset, tile.tileId);
             const auto [sheet, added] = doorSheets.emplace(tileset, false);
             if (added) {
                 sheet->second = std::any_of(tileset->tiles.begin(), tileset->tiles.end(), [&](const auto& tile) {
                     return tile.second.properties.exit.has_value() && markedVariant(*tileset, tile.first);
                 });
             }
-            if (!placement.exit && sheet->second && markedVariant(*tileset, placement.tileId) &&
-                doorsWarned.emplace(tileset, placement.tileId).second) {
-                warnings.add(tileset->where,
-                             "tile " + std::to_string(placement.tileId) + " of tileset \"" + tileset->name +
-                                 "\" has no \"exit\", though other tiles of it do: painted at "
-                                 "column " +
-                                 std::to_string(column) + ", row " + std::to_string(row) + " of layer \"" + layer.name +
-                                 "\", it marks no door (give it \"exit\" as the others have)");
+            if (!tile.exit && sheet->second && markedVariant(*tileset, tile.tileId) &&
+                doorsWarned.emplace(tileset, tile.tileId).second) {
+                warnings.add(tileset->where, "tile " + std::to_string(tile.tileId) + " of tileset \"" + tileset->name +
+                                                 "\" has no \"exit\", though other tiles of it do: painted at "
+                                                 "column " +
+                                                 std::to_string(column) + ", row " + std::to_string(row) +
+                                                 " of layer \"" + layer.name +
+                                                 "\", it marks no door (give it \"exit\" as the others have)");
             }
-            const int shownId = shownTileId(*tileset, placement.tileId, cellWhere, animationsWarned, warnings);
-            placement.source = sourceOf(*tileset, shownId, images, cellWhere);
+            const int shownId = shownTileId(*tileset, tile.tileId, cellWhere, animationsWarned, warnings);
+            tile.source = sourceOf(*tileset, shownId, images, cellWhere);
             // One entry for each animated tile of a layer, listing every cell that shows it.
-            if (ordered_json frames = framesOf(*tileset, placement.tileId, images, paths, cellWhere); !frames.empty()) {
+            if (ordered_json frames = framesOf(*tileset, tile.tileId, images, paths, cellWhere); !frames.empty()) {
                 shown.animation = animations.size();
                 animations.push_back(
                     {{"layer", layer.name}, {"tiles", ordered_json::array()}, {"frames", std::move(frames)}});
@@ -431,29 +439,32 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                 }
                 const Shown& shown = known->second;
                 if (shown.animation) animations[*shown.animation]["tiles"].push_back({column, row});
-                Placement& placement = placements.emplace_back(shown.placement);
+                Placement& placement = placements.emplace_back();
+                placement.tile = shown.tile;
+                placement.slot = 2 * layerIndex + 1;
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
-                placement.cell = cell;
+                placement.cell = static_cast<std::uint32_t>(cell);
                 placement.flipH = (gid & kFlipHorizontal) != 0;
                 placement.flipV = (gid & kFlipVertical) != 0;
                 placement.flipD = (gid & kFlipDiagonal) != 0;
-                int width = placement.source.width;
-                int height = placement.source.height;
+                int width = shown.tile->source.width;
+                int height = shown.tile->source.height;
                 if (placement.flipD) std::swap(width, height);
                 // Tiled draws a tile from its cell's bottom-left corner, moved by the offsets.
                 placement.drawn =
-                    Rect{column * map.tileWidth + offsetX + placement.tileset->offsetX,
-                         (row + 1) * map.tileHeight - height + offsetY + placement.tileset->offsetY, width, height};
+                    Rect{column * map.tileWidth + offsetX + shown.tile->tileset->offsetX,
+                         (row + 1) * map.tileHeight - height + offsetY + shown.tile->tileset->offsetY, width, height};
             }
         }
     }
     const std::size_t layerTiles = placements.size();
     for (const MapObject& object : map.objects) {
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
-            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
+            placements.push_back(
+                tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings, placedTiles));
             const Placement& placed = placements.back();
-            if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, paths, object.where);
+            if (ordered_json frames = framesOf(*placed.tile->tileset, placed.tile->tileId, images, paths, object.where);
                 !frames.empty()) {
                 animations.push_back(
                     {{"object", object.id}, {"at", {placed.drawn.x, placed.drawn.y}}, {"frames", std::move(frames)}});
@@ -624,7 +635,7 @@ public:
 
     ImportedRoom build() {
         const std::vector<Placement> placements =
-            collectPlacements(map, images, paths, roundPositions, animations, warnings);
+            collectPlacements(map, images, paths, roundPositions, animations, warnings, placedTiles);
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         std::vector<const Placement*> inCell;
         std::vector<const Placement*> large;
@@ -645,8 +656,8 @@ public:
             const Cell cell = cellOf(placement.drawn);
             if (tileAt(cell).covered) continue;  // drawn into its region's picture
             inCellSheets[index] = cellSheetIndex(placement);
-            if (placement.exit && !markExit(cell, *placement.exit))
-                refuseExits(cell, *placement.exit, placement.where());
+            if (placement.tile->exit && !markExit(cell, *placement.tile->exit))
+                refuseExits(cell, *placement.tile->exit, placement.where());
         }
         applyObjectDoors();
         return finish();
@@ -840,10 +851,10 @@ private:
         RoomTile& tile = tileAt(anchor);
         const SourcePos where = region.members.front()->where();
         for (const Placement* member : region.members) {
-            if (member->exit) setExit(anchor, *member->exit, where);
+            if (member->tile->exit) setExit(anchor, *member->tile->exit, where);
         }
         for (const Placement* placement : smallInside) {
-            if (placement->exit) setExit(anchor, *placement->exit, where);
+            if (placement->tile->exit) setExit(anchor, *placement->tile->exit, where);
         }
         const Placement& lone = *region.members.front();
         const bool simple = region.members.size() == 1 && onlyAtAnchor && lone.drawn.x == area.x &&
@@ -878,7 +889,7 @@ private:
                          [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
         Pixels picture(area.width, area.height);
         for (const Placement* placement : drawn) {
-            blendOver(picture, render(placement->source, *placement), placement->drawn.x - area.x,
+            blendOver(picture, render(placement->tile->source, *placement), placement->drawn.x - area.x,
                       placement->drawn.y - area.y);
         }
         const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) + "-" +
@@ -891,14 +902,14 @@ private:
     std::string wholeSheet(const Placement& placement) {
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         const bool inside = placement.drawn.right() <= mapRect.right() && placement.drawn.bottom() <= mapRect.bottom();
-        if (placement.plain() && placement.source.wholeImage && inside)
-            return book.existing(*placement.source.imagePath, *placement.source.image);
-        Pixels pixels = render(placement.source, placement);
+        if (placement.plain() && placement.tile->source.wholeImage && inside)
+            return book.existing(*placement.tile->source.imagePath, *placement.tile->source.image);
+        Pixels pixels = render(placement.tile->source, placement);
         if (!inside) {
             pixels = cut(pixels, 0, 0, std::min(pixels.width, mapRect.right() - placement.drawn.x),
                          std::min(pixels.height, mapRect.bottom() - placement.drawn.y));
         }
-        return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), pixels);
+        return book.generated(placement.tile->tileset->name + "-" + std::to_string(placement.tile->tileId), pixels);
     }
 
     // The index of a sheet path the room names, each distinct path given the next on first use.
@@ -908,22 +919,13 @@ private:
         return known->second;
     }
 
-    // cellSheet's index, worked out once for each look of a tile in a cell: its tile, flips,
-    // opacity, tint and place in the cell decide it (a look that warns is worked out each time).
+    // cellSheet's index, worked out once for each look of a tile in a cell (a look that warns is
+    // worked out each time, so that it warns each time).
     std::uint32_t cellSheetIndex(const Placement& placement) {
         const Cell cell = cellOf(placement.drawn);
-        const CellLook look{placement.tileset,
-                            placement.tileId,
-                            placement.flipH,
-                            placement.flipV,
-                            placement.flipD,
-                            std::bit_cast<std::uint32_t>(placement.opacity),
-                            placement.tint.r,
-                            placement.tint.g,
-                            placement.tint.b,
-                            placement.tint.a,
-                            placement.drawn.x - cell.column * map.tileWidth,
-                            placement.drawn.y - cell.row * map.tileHeight};
+        const CellLook look{
+            placement.tile, static_cast<std::uint8_t>(placement.flipH | placement.flipV << 1 | placement.flipD << 2),
+            placement.drawn.x - cell.column * map.tileWidth, placement.drawn.y - cell.row * map.tileHeight};
         if (const auto known = cellSheets.find(look); known != cellSheets.end()) return known->second;
         const std::size_t warned = warnings.list.size();
         const std::uint32_t sheet = sheetIndex(cellSheet(placement));
@@ -938,27 +940,28 @@ private:
         const int insideY = placement.drawn.y - cell.row * map.tileHeight;
         const bool fillsCell = insideX == 0 && insideY == 0 && placement.drawn.width == map.tileWidth &&
                                placement.drawn.height == map.tileHeight;
-        const std::vector<int>& group = variantGroup(*placement.tileset, placement.tileId, placement.source.image);
+        const std::vector<int>& group =
+            variantGroup(*placement.tile->tileset, placement.tile->tileId, placement.tile->source.image);
         if (!group.empty()) {
             if (const std::optional<std::string> sheet = variantSheet(placement, group, insideX, insideY))
                 return *sheet;
         }
-        if (fillsCell && placement.plain() && placement.source.wholeImage) {
-            return book.existing(*placement.source.imagePath, *placement.source.image);
+        if (fillsCell && placement.plain() && placement.tile->source.wholeImage) {
+            return book.existing(*placement.tile->source.imagePath, *placement.tile->source.image);
         }
         Pixels cellPixels(map.tileWidth, map.tileHeight);
-        place(cellPixels, render(placement.source, placement), insideX, insideY);
-        return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), cellPixels);
+        place(cellPixels, render(placement.tile->source, placement), insideX, insideY);
+        return book.generated(placement.tile->tileset->name + "-" + std::to_string(placement.tile->tileId), cellPixels);
     }
 
     std::optional<std::string> variantSheet(const Placement& placement, const std::vector<int>& group, int insideX,
                                             int insideY) {
-        const Tileset& tileset = *placement.tileset;
+        const Tileset& tileset = *placement.tile->tileset;
         // The tileset image itself is the sheet where its grid is the room's and every tile is in.
         if (!tileset.imagePath.empty() && placement.plain() && insideX == 0 && insideY == 0 && tileset.margin == 0 &&
             tileset.spacing == 0 && tileset.tileWidth == map.tileWidth && tileset.tileHeight == map.tileHeight &&
             !tileset.transparentColour) {
-            const Pixels& image = *placement.source.image;
+            const Pixels& image = *placement.tile->source.image;
             const int columns = image.width / map.tileWidth;
             const int rows = image.height / map.tileHeight;
             if (image.width % map.tileWidth == 0 && image.height % map.tileHeight == 0 &&
@@ -974,11 +977,10 @@ private:
         }
         Pixels sheet(map.tileWidth * static_cast<int>(group.size()), map.tileHeight);
         for (std::size_t index = 0; index < group.size(); ++index) {
-            Placement variant = placement;
-            variant.source = sourceOf(tileset, group[index], images, tileset.where);
-            int width = variant.source.width;
-            int height = variant.source.height;
-            if (variant.flipD) std::swap(width, height);
+            const TileSource source = sourceOf(tileset, group[index], images, tileset.where);
+            int width = source.width;
+            int height = source.height;
+            if (placement.flipD) std::swap(width, height);
             // Every variant must sit where this tile sits, inside the same cell.
             const int x = insideX;
             const int y = insideY + placement.drawn.height - height;
@@ -988,7 +990,7 @@ private:
                                  "\" does not fit one cell: its \"variants\" are imported as exact tiles");
                 return std::nullopt;
             }
-            place(sheet, render(variant.source, variant), static_cast<int>(index) * map.tileWidth + x, y);
+            place(sheet, render(source, placement), static_cast<int>(index) * map.tileWidth + x, y);
         }
         return book.generated(tileset.name + "-variants", sheet);
     }
@@ -1157,17 +1159,28 @@ private:
     ImageStore images;
     RoomPaths paths;
     SheetBook book;
+    std::deque<PlacedTile> placedTiles;  // what the placements show
     std::vector<RoomTile> tiles;
     std::map<const Tileset*, std::vector<int>> variantGroups;
     CellLists byCell;                         // of inCell
     std::vector<std::uint32_t> inCellSheets;  // the sheet of each of inCell, where not covered
     std::vector<std::string> sheetPaths;      // the room's, by sheet index
     std::unordered_map<std::string, std::uint32_t> sheetIndices;
-    // What decides a tile's sheet inside one cell: tileset, tile id, flips, opacity's bits, tint,
-    // place inside the cell.
-    using CellLook = std::tuple<const Tileset*, int, bool, bool, bool, std::uint32_t, std::uint8_t, std::uint8_t,
-                                std::uint8_t, std::uint8_t, int, int>;
-    std::map<CellLook, std::uint32_t> cellSheets;
+    // What decides a tile's sheet inside one cell: what it shows, its flips and its place in the cell.
+    struct CellLook {
+        const PlacedTile* tile;
+        std::uint8_t flips;
+        int insideX, insideY;
+        bool operator==(const CellLook&) const = default;
+    };
+    struct CellLookHash {
+        std::size_t operator()(const CellLook& look) const {
+            const std::size_t place = static_cast<std::size_t>(static_cast<std::uint32_t>(look.insideX)) << 32 |
+                                      static_cast<std::uint32_t>(look.insideY);
+            return std::hash<const PlacedTile*>{}(look.tile) ^ std::hash<std::size_t>{}(place * 31 + look.flips);
+        }
+    };
+    std::unordered_map<CellLook, std::uint32_t, CellLookHash> cellSheets;
 
 public:
     IndexedRoomDraft draft;  // the room, once built
