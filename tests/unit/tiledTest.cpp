@@ -103,6 +103,35 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
     }
 }
 
+// A cell of CSV data is named at its own line and column, columns counted in characters.
+TEST(TiledImportRefuses, ACsvCellIsNamedWhereItIsWritten) {
+    struct Case {
+        int cell;
+        const char* where;
+    };
+    const Case cases[] = {{0, ":4:67: "}, {1, ":4:70: "}, {2, ":5:3: "}, {3, ":6:1: "}, {4, ":6:3: "}, {5, ":6:7: "}};
+    for (const Case& c : cases) {
+        std::string values[6] = {"1", "1", "1", "1", "1", "1"};
+        values[c.cell] = "99";
+        TempDir dir;
+        const std::string map =
+            dir.write("map.tmx",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<map orientation=\"orthogonal\" renderorder=\"right-down\" width=\"3\" height=\"2\" "
+                      "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+                      " <tileset firstgid=\"1\" source=\"" +
+                          fs::absolute(kFixtures + "stone.tsx").string() +
+                          "\"/>\n"
+                          " <layer id=\"1\" name=\"\xc3\xa9\" width=\"3\" height=\"2\"><data encoding=\"csv\">" +
+                          values[0] + ", " + values[1] + ",\n  " + values[2] + ",\n" + values[3] + "," + values[4] +
+                          ",  " + values[5] + "\n</data></layer>\n</map>\n");
+        const ToolRun run = runTool({"import", map, "--out", dir.path("room.json")});
+        EXPECT_EQ(run.status, tiled::kRefused);
+        EXPECT_NE(run.err.find(std::string("map.tmx") + c.where + "error: "), std::string::npos)
+            << "cell " << c.cell << ": " << run.err;
+    }
+}
+
 // A TMJ map of `width` x 1 stone tiles whose one layer is 2 x 1; `layer` is the text of that
 // layer's members after its size.
 std::string tmjMap(const std::string& layer, int width = 2,
