@@ -608,8 +608,6 @@ struct RoomLayer {
 };
 
 struct RoomTile {
-    // The layers of a region's top-left tile; every other tile's are those of its placements.
-    std::vector<RoomLayer> regionLayers;
     std::optional<int> exit;
     bool covered = false;  // under a layer drawn whole from another tile
 };
@@ -667,11 +665,11 @@ private:
     CellLists listByCell(const std::vector<const Placement*>& inCell) const {
         CellLists lists;
         lists.starts.assign(tiles.size() + 1, 0);
-        std::vector<std::size_t> cells(inCell.size());
+        std::vector<std::uint32_t> cells(inCell.size());
         for (std::size_t index = 0; index < inCell.size(); ++index) {
             const Cell cell = cellOf(inCell[index]->drawn);
-            cells[index] = static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
-                           static_cast<std::size_t>(cell.column);
+            cells[index] = static_cast<std::uint32_t>(cell.row) * static_cast<std::uint32_t>(map.width) +
+                           static_cast<std::uint32_t>(cell.column);
             ++lists.starts[cells[index] + 1];
         }
         for (std::size_t cell = 0; cell < tiles.size(); ++cell) lists.starts[cell + 1] += lists.starts[cell];
@@ -848,7 +846,9 @@ private:
                 tileAt(Cell{column, row}).covered = true;
             }
         }
-        RoomTile& tile = tileAt(anchor);
+        const std::size_t anchorIndex = static_cast<std::size_t>(anchor.row) * static_cast<std::size_t>(map.width) +
+                                        static_cast<std::size_t>(anchor.column);
+        std::vector<RoomLayer>& anchorLayers = regionLayers[anchorIndex];
         const SourcePos where = region.members.front()->where();
         for (const Placement* member : region.members) {
             if (member->tile->exit) setExit(anchor, *member->tile->exit, where);
@@ -867,9 +867,9 @@ private:
                              [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
             for (const Placement* placement : layers) {
                 if (placement == &lone) {
-                    tile.regionLayers.push_back(RoomLayer{sheetIndex(wholeSheet(lone)), true});
+                    anchorLayers.push_back(RoomLayer{sheetIndex(wholeSheet(lone)), true});
                 } else {
-                    tile.regionLayers.push_back(RoomLayer{cellSheetIndex(*placement), false});
+                    anchorLayers.push_back(RoomLayer{cellSheetIndex(*placement), false});
                 }
             }
             return;
@@ -894,7 +894,7 @@ private:
         }
         const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) + "-" +
                                  std::to_string(region.row);
-        tile.regionLayers.assign(1, RoomLayer{sheetIndex(book.generated(stem, picture)), true});
+        anchorLayers.assign(1, RoomLayer{sheetIndex(book.generated(stem, picture)), true});
     }
 
     // A large tile's own image, drawn from the anchor's corner; the original file where it is
@@ -1100,7 +1100,9 @@ private:
     void forEachLayer(std::size_t index, const Visit& visit) const {
         const RoomTile& tile = tiles[index];
         if (tile.covered) {
-            for (const RoomLayer& layer : tile.regionLayers) visit(layer);
+            if (const auto anchor = regionLayers.find(index); anchor != regionLayers.end()) {
+                for (const RoomLayer& layer : anchor->second) visit(layer);
+            }
             return;
         }
         for (const std::uint32_t placement : byCell.at(index)) visit(RoomLayer{inCellSheets[placement], false});
@@ -1161,6 +1163,9 @@ private:
     SheetBook book;
     std::deque<PlacedTile> placedTiles;  // what the placements show
     std::vector<RoomTile> tiles;
+    // The layers of each region's top-left tile, by its index; every other tile's are those of the
+    // placements in its cell.
+    std::unordered_map<std::size_t, std::vector<RoomLayer>> regionLayers;
     std::map<const Tileset*, std::vector<int>> variantGroups;
     CellLists byCell;                         // of inCell
     std::vector<std::uint32_t> inCellSheets;  // the sheet of each of inCell, where not covered

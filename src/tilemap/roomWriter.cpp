@@ -93,14 +93,19 @@ std::string roomText(const ordered_json& room) {
 }
 
 std::string roomText(const IndexedRoomDraft& room, GapTiles gaps) {
-    // Each sheet's path as the document's dump writes it, made once, where it is used.
-    std::vector<std::optional<std::string>> names(room.sheets.size());
-    const auto name = [&](std::uint32_t sheet) -> const std::string& {
-        std::optional<std::string>& dumped = names.at(sheet);
-        if (!dumped) dumped = ordered_json(room.sheets[sheet]).dump();
-        return *dumped;
-    };
-    std::string text = "{\n  \"size\": [";
+    // Each sheet's path as the document's dump writes it, made once for each sheet the room names.
+    std::vector<bool> named(room.sheets.size(), false);
+    named.at(room.defaultTexture) = true;
+    for (const std::uint32_t sheet : room.sprites) named.at(sheet) = true;
+    std::vector<std::string> names(room.sheets.size());
+    std::size_t size = 128 + room.tiles.size() * 48;
+    for (std::size_t sheet = 0; sheet < names.size(); ++sheet) {
+        if (named[sheet]) names[sheet] = ordered_json(room.sheets[sheet]).dump();
+    }
+    for (const std::uint32_t sheet : room.sprites) size += names[sheet].size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "{\n  \"size\": [";
     appendNumber(text, room.width);
     text += ",";
     appendNumber(text, room.height);
@@ -108,7 +113,9 @@ std::string roomText(const IndexedRoomDraft& room, GapTiles gaps) {
     appendNumber(text, room.tileWidth);
     text += ",";
     appendNumber(text, room.tileHeight);
-    text += "],\n  \"defaultTexture\": " + name(room.defaultTexture) + ",\n  \"rows\": [";
+    text += "],\n  \"defaultTexture\": ";
+    text += names[room.defaultTexture];
+    text += ",\n  \"rows\": [";
     std::vector<int> columns;
     for (int row = 0; row < room.height; ++row) {
         const auto tileAt = [&](int column) -> const IndexedRoomDraft::Tile& {
@@ -130,10 +137,10 @@ std::string roomText(const IndexedRoomDraft& room, GapTiles gaps) {
             appendNumber(text, columns[entry]);
             text += ",\"sprites\":[";
             for (std::uint32_t sprite = 0; sprite < tile.spriteCount; ++sprite) {
-                if (sprite > 0) text += ",";
-                text += name(room.sprites[tile.firstSprite + sprite]);
+                if (sprite > 0) text += ',';
+                text += names[room.sprites[tile.firstSprite + sprite]];
             }
-            text += "]";
+            text += ']';
             if (tile.hasProperties()) {
                 text += ",\"properties\":{";
                 if (tile.exit >= 0) {
@@ -144,14 +151,16 @@ std::string roomText(const IndexedRoomDraft& room, GapTiles gaps) {
                     text += tile.exit >= 0 ? ",\"loadRawImage\":" : "\"loadRawImage\":";
                     appendNumber(text, tile.rawLayer);
                 }
-                text += "}";
+                text += '}';
             }
-            text += "}";
+            text += '}';
         }
         text += columns.empty() ? "]" : "\n    ]";
     }
     text += room.height == 0 ? "]" : "\n  ]";
-    for (const auto& item : room.extra.items())
+    for (const auto& item : room.extra.items()) {
         text += ",\n  " + ordered_json(item.key()).dump() + ": " + item.value().dump();
-    return text + "\n}\n";
+    }
+    text += "\n}\n";
+    return text;
 }
