@@ -763,7 +763,7 @@ private:
             region.members.push_back(placement);
             regions.push_back(std::move(region));
         }
-        for (;;) {
+        while (!regions.empty()) {
             std::vector<std::size_t> parent(regions.size());
             for (std::size_t index = 0; index < parent.size(); ++index) parent[index] = index;
             const auto root = [&parent](std::size_t index) {
@@ -815,6 +815,7 @@ private:
             }
             regions = std::move(next);
         }
+        return regions;
     }
 
     // A region becomes one layer drawn whole on its top-left tile, the tiles it covers left empty.
