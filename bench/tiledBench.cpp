@@ -1,10 +1,13 @@
-// The Tiled importer on a 256 x 256 map of two layers, one from a tileset image of four tiles marked
-// "variants", one from a collection of four images of a tile each: reading the map, building the
-// room and writing it, against the floor of reading the map and writing the same room text.
+// The Tiled importer on maps whose layers take turns between a tileset image of four tiles marked
+// "variants" and a collection of four images of a tile each: reading the map, building the room and
+// writing it, against the floor of reading the map and writing the same room text. The goal's map
+// is 256 x 256 with two layers; beside it, 64 x 64 with two layers and with sixteen (the layers a
+// tile may have).
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <raylib.h>
@@ -21,9 +24,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A room holds at most this many layers (the game's budget): where the layers cannot all fill every
+// cell, each cell gets one layer, the layers taking turns along the diagonals.
+constexpr long long kRoomLayers = 1 << 16;
+
+bool filled(int side, int layers, int layer, int x, int y) {
+    if (static_cast<long long>(side) * side * layers <= kRoomLayers) return true;
+    return (x + y) % layers == layer;
+}
+
 // A folder holding the map, its tileset image and the room's sheets folder, for the program's run.
 struct ImportFixture {
-    explicit ImportFixture(int side) {
+    ImportFixture(int side, int layers) {
         tiled::Pixels sheet(32, 32);
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) {
@@ -34,7 +46,7 @@ struct ImportFixture {
         }
         tiled::savePixels(sheet, folder.path("plain.png"));
         for (int tile = 0; tile < 4; ++tile) {
-            tiled::savePixels(cut(sheet, tile % 2 * 16, tile / 2 * 16, 16, 16),
+            tiled::savePixels(tiled::cut(sheet, tile % 2 * 16, tile / 2 * 16, 16, 16),
                               folder.path("thing" + std::to_string(tile) + ".png"));
         }
         std::ostringstream map;
@@ -53,12 +65,12 @@ struct ImportFixture {
                 << ".png\"/></tile>\n";
         }
         map << " </tileset>\n";
-        for (int layer = 1; layer <= 2; ++layer) {
-            map << " <layer id=\"" << layer << "\" name=\"layer" << layer << "\" width=\"" << side << "\" height=\""
-                << side << "\">\n  <data encoding=\"csv\">\n";
+        for (int layer = 0; layer < layers; ++layer) {
+            map << " <layer id=\"" << layer + 1 << "\" name=\"layer" << layer + 1 << "\" width=\"" << side
+                << "\" height=\"" << side << "\">\n  <data encoding=\"csv\">\n";
             for (int y = 0; y < side; ++y) {
                 for (int x = 0; x < side; ++x) {
-                    map << (layer - 1) * 4 + 1 + (x * 7 + y * 3 + layer) % 4
+                    map << (filled(side, layers, layer, x, y) ? layer % 2 * 4 + 1 + (x * 7 + y * 3 + layer) % 4 : 0)
                         << (x + 1 < side || y + 1 < side ? "," : "");
                 }
                 map << "\n";
@@ -78,8 +90,8 @@ struct ImportFixture {
     std::string roomPath;
 };
 
-void tiledImport(benchmark::State& state, int side) {
-    const ImportFixture fixture(side);
+void tiledImport(benchmark::State& state, int side, int layers) {
+    const ImportFixture fixture(side, layers);
     for (auto _ : state) {
         tiled::Warnings warnings;
         const tiled::TiledMap map = tiled::readMap(fixture.mapPath, warnings);
@@ -88,8 +100,8 @@ void tiledImport(benchmark::State& state, int side) {
     }
 }
 
-void tiledImportFloor(benchmark::State& state, int side) {
-    const ImportFixture fixture(side);
+void tiledImportFloor(benchmark::State& state, int side, int layers) {
+    const ImportFixture fixture(side, layers);
     std::string text;
     {
         tiled::Warnings warnings;
@@ -107,7 +119,20 @@ void tiledImportFloor(benchmark::State& state, int side) {
 
 int main(int argc, char** argv) {
     SetTraceLogLevel(LOG_NONE);  // the image loader's lines
-    benchmark::RegisterBenchmark("tiled-import/256", tiledImport, 256)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("tiled-import-floor/256", tiledImportFloor, 256)->Unit(benchmark::kMillisecond);
-    return runBenchmarks(argc, argv, {}, {{"tiled-import-256-vs-floor", "tiled-import/256", "tiled-import-floor/256"}});
+    struct Size {
+        std::string name;
+        int side, layers;
+    };
+    const Size sizes[] = {{"256", 256, 2}, {"64", 64, 2}, {"64x16", 64, 16}};
+    std::vector<Goal> figures;
+    for (const Size& size : sizes) {
+        const std::string measured = "tiled-import/" + size.name, floor = "tiled-import-floor/" + size.name;
+        benchmark::RegisterBenchmark(measured.c_str(), tiledImport, size.side, size.layers)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(floor.c_str(), tiledImportFloor, size.side, size.layers)
+            ->Unit(benchmark::kMillisecond);
+        if (size.name != "256") figures.push_back({"tiled-import-" + size.name + "-vs-floor", measured, floor});
+    }
+    return runBenchmarks(argc, argv, figures,
+                         {{"tiled-import-256-vs-floor", "tiled-import/256", "tiled-import-floor/256"}});
 }

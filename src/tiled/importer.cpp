@@ -1,24 +1,31 @@
 #include "tiled/importer.h"
 
+#include "core/dataFile.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
 #include "tiled/fileWrite.h"
 #include "tiled/readerCommon.h"
 #include "tilemap/buildBudget.h"
 #include "tilemap/mapFile.h"
+#include "tilemap/plainRoomText.h"
+#include "tilemap/roomTemplate.h"
 #include "tilemap/roomWriter.h"
 #include "tilemap/sheetStore.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -79,7 +86,7 @@ private:
 // Where one tile's pixels lie: a rectangle of a decoded image.
 struct TileSource {
     const Pixels* image = nullptr;
-    std::string imagePath;
+    const std::string* imagePath = nullptr;  // the tileset's or tile's, which the map keeps
     int x = 0, y = 0, width = 0, height = 0;
     bool wholeImage = false;  // the rectangle is the whole file
 };
@@ -105,7 +112,7 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
     TileSource source;
     if (!tileset.imagePath.empty()) {
         source.image = &images.get(tileset.imagePath, tileset.transparentColour, tileset.imageWhere);
-        source.imagePath = tileset.imagePath;
+        source.imagePath = &tileset.imagePath;
         const int columns = columnsOf(tileset, *source.image);
         if (columns < 1 || tileId < 0 || tileId >= tileCountOf(tileset, *source.image)) {
             throw Refusal(usedAt, "tile " + std::to_string(tileId) + " is not in tileset \"" + tileset.name + "\"");
@@ -133,7 +140,7 @@ TileSource sourceOf(const Tileset& tileset, int tileId, ImageStore& images, cons
                       "tile " + std::to_string(tileId) + " of image collection \"" + tileset.name + "\" has no image");
     }
     source.image = &images.get(tile->second.imagePath, std::nullopt, tile->second.imageWhere);
-    source.imagePath = tile->second.imagePath;
+    source.imagePath = &tile->second.imagePath;
     source.width = source.image->width;
     source.height = source.image->height;
     source.wholeImage = true;
@@ -151,31 +158,37 @@ struct Rect {
     }
 };
 
+// What every placement of one tile in one tile layer shares, or a tile object's own.
+struct PlacedTile {
+    // What it is, for messages: a tile of a layer or a tile object.
+    const TileLayer* layer = nullptr;
+    const MapObject* object = nullptr;
+    const Tileset* tileset = nullptr;
+    int tileId = 0;
+    float opacity = 1.0f;
+    Rgba tint;
+    TileSource source;
+    std::optional<int> exit;
+};
+
 struct Placement {
+    const PlacedTile* tile = nullptr;
     // Tiled's drawing order: layer by layer (tile layer k in slot 2k + 1, an object layer that
     // follows k tile layers in slot 2k), right-down within a tile layer, in drawing order within
     // an object layer (sourceRow).
     int slot = 0;
     int sourceColumn = 0;
     int sourceRow = 0;
-    SourcePos where;  // the layer or object, for messages
-    // What it is, for messages: a tile of a layer (at sourceColumn, sourceRow) or a tile object.
-    const TileLayer* layer = nullptr;
-    const MapObject* object = nullptr;
+    std::uint32_t cell = 0;  // a layer's tile: its index in the layer's cells
+    Rect drawn;              // map pixels
+    bool flipH = false, flipV = false, flipD = false;
+    SourcePos where() const { return tile->object != nullptr ? tile->object->where : tile->layer->cellWhere(cell); }
     std::string what() const {
-        if (object != nullptr) return "tile object " + std::to_string(object->id);
-        return "a tile of layer \"" + layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
+        if (tile->object != nullptr) return "tile object " + std::to_string(tile->object->id);
+        return "a tile of layer \"" + tile->layer->name + "\" at column " + std::to_string(sourceColumn) + ", row " +
                std::to_string(sourceRow);
     }
-    Rect drawn;  // map pixels
-    const Tileset* tileset = nullptr;
-    int tileId = 0;
-    bool flipH = false, flipV = false, flipD = false;
-    float opacity = 1.0f;
-    Rgba tint;
-    TileSource source;
-    std::optional<int> exit;
-    bool plain() const { return !flipH && !flipV && !flipD && opacity >= 1.0f && tint == Rgba{}; }
+    bool plain() const { return !flipH && !flipV && !flipD && tile->opacity >= 1.0f && tile->tint == Rgba{}; }
     auto order() const { return std::tie(slot, sourceRow, sourceColumn); }
 };
 
@@ -185,7 +198,7 @@ Pixels render(const TileSource& source, const Placement& placement) {
     if (placement.flipH || placement.flipV || placement.flipD) {
         pixels = flipped(pixels, placement.flipH, placement.flipV, placement.flipD);
     }
-    applyOpacityAndTint(pixels, placement.opacity, placement.tint);
+    applyOpacityAndTint(pixels, placement.tile->opacity, placement.tile->tint);
     return pixels;
 }
 
@@ -230,7 +243,7 @@ ordered_json framesOf(const Tileset& tileset, int tileId, ImageStore& images, Ro
     if (tile == tileset.tiles.end()) return frames;
     for (const AnimationFrame& frame : tile->second.frames) {
         const TileSource source = sourceOf(tileset, frame.tileId, images, usedAt);
-        frames.push_back({{"sprite", paths.of(source.imagePath)},
+        frames.push_back({{"sprite", paths.of(*source.imagePath)},
                           {"cell", {source.x, source.y, source.width, source.height}},
                           {"duration", frame.duration}});
     }
@@ -279,28 +292,30 @@ std::string pixelText(float value) {
 // A tile object of a visible object layer, drawn as Tiled draws it: its image at its own size,
 // placed by the tileset's object alignment.
 Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, ImageStore& images,
-                              std::set<const TileInfo*>& animationsWarned, Rounding& rounding, Warnings& warnings) {
+                              std::set<const TileInfo*>& animationsWarned, Rounding& rounding, Warnings& warnings,
+                              std::deque<PlacedTile>& placedTiles) {
     const std::string name = "tile object " + std::to_string(object.id);
     const Tileset* tileset = tilesetOf(map, object.gid);
     if (tileset == nullptr) throw Refusal(object.where, name + " uses a tile id that no tileset holds");
+    PlacedTile& tile = placedTiles.emplace_back();
     Placement placement;
+    placement.tile = &tile;
     placement.slot = 2 * object.tileLayersBefore;
     placement.sourceRow = object.orderInLayer;
-    placement.where = object.where;
-    placement.object = &object;
-    placement.tileset = tileset;
-    placement.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+    tile.object = &object;
+    tile.tileset = tileset;
+    tile.tileId = static_cast<int>((object.gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
     placement.flipH = (object.gid & kFlipHorizontal) != 0;
     placement.flipV = (object.gid & kFlipVertical) != 0;
-    placement.opacity = object.opacity;
-    placement.tint = object.tint;
-    placement.exit = object.properties.exit ? object.properties.exit : tileExit(*tileset, placement.tileId);
-    const int shown = shownTileId(*tileset, placement.tileId, object.where, animationsWarned, warnings);
-    placement.source = sourceOf(*tileset, shown, images, object.where);
-    const float width = object.width > 0.0f ? object.width : static_cast<float>(placement.source.width);
-    const float height = object.height > 0.0f ? object.height : static_cast<float>(placement.source.height);
+    tile.opacity = object.opacity;
+    tile.tint = object.tint;
+    tile.exit = object.properties.exit ? object.properties.exit : tileExit(*tileset, tile.tileId);
+    const int shown = shownTileId(*tileset, tile.tileId, object.where, animationsWarned, warnings);
+    tile.source = sourceOf(*tileset, shown, images, object.where);
+    const float width = object.width > 0.0f ? object.width : static_cast<float>(tile.source.width);
+    const float height = object.height > 0.0f ? object.height : static_cast<float>(tile.source.height);
     if (object.rotation != 0.0f) throw Refusal(object.where, name + " is rotated, which a room cannot draw");
-    if (width != static_cast<float>(placement.source.width) || height != static_cast<float>(placement.source.height)) {
+    if (width != static_cast<float>(tile.source.width) || height != static_cast<float>(tile.source.height)) {
         throw Refusal(object.where, name + " is drawn at another size than its image's, which a room cannot draw");
     }
     const auto [alignX, alignY] = alignmentOf(*tileset, object.where);
@@ -324,15 +339,22 @@ Placement tileObjectPlacement(const TiledMap& map, const MapObject& object, Imag
         top = roundedTop;
     }
     placement.drawn = Rect{wholePixels(left, object.where, name), wholePixels(top, object.where, name),
-                           placement.source.width, placement.source.height};
+                           tile.source.width, tile.source.height};
     return placement;
 }
 
+// Every tile of every layer and every tile object, in drawing order; what each shows in placedTiles.
 std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images, RoomPaths& paths, bool roundPositions,
-                                         ordered_json& animations, Warnings& warnings) {
+                                         ordered_json& animations, Warnings& warnings,
+                                         std::deque<PlacedTile>& placedTiles) {
     Rounding rounding{roundPositions};
-    std::map<std::tuple<int, const Tileset*, int>, std::size_t> animatedTiles;  // index in animations
     std::vector<Placement> placements;
+    std::size_t drawnCells = 0;
+    for (const TileLayer& layer : map.layers) {
+        drawnCells += static_cast<std::size_t>(std::count_if(
+            layer.gids.begin(), layer.gids.end(), [](std::uint32_t gid) { return (gid & ~kFlagBits) != 0; }));
+    }
+    placements.reserve(drawnCells);
     std::set<const TileInfo*> animationsWarned;
     std::set<const Tileset*> sizesWarned;
     // Door sheets: tilesets of which some tile marked "variants" carries "exit". The game draws any
@@ -343,87 +365,106 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
         const TileLayer& layer = map.layers[static_cast<std::size_t>(layerIndex)];
         const int offsetX = wholeOffset(layer.offsetX, layer, "an x");
         const int offsetY = wholeOffset(layer.offsetY, layer, "a y");
+        // What every cell of the layer showing one tile shares, worked out (and warned of) where the
+        // layer first shows it; a later cell adds only its place, flips and animation cell.
+        struct Shown {
+            const PlacedTile* tile = nullptr;
+            std::optional<std::size_t> animation;  // index in animations
+        };
+        std::unordered_map<std::uint32_t, Shown> shownTiles;  // by global tile id without flags
+        // The tile's first showing in the layer, at cell (column, row).
+        const auto firstShowing = [&](std::uint32_t gid, int column, int row, std::size_t cell) {
+            const SourcePos cellWhere = layer.cellWhere(cell);
+            const Tileset* tileset = tilesetOf(map, gid);
+            if (tileset == nullptr) {
+                throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses tile id " +
+                                             std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
+            }
+            if ((gid & kRotateHexagonal) != 0) {
+                throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
+            }
+            PlacedTile& tile = placedTiles.emplace_back();
+            Shown shown{&tile, std::nullopt};
+            tile.layer = &layer;
+            tile.tileset = tileset;
+            tile.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+            tile.opacity = layer.opacity;
+            tile.tint = layer.tint;
+            tile.exit = tileExit(*tileset, tile.tileId);
+            const auto [sheet, added] = doorSheets.emplace(tileset, false);
+            if (added) {
+                sheet->second = std::any_of(tileset->tiles.begin(), tileset->tiles.end(), [&](const auto& tile) {
+                    return tile.second.properties.exit.has_value() && markedVariant(*tileset, tile.first);
+                });
+            }
+            if (!tile.exit && sheet->second && markedVariant(*tileset, tile.tileId) &&
+                doorsWarned.emplace(tileset, tile.tileId).second) {
+                warnings.add(tileset->where, "tile " + std::to_string(tile.tileId) + " of tileset \"" + tileset->name +
+                                                 "\" has no \"exit\", though other tiles of it do: painted at "
+                                                 "column " +
+                                                 std::to_string(column) + ", row " + std::to_string(row) +
+                                                 " of layer \"" + layer.name +
+                                                 "\", it marks no door (give it \"exit\" as the others have)");
+            }
+            const int shownId = shownTileId(*tileset, tile.tileId, cellWhere, animationsWarned, warnings);
+            tile.source = sourceOf(*tileset, shownId, images, cellWhere);
+            // One entry for each animated tile of a layer, listing every cell that shows it.
+            if (ordered_json frames = framesOf(*tileset, tile.tileId, images, paths, cellWhere); !frames.empty()) {
+                shown.animation = animations.size();
+                animations.push_back(
+                    {{"layer", layer.name}, {"tiles", ordered_json::array()}, {"frames", std::move(frames)}});
+            }
+            if (!tileset->imagePath.empty() &&
+                (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
+                sizesWarned.insert(tileset).second) {
+                warnings.add(tileset->where,
+                             "tileset \"" + tileset->name + "\" has tiles of " + std::to_string(tileset->tileWidth) +
+                                 " x " + std::to_string(tileset->tileHeight) + ", not the map's " +
+                                 std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
+                                 ": imported as Tiled draws them, from the cell's bottom-left");
+            }
+            return shown;
+        };
         for (int row = 0; row < map.height; ++row) {
             for (int column = 0; column < map.width; ++column) {
                 const std::size_t cell = static_cast<std::size_t>(row * map.width + column);
                 const std::uint32_t gid = layer.gids[cell];
                 if ((gid & ~kFlagBits) == 0) continue;
-                const SourcePos cellWhere = layer.cellWhere(cell);
-                const Tileset* tileset = tilesetOf(map, gid);
-                if (tileset == nullptr) {
-                    throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses tile id " +
-                                                 std::to_string(gid & ~kFlagBits) + ", which no tileset holds");
+                auto known = shownTiles.find(gid & ~kFlagBits);
+                if (known == shownTiles.end()) {
+                    known = shownTiles.emplace(gid & ~kFlagBits, firstShowing(gid, column, row, cell)).first;
+                } else if ((gid & kRotateHexagonal) != 0) {
+                    throw Refusal(layer.cellWhere(cell),
+                                  "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
                 }
-                if ((gid & kRotateHexagonal) != 0) {
-                    throw Refusal(cellWhere, "layer \"" + layer.name + "\" uses the hexagonal rotation flag");
-                }
-                Placement placement;
+                const Shown& shown = known->second;
+                if (shown.animation) animations[*shown.animation]["tiles"].push_back({column, row});
+                Placement& placement = placements.emplace_back();
+                placement.tile = shown.tile;
                 placement.slot = 2 * layerIndex + 1;
                 placement.sourceColumn = column;
                 placement.sourceRow = row;
-                placement.where = cellWhere;
-                placement.layer = &layer;
-                placement.tileset = tileset;
-                placement.tileId = static_cast<int>((gid & ~kFlagBits) - static_cast<std::uint32_t>(tileset->firstGid));
+                placement.cell = static_cast<std::uint32_t>(cell);
                 placement.flipH = (gid & kFlipHorizontal) != 0;
                 placement.flipV = (gid & kFlipVertical) != 0;
                 placement.flipD = (gid & kFlipDiagonal) != 0;
-                placement.opacity = layer.opacity;
-                placement.tint = layer.tint;
-                placement.exit = tileExit(*tileset, placement.tileId);
-                const auto [sheet, added] = doorSheets.emplace(tileset, false);
-                if (added) {
-                    sheet->second = std::any_of(tileset->tiles.begin(), tileset->tiles.end(), [&](const auto& tile) {
-                        return tile.second.properties.exit.has_value() && markedVariant(*tileset, tile.first);
-                    });
-                }
-                if (!placement.exit && sheet->second && markedVariant(*tileset, placement.tileId) &&
-                    doorsWarned.emplace(tileset, placement.tileId).second) {
-                    warnings.add(tileset->where,
-                                 "tile " + std::to_string(placement.tileId) + " of tileset \"" + tileset->name +
-                                     "\" has no \"exit\", though other tiles of it do: painted at "
-                                     "column " +
-                                     std::to_string(column) + ", row " + std::to_string(row) + " of layer \"" +
-                                     layer.name + "\", it marks no door (give it \"exit\" as the others have)");
-                }
-                const int shown = shownTileId(*tileset, placement.tileId, cellWhere, animationsWarned, warnings);
-                placement.source = sourceOf(*tileset, shown, images, cellWhere);
-                // One entry for each animated tile of a layer, listing every cell that shows it.
-                const auto key = std::make_tuple(layerIndex, tileset, placement.tileId);
-                if (const auto known = animatedTiles.find(key); known != animatedTiles.end()) {
-                    animations[known->second]["tiles"].push_back({column, row});
-                } else if (ordered_json frames = framesOf(*tileset, placement.tileId, images, paths, cellWhere);
-                           !frames.empty()) {
-                    animatedTiles.emplace(key, animations.size());
-                    animations.push_back({{"layer", layer.name},
-                                          {"tiles", ordered_json::array({{column, row}})},
-                                          {"frames", std::move(frames)}});
-                }
-                if (!tileset->imagePath.empty() &&
-                    (tileset->tileWidth != map.tileWidth || tileset->tileHeight != map.tileHeight) &&
-                    sizesWarned.insert(tileset).second) {
-                    warnings.add(tileset->where, "tileset \"" + tileset->name + "\" has tiles of " +
-                                                     std::to_string(tileset->tileWidth) + " x " +
-                                                     std::to_string(tileset->tileHeight) + ", not the map's " +
-                                                     std::to_string(map.tileWidth) + " x " +
-                                                     std::to_string(map.tileHeight) +
-                                                     ": imported as Tiled draws them, from the cell's bottom-left");
-                }
-                int width = placement.source.width;
-                int height = placement.source.height;
+                int width = shown.tile->source.width;
+                int height = shown.tile->source.height;
                 if (placement.flipD) std::swap(width, height);
                 // Tiled draws a tile from its cell's bottom-left corner, moved by the offsets.
-                placement.drawn = Rect{column * map.tileWidth + offsetX + tileset->offsetX,
-                                       (row + 1) * map.tileHeight - height + offsetY + tileset->offsetY, width, height};
-                placements.push_back(std::move(placement));
+                placement.drawn =
+                    Rect{column * map.tileWidth + offsetX + shown.tile->tileset->offsetX,
+                         (row + 1) * map.tileHeight - height + offsetY + shown.tile->tileset->offsetY, width, height};
             }
         }
     }
+    const std::size_t layerTiles = placements.size();
     for (const MapObject& object : map.objects) {
         if (object.shape == ObjectShape::Tile && object.layerVisible) {
-            placements.push_back(tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings));
+            placements.push_back(
+                tileObjectPlacement(map, object, images, animationsWarned, rounding, warnings, placedTiles));
             const Placement& placed = placements.back();
-            if (ordered_json frames = framesOf(*placed.tileset, placed.tileId, images, paths, object.where);
+            if (ordered_json frames = framesOf(*placed.tile->tileset, placed.tile->tileId, images, paths, object.where);
                 !frames.empty()) {
                 animations.push_back(
                     {{"object", object.id}, {"at", {placed.drawn.x, placed.drawn.y}}, {"frames", std::move(frames)}});
@@ -435,6 +476,11 @@ std::vector<Placement> collectPlacements(const TiledMap& map, ImageStore& images
                                      " tile object(s) lie at a fraction of a pixel, as named above: give --round "
                                      "to move them to the nearest pixel");
     }
+    // The layers' tiles come in drawing order already; the objects go in among them.
+    const auto inOrder = [](const Placement& a, const Placement& b) { return a.order() < b.order(); };
+    const auto objects = placements.begin() + static_cast<std::ptrdiff_t>(layerTiles);
+    std::stable_sort(objects, placements.end(), inOrder);
+    std::inplace_merge(placements.begin(), objects, placements.end(), inOrder);
     return placements;
 }
 
@@ -554,16 +600,26 @@ struct Cell {
     bool operator<(const Cell& other) const { return std::tie(row, column) < std::tie(other.row, other.column); }
 };
 
-// One layer of a room tile: its sheet and whether it is drawn whole.
+// One layer of a room tile: its sheet (an index into the room's sheet paths) and whether it is
+// drawn whole.
 struct RoomLayer {
-    std::string sheet;
+    std::uint32_t sheet = 0;
     bool raw = false;
 };
 
 struct RoomTile {
-    std::vector<RoomLayer> layers;
     std::optional<int> exit;
     bool covered = false;  // under a layer drawn whole from another tile
+};
+
+// The placements of a list (by index) that lie in each cell, in the list's order: a cell's run of
+// `indices` starts at starts[cell] and ends at starts[cell + 1].
+struct CellLists {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> indices;
+    std::span<const std::uint32_t> at(std::size_t cell) const {
+        return std::span<const std::uint32_t>(indices).subspan(starts[cell], starts[cell + 1] - starts[cell]);
+    }
 };
 
 class RoomBuilder {
@@ -576,42 +632,54 @@ public:
           tiles(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) {}
 
     ImportedRoom build() {
-        std::vector<Placement> placements = collectPlacements(map, images, paths, roundPositions, animations, warnings);
-        std::stable_sort(placements.begin(), placements.end(),
-                         [](const Placement& a, const Placement& b) { return a.order() < b.order(); });
+        const std::vector<Placement> placements =
+            collectPlacements(map, images, paths, roundPositions, animations, warnings, placedTiles);
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         std::vector<const Placement*> inCell;
         std::vector<const Placement*> large;
         for (const Placement& placement : placements) {
             if (!placement.drawn.intersects(mapRect)) {
-                warnings.add(placement.where, placement.what() + " is drawn wholly outside the map; left out");
+                warnings.add(placement.where(), placement.what() + " is drawn wholly outside the map; left out");
                 continue;
             }
             (fitsOneCell(placement.drawn) ? inCell : large).push_back(&placement);
         }
         std::vector<Region> regions = mergeRegions(large);
-        // The placements inside each cell, by their place in the drawing order.
-        std::vector<std::vector<std::size_t>> byCell(tiles.size());
-        for (std::size_t index = 0; index < inCell.size(); ++index) {
-            const Cell cell = cellOf(inCell[index]->drawn);
-            byCell[static_cast<std::size_t>(cell.row) * static_cast<std::size_t>(map.width) +
-                   static_cast<std::size_t>(cell.column)]
-                .push_back(index);
-        }
+        byCell = listByCell(inCell);
         refuseLayersPastTheGamesBudgets(regions, inCell);
         for (const Region& region : regions) buildRegion(region, inCell, byCell);
-        for (const Placement* placement : inCell) {
-            const Cell cell = cellOf(placement->drawn);
-            RoomTile& tile = tileAt(cell);
-            if (tile.covered) continue;  // drawn into its region's picture
-            tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
-            if (placement->exit) setExit(cell, *placement->exit, placement->where);
+        inCellSheets.assign(inCell.size(), 0);
+        for (std::size_t index = 0; index < inCell.size(); ++index) {
+            const Placement& placement = *inCell[index];
+            const Cell cell = cellOf(placement.drawn);
+            if (tileAt(cell).covered) continue;  // drawn into its region's picture
+            inCellSheets[index] = cellSheetIndex(placement);
+            if (placement.tile->exit && !markExit(cell, *placement.tile->exit))
+                refuseExits(cell, *placement.tile->exit, placement.where());
         }
         applyObjectDoors();
         return finish();
     }
 
 private:
+    CellLists listByCell(const std::vector<const Placement*>& inCell) const {
+        CellLists lists;
+        lists.starts.assign(tiles.size() + 1, 0);
+        std::vector<std::uint32_t> cells(inCell.size());
+        for (std::size_t index = 0; index < inCell.size(); ++index) {
+            const Cell cell = cellOf(inCell[index]->drawn);
+            cells[index] = static_cast<std::uint32_t>(cell.row) * static_cast<std::uint32_t>(map.width) +
+                           static_cast<std::uint32_t>(cell.column);
+            ++lists.starts[cells[index] + 1];
+        }
+        for (std::size_t cell = 0; cell < tiles.size(); ++cell) lists.starts[cell + 1] += lists.starts[cell];
+        lists.indices.resize(inCell.size());
+        std::vector<std::uint32_t> next(lists.starts.begin(), lists.starts.end() - 1);
+        for (std::size_t index = 0; index < inCell.size(); ++index)
+            lists.indices[next[cells[index]]++] = static_cast<std::uint32_t>(index);
+        return lists;
+    }
+
     struct Region {
         int column = 0, row = 0, columns = 0, rows = 0;  // cells, clipped to the map
         std::vector<const Placement*> members;
@@ -642,11 +710,11 @@ private:
             if (covered[at]) continue;
             ++total;
             if (++layers[at] > mapFile::kMaxTileLayers) {
-                throw Refusal(placement->where, "the room would be refused by the game: the tile at column " +
-                                                    std::to_string(cell.column) + ", row " + std::to_string(cell.row) +
-                                                    " would have more than the " +
-                                                    std::to_string(mapFile::kMaxTileLayers) +
-                                                    " layers a tile may have");
+                throw Refusal(placement->where(), "the room would be refused by the game: the tile at column " +
+                                                      std::to_string(cell.column) + ", row " +
+                                                      std::to_string(cell.row) + " would have more than the " +
+                                                      std::to_string(mapFile::kMaxTileLayers) +
+                                                      " layers a tile may have");
             }
         }
         if (total > kMaxRoomLayers) {
@@ -695,7 +763,7 @@ private:
             region.members.push_back(placement);
             regions.push_back(std::move(region));
         }
-        for (;;) {
+        while (!regions.empty()) {
             std::vector<std::size_t> parent(regions.size());
             for (std::size_t index = 0; index < parent.size(); ++index) parent[index] = index;
             const auto root = [&parent](std::size_t index) {
@@ -747,28 +815,28 @@ private:
             }
             regions = std::move(next);
         }
+        return regions;
     }
 
     // A region becomes one layer drawn whole on its top-left tile, the tiles it covers left empty.
     // A lone large tile keeps its own image and the anchor tile its other layers; anything more is
     // drawn into one picture of the region, in Tiled's order.
-    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell,
-                     const std::vector<std::vector<std::size_t>>& byCell) {
+    void buildRegion(const Region& region, const std::vector<const Placement*>& inCell, const CellLists& byCell) {
         const Rect area = region.pixels(map);
         const Cell anchor{region.column, region.row};
-        std::vector<std::size_t> inside;
+        std::vector<std::uint32_t> inside;
         for (int row = region.row; row < region.row + region.rows; ++row) {
             for (int column = region.column; column < region.column + region.columns; ++column) {
-                const std::vector<std::size_t>& here =
-                    byCell[static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
-                           static_cast<std::size_t>(column)];
+                const std::span<const std::uint32_t> here =
+                    byCell.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width) +
+                              static_cast<std::size_t>(column));
                 inside.insert(inside.end(), here.begin(), here.end());
             }
         }
         std::sort(inside.begin(), inside.end());
         std::vector<const Placement*> smallInside;
         bool onlyAtAnchor = true;
-        for (const std::size_t index : inside) {
+        for (const std::uint32_t index : inside) {
             const Placement* placement = inCell[index];
             smallInside.push_back(placement);
             const Cell cell = cellOf(placement->drawn);
@@ -779,13 +847,15 @@ private:
                 tileAt(Cell{column, row}).covered = true;
             }
         }
-        RoomTile& tile = tileAt(anchor);
-        const SourcePos& where = region.members.front()->where;
+        const std::size_t anchorIndex = static_cast<std::size_t>(anchor.row) * static_cast<std::size_t>(map.width) +
+                                        static_cast<std::size_t>(anchor.column);
+        std::vector<RoomLayer>& anchorLayers = regionLayers[anchorIndex];
+        const SourcePos where = region.members.front()->where();
         for (const Placement* member : region.members) {
-            if (member->exit) setExit(anchor, *member->exit, where);
+            if (member->tile->exit) setExit(anchor, *member->tile->exit, where);
         }
         for (const Placement* placement : smallInside) {
-            if (placement->exit) setExit(anchor, *placement->exit, where);
+            if (placement->tile->exit) setExit(anchor, *placement->tile->exit, where);
         }
         const Placement& lone = *region.members.front();
         const bool simple = region.members.size() == 1 && onlyAtAnchor && lone.drawn.x == area.x &&
@@ -798,9 +868,9 @@ private:
                              [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
             for (const Placement* placement : layers) {
                 if (placement == &lone) {
-                    tile.layers.push_back(RoomLayer{wholeSheet(lone), true});
+                    anchorLayers.push_back(RoomLayer{sheetIndex(wholeSheet(lone)), true});
                 } else {
-                    tile.layers.push_back(RoomLayer{cellSheet(*placement), false});
+                    anchorLayers.push_back(RoomLayer{cellSheetIndex(*placement), false});
                 }
             }
             return;
@@ -820,12 +890,12 @@ private:
                          [](const Placement* a, const Placement* b) { return a->order() < b->order(); });
         Pixels picture(area.width, area.height);
         for (const Placement* placement : drawn) {
-            blendOver(picture, render(placement->source, *placement), placement->drawn.x - area.x,
+            blendOver(picture, render(placement->tile->source, *placement), placement->drawn.x - area.x,
                       placement->drawn.y - area.y);
         }
         const std::string stem = fs::path(map.path).stem().string() + "-region-" + std::to_string(region.column) + "-" +
                                  std::to_string(region.row);
-        tile.layers.assign(1, RoomLayer{book.generated(stem, picture), true});
+        anchorLayers.assign(1, RoomLayer{sheetIndex(book.generated(stem, picture)), true});
     }
 
     // A large tile's own image, drawn from the anchor's corner; the original file where it is
@@ -833,14 +903,35 @@ private:
     std::string wholeSheet(const Placement& placement) {
         const Rect mapRect{0, 0, map.width * map.tileWidth, map.height * map.tileHeight};
         const bool inside = placement.drawn.right() <= mapRect.right() && placement.drawn.bottom() <= mapRect.bottom();
-        if (placement.plain() && placement.source.wholeImage && inside)
-            return book.existing(placement.source.imagePath, *placement.source.image);
-        Pixels pixels = render(placement.source, placement);
+        if (placement.plain() && placement.tile->source.wholeImage && inside)
+            return book.existing(*placement.tile->source.imagePath, *placement.tile->source.image);
+        Pixels pixels = render(placement.tile->source, placement);
         if (!inside) {
             pixels = cut(pixels, 0, 0, std::min(pixels.width, mapRect.right() - placement.drawn.x),
                          std::min(pixels.height, mapRect.bottom() - placement.drawn.y));
         }
-        return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), pixels);
+        return book.generated(placement.tile->tileset->name + "-" + std::to_string(placement.tile->tileId), pixels);
+    }
+
+    // The index of a sheet path the room names, each distinct path given the next on first use.
+    std::uint32_t sheetIndex(const std::string& path) {
+        const auto [known, added] = sheetIndices.emplace(path, static_cast<std::uint32_t>(sheetPaths.size()));
+        if (added) sheetPaths.push_back(path);
+        return known->second;
+    }
+
+    // cellSheet's index, worked out once for each look of a tile in a cell (a look that warns is
+    // worked out each time, so that it warns each time).
+    std::uint32_t cellSheetIndex(const Placement& placement) {
+        const Cell cell = cellOf(placement.drawn);
+        const CellLook look{
+            placement.tile, static_cast<std::uint8_t>(placement.flipH | placement.flipV << 1 | placement.flipD << 2),
+            placement.drawn.x - cell.column * map.tileWidth, placement.drawn.y - cell.row * map.tileHeight};
+        if (const auto known = cellSheets.find(look); known != cellSheets.end()) return known->second;
+        const std::size_t warned = warnings.list.size();
+        const std::uint32_t sheet = sheetIndex(cellSheet(placement));
+        if (warnings.list.size() == warned) cellSheets.emplace(look, sheet);
+        return sheet;
     }
 
     // The sheet of a tile drawn inside one cell: one cell, or a row of cells for "variants".
@@ -850,27 +941,28 @@ private:
         const int insideY = placement.drawn.y - cell.row * map.tileHeight;
         const bool fillsCell = insideX == 0 && insideY == 0 && placement.drawn.width == map.tileWidth &&
                                placement.drawn.height == map.tileHeight;
-        const std::vector<int>& group = variantGroup(*placement.tileset, placement.tileId, placement.source.image);
+        const std::vector<int>& group =
+            variantGroup(*placement.tile->tileset, placement.tile->tileId, placement.tile->source.image);
         if (!group.empty()) {
             if (const std::optional<std::string> sheet = variantSheet(placement, group, insideX, insideY))
                 return *sheet;
         }
-        if (fillsCell && placement.plain() && placement.source.wholeImage) {
-            return book.existing(placement.source.imagePath, *placement.source.image);
+        if (fillsCell && placement.plain() && placement.tile->source.wholeImage) {
+            return book.existing(*placement.tile->source.imagePath, *placement.tile->source.image);
         }
         Pixels cellPixels(map.tileWidth, map.tileHeight);
-        place(cellPixels, render(placement.source, placement), insideX, insideY);
-        return book.generated(placement.tileset->name + "-" + std::to_string(placement.tileId), cellPixels);
+        place(cellPixels, render(placement.tile->source, placement), insideX, insideY);
+        return book.generated(placement.tile->tileset->name + "-" + std::to_string(placement.tile->tileId), cellPixels);
     }
 
     std::optional<std::string> variantSheet(const Placement& placement, const std::vector<int>& group, int insideX,
                                             int insideY) {
-        const Tileset& tileset = *placement.tileset;
+        const Tileset& tileset = *placement.tile->tileset;
         // The tileset image itself is the sheet where its grid is the room's and every tile is in.
         if (!tileset.imagePath.empty() && placement.plain() && insideX == 0 && insideY == 0 && tileset.margin == 0 &&
             tileset.spacing == 0 && tileset.tileWidth == map.tileWidth && tileset.tileHeight == map.tileHeight &&
             !tileset.transparentColour) {
-            const Pixels& image = *placement.source.image;
+            const Pixels& image = *placement.tile->source.image;
             const int columns = image.width / map.tileWidth;
             const int rows = image.height / map.tileHeight;
             if (image.width % map.tileWidth == 0 && image.height % map.tileHeight == 0 &&
@@ -886,11 +978,10 @@ private:
         }
         Pixels sheet(map.tileWidth * static_cast<int>(group.size()), map.tileHeight);
         for (std::size_t index = 0; index < group.size(); ++index) {
-            Placement variant = placement;
-            variant.source = sourceOf(tileset, group[index], images, tileset.where);
-            int width = variant.source.width;
-            int height = variant.source.height;
-            if (variant.flipD) std::swap(width, height);
+            const TileSource source = sourceOf(tileset, group[index], images, tileset.where);
+            int width = source.width;
+            int height = source.height;
+            if (placement.flipD) std::swap(width, height);
             // Every variant must sit where this tile sits, inside the same cell.
             const int x = insideX;
             const int y = insideY + placement.drawn.height - height;
@@ -900,7 +991,7 @@ private:
                                  "\" does not fit one cell: its \"variants\" are imported as exact tiles");
                 return std::nullopt;
             }
-            place(sheet, render(variant.source, variant), static_cast<int>(index) * map.tileWidth + x, y);
+            place(sheet, render(source, placement), static_cast<int>(index) * map.tileWidth + x, y);
         }
         return book.generated(tileset.name + "-variants", sheet);
     }
@@ -916,14 +1007,22 @@ private:
         return known->second;
     }
 
-    void setExit(const Cell& cell, int exit, const SourcePos& where) {
+    // Marks the tile as door `exit`; false, marking nothing, where it is marked as another door.
+    bool markExit(const Cell& cell, int exit) {
         RoomTile& tile = tileAt(cell);
-        if (tile.exit && *tile.exit != exit) {
-            throw Refusal(where, "the tile at column " + std::to_string(cell.column) + ", row " +
-                                     std::to_string(cell.row) + " is marked as door " + std::to_string(*tile.exit) +
-                                     " and as door " + std::to_string(exit));
-        }
+        if (tile.exit && *tile.exit != exit) return false;
         tile.exit = exit;
+        return true;
+    }
+
+    [[noreturn]] void refuseExits(const Cell& cell, int exit, const SourcePos& where) {
+        throw Refusal(where, "the tile at column " + std::to_string(cell.column) + ", row " + std::to_string(cell.row) +
+                                 " is marked as door " + std::to_string(*tileAt(cell).exit) + " and as door " +
+                                 std::to_string(exit));
+    }
+
+    void setExit(const Cell& cell, int exit, const SourcePos& where) {
+        if (!markExit(cell, exit)) refuseExits(cell, exit, where);
     }
 
     // Doors marked on objects: every cell whose centre the object covers, or the cell at its middle.
@@ -997,48 +1096,63 @@ private:
         }
     }
 
-    ImportedRoom finish() {
-        ImportedRoom imported;
-        std::map<std::string, int> singleUses;
-        std::string firstSheet;
-        for (const RoomTile& tile : tiles) {
-            if (tile.layers.size() == 1 && !tile.layers[0].raw && !tile.exit) ++singleUses[tile.layers[0].sheet];
-            if (firstSheet.empty() && !tile.layers.empty()) firstSheet = tile.layers[0].sheet;
-        }
-        std::string defaultSheet = firstSheet.empty() ? std::string(kMissingTexturePath) : firstSheet;
-        int best = 0;
-        for (const RoomTile& tile : tiles) {
-            if (tile.layers.size() != 1 || tile.layers[0].raw || tile.exit) continue;
-            const int uses = singleUses[tile.layers[0].sheet];
-            if (uses > best) {
-                best = uses;
-                defaultSheet = tile.layers[0].sheet;
+    // The layers of the tile at `index`, bottom first.
+    template <typename Visit>
+    void forEachLayer(std::size_t index, const Visit& visit) const {
+        const RoomTile& tile = tiles[index];
+        if (tile.covered) {
+            if (const auto anchor = regionLayers.find(index); anchor != regionLayers.end()) {
+                for (const RoomLayer& layer : anchor->second) visit(layer);
             }
+            return;
         }
-        RoomDraft room{map.width, map.height, map.tileWidth, map.tileHeight, defaultSheet, {}};
-        for (int row = 0; row < map.height; ++row) {
-            std::vector<WrittenTile>& written = room.rows.emplace_back();
-            for (const RoomTile& tile : rowTiles(row)) {
-                WrittenTile& entry = written.emplace_back();
-                for (std::size_t index = 0; index < tile.layers.size(); ++index) {
-                    entry.sprites.push_back(tile.layers[index].sheet);
-                    if (tile.layers[index].raw) entry.rawLayer = static_cast<int>(index);
-                }
-                if (tile.exit) {
-                    entry.exit = *tile.exit;
-                    imported.exitMask |= 1 << *tile.exit;
-                }
-            }
-        }
-        imported.room = roomDocument(room, GapTiles::LeaveOutPlain);
-        if (!animations.empty()) imported.room["animations"] = animations;
-        imported.sheets = book.take();
-        return imported;
+        for (const std::uint32_t placement : byCell.at(index)) visit(RoomLayer{inCellSheets[placement], false});
     }
 
-    std::vector<RoomTile> rowTiles(int row) const {
-        const auto begin = tiles.begin() + static_cast<std::ptrdiff_t>(row) * map.width;
-        return std::vector<RoomTile>(begin, begin + map.width);
+    // The room's tiles into `draft`, and what else the import makes.
+    ImportedRoom finish() {
+        ImportedRoom imported;
+        IndexedRoomDraft room{map.width, map.height, map.tileWidth, map.tileHeight, {}, 0, {}, {}};
+        room.tiles.resize(tiles.size());
+        for (std::size_t index = 0; index < tiles.size(); ++index) {
+            IndexedRoomDraft::Tile& entry = room.tiles[index];
+            entry.firstSprite = static_cast<std::uint32_t>(room.sprites.size());
+            forEachLayer(index, [&](const RoomLayer& layer) {
+                if (layer.raw) entry.rawLayer = static_cast<int>(room.sprites.size() - entry.firstSprite);
+                room.sprites.push_back(layer.sheet);
+            });
+            entry.spriteCount = static_cast<std::uint32_t>(room.sprites.size()) - entry.firstSprite;
+            if (const std::optional<int> exit = tiles[index].exit) {
+                entry.exit = *exit;
+                imported.exitMask |= 1 << *exit;
+            }
+        }
+        // The default texture: the sheet of the most tiles of one plain layer (the first such tile's
+        // on a tie), else the first tile's first layer's.
+        const auto plainSingle = [](const IndexedRoomDraft::Tile& tile) {
+            return tile.spriteCount == 1 && tile.rawLayer < 0 && tile.exit < 0;
+        };
+        std::vector<int> singleUses(sheetPaths.size(), 0);
+        std::optional<std::uint32_t> defaultSheet;
+        for (const IndexedRoomDraft::Tile& tile : room.tiles) {
+            if (plainSingle(tile)) ++singleUses[room.sprites[tile.firstSprite]];
+            if (!defaultSheet && tile.spriteCount > 0) defaultSheet = room.sprites[tile.firstSprite];
+        }
+        int best = 0;
+        for (const IndexedRoomDraft::Tile& tile : room.tiles) {
+            if (!plainSingle(tile)) continue;
+            const int uses = singleUses[room.sprites[tile.firstSprite]];
+            if (uses > best) {
+                best = uses;
+                defaultSheet = room.sprites[tile.firstSprite];
+            }
+        }
+        room.defaultTexture = defaultSheet ? *defaultSheet : sheetIndex(std::string(kMissingTexturePath));
+        room.sheets = sheetPaths;
+        if (!animations.empty()) room.extra["animations"] = animations;
+        draft = std::move(room);
+        imported.sheets = book.take();
+        return imported;
     }
 
     const TiledMap& map;
@@ -1048,8 +1162,34 @@ private:
     ImageStore images;
     RoomPaths paths;
     SheetBook book;
+    std::deque<PlacedTile> placedTiles;  // what the placements show
     std::vector<RoomTile> tiles;
+    // The layers of each region's top-left tile, by its index; every other tile's are those of the
+    // placements in its cell.
+    std::unordered_map<std::size_t, std::vector<RoomLayer>> regionLayers;
     std::map<const Tileset*, std::vector<int>> variantGroups;
+    CellLists byCell;                         // of inCell
+    std::vector<std::uint32_t> inCellSheets;  // the sheet of each of inCell, where not covered
+    std::vector<std::string> sheetPaths;      // the room's, by sheet index
+    std::unordered_map<std::string, std::uint32_t> sheetIndices;
+    // What decides a tile's sheet inside one cell: what it shows, its flips and its place in the cell.
+    struct CellLook {
+        const PlacedTile* tile;
+        std::uint8_t flips;
+        int insideX, insideY;
+        bool operator==(const CellLook&) const = default;
+    };
+    struct CellLookHash {
+        std::size_t operator()(const CellLook& look) const {
+            const std::size_t place = static_cast<std::size_t>(static_cast<std::uint32_t>(look.insideX)) << 32 |
+                                      static_cast<std::uint32_t>(look.insideY);
+            return std::hash<const PlacedTile*>{}(look.tile) ^ std::hash<std::size_t>{}(place * 31 + look.flips);
+        }
+    };
+    std::unordered_map<CellLook, std::uint32_t, CellLookHash> cellSheets;
+
+public:
+    IndexedRoomDraft draft;  // the room, once built
 };
 
 // Reads the room's text as the game reads a room file, within its budgets: a room it refuses is
@@ -1061,6 +1201,13 @@ void checkAgainstTheGame(const std::string& text, const SourcePos& where) {
     if (text.size() > mapFile::kMaxRoomFileBytes) {
         refuse("its file would be " + std::to_string(text.size()) + " bytes, more than the " +
                std::to_string(mapFile::kMaxRoomFileBytes) + " bytes a room file may hold");
+    }
+    // The game reads a room in the plain form our writers use straight from its text; where that
+    // reading takes it whole within the budgets, the game takes it. Anything else is read as the
+    // game reads any file, which names what it refuses.
+    if (const std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text); plain && !plain->failed) {
+        BuildBudget budget;
+        if (budget.chargeAll(plain->tiles.size(), plain->layers.size())) return;
     }
     try {
         std::string copy = text;
@@ -1109,7 +1256,7 @@ ImportedRoom buildRoom(const TiledMap& map, const std::string& sheetsDir, Warnin
     RoomBuilder builder(map, sheetsDir, roundPositions, warnings);
     ImportedRoom imported = builder.build();
     try {
-        imported.text = roomText(imported.room);
+        imported.text = roomText(builder.draft, GapTiles::LeaveOutPlain);
     } catch (const ordered_json::type_error&) {
         throw Refusal(map.where, "a sheet's path is not valid UTF-8, which a room file cannot name");
     }
@@ -1147,7 +1294,7 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
             throw Refusal(SourcePos{sheet.path, 0, 0}, "cannot write this sheet: it cannot be encoded as PNG");
         outputs.push_back(fileWrite::Output{sheet.path, std::move(*content)});
     }
-    outputs.push_back(fileWrite::Output{roomPath, imported.text.empty() ? roomText(imported.room) : imported.text});
+    outputs.push_back(fileWrite::Output{roomPath, imported.text});
     outputs.insert(outputs.end(), alongside.begin(), alongside.end());
     std::vector<fs::path> made;
     for (const fileWrite::Output& output : outputs) createFoldersOf(output.path, made);
@@ -1162,23 +1309,33 @@ void writeRoom(const ImportedRoom& imported, const std::string& roomPath,
 
 std::vector<std::string> sheetsNamedBy(const std::string& roomPath) {
     std::vector<std::string> sheets;
-    try {
-        const nlohmann::json document = jsonRead::readFile(roomPath, mapFile::kMaxRoomFileBytes, "a room file");
-        if (!document.is_object()) return sheets;
-        if (document.contains("defaultTexture") && document["defaultTexture"].is_string())
-            sheets.push_back(document["defaultTexture"].get<std::string>());
-        if (!document.contains("rows") || !document["rows"].is_array()) return sheets;
-        for (const nlohmann::json& row : document["rows"]) {
-            if (!row.is_array()) continue;
-            for (const nlohmann::json& entry : row) {
-                if (!entry.is_object() || !entry.contains("sprites") || !entry["sprites"].is_array()) continue;
-                for (const nlohmann::json& sprite : entry["sprites"]) {
-                    if (sprite.is_string()) sheets.push_back(sprite.get<std::string>());
+    std::string text;
+    if (dataFile::readAll(roomPath, text, mapFile::kMaxRoomFileBytes, "a room file")) return sheets;
+    // A room in the plain form (as import writes them) is read straight from its text; any other
+    // through its parse.
+    if (PlainRoomText plain; scanPlainRoomText(text, plain)) {
+        std::unordered_set<std::string_view> named(plain.sprites.begin(), plain.sprites.end());
+        named.insert(plain.defaultTexture);
+        sheets.assign(named.begin(), named.end());
+    } else {
+        try {
+            const nlohmann::json document = jsonRead::parseText(text);
+            if (!document.is_object()) return sheets;
+            if (document.contains("defaultTexture") && document["defaultTexture"].is_string())
+                sheets.push_back(document["defaultTexture"].get<std::string>());
+            if (!document.contains("rows") || !document["rows"].is_array()) return sheets;
+            for (const nlohmann::json& row : document["rows"]) {
+                if (!row.is_array()) continue;
+                for (const nlohmann::json& entry : row) {
+                    if (!entry.is_object() || !entry.contains("sprites") || !entry["sprites"].is_array()) continue;
+                    for (const nlohmann::json& sprite : entry["sprites"]) {
+                        if (sprite.is_string()) sheets.push_back(sprite.get<std::string>());
+                    }
                 }
             }
+        } catch (const std::exception&) {
+            sheets.clear();
         }
-    } catch (const std::exception&) {
-        sheets.clear();
     }
     std::sort(sheets.begin(), sheets.end());
     sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());

@@ -7,8 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/fileWrite.h"
 #include "tiled/pixels.h"
 #include "tiled/tiledMap.h"
@@ -23,7 +21,6 @@ struct RoomSheet {
 };
 
 struct ImportedRoom {
-    nlohmann::ordered_json room;
     std::string text;  // the room file as written
     std::vector<RoomSheet> sheets;
     int exitMask = 0;  // 1 up, 2 right, 4 down, 8 left

@@ -1,6 +1,5 @@
 #include "tiled/layerData.h"
 
-#include <cctype>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -12,7 +11,8 @@
 namespace tiled {
 namespace {
 
-bool isSpace(char character) { return std::isspace(static_cast<unsigned char>(character)) != 0; }
+// What std::isspace takes for space in the "C" locale, without a call a character.
+bool isSpace(char character) { return character == ' ' || (character >= '\t' && character <= '\r'); }
 
 std::vector<std::uint8_t> inflateAll(const std::vector<std::uint8_t>& data, bool gzip, std::size_t expectedSize) {
     z_stream stream{};

@@ -245,6 +245,7 @@ bool namedElsewhere(const std::string& sheetName, const std::string& roomPath) {
 // into sheetsDir and no other room names them; returns those removed.
 std::vector<std::string> removeLeftSheets(const std::vector<std::string>& before, const std::string& roomPath,
                                           const std::string& sheetsDir) {
+    if (before.empty()) return {};
     const std::vector<std::string> now = sheetsNamedBy(roomPath);
     const fs::path folder = fs::absolute(sheetsDir).lexically_normal();
     std::vector<std::string> removed;

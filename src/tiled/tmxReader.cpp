@@ -1,6 +1,7 @@
 // Reading TMX maps and TSX tilesets (Tiled's XML formats) with pugixml.
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
@@ -172,12 +173,31 @@ std::vector<SourcePlace> csvPlaces(const XmlFile& file, std::size_t offset, std:
     places.reserve(count);
     const std::string& text = file.text;
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    // Each value's place is counted on from the one before, as the line index counts: a line break
+    // starts a line, a UTF-8 continuation byte adds no column.
+    std::optional<TextPlace> place;
+    std::size_t placeAt = 0;
+    const auto placeOf = [&](std::size_t at) {
+        if (!place) {
+            place = file.lines.place(at);
+            placeAt = at;
+        }
+        for (; placeAt < at; ++placeAt) {
+            const auto byte = static_cast<unsigned char>(text[placeAt]);
+            if (byte == '\n') {
+                ++place->line;
+                place->column = 1;
+            } else if ((byte & 0xC0) != 0x80) {
+                ++place->column;
+            }
+        }
+        return SourcePlace{place->line, place->column};
+    };
     for (std::size_t at = offset; at < text.size() && text[at] != '<';) {
         while (at < text.size() && blank(text[at])) ++at;
         if (at >= text.size() || text[at] == '<') break;
         if (places.size() == count) return {};
-        const SourcePos where = file.atOffset(at);
-        places.push_back(SourcePlace{where.line, where.column});
+        places.push_back(placeOf(at));
         while (at < text.size() && text[at] != ',' && text[at] != '<') ++at;
         if (at < text.size() && text[at] == ',') ++at;
     }

@@ -2,6 +2,7 @@
 // what reading each file at its request gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <filesystem>
@@ -236,6 +237,60 @@ TEST(PlainRoomTemplate, WrittenRoomsArePlain) {
         ASSERT_TRUE(plain.has_value()) << text;
         EXPECT_EQ(readTemplate(*plain).built, readTemplate(buildRoomTemplate(jsonRead::parseText(text))).built);
     }
+}
+
+// A room written from sheet indices is the same text as its document's, gaps and escapes included.
+TEST(RoomWriter, IndexedDraftWritesTheDocumentsText) {
+    const auto indexed = [](const RoomDraft& draft) {
+        IndexedRoomDraft room{draft.width, draft.height, draft.tileWidth, draft.tileHeight, {}, 0, {}, {}};
+        const auto sheetOf = [&room](const std::string& path) {
+            const auto known = std::find(room.sheets.begin(), room.sheets.end(), path);
+            if (known != room.sheets.end()) return static_cast<std::uint32_t>(known - room.sheets.begin());
+            room.sheets.push_back(path);
+            return static_cast<std::uint32_t>(room.sheets.size() - 1);
+        };
+        room.defaultTexture = sheetOf(draft.defaultTexture);
+        for (const std::vector<WrittenTile>& row : draft.rows) {
+            for (const WrittenTile& tile : row) {
+                room.tiles.push_back({static_cast<std::uint32_t>(room.sprites.size()),
+                                      static_cast<std::uint32_t>(tile.sprites.size()), tile.exit, tile.rawLayer});
+                for (const std::string& sprite : tile.sprites) room.sprites.push_back(sheetOf(sprite));
+            }
+        }
+        return room;
+    };
+    const WrittenTile floor{{"floor.png"}};
+    struct Case {
+        const char* name;
+        RoomDraft draft;
+    };
+    const Case cases[] = {
+        {"a plain tile before one with properties is written, a trailing one is not",
+         {4, 1, 16, 16, "floor.png", {{floor, floor, WrittenTile{{"floor.png"}, 2, -1}, floor}}}},
+        {"door and whole-sheet layer together, several sprites, none",
+         {3,
+          1,
+          8,
+          8,
+          "floor.png",
+          {{WrittenTile{{"a.png", "b.png"}, 3, 1}, WrittenTile{{}}, WrittenTile{{"a.png"}, -1, 0}}}}},
+        {"rows of default tiles only", {2, 2, 16, 16, "floor.png", {{floor, floor}, {floor, floor}}}},
+        {"paths the dump escapes", {2, 1, 16, 16, "fl\"o\\or\n.png", {{WrittenTile{{"caf\xc3\xa9.png"}}, floor}}}},
+        {"no rows", {1, 0, 16, 16, "floor.png", {}}},
+    };
+    for (const Case& c : cases) {
+        for (const GapTiles gaps : {GapTiles::WriteAll, GapTiles::LeaveOutPlain}) {
+            EXPECT_EQ(roomText(indexed(c.draft), gaps), roomText(roomDocument(c.draft, gaps))) << c.name;
+        }
+    }
+    // Keys after "rows" (the import's "animations"), as the document's text writes them.
+    IndexedRoomDraft animated = indexed(cases[0].draft);
+    animated.extra["animations"] = nlohmann::ordered_json::array({{{"layer", "floor"}, {"tiles", {{0, 0}}}}});
+    nlohmann::ordered_json document = roomDocument(cases[0].draft, GapTiles::LeaveOutPlain);
+    document["animations"] = animated.extra["animations"];
+    EXPECT_EQ(roomText(animated, GapTiles::LeaveOutPlain), roomText(document));
+    const RoomDraft invalid{1, 1, 16, 16, "floor.png", {{WrittenTile{{"bad\xff.png"}}}}};
+    EXPECT_THROW(roomText(indexed(invalid), GapTiles::LeaveOutPlain), nlohmann::ordered_json::type_error);
 }
 
 // Every room we ship is plain, so that a generation reads none of them through a parsed document.

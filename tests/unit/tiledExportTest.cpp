@@ -2,6 +2,7 @@
 // forced), where it writes by default, the tileset files it shares, and what the map says to an
 // author painting in Tiled (door tiles, layer names).
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,7 +146,8 @@ std::vector<int> exitsOfImported(const TempDir& dir, const std::string& mapText)
     const tiled::ImportedRoom imported =
         tiled::buildRoom(tiled::readMap(mapPath, warnings), dir.path("sheets"), warnings);
     std::vector<int> exits(3, -1);
-    for (const ordered_json& entry : imported.room["rows"][0]) {
+    const ordered_json room = ordered_json::parse(imported.text);
+    for (const ordered_json& entry : room["rows"][0]) {
         if (entry.contains("properties") && entry["properties"].contains("exit"))
             exits[entry["tile"].get<std::size_t>()] = entry["properties"]["exit"].get<int>();
     }

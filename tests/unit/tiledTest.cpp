@@ -34,6 +34,9 @@ tiled::ImportedRoom importFixture(const std::string& name, const std::string& sh
     return tiled::buildRoom(map, sheets, warnings);
 }
 
+// The imported room's file as a document.
+ordered_json documentOf(const tiled::ImportedRoom& imported) { return ordered_json::parse(imported.text); }
+
 // The tile entry of a written room at (column, row), or null where the row leaves it out.
 const ordered_json* entryAt(const ordered_json& room, int column, int row) {
     for (const ordered_json& entry : room["rows"][static_cast<std::size_t>(row)]) {
@@ -97,6 +100,35 @@ TEST(TiledImportRefuses, EachUnsupportedMapWithALineNamingFileAndCauseAndWritesN
         EXPECT_FALSE(fs::exists(room));
         EXPECT_FALSE(fs::exists(dir.path("sheets")));
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// A cell of CSV data is named at its own line and column, columns counted in characters.
+TEST(TiledImportRefuses, ACsvCellIsNamedWhereItIsWritten) {
+    struct Case {
+        int cell;
+        const char* where;
+    };
+    const Case cases[] = {{0, ":4:67: "}, {1, ":4:70: "}, {2, ":5:3: "}, {3, ":6:1: "}, {4, ":6:3: "}, {5, ":6:7: "}};
+    for (const Case& c : cases) {
+        std::string values[6] = {"1", "1", "1", "1", "1", "1"};
+        values[c.cell] = "99";
+        TempDir dir;
+        const std::string map =
+            dir.write("map.tmx",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<map orientation=\"orthogonal\" renderorder=\"right-down\" width=\"3\" height=\"2\" "
+                      "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+                      " <tileset firstgid=\"1\" source=\"" +
+                          fs::absolute(kFixtures + "stone.tsx").string() +
+                          "\"/>\n"
+                          " <layer id=\"1\" name=\"\xc3\xa9\" width=\"3\" height=\"2\"><data encoding=\"csv\">" +
+                          values[0] + ", " + values[1] + ",\n  " + values[2] + ",\n" + values[3] + "," + values[4] +
+                          ",  " + values[5] + "\n</data></layer>\n</map>\n");
+        const ToolRun run = runTool({"import", map, "--out", dir.path("room.json")});
+        EXPECT_EQ(run.status, tiled::kRefused);
+        EXPECT_NE(run.err.find(std::string("map.tmx") + c.where + "error: "), std::string::npos)
+            << "cell " << c.cell << ": " << run.err;
     }
 }
 
@@ -290,7 +322,7 @@ TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     tiled::Warnings warnings;
     const tiled::ImportedRoom imported = importFixture("variants.tmx", dir.path("sheets"), warnings);
     // The whole "plain" tileset is marked: its own image is the sheet.
-    EXPECT_EQ(spritesAt(imported.room, 0, 0), ordered_json({kFixtures + "plain.png"}));
+    EXPECT_EQ(spritesAt(documentOf(imported), 0, 0), ordered_json({kFixtures + "plain.png"}));
     // Tiles 1 and 2 of "stone" (margins, spacing) are marked: one written sheet of the two cells.
     ASSERT_EQ(imported.sheets.size(), 1u);
     const tiled::Pixels& sheet = imported.sheets[0].pixels;
@@ -300,7 +332,8 @@ TEST(TiledImport, VariantsBecomeOneSheetOfAllTheMarkedTiles) {
     EXPECT_EQ(tiled::cut(sheet, 0, 0, 16, 16), tiled::cut(stone, 1 + 18, 1, 16, 16));
     EXPECT_EQ(tiled::cut(sheet, 16, 0, 16, 16), tiled::cut(stone, 1 + 36, 1, 16, 16));
     for (int column = 0; column < 6; ++column) {
-        EXPECT_EQ(spritesAt(imported.room, column, 3), ordered_json({imported.sheets[0].path})) << "column " << column;
+        EXPECT_EQ(spritesAt(documentOf(imported), column, 3), ordered_json({imported.sheets[0].path}))
+            << "column " << column;
     }
 }
 
@@ -309,11 +342,12 @@ TEST(TiledImport, DoorsComeFromTilePropertiesRectanglesAndTileObjects) {
     tiled::Warnings warnings;
     const tiled::ImportedRoom imported = importFixture("doors.tmx", dir.path("sheets"), warnings);
     EXPECT_EQ(imported.exitMask, 1 | 2 | 8);
+    const ordered_json room = documentOf(imported);
     struct Door {
         int column, row, exit;
     };
     for (const Door& door : {Door{2, 0, 0}, Door{3, 0, 0}, Door{0, 1, 3}, Door{0, 2, 3}, Door{5, 2, 1}}) {
-        const ordered_json* entry = entryAt(imported.room, door.column, door.row);
+        const ordered_json* entry = entryAt(room, door.column, door.row);
         ASSERT_NE(entry, nullptr) << door.column << "," << door.row;
         EXPECT_EQ((*entry)["properties"]["exit"], door.exit) << door.column << "," << door.row;
     }
@@ -366,8 +400,9 @@ TEST(TiledImport, KeepsTheFramesOfAnimatedTilesInTheRoom) {
     TempDir dir;
     tiled::Warnings warnings;
     const tiled::ImportedRoom imported = importFixture("animated.tmx", dir.path("sheets"), warnings);
-    ASSERT_TRUE(imported.room.contains("animations"));
-    const ordered_json& animations = imported.room["animations"];
+    const ordered_json room = documentOf(imported);
+    ASSERT_TRUE(room.contains("animations"));
+    const ordered_json& animations = room["animations"];
     ASSERT_EQ(animations.size(), 1u) << "one entry for the tile, however many cells show it";
     EXPECT_EQ(animations[0]["layer"], "floor");
     EXPECT_EQ(animations[0]["tiles"].size(), 30u);
@@ -451,6 +486,42 @@ TEST(TiledImport, RemovesTheSheetsItWroteThatNoRoomUsesAnyMore) {
     EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string& name) {
         return std::find(named.begin(), named.end(), name) == named.end();
     })) << "sheets of the first import are gone";
+}
+
+// A room's sheets as written, whether its text is in the plain form import writes or in any other.
+TEST(TiledImport, NamesTheSheetsOfARoomInEitherForm) {
+    TempDir dir;
+    const std::vector<std::string> both{"floor.png", "sheets/rug-0a1b2c3d.png", "wall.png"};
+    struct Case {
+        const char* form;
+        const char* text;
+        std::vector<std::string> sheets;
+    };
+    const Case cases[] = {
+        {"plain", R"({
+  "size": [3,1],
+  "sizeTile": [16,16],
+  "defaultTexture": "floor.png",
+  "rows": [
+    [
+      {"tile":1,"sprites":["wall.png","sheets/rug-0a1b2c3d.png"],"properties":{"exit":0}},
+      {"tile":2,"sprites":["wall.png"]}
+    ]
+  ]
+}
+)",
+         both},
+        {"escaped, spaced, another key",
+         R"({"size": [3, 1], "sizeTile": [16, 16], "defaultTexture": "fl\u006for.png", "note": 1,
+             "rows": [[{"tile": 1, "sprites": ["wall.png", "sheets/rug-0a1b2c3d.png"]}, {"tile": 2, "sprites": []}]]})",
+         both},
+        {"not a room", "[1, 2]", {}},
+        {"damaged", R"({"defaultTexture": "floor.png", "rows": [[{"tile":)", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tiled::sheetsNamedBy(dir.write("room.json", c.text)), c.sheets) << c.form;
+    }
+    EXPECT_TRUE(tiled::sheetsNamedBy(dir.path("missing.json")).empty());
 }
 
 // --- The configuration edit ---
