@@ -34,7 +34,7 @@ struct ImportFixture {
         }
         tiled::savePixels(sheet, folder.path("plain.png"));
         for (int tile = 0; tile < 4; ++tile) {
-            tiled::savePixels(cut(sheet, tile % 2 * 16, tile / 2 * 16, 16, 16),
+            tiled::savePixels(tiled::cut(sheet, tile % 2 * 16, tile / 2 * 16, 16, 16),
                               folder.path("thing" + std::to_string(tile) + ".png"));
         }
         std::ostringstream map;

@@ -146,8 +146,8 @@ std::string percent(double share) {
 
 // A room drawn as the game draws it in cell (0, 0) of the dungeon of the given seed, or nothing
 // when its file has no size to draw.
-RoomPicture pictureOf(const std::string& path, unsigned seed, SheetStore& sheets) {
-    return drawRoomPicture(path, sheets, RoomOrigin{DungeonSeed{seed}, 0, 0});
+RoomPicture pictureOf(const std::string& path, unsigned seed) {
+    return drawRoomPicture(path, RoomOrigin{DungeonSeed{seed}, 0, 0});
 }
 
 // A room's picture scaled to the contact sheet's width, or a crossed-out box when it cannot be drawn.
@@ -274,11 +274,10 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
     }
     const int width = std::max(kHeadingWidth + static_cast<int>(widest) * (kThumbWidth + kGap) + kGap, 480);
     // Drawn one at a time in path order; only the thumbnails are kept.
-    SheetStore sheets;
     std::map<std::string, std::optional<OwnedImage>> thumbnails;  // none: crossed out
     bool shaped = false;
     for (const std::string& path : shownPaths) {
-        const RoomPicture picture = pictureOf(path, options.seed, sheets);
+        const RoomPicture picture = pictureOf(path, options.seed);
         const Image& image = picture.image.image;
         if (!picture.refusal.empty()) result.notes.push_back(path + " not drawn: " + picture.refusal);
         if (image.data == nullptr || image.width <= 0) {
@@ -458,8 +457,7 @@ void paste(Image& canvas, const Image& image, int x, int y) {
 PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
                                   const PictureOptions& options, const std::string& outputPath) {
     PictureResult result;
-    SheetStore sheets;
-    const RoomPicture room = pictureOf(roomPath, options.seed, sheets);
+    const RoomPicture room = pictureOf(roomPath, options.seed);
     if (!room.refusal.empty()) {
         result.problem = "the room " + roomPath + " is not drawn: " + room.refusal;
         return result;
@@ -515,7 +513,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         }
         next.candidates = candidates.size();
         for (const std::string& candidate : candidates) {
-            RoomPicture picture = pictureOf(candidate, options.seed, sheets);
+            RoomPicture picture = pictureOf(candidate, options.seed);
             if (picture.image.image.data == nullptr) continue;
             const int meets = overlap(mine, spanOf(picture, other));
             if (!next.shown || meets < next.overlap) {
