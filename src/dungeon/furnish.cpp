@@ -434,11 +434,9 @@ private:
         if (room.roomTemplate != nullptr) room.pictureIds.resize(room.roomTemplate->layersBeforeRow(room.keptRows));
     }
 
-    // The template's tiles in the loader's order, each charged before its layers are built; raises
-    // BudgetExceeded with keptRows at the row of the tile that used a budget up.
+    // The template's tiles in the loader's order (see initTile); raises BudgetExceeded with keptRows
+    // at the row of the tile that used a budget up.
     void buildLayers(FurnishedRoom& room, std::size_t request, const RoomTemplate& made) {
-        const std::vector<std::uint32_t>& gridOfSheet = gridsOfFile[fileOf[request]];
-        const std::vector<std::uint32_t>& drawn = cells[request];
         room.pictureIds.assign(made.layers.size(), 0);
         room.keptRows = 0;
         // Where the budgets hold the whole room it is charged at once, and what a failure leaves
@@ -450,22 +448,35 @@ private:
             for (const std::uint32_t place : made.buildOrder) {
                 const RoomTemplate::TemplateTile& tile = made.tiles[place];
                 room.keptRows = static_cast<std::size_t>(tile.row);
-                if (!chargedWhole) budget.charge(tile.layerCount);
                 ++tilesBuilt;
                 layersBuilt += tile.layerCount;
-                for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
-                    const std::uint32_t index = tile.firstLayer + layer;
-                    const RoomTemplate::Layer record = made.layers[index];
-                    room.pictureIds[index] =
-                        layerPicture(room, gridOfSheet[record.sheet], record.raw, drawn[index],
-                                     LayerPlace{requests[request].origin, tile.column, tile.row, layer});
-                }
+                initTile(room, request, tile, chargedWhole);
             }
         } catch (...) {
             if (chargedWhole) budget.refund(made.buildOrder.size() - tilesBuilt, made.layers.size() - layersBuilt);
             throw;
         }
         room.keptRows = made.keptRows();
+    }
+
+    // One tile of the room: charged (unless the room was charged whole) before its layers are built.
+    void initTile(FurnishedRoom& room, std::size_t request, const RoomTemplate::TemplateTile& tile, bool chargedWhole) {
+        if (!chargedWhole) budget.charge(tile.layerCount);
+        generateTextureTile(room, request, tile);
+    }
+
+    // The picture of each layer of a tile, in layer order: the cell its place drew of its sheet, or
+    // the whole sheet.
+    void generateTextureTile(FurnishedRoom& room, std::size_t request, const RoomTemplate::TemplateTile& tile) {
+        const RoomTemplate& made = *room.roomTemplate;
+        const std::vector<std::uint32_t>& gridOfSheet = gridsOfFile[fileOf[request]];
+        const std::vector<std::uint32_t>& drawn = cells[request];
+        for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
+            const std::uint32_t index = tile.firstLayer + layer;
+            const RoomTemplate::Layer record = made.layers[index];
+            room.pictureIds[index] = layerPicture(room, gridOfSheet[record.sheet], record.raw, drawn[index],
+                                                  LayerPlace{requests[request].origin, tile.column, tile.row, layer});
+        }
     }
 
     // Phase 7: what each room's tiles cover as drawn.
