@@ -4,7 +4,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "check/fileKind.h"
@@ -31,8 +30,7 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
         return picture;
     }
     LayerPictures pictures;
-    const unsigned cores = std::thread::hardware_concurrency();
-    WorkCrew crew(cores <= 1 ? 0 : std::min(cores - 1, 4u));
+    WorkCrew crew(WorkCrew::besideCaller());
     const FurnishedDungeon dungeon = furnish(roomRequests(plan), pictures, crew);
     std::uint64_t right = 0;
     std::uint64_t bottom = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -13,7 +12,7 @@
 
 using nlohmann::json;
 
-MapManager::MapManager(RoomSource source) : MapManager(source, crewThreads()) {}
+MapManager::MapManager(RoomSource source) : MapManager(source, WorkCrew::besideCaller()) {}
 
 MapManager::MapManager(RoomSource source, unsigned threads) : roomSource(source), crew(threads) {}
 
@@ -106,16 +105,6 @@ void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
 }
 
 int MapManager::slotOf(const Grid& grid, GridPosition p) { return p.x + p.y * static_cast<int>(grid.size()); }
-
-unsigned MapManager::crewThreads() {
-#ifdef __EMSCRIPTEN__
-    return 0;  // a page has no threads: the calling thread furnishes every room
-#else
-    // The calling thread works beside them; a few threads are enough for the files of a dungeon.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores - 1, 4u);
-#endif
-}
 
 std::optional<GridPosition> MapManager::generateRooms(Grid& grid, GridPosition p) {
     return ::generateRooms(grid, p, engines.layout);

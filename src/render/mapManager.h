@@ -30,8 +30,8 @@
 class MapManager {
 public:
     explicit MapManager(RoomSource source = RoomSource::Tables);
-    // The same with a crew of `threads` threads (crewThreads() otherwise): what a generation
-    // builds does not depend on it.
+    // The same with a crew of `threads` threads (WorkCrew::besideCaller() otherwise): what a
+    // generation builds does not depend on it.
     MapManager(RoomSource source, unsigned threads);
     ~MapManager();
     MapManager(const MapManager&) = delete;
@@ -124,9 +124,6 @@ public:
     // crew's threads, and must not be changed during a generation.
     using LoadStep = FurnishStep;
     std::function<void(LoadStep)> stepProbe;
-
-    // Threads that furnish a generation's rooms beside the calling one: none on a single core.
-    static unsigned crewThreads();
 
     // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
     // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as picture

@@ -452,7 +452,7 @@ TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
                  {Step::Placing, "placing", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.onThreads && MapManager::crewThreads() == 0) continue;
+        if (c.onThreads && WorkCrew::besideCaller() == 0) continue;
         auto manager = std::make_unique<MapManager>();
         std::atomic<int> reached{0};
         manager->stepProbe = [&reached, step = c.step](Step at) {
