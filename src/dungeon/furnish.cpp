@@ -183,6 +183,7 @@ public:
         decodeSheets();
         drawCells();
         rooms.reserve(requests.size());
+        consoles.resize(requests.size());
         for (std::size_t room = 0; room < requests.size(); ++room) furnishRoom(room);
         measureRooms();
         FurnishedDungeon dungeon;
@@ -194,6 +195,7 @@ public:
         dungeon.rooms.reserve(rooms.size());
         for (FurnishedRoom& room : rooms)
             dungeon.rooms.push_back(std::make_shared<const FurnishedRoom>(std::move(room)));
+        dungeon.roomConsole = std::move(consoles);
         return dungeon;
     }
 
@@ -324,7 +326,8 @@ private:
     // --- Phase 6, in request order: the budgets, the pictures and the console lines ---
 
     void line(FurnishedRoom& room, const char* colour, std::string text) {
-        room.console.push_back(ConsoleLine{colour, std::move(text)});
+        // The room is the element of `rooms` of its request, as are its lines in `consoles`.
+        consoles[static_cast<std::size_t>(&room - rooms.data())].push_back(ConsoleLine{colour, std::move(text)});
     }
 
     // The first request of a sheet: the pixel budget applied, its refusal (and the missing image's,
@@ -510,6 +513,7 @@ private:
     std::string key;  // storage reused for every picture key
     std::vector<ConsoleLine> preamble;
     std::vector<FurnishedRoom> rooms;
+    std::vector<std::vector<ConsoleLine>> consoles;  // by request
 };
 
 }  // namespace

@@ -45,8 +45,8 @@ struct DrawnExtent {
     float height = 0.0f;
 };
 
-// One room furnished from its file: the template its tiles come from (its header the fields read),
-// the picture of every layer of the rows it shows, and what its load writes on the console.
+// One room furnished from its file: the template its tiles come from (its header the fields read)
+// and the picture of every layer of the rows it shows.
 struct FurnishedRoom {
     std::string path;
     // Null where the file could not be read or parsed.
@@ -56,8 +56,6 @@ struct FurnishedRoom {
     // One picture id (of the furnishing's LayerPictures) per layer of the shown rows, in drawing order.
     std::vector<std::uint32_t> pictureIds;
     DrawnExtent extent;
-    // The load's lines in order: the start, any sheet refused or layer failed, then its outcome.
-    std::vector<ConsoleLine> console;
     bool loaded = false;           // read to its end with every tile built
     bool stoppedByBudget = false;  // a build budget was used up in this room
 
@@ -71,6 +69,9 @@ struct FurnishedDungeon {
     std::vector<ConsoleLine> console;
     // By request, each shared so that a view of it may outlive the dungeon's other rooms.
     std::vector<std::shared_ptr<const FurnishedRoom>> rooms;
+    // By request, each load's lines in order: the start, any sheet refused or layer failed, then
+    // its outcome. Kept apart from the rooms, which outlive them.
+    std::vector<std::vector<ConsoleLine>> roomConsole;
     // Files read: each distinct room file once, each distinct sheet (the missing image included) at
     // most once.
     std::size_t roomFilesRead = 0;

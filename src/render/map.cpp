@@ -41,7 +41,7 @@ void Map::loadMap(const std::string& path, RoomOrigin origin, const FurnishBudge
         const FurnishedDungeon dungeon =
             furnish({RoomRequest{path, origin}}, *pictures, alone, budgets, missingTexturePath);
         writeConsole(dungeon.console);
-        writeConsole(dungeon.rooms.front()->console);
+        writeConsole(dungeon.roomConsole.front());
         show(dungeon.rooms.front());
     } catch (const std::exception& error) {
         writeConsole({{ColorTerm::Blue, "[LOAD MAP] loading new map : " + path},

@@ -80,7 +80,7 @@ void MapManager::instantiateRooms() {
     writeConsole(dungeon.console);
     for (std::size_t index = 0; index < plannedRooms.size(); ++index) {
         const DungeonPlan::Room& planned = plannedRooms[index];
-        writeConsole(dungeon.rooms[index]->console);
+        writeConsole(dungeon.roomConsole[index]);
         const int slot = slotOf(matrix, planned.cell);
         if (!hasSlot(slot)) continue;
         Map room(pictures);

@@ -55,8 +55,8 @@ std::string pngHeaderOnly(unsigned width, unsigned height) {
 std::string consoleOf(const FurnishedDungeon& dungeon) {
     std::string text;
     for (const ConsoleLine& line : dungeon.console) text += line.text + "\n";
-    for (const auto& room : dungeon.rooms) {
-        for (const ConsoleLine& line : room->console) text += line.text + "\n";
+    for (const std::vector<ConsoleLine>& room : dungeon.roomConsole) {
+        for (const ConsoleLine& line : room) text += line.text + "\n";
     }
     return text;
 }
@@ -240,9 +240,10 @@ TEST_F(Budget, SheetsDecodedOnThreadsGiveWhatReadingThemAtTheirRequestGives) {
         LayerPictures pictures;
         const FurnishedDungeon dungeon = furnish(requests, pictures, crew, budgets, fallback);
         std::vector<Served> served;
-        for (const auto& room : dungeon.rooms)
-            served.push_back(
-                {room->console, pictures.sheets()[pictures.image(room->pictureIds.at(0)).sheet].source->width});
+        for (std::size_t room = 0; room < dungeon.rooms.size(); ++room) {
+            const LayerImage& shown = pictures.image(dungeon.rooms[room]->pictureIds.at(0));
+            served.push_back({dungeon.roomConsole[room], pictures.sheets()[shown.sheet].source->width});
+        }
         return served;
     };
     const std::vector<Served> plain = serve(0);

@@ -138,7 +138,7 @@ TEST(ParseOnce, AFileReadOnceLoadsAndFailsEveryRoomAsItsFileDoes) {
         EXPECT_EQ(dungeon.roomFilesRead, 1u) << c.path;
         const FurnishedRoom& first = *dungeon.rooms[0];
         const FurnishedRoom& second = *dungeon.rooms[1];
-        EXPECT_EQ(second.console, first.console) << c.path;
+        EXPECT_EQ(dungeon.roomConsole[1], dungeon.roomConsole[0]) << c.path;
         EXPECT_EQ(first.loaded, c.loads) << c.path;
         EXPECT_EQ(second.roomTemplate, first.roomTemplate) << c.path;
         EXPECT_EQ(second.pictureIds, first.pictureIds) << c.path;

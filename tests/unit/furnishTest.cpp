@@ -29,9 +29,9 @@ std::string roomText(int columns, const std::string& sheet) {
 // How each room's load ended: "ok", "budget" (room bytes used up), "open", or the parse error.
 std::vector<std::string> outcomes(const FurnishedDungeon& dungeon) {
     std::vector<std::string> seen;
-    for (const auto& room : dungeon.rooms) {
-        const std::string& last = room->console.back().text;
-        if (room->loaded) {
+    for (std::size_t index = 0; index < dungeon.rooms.size(); ++index) {
+        const std::string& last = dungeon.roomConsole[index].back().text;
+        if (dungeon.rooms[index]->loaded) {
             seen.push_back("ok");
         } else if (last.find("have used up their budget") != std::string::npos) {
             seen.push_back("budget");
@@ -118,12 +118,9 @@ TEST(FurnishOutcome, TheBudgetsAndTheThreadsGiveOneOutcome) {
         WorkCrew crew(threads);
         LayerPictures pictures;
         const FurnishedDungeon dungeon = furnish(requestsOf(files), pictures, crew, budgets);
-        std::vector<std::vector<ConsoleLine>> console;
+        const std::vector<std::vector<ConsoleLine>>& console = dungeon.roomConsole;
         std::vector<std::vector<std::uint32_t>> ids;
-        for (const auto& room : dungeon.rooms) {
-            console.push_back(room->console);
-            ids.push_back(room->pictureIds);
-        }
+        for (const auto& room : dungeon.rooms) ids.push_back(room->pictureIds);
         std::vector<std::string> keys;
         for (const LayerPictures::Entry& entry : pictures.entries()) keys.push_back(entry.key);
         if (threads == 0) {
