@@ -49,7 +49,7 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{4096} * 4096;
 
 struct RoomPicture {
     bool hasSize = false;  // the header was read, so the room has a pixel size
-    bool loaded = false;   // every row was read, as Map::loadMap would
+    bool loaded = false;   // read to its end and built whole, as Map::loadMap says it loaded
     std::string refusal;   // why a room with a size is not drawn (past the picture budget), else empty
     int tileWidth = 0;
     int tileHeight = 0;

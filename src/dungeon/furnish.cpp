@@ -117,7 +117,8 @@ struct SheetGrid {
     CellGrid guessed;  // from the pixels decoded ahead (or the missing image's), before any budget
     CellGrid grid;     // from what the sheet shows once requested
     bool settled = false;
-    std::vector<std::uint32_t> cells;  // picture id by cell; empty for a large grid; 0 where not shown yet
+    std::uint32_t firstSlot = UINT32_MAX;  // of its pictures by cell (see drawCells); none for a large grid
+    std::vector<std::uint32_t> cells;      // picture id by cell; empty for a large grid; 0 where not shown yet
     std::uint32_t whole = 0;
     std::size_t cellIndex(CellPlace place) const {
         return static_cast<std::size_t>(place.row) * static_cast<std::size_t>(grid.columns) +
@@ -127,6 +128,7 @@ struct SheetGrid {
 
 // Grids up to this many cells keep their cells' pictures by place.
 constexpr long long kMaxKeptCells = 4096;
+constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
 bool sameGrid(const CellGrid& a, const CellGrid& b) {
     return a.columns == b.columns && a.rows == b.rows && a.drawsColumn == b.drawsColumn && a.drawsRow == b.drawsRow;
@@ -302,7 +304,18 @@ private:
     // Phase 5: every room's layers given the cells their places draw, in the grids guessed from the
     // sheets decoded (the budgets, applied next, rarely change a grid).
     void drawCells() {
+        // Each kept cell of every grid, and each grid used whole, has a slot of its own for the
+        // picture it shows once the pass in request order has made it.
+        std::size_t slotCount = 0;
+        for (SheetGrid& grid : grids) {
+            const long long kept = static_cast<long long>(grid.guessed.columns) * grid.guessed.rows;
+            if (kept > kMaxKeptCells) continue;
+            grid.firstSlot = static_cast<std::uint32_t>(slotCount);
+            slotCount += static_cast<std::size_t>(kept) + 1;  // the last for the sheet used whole
+        }
+        slotIds.assign(slotCount, 0);
         cells.resize(requests.size());
+        slots.resize(requests.size());
         crew.parallelFor(requests.size(), [this](std::size_t request) {
             step(FurnishStep::Placing);
             const RoomFile& file = files[fileOf[request]];
@@ -310,14 +323,22 @@ private:
             const RoomTemplate& room = *file.room;
             const std::vector<std::uint32_t>& gridOfSheet = gridsOfFile[fileOf[request]];
             std::vector<std::uint32_t>& drawn = cells[request];
+            std::vector<std::uint32_t>& slotOf = slots[request];
             drawn.assign(room.layers.size(), 0);
+            slotOf.assign(room.layers.size(), kNoSlot);
             for (const RoomTemplate::TemplateTile& tile : room.tiles) {
                 for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
-                    const RoomTemplate::Layer record = room.layers[tile.firstLayer + layer];
-                    if (record.raw) continue;
-                    const CellGrid& grid = grids[gridOfSheet[record.sheet]].guessed;
-                    drawn[tile.firstLayer + layer] =
-                        cellNumber(grid, LayerPlace{requests[request].origin, tile.column, tile.row, layer});
+                    const std::uint32_t index = tile.firstLayer + layer;
+                    const RoomTemplate::Layer record = room.layers[index];
+                    const SheetGrid& grid = grids[gridOfSheet[record.sheet]];
+                    const std::uint32_t cell =
+                        record.raw ? 0
+                                   : cellNumber(grid.guessed,
+                                                LayerPlace{requests[request].origin, tile.column, tile.row, layer});
+                    drawn[index] = cell;
+                    if (grid.firstSlot == kNoSlot) continue;
+                    const auto kept = static_cast<std::uint32_t>(grid.guessed.columns * grid.guessed.rows);
+                    slotOf[index] = grid.firstSlot + (record.raw ? kept : cell);
                 }
             }
         });
@@ -474,11 +495,23 @@ private:
         const RoomTemplate& made = *room.roomTemplate;
         const std::vector<std::uint32_t>& gridOfSheet = gridsOfFile[fileOf[request]];
         const std::vector<std::uint32_t>& drawn = cells[request];
+        const std::vector<std::uint32_t>& slotOf = slots[request];
         for (std::uint32_t layer = 0; layer < tile.layerCount; ++layer) {
             const std::uint32_t index = tile.firstLayer + layer;
+            // The common case first: a picture this pass made already for the layer's cell.
+            const std::uint32_t slot = slotOf[index];
+            if (slot != kNoSlot && slotIds[slot] != 0) {
+                room.pictureIds[index] = slotIds[slot];
+                continue;
+            }
             const RoomTemplate::Layer record = made.layers[index];
-            room.pictureIds[index] = layerPicture(room, gridOfSheet[record.sheet], record.raw, drawn[index],
+            const SheetGrid& grid = grids[gridOfSheet[record.sheet]];
+            const std::uint32_t id = layerPicture(room, gridOfSheet[record.sheet], record.raw, drawn[index],
                                                   LayerPlace{requests[request].origin, tile.column, tile.row, layer});
+            room.pictureIds[index] = id;
+            // A slot holds what its cell shows once the sheet's grid is the one its cells were drawn
+            // in; a layer that failed shows the missing image and is tried again next time.
+            if (slot != kNoSlot && id != missingId && sameGrid(grid.grid, grid.guessed)) slotIds[slot] = id;
         }
     }
 
@@ -503,6 +536,8 @@ private:
     std::vector<SheetGrid> grids;
     std::vector<std::vector<std::uint32_t>> gridsOfFile;  // by file, then template sheet index
     std::vector<std::vector<std::uint32_t>> cells;        // by request, then template layer
+    std::vector<std::vector<std::uint32_t>> slots;        // likewise: the slot of each layer's picture
+    std::vector<std::uint32_t> slotIds;                   // the picture of each slot; 0 until made
     std::shared_ptr<const Pixels> missing;
     std::uint32_t missingId = 0;
     bool missingRequested = false;

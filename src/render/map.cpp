@@ -11,16 +11,23 @@
 
 using nlohmann::json;
 
-void writeConsole(const std::vector<ConsoleLine>& lines) {
-    for (const ConsoleLine& line : lines) {
+namespace {
+
+void writeLine(const char* colour, const std::string& text) {
 #ifdef __EMSCRIPTEN__
-        // A browser's console is no terminal, though emscripten's isatty says it is: escapes would
-        // show there as text.
-        std::cout << printable(line.text) << std::endl;
+    // A browser's console is no terminal, though emscripten's isatty says it is: escapes would
+    // show there as text.
+    static_cast<void>(colour);
+    std::cout << printable(text) << std::endl;
 #else
-        std::cout << line.colour << printable(line.text) << ColorTerm::Reset << std::endl;
+    std::cout << colour << printable(text) << ColorTerm::Reset << std::endl;
 #endif
-    }
+}
+
+}  // namespace
+
+void writeConsole(const std::vector<ConsoleLine>& lines) {
+    for (const ConsoleLine& line : lines) writeLine(line.colour, line.text);
 }
 
 // --- Construction ---
@@ -187,11 +194,11 @@ int Map::getHeight() const { return height * tileHeight; }
 // --- Lifetime ---
 
 void Map::unloadMap() {
-    writeConsole({{ColorTerm::Blue, "[UNLOAD MAP] Start unload map : " + mapPath}});
+    writeLine(ColorTerm::Blue, "[UNLOAD MAP] Start unload map : " + mapPath);
     width = 0;
     height = 0;
     tileWidth = 0;
     tileHeight = 0;
     clearTiles();
-    writeConsole({{ColorTerm::Green, "[UNLOAD MAP] succes to unload : " + mapPath}});
+    writeLine(ColorTerm::Green, "[UNLOAD MAP] succes to unload : " + mapPath);
 }
