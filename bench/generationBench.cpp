@@ -284,7 +284,7 @@ void firstFrameFloor(benchmark::State& state, DungeonSize size) {
     constexpr int kUploadWidth = 2048;
     const int uploadHeight = static_cast<int>((work.pixels + kUploadWidth - 1) / kUploadWidth);
     Image upload = GenImageColor(kUploadWidth, std::max(uploadHeight, 1), BLANK);
-    const unsigned threads = MapManager::readAheadThreads() + 1;
+    const unsigned threads = WorkCrew::besideCaller() + 1;
     for (auto _ : state) {
         readParseAndDecode(files, threads);
         const Texture texture = LoadTextureFromImage(upload);
@@ -357,7 +357,7 @@ void firstFrameFloor2020(benchmark::State& state, JsonParser parser) {
         std::istringstream text(console.str());
         for (std::string line; std::getline(text, line);) lines.push_back(line);
     }
-    const unsigned threads = MapManager::readAheadThreads() + 1;
+    const unsigned threads = WorkCrew::besideCaller() + 1;
     const StdoutToNull quiet;
     for (auto _ : state) {
         readParseAndDecode(files, threads, parser);

@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     toolWorld::writeInput(kRoomPath, data, size);
     const ConfigReport report = checkConfiguration(kConfigPath);
     toolWorld::require(report.readable, "the configuration itself is always read");
-    SheetStore sheets;
-    const RoomPicture picture = drawRoomPicture(kRoomPath, sheets, RoomOrigin{DungeonSeed{7}, 0, 0});
+    const RoomPicture picture = drawRoomPicture(kRoomPath, RoomOrigin{DungeonSeed{7}, 0, 0});
     const Image& image = picture.image.image;
     toolWorld::require(
         image.data == nullptr ||

@@ -1,6 +1,6 @@
 // The whole dungeon of a seed as the game's overview shows it at zoom 1, drawn on the CPU with no
-// window: every room composed by the loader's rules with the cells its seed draws, placed at its
-// cell times its own pixel size, over black.
+// window: every room furnished as the game furnishes it (its budgets and the cells its seed draws),
+// placed at its cell times its own pixel size, over black.
 #pragma once
 
 #include <cstdint>

@@ -53,8 +53,8 @@ std::string percent(double share) {
 
 // A room drawn as the game draws it in cell (0, 0) of the dungeon of the given seed, or nothing
 // when its file has no size to draw.
-RoomPicture pictureOf(const std::string& path, unsigned seed, SheetStore& sheets) {
-    return drawRoomPicture(path, sheets, RoomOrigin{DungeonSeed{seed}, 0, 0});
+RoomPicture pictureOf(const std::string& path, unsigned seed) {
+    return drawRoomPicture(path, RoomOrigin{DungeonSeed{seed}, 0, 0});
 }
 
 // The pixels of a room or dungeon picture, which hold a raylib image until they are Pixels
@@ -185,11 +185,10 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
     }
     const int width = std::max(kHeadingWidth + static_cast<int>(widest) * (kThumbWidth + kGap) + kGap, 480);
     // Drawn one at a time in path order; only the thumbnails are kept.
-    SheetStore sheets;
     std::map<std::string, std::optional<Pixels>> thumbnails;  // none: crossed out
     bool shaped = false;
     for (const std::string& path : shownPaths) {
-        const RoomPicture picture = pictureOf(path, options.seed, sheets);
+        const RoomPicture picture = pictureOf(path, options.seed);
         const Pixels image = pixelsOf(picture.image);
         if (!picture.refusal.empty()) result.notes.push_back(path + " not drawn: " + picture.refusal);
         if (image.empty()) {
@@ -351,8 +350,7 @@ bool canLieBeside(const ListedRoom& listed, const std::vector<RoomKind>& kinds) 
 PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector<ConfigReport>& reports,
                                   const PictureOptions& options, const std::string& outputPath) {
     PictureResult result;
-    SheetStore sheets;
-    const RoomPicture room = pictureOf(roomPath, options.seed, sheets);
+    const RoomPicture room = pictureOf(roomPath, options.seed);
     if (!room.refusal.empty()) {
         result.problem = "the room " + roomPath + " is not drawn: " + room.refusal;
         return result;
@@ -409,7 +407,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         }
         next.candidates = candidates.size();
         for (const std::string& candidate : candidates) {
-            RoomPicture picture = pictureOf(candidate, options.seed, sheets);
+            RoomPicture picture = pictureOf(candidate, options.seed);
             if (pixelsOf(picture.image).empty()) continue;
             const int meets = overlap(mine, spanOf(picture, other));
             if (!next.shown || meets < next.overlap) {

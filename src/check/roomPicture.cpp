@@ -3,14 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <map>
 
-#include "check/fileKind.h"
-#include "core/dataPaths.h"
-#include "core/sourceDocument.h"
-#include "tilemap/mapFile.h"
-
-using nlohmann::json;
+#include "core/workCrew.h"
 
 namespace {
 
@@ -20,36 +14,6 @@ unsigned char blendChannel(unsigned source, unsigned destination, unsigned alpha
     const unsigned sum = (source * alpha + 127) / 255 + (destination * (255 - alpha) + 127) / 255;
     return static_cast<unsigned char>(std::min(sum, 255u));
 }
-
-// A layer as drawn: its cell (or its whole sheet), in R8G8B8A8.
-OwnedImage layerImage(const Image& sheet, bool raw, LayerCell cell, int tileWidth, int tileHeight) {
-    Image pixels = raw ? ImageCopy(sheet) : copyCell(sheet, cell.x, cell.y, tileWidth, tileHeight);
-    ImageFormat(&pixels, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-    return OwnedImage(pixels);
-}
-
-// Whether copyCell cuts a plain rectangle of the sheet, so that the layer can be blended from the
-// sheet itself.
-bool isPlain(const Image& sheet) {
-    return holdsPixels(sheet) && sheet.mipmaps <= 1 && sheet.format < PIXELFORMAT_COMPRESSED_DXT1_RGB;
-}
-
-// The room's sheets in R8G8B8A8, each converted once per picture.
-class SheetPixels {
-public:
-    const Image& of(const Image& sheet) {
-        auto found = converted.find(&sheet);
-        if (found == converted.end()) {
-            OwnedImage copy(ImageCopy(sheet));
-            ImageFormat(&copy.image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-            found = converted.emplace(&sheet, std::move(copy)).first;
-        }
-        return found->second.image;
-    }
-
-private:
-    std::map<const Image*, OwnedImage> converted;
-};
 
 // Lays the rectangle (x, y, width, height) of `source`, already clipped to it, over `canvas` at
 // (left, top), as blendOver does.
@@ -95,97 +59,59 @@ void blendOver(Image& canvas, const Image& layer, int x, int y) {
     }
 }
 
-ComposedRoom composeRoom(const std::string& path, SheetStore& sheets, RoomOrigin origin) {
-    ComposedRoom room;
-    const SourceDocument source = readRoomDocument(path);
-    if (!source.parsed()) return room;
-    const json& document = source.value;
-    std::string defaultTexture;
-    // The layers in the order they are built, which fixes the random draws: each its sheet and cell,
-    // composed only when it is laid on a picture. A tile is built before the default tiles in front
-    // of it but placed after them, so each tile keeps the places of its layers in this list where
-    // the game keeps its layers' picture ids.
-    try {
-        mapFile::readHeader(document, room.width, room.height, room.tileWidth, room.tileHeight, defaultTexture);
-        room.hasSize = true;
-        const std::uint64_t pixels =
-            static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth) *
-            static_cast<std::uint64_t>(room.height) * static_cast<std::uint64_t>(room.tileHeight);
-        if (pixels > kMaxPicturePixels) {
-            room.refusal = "it is " + std::to_string(static_cast<std::uint64_t>(room.width) * room.tileWidth) + " × " +
-                           std::to_string(static_cast<std::uint64_t>(room.height) * room.tileHeight) +
-                           " pixels, past the picture budget of " + std::to_string(kMaxPicturePixels) + " pixels";
-            return room;
-        }
-        mapFile::readRows(
-            document, room.width,
-            [&](const json& entry, bool isDefault, int column, int row) {
-                Tile tile = mapFile::readTile(entry, isDefault, column, row, room.width, defaultTexture);
-                for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
-                    const Image& sheet = sheets.sheet(tile.sprites[layer], kMissingTexturePath);
-                    const bool raw = tile.rawFlags[layer];
-                    const LayerPlace place{origin, tile.column, tile.row, static_cast<std::uint32_t>(layer)};
-                    const LayerCell cell = chooseLayerCell(sheet, raw, room.tileWidth, room.tileHeight, place);
-                    tile.images.push_back(LayerImage{static_cast<std::uint32_t>(room.layers.size())});
-                    room.layers.push_back(ComposedRoom::Layer{&sheet, raw, cell});
-                }
-                return tile;
-            },
-            room.rows);
-        room.loaded = true;
-    } catch (const std::exception&) {
-        // As in the game: the rows completed before the failure are shown.
-    }
-    return room;
-}
-
-void drawComposedRoom(const ComposedRoom& room, Image& canvas, int x, int y, std::uint64_t& blended,
-                      std::uint64_t budget) {
-    SheetPixels sheetPixels;
-    for (const std::vector<Tile>& row : room.rows) {
-        for (const Tile& tile : row) {
-            const int left = x + tile.column * room.tileWidth;
-            const int top = y + tile.row * room.tileHeight;
-            for (const LayerImage& image : tile.images) {
-                const ComposedRoom::Layer& layer = room.layers[image.id];
-                const Image& sheet = *layer.sheet;
-                if (!isPlain(sheet)) {
-                    const OwnedImage pixels = layerImage(sheet, layer.raw, layer.cell, room.tileWidth, room.tileHeight);
-                    blended += coveredPixels(canvas, pixels.image.width, pixels.image.height, left, top);
-                    if (blended <= budget) blendOver(canvas, pixels.image, left, top);
-                    continue;
-                }
-                // The cell as copyCell cuts it: clipped to the sheet.
-                const int cellX = layer.raw ? 0 : layer.cell.x;
-                const int cellY = layer.raw ? 0 : layer.cell.y;
-                const int width = layer.raw ? sheet.width : std::min(room.tileWidth, sheet.width - cellX);
-                const int height = layer.raw ? sheet.height : std::min(room.tileHeight, sheet.height - cellY);
-                blended += coveredPixels(canvas, width, height, left, top);
-                if (blended <= budget)
-                    blendRegion(canvas, sheetPixels.of(sheet), cellX, cellY, width, height, left, top);
-            }
+void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures, Image& canvas, int x, int y,
+                       std::uint64_t& blended, std::uint64_t budget) {
+    const std::size_t shown = room.tileCount();
+    for (std::size_t place = 0; place < shown; ++place) {
+        const RoomTemplate::TemplateTile& tile = room.roomTemplate->tiles[place];
+        const int left = x + tile.column * room.roomTemplate->tileWidth;
+        const int top = y + tile.row * room.roomTemplate->tileHeight;
+        for (std::uint32_t layer = tile.firstLayer; layer < tile.firstLayer + tile.layerCount; ++layer) {
+            const std::uint32_t id = room.pictureIds[layer];
+            if (id == 0 || id > pictures.size()) continue;
+            const LayerImage& image = pictures.image(id);
+            const Image& sheet = pictures.sheets()[image.sheet].pixels;
+            if (sheet.data == nullptr || image.width < 1 || image.height < 1) continue;
+            blended += coveredPixels(canvas, image.width, image.height, left, top);
+            if (blended <= budget) blendRegion(canvas, sheet, image.x, image.y, image.width, image.height, left, top);
         }
     }
 }
 
-RoomPicture drawRoomPicture(const std::string& path, SheetStore& sheets, RoomOrigin origin) {
+std::optional<std::string> pictureSizeRefusal(const FurnishedRoom& furnished) {
+    const RoomTemplate& room = furnished.header();
+    const std::uint64_t width = static_cast<std::uint64_t>(room.width) * static_cast<std::uint64_t>(room.tileWidth);
+    const std::uint64_t height = static_cast<std::uint64_t>(room.height) * static_cast<std::uint64_t>(room.tileHeight);
+    if (width * height <= kMaxPicturePixels) return std::nullopt;
+    return "it is " + std::to_string(width) + " × " + std::to_string(height) + " pixels, past the picture budget of " +
+           std::to_string(kMaxPicturePixels) + " pixels";
+}
+
+RoomPicture drawRoomPicture(const std::string& path, RoomOrigin origin) {
     RoomPicture picture;
-    const ComposedRoom room = composeRoom(path, sheets, origin);
-    picture.hasSize = room.hasSize;
-    picture.loaded = room.loaded;
-    picture.refusal = room.refusal;
+    LayerPictures pictures;
+    WorkCrew alone(0);
+    const FurnishedDungeon dungeon = furnish({RoomRequest{path, origin}}, pictures, alone);
+    const FurnishedRoom& furnished = *dungeon.rooms.front();
+    const RoomTemplate& room = furnished.header();
+    picture.hasSize = room.headerFields >= 4;
+    picture.loaded = furnished.loaded;
     picture.tileWidth = room.tileWidth;
     picture.tileHeight = room.tileHeight;
-    if (!picture.hasSize || !picture.refusal.empty()) return picture;
+    if (!picture.hasSize) return picture;
+    if (const std::optional<std::string> refusal = pictureSizeRefusal(furnished)) {
+        picture.refusal = *refusal;
+        return picture;
+    }
     // Within the picture budget, so the sides and their product fit an int.
     picture.image = OwnedImage(GenImageColor(room.width * room.tileWidth, room.height * room.tileHeight, BLACK));
     ImageFormat(&picture.image.image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
     std::uint64_t blended = 0;
-    drawComposedRoom(room, picture.image.image, 0, 0, blended);
-    for (const std::vector<Tile>& row : room.rows) {
-        for (const Tile& tile : row) {
-            if (tile.exit >= 0) picture.doors.push_back(DoorTile{tile.exit, tile.column, tile.row});
-        }
+    drawFurnishedRoom(furnished, pictures, picture.image.image, 0, 0, blended);
+    const std::size_t shown = furnished.tileCount();
+    for (std::size_t place = 0; place < shown; ++place) {
+        const RoomTemplate::TemplateTile& tile = room.tiles[place];
+        if (tile.exit >= 0) picture.doors.push_back(DoorTile{tile.exit, tile.column, tile.row});
     }
     if (blended > kMaxBlendedPixels) {
         picture.image = OwnedImage();

@@ -6,6 +6,15 @@
 #include <system_error>
 #include <utility>
 
+unsigned WorkCrew::besideCaller() {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : std::min(cores - 1, 4u);
+#endif
+}
+
 WorkCrew::~WorkCrew() {
     {
         const std::lock_guard<std::mutex> lock(mutex);

@@ -22,6 +22,9 @@ public:
 
     // The threads the crew has or will start.
     unsigned size() const { return wanted; }
+    // Threads worth having beside the calling one on this machine: none on a single core or in a
+    // page, which has no threads; a few are enough for the files of a dungeon.
+    static unsigned besideCaller();
     // Runs `task` on one of the crew's threads, after the tasks posted before it; false (and nothing
     // run) where the crew has no thread and none can be started. A task must not raise.
     bool post(std::function<void()> task);

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "core/jsonRead.h"
 #include "core/printable.h"
 #include "render/layerComposite.h"
-#include "render/roomsAhead.h"
 
 using nlohmann::json;
 
-MapManager::MapManager(RoomSource source) : MapManager(source, readAheadThreads()) {}
+MapManager::MapManager(RoomSource source) : MapManager(source, WorkCrew::besideCaller()) {}
 
 MapManager::MapManager(RoomSource source, unsigned threads) : roomSource(source), crew(threads) {}
 
@@ -73,79 +71,29 @@ void MapManager::planRooms() {
 }
 
 void MapManager::instantiateRooms() {
-    // The decoded sheets are released when the rooms are in place, whatever happens on the way.
-    struct Generation {
-        MapManager& manager;
-        explicit Generation(MapManager& owner) : manager(owner) { manager.generating = true; }
-        ~Generation() {
-            manager.generating = false;
-            manager.releaseLoadStores();
-        }
-        Generation(const Generation&) = delete;
-        Generation& operator=(const Generation&) = delete;
-    } generation(*this);
-    // The files are read ahead while the rooms load in the same order as placeRooms.
-    std::vector<std::string> paths;
-    paths.reserve(plannedRooms.size());
-    for (const DungeonPlan::Room& room : plannedRooms) paths.push_back(room.file);
-    // Each reader reads the file it parsed into its template, and then decodes the sheets it names,
-    // ahead of the rooms that show them. A file in the plain form is read from its text into its
-    // template, without a parsed document.
-    // The readers keep copies of these callbacks, each holding what it calls by value: a reader may
-    // still be in one when an exception leaves this scope, until the guard above has stopped them.
-    SheetStore& sheets = loadStores.sheets;
-    RoomTemplates& templates = loadStores.templates;
-    const std::function<void(LoadStep)> probe = stepProbe;
-    const auto offer = [&sheets, &templates, probe](const std::string& path, RoomTemplate&& read) {
-        if (probe) probe(LoadStep::Building);
-        auto room = std::make_shared<const RoomTemplate>(std::move(read));
-        templates.offer(path, room);
-        // Its sheets join those of the files read before it, which every reader decodes first.
-        return std::function<void()>([&sheets, room, probe] {
-            if (probe) probe(LoadStep::Decoding);
-            sheets.queueAhead(room->sheetPaths);
-            sheets.prepareQueued();
-        });
-    };
-    const auto readInto = [offer, probe](const std::string& path, const json& document) {
-        if (probe) probe(LoadStep::Reading);
-        return offer(path, buildRoomTemplate(document));
-    };
-    const auto takePlain = [offer, probe](const std::string& path,
-                                          const std::string& text) -> std::optional<std::function<void()>> {
-        if (probe) probe(LoadStep::Reading);
-        std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
-        if (!plain) return std::nullopt;
-        return offer(path, std::move(*plain));
-    };
-    loadStores.documents.readAhead(paths, crew, readInto, takePlain);
-    // Runs of rooms made from templates that earlier rooms made ready are filled ahead. A run ends
-    // at a room whose template is not ready, and none can start before that room has loaded; after
-    // a run cut short, the next room loads on its own first.
-    const auto loadFilled = [this](std::size_t room, FilledLayers& filled) {
-        loadPlanned(plannedRooms[room], &filled);
-    };
-    std::size_t tryFrom = 0;
-    for (std::size_t room = 0; room < plannedRooms.size();) {
-        if (room >= tryFrom) {
-            const AheadRun run = loadRoomsAhead(plannedRooms, room, loadStores, crew, loadFilled);
-            aheadRooms += run.loadedTo - room;
-            aheadRunsCut += run.cut ? 1 : 0;
-            room = run.loadedTo;
-            tryFrom = (run.cut ? run.loadedTo : run.blockedAt) + 1;
-            if (room == plannedRooms.size()) break;
-        }
-        loadPlanned(plannedRooms[room++], nullptr);
+    std::vector<RoomRequest> requests;
+    requests.reserve(plannedRooms.size());
+    for (const DungeonPlan::Room& room : plannedRooms)
+        requests.push_back(RoomRequest{room.file, RoomOrigin{seed, room.cell.x, room.cell.y}});
+    ++revision;
+    const FurnishedDungeon dungeon = furnish(requests, pictures, crew, budgets, kMissingTexturePath, stepProbe);
+    writeConsole(dungeon.console);
+    for (std::size_t index = 0; index < plannedRooms.size(); ++index) {
+        const DungeonPlan::Room& planned = plannedRooms[index];
+        writeConsole(dungeon.roomConsole[index]);
+        if (!matrix.contains(planned.cell)) continue;
+        const int slot = matrix.slotOf(planned.cell);
+        if (!hasSlot(slot)) continue;
+        Map room(pictures);
+        room.show(dungeon.rooms[index]);
+        maps[static_cast<std::size_t>(slot)] = std::move(room);
+        placeRoom(&maps[static_cast<std::size_t>(slot)], planned.kind, planned.cell);
     }
 }
 
 void MapManager::placeRooms() {
-    for (const DungeonPlan::Room& room : plannedRooms) loadPlanned(room, nullptr);
-}
-
-void MapManager::loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled) {
-    if (stepProbe) stepProbe(LoadStep::Placing);
-    placeRoom(loadSlot(room.file, matrix.slotOf(room.cell), filled), room.kind, room.cell);
+    for (const DungeonPlan::Room& room : plannedRooms)
+        placeRoom(loadMap(room.file, matrix.slotOf(room.cell)), room.kind, room.cell);
 }
 
 void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
@@ -157,15 +105,6 @@ void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
     }
 }
 
-unsigned MapManager::readAheadThreads() {
-#ifdef __EMSCRIPTEN__
-    return 0;  // a page has no threads: each room's file is read as the room asks for it
-#else
-    // One core is left to the loads themselves; a few readers are enough for the files of a dungeon.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores - 1, 4u);
-#endif
-}
 
 std::optional<GridPosition> MapManager::generateRooms(Grid& grid, GridPosition p) {
     return ::generateRooms(grid, p, engines.layout);
@@ -229,9 +168,7 @@ Map* MapManager::selectRoom(MatrixCase& cell, Grid& grid, GridPosition p) {
     return loadMap(roomSource.pathFor(cell, engines.rooms), grid.slotOf(p));
 }
 
-Map* MapManager::loadMap(const std::string& path, int index) { return loadSlot(path, index, nullptr); }
-
-Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* filled) {
+Map* MapManager::loadMap(const std::string& path, int index) {
     const bool singleMap = index < 0;
     if (singleMap && roomSource.kind() == RoomSource::Catalogue) return nullptr;
     if (!singleMap && !hasSlot(index)) return nullptr;
@@ -240,14 +177,9 @@ Map* MapManager::loadSlot(const std::string& path, int index, FilledLayers* fill
     ++revision;
     // The room's layers draw their cells from where it sits: its slot's cell, or (0, 0) alone.
     const GridPosition cell = singleMap ? GridPosition{0, 0} : matrix.positionOf(index);
-    loadStores.room = RoomOrigin{seed, cell.x, cell.y};
+    const RoomOrigin origin{seed, cell.x, cell.y};
     Map room(pictures);
-    if (filled != nullptr) {
-        room.loadMap(path, loadStores, *filled);
-    } else {
-        room.loadMap(path, loadStores);
-    }
-    if (!generating) releaseLoadStores();
+    room.loadMap(path, origin, budgets);
     if (!singleMap) {
         maps[index] = std::move(room);
         return &maps[index];
@@ -273,14 +205,10 @@ void MapManager::unloadDungeon() {
     atlasRevision = 0;
     roomPicturesRevision = 0;
     pictures.release();
-    releaseLoadStores();
     maps.clear();
     matrix = Grid();
     plannedRooms.clear();
 }
-
-// The decoded sheets and parsed room files serve one generation, or one single-room load.
-void MapManager::releaseLoadStores() { loadStores.release(); }
 
 bool MapManager::unloadMap(Map& room) {
     room.unloadMap();

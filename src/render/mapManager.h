@@ -15,13 +15,13 @@
 #include "core/random.h"
 #include "core/workCrew.h"
 #include "dungeon/dungeonPlan.h"
+#include "dungeon/furnish.h"
 #include "dungeon/layout.h"
 #include "dungeon/matrixCase.h"
 #include "dungeon/roomSource.h"
 #include "dungeon/roomTables.h"
 #include "render/atlasPages.h"
 #include "render/drawView.h"
-#include "render/loadContext.h"
 #include "render/map.h"
 #include "render/overviewSnapshot.h"
 #include "render/roomPictures.h"
@@ -30,8 +30,8 @@
 class MapManager {
 public:
     explicit MapManager(RoomSource source = RoomSource::Tables);
-    // The same with a crew of `threads` threads (readAheadThreads() otherwise): what a generation
-    // builds does not depend on it.
+    // The same with a crew of `threads` threads (WorkCrew::besideCaller() otherwise): what a
+    // generation builds does not depend on it.
     MapManager(RoomSource source, unsigned threads);
     ~MapManager();
     MapManager(const MapManager&) = delete;
@@ -55,14 +55,11 @@ public:
     // Chooses the file of every room cell of `matrix` from the engines as they are, for a grid set by
     // hand.
     void planRooms();
-    // Loads and places the planned room of every room cell into `maps`, which has a slot for every
-    // cell; the start room becomes current and opaque. Each room file is parsed (read ahead on the
-    // crew's threads while the rooms before it load) and read into tiles once, and each sheet file
-    // decoded once, for all rooms; runs of rooms whose templates are ready are filled ahead on the
-    // crew (see roomsAhead.h).
+    // Furnishes the planned room of every room cell on the crew (see furnish.h), writes each room's
+    // load lines in load order, and places a view of it in its cell's slot of `maps`, which has a
+    // slot for every cell; the start room becomes current and opaque.
     void instantiateRooms();
-    // The same rooms loaded and placed one by one, column by column: outside instantiateRooms each
-    // load reads its files afresh and releases them when its room is in place.
+    // The same rooms loaded and placed one by one, column by column, each furnished alone by loadMap.
     void placeRooms();
 
     // One step of the walk and the doors of one cell, drawing from the current dungeon's engines.
@@ -120,22 +117,13 @@ public:
     DungeonEngines engines{DungeonSeed{}};
     // The room cells of the current dungeon with their files, in load order.
     std::vector<DungeonPlan::Room> plannedRooms;
-    // Decoded sheets and parsed room files of the generation in progress; empty between generations.
-    LoadContext loadStores;
-    // The steps of loading a generation's rooms: a file read ahead, its template built, its sheets
-    // decoded ahead (those three on the reading threads), a room loaded and placed (on the calling
-    // thread). A seam for tests, which raise from `stepProbe` to fail a step; it is called at each
-    // step where set, and must not be changed during a generation.
-    enum class LoadStep { Reading, Building, Decoding, Placing };
+    // What a generation, or a room loaded alone, may read, decode and build.
+    FurnishBudgets budgets;
+    // The phases of furnishing a generation's rooms (see furnish.h): a seam for tests, which raise
+    // from `stepProbe` to fail a phase; it is called in each phase's work where set, on any of the
+    // crew's threads, and must not be changed during a generation.
+    using LoadStep = FurnishStep;
     std::function<void(LoadStep)> stepProbe;
-
-    // Threads that read room files ahead and fill rooms ahead during a generation, beside the one
-    // loading the rooms: none on a single core.
-    static unsigned readAheadThreads();
-    // Rooms loaded with their layers filled ahead (see roomsAhead.h), and runs of them cut short,
-    // since construction.
-    std::size_t roomsFilledAhead() const { return aheadRooms; }
-    std::size_t aheadRunsCutShort() const { return aheadRunsCut; }
 
     // The current dungeon as data: its seed, grid, start cell and, for every room cell in load order,
     // its place, kind, doors, room file and the sheet cell of each layer in drawing order (as picture
@@ -150,18 +138,9 @@ private:
     static void placeRoom(Map* room, RoomKind kind, GridPosition p);
 
     bool hasSlot(int index) const;
-    void releaseLoadStores();
-    // loadMap into a slot, from layers filled ahead where there are some.
-    Map* loadSlot(const std::string& path, int index, FilledLayers* filled);
-    // Loads a planned room into its cell's slot (from layers filled ahead where there are some) and
-    // places it.
-    void loadPlanned(const DungeonPlan::Room& room, FilledLayers* filled);
 
-    bool generating = false;  // inside instantiateRooms: loads keep their decoded sheets
-    // Threads that read room files ahead and fill rooms ahead, kept from one generation to the next.
+    // Threads that furnish rooms and draw their pictures, kept from one generation to the next.
     WorkCrew crew;
-    std::size_t aheadRooms = 0;
-    std::size_t aheadRunsCut = 0;
     std::uint64_t revision = 1;
     AtlasPages atlas;
     std::uint64_t atlasRevision = 0;  // the revision the pages were packed for; 0 for none

@@ -1,6 +1,7 @@
 #include "tilemap/layerPictures.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "tilemap/sheetStore.h"
@@ -10,14 +11,14 @@ std::uint32_t LayerPictures::find(std::string_view key) const {
     return found == idOfKey.end() ? 0 : found->second;
 }
 
-std::uint32_t LayerPictures::add(std::string key, const std::string& sheetName, const Image& sheet, int x, int y,
-                                 int width, int height) {
+std::uint32_t LayerPictures::add(std::string key, const std::string& sheetName,
+                                 const std::shared_ptr<const Pixels>& sheet, int x, int y, int width, int height) {
     LayerImage image;
     image.id = static_cast<std::uint32_t>(entryList.size() + 1);
     image.sheet = sheetOf(sheetName, sheet);
-    const Image& pixels = sheetList[image.sheet].pixels;
-    // Clipped to the sheet as copyCell clips a cell; a sheet without pixels shows nothing.
-    if (holdsPixels(pixels) && x < pixels.width && y < pixels.height) {
+    const Pixels& pixels = *sheetList[image.sheet].source;
+    // Clipped to the sheet; a sheet without pixels shows nothing.
+    if (!pixels.empty() && x >= 0 && y >= 0 && x < pixels.width && y < pixels.height) {
         image.x = x;
         image.y = y;
         image.width = std::min(width, pixels.width - x);
@@ -28,26 +29,26 @@ std::uint32_t LayerPictures::add(std::string key, const std::string& sheetName, 
     return image.id;
 }
 
-std::uint32_t LayerPictures::sheetOf(const std::string& sheetName, const Image& sheet) {
+std::uint32_t LayerPictures::add(std::string key, const std::string& sheetName, const Image& sheet, int x, int y,
+                                 int width, int height) {
+    return add(std::move(key), sheetName, std::make_shared<const Pixels>(pixelsOfImage(sheet)), x, y, width, height);
+}
+
+std::uint32_t LayerPictures::sheetOf(const std::string& sheetName, const std::shared_ptr<const Pixels>& sheet) {
     if (const auto known = sheetOfName.find(sheetName); known != sheetOfName.end()) return known->second;
-    Sheet copy{sheetName, Image{}};
-    if (holdsPixels(sheet)) {
-        copy.pixels = ImageCopy(sheet);
-        ImageFormat(&copy.pixels, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        // A format that cannot be converted (a GPU-compressed one) gives no pixels to show.
-        if (copy.pixels.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 || !holdsPixels(copy.pixels)) {
-            UnloadImage(copy.pixels);
-            copy.pixels = Image{};
-        }
+    Sheet entry{sheetName, sheet != nullptr ? sheet : std::make_shared<const Pixels>(), Image{}};
+    if (!entry.source->empty()) {
+        // The renderer only reads through this view.
+        entry.pixels = Image{const_cast<std::uint8_t*>(entry.source->rgba.data()), entry.source->width,
+                             entry.source->height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
     }
     const auto index = static_cast<std::uint32_t>(sheetList.size());
-    sheetList.push_back(copy);
+    sheetList.push_back(std::move(entry));
     sheetOfName.emplace(sheetName, index);
     return index;
 }
 
 void LayerPictures::release() {
-    for (Sheet& sheet : sheetList) UnloadImage(sheet.pixels);
     sheetList.clear();
     sheetOfName.clear();
     entryList.clear();
@@ -55,10 +56,27 @@ void LayerPictures::release() {
 }
 
 std::size_t LayerPictures::heldBytes() const {
+    std::unordered_set<const Pixels*> counted;
     std::size_t bytes = 0;
-    for (const Sheet& sheet : sheetList)
-        bytes += static_cast<std::size_t>(sheet.pixels.width) * static_cast<std::size_t>(sheet.pixels.height) * 4;
+    for (const Sheet& sheet : sheetList) {
+        if (counted.insert(sheet.source.get()).second) bytes += sheet.source->rgba.size();
+    }
     return bytes;
+}
+
+Pixels pixelsOfImage(const Image& image) {
+    Pixels pixels;
+    if (image.data == nullptr || image.width < 1 || image.height < 1) return pixels;
+    Image copy = ImageCopy(image);
+    ImageFormat(&copy, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    // A format that cannot be converted (a GPU-compressed one) gives no pixels to show.
+    if (copy.data != nullptr && copy.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
+        pixels = Pixels(copy.width, copy.height);
+        const auto* data = static_cast<const std::uint8_t*>(copy.data);
+        std::copy(data, data + pixels.rgba.size(), pixels.rgba.begin());
+    }
+    UnloadImage(copy);
+    return pixels;
 }
 
 std::string cacheKey(std::string_view sheetPath, int x, int y, bool raw) {

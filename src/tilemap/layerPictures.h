@@ -1,12 +1,13 @@
 // The pictures the layers of one dungeon show, each distinct one once: a rectangle of a decoded sheet
 // (a cell, the whole sheet for a raw layer, or the missing image), in the order the rooms first
-// showed it, with a copy of the pixels of every sheet they come from. Rooms name a picture by its
+// showed it, sharing the decoded pixels of every sheet they come from. Rooms name a picture by its
 // id; the renderer packs the pixels into its atlas pages. No GPU object lives here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 #include <raylib.h>
 
+#include "core/pixels.h"
 #include "tilemap/tile.h"
 
 class LayerPictures {
@@ -27,13 +29,19 @@ public:
     };
     struct Sheet {
         std::string name;  // the sheet path the layers give, or kMissingKey
-        Image pixels{};    // R8G8B8A8; empty where the decoded image has no pixels to copy
+        // The decoded pixels, shared by every sheet name that shows them (a sheet and the missing
+        // image standing in for another); never null, empty where there are none to show.
+        std::shared_ptr<const Pixels> source;
+        // A view of `source` for the renderer (R8G8B8A8, owned by `source`, never to be unloaded);
+        // no data where it is empty.
+        Image pixels{};
     };
 
     LayerPictures() = default;
-    ~LayerPictures() { release(); }
     LayerPictures(const LayerPictures&) = delete;
     LayerPictures& operator=(const LayerPictures&) = delete;
+    LayerPictures(LayerPictures&&) = default;
+    LayerPictures& operator=(LayerPictures&&) = default;
 
     bool empty() const { return entryList.empty(); }
     std::size_t size() const { return entryList.size(); }
@@ -45,19 +53,22 @@ public:
 
     // The id of the picture with this key, or 0.
     std::uint32_t find(std::string_view key) const;
-    // Adds the rectangle (x, y, width, height) of `sheet`, the decoded image of the sheet named
-    // sheetName, clipped to it as copyCell clips, under `key`, which no entry has yet; copies the
-    // sheet's pixels on the first picture of that name. Returns the new id.
+    // Adds the rectangle (x, y, width, height) of `sheet`, the decoded pixels of the sheet named
+    // sheetName, clipped to them, under `key`, which no entry has yet; the first picture of a name
+    // keeps its pixels for every later one. Returns the new id.
+    std::uint32_t add(std::string key, const std::string& sheetName, const std::shared_ptr<const Pixels>& sheet, int x,
+                      int y, int width, int height);
+    // The same from an image of any uncompressed format, copied.
     std::uint32_t add(std::string key, const std::string& sheetName, const Image& sheet, int x, int y, int width,
                       int height);
-    // Frees every sheet copy and forgets every picture: ids taken before name nothing.
+    // Forgets every picture and the sheets they share: ids taken before name nothing.
     void release();
 
-    // Pixels held by the sheet copies, in bytes.
+    // Pixels held by the sheets, in bytes, each shared decode once.
     std::size_t heldBytes() const;
 
 private:
-    std::uint32_t sheetOf(const std::string& sheetName, const Image& sheet);
+    std::uint32_t sheetOf(const std::string& sheetName, const std::shared_ptr<const Pixels>& sheet);
 
     std::vector<Entry> entryList;
     std::vector<Sheet> sheetList;
@@ -69,6 +80,10 @@ private:
     std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> idOfKey;
     std::unordered_map<std::string, std::uint32_t> sheetOfName;
 };
+
+// The pixels of an image of any uncompressed format as straight-alpha RGBA; empty for one that has
+// none or cannot be converted.
+Pixels pixelsOfImage(const Image& image);
 
 // The key of one layer picture: the cell origin (x, y) of a sheet, or the whole sheet for a raw
 // layer. The parts are kept apart so that no two cells, and no cell and raw layer, share a key.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "dungeon/doors.h"
@@ -251,45 +252,5 @@ RoomTemplate templateOfRows(const std::vector<std::vector<Tile>>& rows) {
         for (const Tile& tile : row) placed.back().push_back(writer.add(tile));
     }
     writer.finish(placed);
-    return room;
-}
-
-// --- Templates of a generation ---
-
-void RoomTemplates::bindSheets(Entry& entry) {
-    const RoomTemplate& room = *entry.room;
-    entry.sheets.clear();
-    entry.sheets.reserve(room.sheetPaths.size());
-    for (const std::string& path : room.sheetPaths) {
-        auto found = sheets.find(std::string_view(path));
-        if (found == sheets.end()) found = sheets.emplace(path, std::list<SizedSheet>()).first;
-        std::list<SizedSheet>& sizes = found->second;
-        auto sized = std::find_if(sizes.begin(), sizes.end(), [&room](const SizedSheet& known) {
-            return known.tileWidth == room.tileWidth && known.tileHeight == room.tileHeight;
-        });
-        if (sized == sizes.end())
-            sized = sizes.insert(sizes.end(), SizedSheet{room.tileWidth, room.tileHeight, Sheet{}});
-        entry.sheets.push_back(&sized->sheet);
-    }
-}
-
-void RoomTemplates::release() {
-    entries.clear();
-    sheets.clear();
-    const std::lock_guard<std::mutex> lock(offeredMutex);
-    offered.clear();
-}
-
-void RoomTemplates::offer(const std::string& path, std::shared_ptr<const RoomTemplate> room) {
-    const std::lock_guard<std::mutex> lock(offeredMutex);
-    offered.emplace(path, std::move(room));
-}
-
-std::shared_ptr<const RoomTemplate> RoomTemplates::takeOffered(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(offeredMutex);
-    const auto found = offered.find(path);
-    if (found == offered.end()) return nullptr;
-    std::shared_ptr<const RoomTemplate> room = std::move(found->second);
-    offered.erase(found);
     return room;
 }

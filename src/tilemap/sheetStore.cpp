@@ -1,7 +1,6 @@
 #include "tilemap/sheetStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "core/dataFile.h"
@@ -63,6 +62,13 @@ std::string fileExtension(const std::string& path) {
 
 namespace {
 
+// A sheet file as read, before it is decoded.
+struct PreparedSheet {
+    std::string refusal;
+    std::optional<std::uint64_t> declared;
+    std::string bytes;
+};
+
 // The checks that need no budget of the generation: a file that can be read, and a declared size
 // within what one sheet may hold. False, with the reason in `refusal` where a loader reports one.
 bool readSheetFile(const std::string& path, PreparedSheet& file) {
@@ -102,33 +108,26 @@ bool admitDeclared(const std::string& path, const PreparedSheet& file, std::stri
     return false;
 }
 
-Image admitDecoded(const std::string& path, Image image, std::string& refusal, std::uint64_t& pixelsLeft) {
-    if (!holdsPixels(image)) return image;
-    const std::uint64_t decoded = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
-    // A header the look above does not know still cannot pass the budgets.
+// The budgets applied to a decoded size: a header the look above does not know still cannot pass
+// them. The pixels are charged where they pass.
+bool admitDecodedSize(const std::string& path, int width, int height, std::string& refusal, std::uint64_t& pixelsLeft) {
+    const std::uint64_t decoded = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (decoded > kMaxSheetPixels || decoded > pixelsLeft) {
-        UnloadImage(image);
         refusal = path + " decodes to " + std::to_string(decoded) + " pixels, past the budget of " +
                   std::to_string(std::min<std::uint64_t>(kMaxSheetPixels, pixelsLeft)) + " it had left";
-        return Image{};
+        return false;
     }
     pixelsLeft -= decoded;
-    return image;
+    return true;
 }
 
-// A sheet read (and, where `decoded`, decoded) ahead, given to its request: what loadSheetImage
-// would have given, refusals and budget included.
-Image admitPrepared(const std::string& path, PreparedSheet& file, std::string& refusal, std::uint64_t& pixelsLeft) {
-    refusal.clear();
-    if (!file.readable) {
-        refusal = file.refusal;
+Image admitDecoded(const std::string& path, Image image, std::string& refusal, std::uint64_t& pixelsLeft) {
+    if (!holdsPixels(image)) return image;
+    if (!admitDecodedSize(path, image.width, image.height, refusal, pixelsLeft)) {
+        UnloadImage(image);
         return Image{};
     }
-    if (!admitDeclared(path, file, refusal, pixelsLeft)) {
-        UnloadImage(file.image);
-        return Image{};
-    }
-    return admitDecoded(path, file.image, refusal, pixelsLeft);
+    return image;
 }
 
 }  // namespace
@@ -149,149 +148,39 @@ Image loadSheetImage(const std::string& path, std::string& refusal) {
     return loadSheetImage(path, refusal, unlimited);
 }
 
-Image SheetStore::decode(const std::string& path, bool budgeted) {
-    ++decodes;
-    std::string refusal;
-    std::uint64_t unlimited = UINT64_MAX;
-    std::uint64_t& budget = budgeted ? pixelsLeft : unlimited;
-    std::optional<PreparedSheet> prepared = takePrepared(path);
-    Image image = prepared && prepared->done ? admitPrepared(path, *prepared, refusal, budget)
-                                             : loadSheetImage(path, refusal, budget);
-    if (!refusal.empty()) refusals.push_back(std::move(refusal));
-    return image;
+ReadSheet readSheet(const std::string& path) {
+    PreparedSheet file;
+    ReadSheet sheet;
+    sheet.readable = readSheetFile(path, file);
+    sheet.refusal = std::move(file.refusal);
+    sheet.declared = file.declared;
+    if (sheet.readable) sheet.bytes = std::move(file.bytes);
+    return sheet;
 }
 
-// --- Reading ahead ---
-
-void SheetStore::prepareAhead(const std::string& path) {
-    std::promise<PreparedSheet> promise;
-    {
-        const std::lock_guard<std::mutex> lock(ahead->mutex);
-        if (!ahead->claimed.insert(path).second) return;
-        ahead->files.emplace(path, promise.get_future());
-    }
-    try {
-        PreparedSheet file;
-        file.readable = readSheetFile(path, file);
-        bool decode = false;
-        if (file.readable && file.declared) {
-            // What is decoded ahead stays within one generation's budget; the rest waits for its request.
-            const std::lock_guard<std::mutex> lock(ahead->mutex);
-            decode = ahead->pixels + *file.declared <= decodeBudget;
-            if (decode) ahead->pixels += *file.declared;
-        }
-        file.done = !file.readable || decode;
-        if (decode) file.image = decodeSheetFile(path, file);
-        file.bytes = std::string();
-        promise.set_value(std::move(file));
-    } catch (...) {
-        promise.set_exception(std::current_exception());
-    }
+void decodeSheet(const std::string& path, ReadSheet& sheet) {
+    if (sheet.pixels != nullptr) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sheet.bytes.data());
+    sheet.pixels = std::make_shared<const Pixels>(
+        sheet.readable ? decodeSheetPixels(fileExtension(path), bytes, sheet.bytes.size()) : Pixels());
+    sheet.bytes = std::string();
 }
 
-void SheetStore::queueAhead(const std::vector<std::string>& paths) {
-    const std::lock_guard<std::mutex> lock(ahead->mutex);
-    for (const std::string& path : paths) {
-        if (ahead->claimed.count(path) == 0) ahead->queue.push_back(path);
+std::shared_ptr<const Pixels> admitSheet(const std::string& path, ReadSheet& sheet, std::string& refusal,
+                                         std::uint64_t& pixelsLeft) {
+    static const auto kNone = std::make_shared<const Pixels>();
+    refusal.clear();
+    if (!sheet.readable) {
+        refusal = sheet.refusal;
+        return kNone;
     }
-}
-
-void SheetStore::prepareQueued() {
-    while (prepareNextQueued()) {
-    }
-}
-
-bool SheetStore::prepareNextQueued() {
-    std::string path;
-    {
-        const std::lock_guard<std::mutex> lock(ahead->mutex);
-        if (ahead->queue.empty()) return false;
-        path = std::move(ahead->queue.front());
-        ahead->queue.pop_front();
-    }
-    prepareAhead(path);
-    return true;
-}
-
-std::optional<PreparedSheet> SheetStore::takePrepared(const std::string& path) {
-    std::future<PreparedSheet> pending;
-    {
-        const std::lock_guard<std::mutex> lock(ahead->mutex);
-        // A file asked for is no longer read ahead.
-        ahead->claimed.insert(path);
-        const auto found = ahead->files.find(path);
-        if (found == ahead->files.end()) return std::nullopt;
-        pending = std::move(found->second);
-        ahead->files.erase(found);
-    }
-    try {
-        // Rather than wait idle for the reader decoding it, the requester decodes the sheets queued
-        // next, which the rooms after this one ask for.
-        while (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready && prepareNextQueued()) {
-        }
-        return pending.get();
-    } catch (...) {
-        return std::nullopt;  // a reader that failed leaves the file to its request
-    }
-}
-
-void SheetStore::dropPrepared() {
-    std::unordered_map<std::string, std::future<PreparedSheet>> left;
-    {
-        const std::lock_guard<std::mutex> lock(ahead->mutex);
-        left.swap(ahead->files);
-        ahead->claimed.clear();
-        ahead->queue.clear();
-        ahead->pixels = 0;
-    }
-    for (auto& [path, pending] : left) {
-        try {
-            PreparedSheet file = pending.get();
-            UnloadImage(file.image);
-        } catch (...) {
-        }
-    }
-}
-
-const Image& SheetStore::sheet(const std::string& sheetPath, const std::string& fallbackPath) {
-    if (lastShown != nullptr && sheetPath == lastPath) return *lastShown->image;
-    auto known = shown.find(sheetPath);
-    if (known == shown.end()) {
-        bool readable = false;
-        const Image* image = &decodedFile(sheetPath, readable, true);
-        if (!readable) image = &decodedFile(fallbackPath, readable, false);
-        known = shown.emplace(sheetPath, Shown{image, shown.size()}).first;
-    }
-    lastPath = sheetPath;
-    lastShown = &known->second;
-    return *lastShown->image;
-}
-
-// A file is decoded at most once, whether it is asked for as a sheet or as the fallback.
-const Image& SheetStore::decodedFile(const std::string& path, bool& readable, bool budgeted) {
-    auto found = files.find(path);
-    if (found == files.end()) {
-        Image image = decode(path, budgeted);
-        if (!holdsPixels(image)) {
-            UnloadImage(image);
-            image = Image{};
-        }
-        found = files.emplace(path, image).first;
-    }
-    readable = holdsPixels(found->second);
-    return found->second;
-}
-
-void SheetStore::release() {
-    ++releases;
-    dropPrepared();
-    for (auto& [path, image] : files) UnloadImage(image);
-    files.clear();
-    shown.clear();
-    lastPath.clear();
-    lastShown = nullptr;
-    pixelsLeft = decodeBudget;
-    refusals.clear();
+    PreparedSheet declared;
+    declared.declared = sheet.declared;
+    if (!admitDeclared(path, declared, refusal, pixelsLeft)) return kNone;
+    decodeSheet(path, sheet);
+    const Pixels& pixels = *sheet.pixels;
+    if (pixels.empty() || !admitDecodedSize(path, pixels.width, pixels.height, refusal, pixelsLeft)) return kNone;
+    return sheet.pixels;
 }
 
 Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) {
@@ -309,17 +198,11 @@ Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight) 
                                            static_cast<float>(height)});
 }
 
-CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight) {
+CellGrid cellGrid(int sheetWidth, int sheetHeight, int tileWidth, int tileHeight) {
     CellGrid grid;
-    grid.drawsColumn = sheet.width > tileWidth;
-    grid.drawsRow = sheet.height > tileHeight;
-    if (grid.drawsColumn) grid.columns = sheet.width / tileWidth;
-    if (grid.drawsRow) grid.rows = sheet.height / tileHeight;
+    grid.drawsColumn = sheetWidth > tileWidth;
+    grid.drawsRow = sheetHeight > tileHeight;
+    if (grid.drawsColumn) grid.columns = sheetWidth / tileWidth;
+    if (grid.drawsRow) grid.rows = sheetHeight / tileHeight;
     return grid;
-}
-
-LayerCell chooseLayerCell(const Image& sheet, bool raw, int tileWidth, int tileHeight, const LayerPlace& layer) {
-    if (raw) return LayerCell{};
-    const CellPlace place = drawCell(cellGrid(sheet, tileWidth, tileHeight), layer);
-    return LayerCell{place.column * tileWidth, place.row * tileHeight};
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -52,9 +51,28 @@ std::string pngHeaderOnly(unsigned width, unsigned height) {
     return bytes;
 }
 
+// Every line of a furnishing, as written on the console.
+std::string consoleOf(const FurnishedDungeon& dungeon) {
+    std::string text;
+    for (const ConsoleLine& line : dungeon.console) text += line.text + "\n";
+    for (const std::vector<ConsoleLine>& room : dungeon.roomConsole) {
+        for (const ConsoleLine& line : room) text += line.text + "\n";
+    }
+    return text;
+}
+
 class Budget : public ::testing::Test {
 protected:
     void TearDown() override { cache.release(); }
+    // The rooms at these paths furnished as one dungeon onto `into`.
+    static FurnishedDungeon furnishAll(const std::vector<std::string>& paths, const FurnishBudgets& budgets,
+                                       LayerPictures& into) {
+        std::vector<RoomRequest> requests;
+        for (std::size_t room = 0; room < paths.size(); ++room)
+            requests.push_back(RoomRequest{paths[room], RoomOrigin{DungeonSeed{1}, static_cast<int>(room), 0}});
+        WorkCrew crew(2);
+        return furnish(requests, into, crew, budgets);
+    }
     TempDir dir;
     LayerPictures cache;
 };
@@ -78,7 +96,7 @@ TEST(DungeonBudget, TheRoomPastTheBudgetFailsAndTheRoomsWithinItLoad) {
     DungeonFixture fixture(dir, 3, 4);
     for (const Case& c : cases) {
         MapManager manager;
-        manager.loadStores.budget = BuildBudget(c.limits);
+        manager.budgets.build = c.limits;
         for (int generation = 0; generation < 2; ++generation) {
             CaptureStdout out;
             manager.generateDungeon(fixture.configPath);
@@ -101,21 +119,20 @@ TEST(DungeonBudget, TheRoomPastTheBudgetFailsAndTheRoomsWithinItLoad) {
 TEST_F(Budget, ARoomPastItsLayersFailsAndTheNextRoomCountsAfresh) {
     const std::string sheet = dir.sheet("a.png", 16, 16);
     const std::string file = dir.write("room.json", rowOfSheets({sheet, sheet, sheet, sheet}));
-    LoadContext context;
-    BuildLimits limits;
-    limits.roomLayers = 3;
-    context.budget = BuildBudget(limits);
+    FurnishBudgets budgets;
+    budgets.build.roomLayers = 3;
+    const RoomOrigin origin{DungeonSeed{1}, 0, 0};
     for (int room = 0; room < 2; ++room) {
         Map map(cache);
         CaptureStdout out;
-        map.loadMap(file, context);
+        map.loadMap(file, origin, budgets);
         EXPECT_EQ(countOf(out.text(), kFailure + "a room's budget of 3 layers is used up"), 1u) << out.text();
         EXPECT_EQ(countOf(out.text(), kFailure), 1u) << out.text();
         EXPECT_TRUE(map.tiles().empty());
     }
     Map small(cache);
     CaptureStdout out;
-    small.loadMap(dir.write("small.json", rowOfSheets({sheet, sheet, sheet})), context);
+    small.loadMap(dir.write("small.json", rowOfSheets({sheet, sheet, sheet})), origin, budgets);
     EXPECT_NE(out.text().find("Succes to load"), std::string::npos) << out.text();
 }
 
@@ -123,17 +140,13 @@ TEST_F(Budget, ARoomPastItsLayersFailsAndTheNextRoomCountsAfresh) {
 TEST_F(Budget, TexturesPastTheBudgetFailTheRoomAndReusedOnesAreFree) {
     const std::string first = dir.sheet("first.png", 16, 16);
     const std::string second = dir.sheet("second.png", 16, 16);
-    LoadContext context;
-    BuildLimits limits;
-    limits.dungeonTextures = 1;
-    context.budget = BuildBudget(limits);
-    Map reused(cache);
-    CaptureStdout out;
-    reused.loadMap(dir.write("reused.json", rowOfSheets({first, first, first})), context);
-    Map fresh(cache);
-    fresh.loadMap(dir.write("fresh.json", rowOfSheets({first, second})), context);
-    EXPECT_EQ(countOf(out.text(), "Succes to load"), 1u) << out.text();
-    EXPECT_EQ(countOf(out.text(), kFailure + "the dungeon's budget of 1 layer textures is used up"), 1u);
+    FurnishBudgets budgets;
+    budgets.build.dungeonTextures = 1;
+    const std::string out = consoleOf(furnishAll({dir.write("reused.json", rowOfSheets({first, first, first})),
+                                                  dir.write("fresh.json", rowOfSheets({first, second}))},
+                                                 budgets, cache));
+    EXPECT_EQ(countOf(out, "Succes to load"), 1u) << out;
+    EXPECT_EQ(countOf(out, kFailure + "the dungeon's budget of 1 layer textures is used up"), 1u);
     EXPECT_EQ(cache.size(), 2u);  // the missing image and the first sheet's cell
 }
 
@@ -144,21 +157,13 @@ TEST_F(Budget, ARoomThatFailsPartWayCountsOnlyTheTilesItBuilt) {
     const std::string second = dir.sheet("second.png", 16, 16);
     const std::string reused = dir.write("reused.json", rowOfSheets({first, first, first}));
     const std::string failing = dir.write("failing.json", rowOfSheets({second, first, first}));
-    LoadContext context;
-    BuildLimits limits;
-    limits.dungeonTextures = 1;
-    limits.dungeonTiles = 3 + 1 + 3;
-    context.budget = BuildBudget(limits);
-    CaptureStdout out;
-    for (const std::string& path : {reused, failing, reused}) {
-        Map map(cache);
-        map.loadMap(path, context);
-    }
-    EXPECT_EQ(countOf(out.text(), "Succes to load"), 2u) << out.text();
-    EXPECT_EQ(countOf(out.text(), kFailure + "the dungeon's budget of 1 layer textures is used up"), 1u);
-    Map more(cache);
-    more.loadMap(reused, context);
-    EXPECT_EQ(countOf(out.text(), kFailure + "the dungeon's budget of 7 tiles is used up"), 1u) << out.text();
+    FurnishBudgets budgets;
+    budgets.build.dungeonTextures = 1;
+    budgets.build.dungeonTiles = 3 + 1 + 3;
+    const std::string out = consoleOf(furnishAll({reused, failing, reused, reused}, budgets, cache));
+    EXPECT_EQ(countOf(out, "Succes to load"), 2u) << out;
+    EXPECT_EQ(countOf(out, kFailure + "the dungeon's budget of 1 layer textures is used up"), 1u);
+    EXPECT_EQ(countOf(out, kFailure + "the dungeon's budget of 7 tiles is used up"), 1u) << out;
 }
 
 // Neither a FIFO nor a sheet declaring too many pixels is ever decoded; each is said once, however
@@ -186,32 +191,27 @@ TEST_F(Budget, SheetsPastTheDecodingBudgetOfAGenerationAreRefused) {
     const std::string a = dir.sheet("a.png", 16, 16);
     const std::string b = dir.sheet("b.png", 16, 16);
     const std::string c = dir.sheet("c.png", 16, 16);
-    LoadContext context;
-    context.setDecodeBudget(2 * 256 + 255);
-    Map map(cache);
-    map.missingTexturePath = dir.path("absent.png");
-    CaptureStdout out;
-    map.loadMap(dir.write("room.json", rowOfSheets({a, b, c, a})), context);
-    EXPECT_EQ(countOf(out.text(), kImageFailure + c +
-                                      " is not decoded: its 256 pixels would pass the dungeon's budget of decoded "
-                                      "sheet pixels"),
+    FurnishBudgets budgets;
+    budgets.decodedPixels = 2 * 256 + 255;
+    const std::string out = consoleOf(furnishAll({dir.write("room.json", rowOfSheets({a, b, c, a}))}, budgets, cache));
+    EXPECT_EQ(countOf(out, kImageFailure + c +
+                               " is not decoded: its 256 pixels would pass the dungeon's budget of decoded "
+                               "sheet pixels"),
               1u)
-        << out.text();
-    EXPECT_EQ(context.sheets.decodeCount(), 4u);  // a, b, c refused, and the absent missing image
-    context.release();
-    Map again(cache);
-    CaptureStdout quiet;
-    again.loadMap(dir.write("again.json", rowOfSheets({c})), context);
-    EXPECT_EQ(quiet.text().find("IMPOSSIBLE"), std::string::npos) << quiet.text();
+        << out;
+    // The budget is one generation's: the next one decodes the sheet.
+    LayerPictures again;
+    const std::string next = consoleOf(furnishAll({dir.write("again.json", rowOfSheets({c}))}, budgets, again));
+    EXPECT_EQ(next.find("IMPOSSIBLE"), std::string::npos) << next;
 }
 
-// A sheet read and decoded ahead, on another thread, must give its request exactly what reading it
-// there gives: the same image, the same refusal line, and the same budget left for the sheets after
-// it, which are refused in request order whatever was prepared first.
-TEST_F(Budget, SheetsPreparedAheadGiveWhatReadingThemAtTheirRequestGives) {
+// Sheets read and decoded on the crew's threads give each request exactly what reading it there
+// gives: the same pixels, the same refusal line, and the same budget left for the sheets after it,
+// which are refused in request order whatever was decoded first.
+TEST_F(Budget, SheetsDecodedOnThreadsGiveWhatReadingThemAtTheirRequestGives) {
     const std::string fifo = dir.path("fifo.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::vector<std::string> requests = {
+    const std::vector<std::string> sheets = {
         dir.sheet("a.png", 16, 16),
         dir.path("absent.png"),
         dir.write("text.png", "not an image"),
@@ -222,54 +222,35 @@ TEST_F(Budget, SheetsPreparedAheadGiveWhatReadingThemAtTheirRequestGives) {
         dir.sheet("d.png", 8, 8),    // still within it
     };
     const std::string fallback = dir.sheet("missing.png", 4, 4);
+    std::vector<RoomRequest> requests;
+    for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+        requests.push_back(
+            RoomRequest{dir.write("room" + std::to_string(sheet) + ".json", rowOfSheets({sheets[sheet]})),
+                        RoomOrigin{DungeonSeed{2}, static_cast<int>(sheet), 0}});
+    }
+    FurnishBudgets budgets;
+    budgets.decodedPixels = 256 + 512 + 64;
     struct Served {
+        std::vector<ConsoleLine> console;
         int width;
-        int height;
-        std::vector<std::string> refusals;
+        bool operator==(const Served&) const = default;
     };
-    enum class Ahead { None, Prepared, Queued };
-    const auto serve = [&](Ahead way) {
-        SheetStore sheets;
-        sheets.setDecodeBudget(256 + 512 + 64);
-        // Prepared in the reverse order of the requests, so that a budget taken ahead shows.
-        const std::vector<std::string> reversed(requests.rbegin(), requests.rend());
-        if (way == Ahead::Prepared) {
-            std::thread reader([&] {
-                for (const std::string& path : reversed) sheets.prepareAhead(path);
-            });
-            reader.join();
-        }
-        // Queued by two readers at once, which prepare while the requests are made.
-        std::vector<std::thread> readers;
-        if (way == Ahead::Queued) {
-            for (int reader = 0; reader < 2; ++reader) {
-                readers.emplace_back([&] {
-                    sheets.queueAhead(reversed);
-                    sheets.prepareQueued();
-                });
-            }
-        }
+    const auto serve = [&](unsigned threads) {
+        WorkCrew crew(threads);
+        LayerPictures pictures;
+        const FurnishedDungeon dungeon = furnish(requests, pictures, crew, budgets, fallback);
         std::vector<Served> served;
-        for (const std::string& path : requests) {
-            const Image& image = sheets.sheet(path, fallback);
-            served.push_back({image.width, image.height, sheets.takeRefusals()});
+        for (std::size_t room = 0; room < dungeon.rooms.size(); ++room) {
+            const LayerImage& shown = pictures.image(dungeon.rooms[room]->pictureIds.at(0));
+            served.push_back({dungeon.roomConsole[room], pictures.sheets()[shown.sheet].source->width});
         }
-        for (std::thread& reader : readers) reader.join();
         return served;
     };
-    const std::vector<Served> plain = serve(Ahead::None);
-    for (const Ahead way : {Ahead::Prepared, Ahead::Queued}) {
-        const std::vector<Served> ahead = serve(way);
-        ASSERT_EQ(plain.size(), ahead.size());
-        for (std::size_t request = 0; request < plain.size(); ++request) {
-            EXPECT_EQ(ahead[request].width, plain[request].width) << requests[request];
-            EXPECT_EQ(ahead[request].height, plain[request].height) << requests[request];
-            EXPECT_EQ(ahead[request].refusals, plain[request].refusals) << requests[request];
-        }
-    }
-    // The budget refused c and kept d, read at their requests or not.
+    const std::vector<Served> plain = serve(0);
+    EXPECT_EQ(serve(3), plain);
+    // The budget refused c and kept d.
     EXPECT_EQ(plain[6].width, 4);
-    ASSERT_EQ(plain[6].refusals.size(), 1u);
-    EXPECT_NE(plain[6].refusals[0].find("is not decoded"), std::string::npos);
+    ASSERT_EQ(plain[6].console.size(), 3u);
+    EXPECT_NE(plain[6].console[1].text.find("is not decoded"), std::string::npos);
     EXPECT_EQ(plain[7].width, 8);
 }

@@ -21,41 +21,12 @@ namespace {
 
 const std::string kShippedConfig = kMainConfigPath;
 
-// The distinct room files of the loaded rooms, and the number of rooms.
-std::set<std::string> roomFiles(const MapManager& manager, std::size_t& rooms) {
-    std::set<std::string> files;
-    rooms = 0;
-    for (const Map& room : manager.maps) {
-        if (room.mapPath.empty()) continue;
-        files.insert(room.mapPath);
-        ++rooms;
-    }
-    return files;
-}
-
-// Every sheet path that a layer of the loaded rooms names, and the number of layers.
-std::set<std::string> namedSheets(const MapManager& manager, std::size_t& layers) {
-    std::set<std::string> sheets;
-    layers = 0;
-    for (const Map& room : manager.maps) {
-        for (const std::vector<Tile>& row : room.tiles()) {
-            for (const Tile& tile : row) {
-                sheets.insert(tile.sprites.begin(), tile.sprites.end());
-                layers += tile.sprites.size();
-            }
-        }
-    }
-    return sheets;
-}
-
 // What one generation leaves behind for comparison: the console, the cache keys in order, and the
 // key of every layer of every room in drawing order (which shows the cell each layer drew).
 struct GenerationRecord {
     std::string console;
     std::vector<std::string> keys;
     std::vector<std::string> layerKeys;
-    std::size_t decodes = 0;
-    std::size_t parses = 0;
 };
 
 // The plain way of generating, with the same steps and random draws: every room loaded on its own,
@@ -91,67 +62,62 @@ GenerationRecord generate(const std::string& config, unsigned seed, bool oncePer
             }
         }
     }
-    record.decodes = manager.loadStores.sheets.decodeCount();
-    record.parses = manager.loadStores.documents.parseCount();
-    EXPECT_EQ(manager.loadStores.sheets.heldImages(), 0u) << "decoded sheets outlived their generation";
-    EXPECT_EQ(manager.loadStores.documents.heldDocuments(), 0u) << "parsed room files outlived their generation";
     CaptureStdout quiet;
     manager.unloadDungeon();
     return record;
 }
 
-}  // namespace
-
-TEST(DecodeOnce, SheetDecodesPerGenerationEqualTheDistinctSheetFiles) {
-    CaptureStdout out;
-    MapManager manager;
-    manager.generateDungeon(kShippedConfig);
-    std::size_t layers = 0;
-    const std::set<std::string> sheets = namedSheets(manager, layers);
-    ASSERT_GT(layers, 10 * sheets.size()) << "the shipped rooms name each sheet many times";
-    EXPECT_EQ(manager.loadStores.sheets.decodeCount(), sheets.size());
-    EXPECT_EQ(manager.loadStores.sheets.heldImages(), 0u);
-
-    // The next generation decodes its sheets afresh, once each again.
-    const std::size_t before = manager.loadStores.sheets.decodeCount();
-    manager.generateDungeon(kShippedConfig);
-    EXPECT_EQ(manager.loadStores.sheets.decodeCount() - before, namedSheets(manager, layers).size());
+// The shipped dungeon of a seed, furnished as a generation furnishes it.
+FurnishedDungeon furnishShipped(DungeonSeed seed, LayerPictures& pictures) {
+    RoomSource source;
+    const DungeonPlan plan = planDungeon(jsonRead::readFile(kShippedConfig), source, seed);
+    WorkCrew crew(2);
+    return furnish(roomRequests(plan), pictures, crew);
 }
 
-TEST(ParseOnce, RoomFileParsesPerGenerationEqualTheDistinctRoomFiles) {
-    CaptureStdout out;
-    MapManager manager;
+}  // namespace
+
+TEST(DecodeOnce, EachDistinctSheetIsReadOncePerFurnishing) {
+    for (const unsigned seed : {1u, 7u}) {
+        LayerPictures pictures;
+        const FurnishedDungeon dungeon = furnishShipped(DungeonSeed{seed}, pictures);
+        std::set<std::string> sheets{kMissingTexturePath};
+        std::size_t layers = 0;
+        for (const auto& room : dungeon.rooms) {
+            ASSERT_NE(room->roomTemplate, nullptr) << room->path;
+            sheets.insert(room->roomTemplate->sheetPaths.begin(), room->roomTemplate->sheetPaths.end());
+            layers += room->pictureIds.size();
+        }
+        ASSERT_GT(layers, 10 * sheets.size()) << "the shipped rooms name each sheet many times";
+        EXPECT_EQ(dungeon.sheetsRead, sheets.size()) << "seed " << seed;
+    }
+}
+
+TEST(ParseOnce, EachDistinctRoomFileIsReadOncePerFurnishingAndItsRoomsShareItsTemplate) {
     std::size_t rooms = 0;
     std::size_t files = 0;
     // Seeds until a dungeon uses some room file for more than one room (the first seeds do).
     for (unsigned seed = 1; seed < 50 && files == rooms; ++seed) {
-        const std::size_t before = manager.loadStores.documents.parseCount();
-        const std::size_t builds = manager.loadStores.templates.buildCount();
-        manager.generateDungeon(kShippedConfig, DungeonSeed{seed});
-        files = roomFiles(manager, rooms).size();
-        ASSERT_GT(files, 0u);
-        EXPECT_EQ(manager.loadStores.documents.parseCount() - before, files) << "seed " << seed;
-        EXPECT_EQ(manager.loadStores.documents.heldDocuments(), 0u);
-        EXPECT_EQ(manager.loadStores.templates.buildCount() - builds, files) << "seed " << seed;
-        EXPECT_EQ(manager.loadStores.templates.heldTemplates(), 0u);
-        // Rooms of one file share its template and hold only their own textures.
+        LayerPictures pictures;
+        const FurnishedDungeon dungeon = furnishShipped(DungeonSeed{seed}, pictures);
         std::map<std::string, const RoomTemplate*> templateOf;
-        for (const Map& room : manager.maps) {
-            if (room.mapPath.empty()) continue;
-            ASSERT_NE(room.tileTemplate(), nullptr);
-            EXPECT_EQ(templateOf.emplace(room.mapPath, room.tileTemplate().get()).first->second,
-                      room.tileTemplate().get())
-                << room.mapPath;
-            EXPECT_EQ(room.layerPictures().size(), room.tileTemplate()->layers.size());
+        for (const auto& room : dungeon.rooms) {
+            ASSERT_NE(room->roomTemplate, nullptr);
+            EXPECT_EQ(templateOf.emplace(room->path, room->roomTemplate.get()).first->second, room->roomTemplate.get())
+                << room->path;
+            EXPECT_EQ(room->pictureIds.size(), room->roomTemplate->layers.size());
         }
+        rooms = dungeon.rooms.size();
+        files = templateOf.size();
+        EXPECT_EQ(dungeon.roomFilesRead, files) << "seed " << seed;
     }
     EXPECT_LT(files, rooms) << "no dungeon repeated a room file";
 }
 
-// A file that does not parse is read again by every load and fails each time with the same line; a
-// file that parses but does not load is parsed once and fails each time with the same line; a good
-// file loaded twice is parsed once and gives the same tiles.
-TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
+// A file read once serves every room that names it: one that does not parse fails each room with
+// the same line, one that parses but does not load likewise, and a good one gives each room the
+// same tiles.
+TEST(ParseOnce, AFileReadOnceLoadsAndFailsEveryRoomAsItsFileDoes) {
     TempDir dir;
     const std::string sheet = dir.sheet("floor.png", 32, 16);
     const std::string good = dir.write("good.json", R"({"size": [2, 1], "sizeTile": [16, 16], "defaultTexture": ")" +
@@ -159,49 +125,27 @@ TEST(ParseOnce, KeptDocumentsLoadAndFailAsTheirFilesDo) {
                                                         R"("], "properties": {"exit": 1}}]]})");
     const std::string broken = dir.write("broken.json", R"({"size": [2, 1], "rows": [)");
     const std::string badSize = dir.write("badSize.json", R"({"size": [2], "sizeTile": [16, 16]})");
-    struct Case {
+    const struct Case {
         std::string path;
-        std::size_t parses;  // over two loads
         bool loads;
-    };
-    const Case cases[] = {{good, 1, true}, {broken, 2, false}, {badSize, 1, false}};
+    } cases[] = {{good, true}, {broken, false}, {badSize, false}};
     for (const Case& c : cases) {
-        LayerPictures cache;
-        Map map(cache);
-        LoadContext context;
-        DocumentStore& documents = context.documents;
-        std::string first;
-        std::string second;
-        {
-            CaptureStdout out;
-            map.loadMap(c.path, context);
-            first = out.text();
-        }
-        const std::vector<std::vector<Tile>> firstTiles = map.tiles();
-        {
-            CaptureStdout out;
-            map.loadMap(c.path, context);
-            second = out.text();
-        }
-        EXPECT_EQ(documents.parseCount(), c.parses) << c.path;
-        EXPECT_EQ(second, first) << c.path;
-        EXPECT_EQ(first.find("Succes to load") != std::string::npos, c.loads) << first;
-        ASSERT_EQ(map.tiles().size(), firstTiles.size()) << c.path;
-        for (std::size_t row = 0; row < firstTiles.size(); ++row) {
-            ASSERT_EQ(map.tiles()[row].size(), firstTiles[row].size());
-            for (std::size_t column = 0; column < firstTiles[row].size(); ++column) {
-                EXPECT_EQ(map.tiles()[row][column].sprites, firstTiles[row][column].sprites);
-                EXPECT_EQ(map.tiles()[row][column].exit, firstTiles[row][column].exit);
-                EXPECT_EQ(map.tiles()[row][column].column, firstTiles[row][column].column);
-            }
-        }
-        documents.release();
-        EXPECT_EQ(documents.heldDocuments(), 0u);
-        cache.release();
+        LayerPictures pictures;
+        WorkCrew crew(2);
+        const RoomOrigin cell{DungeonSeed{4}, 0, 0};
+        const FurnishedDungeon dungeon =
+            furnish({RoomRequest{c.path, cell}, RoomRequest{c.path, cell}}, pictures, crew);
+        EXPECT_EQ(dungeon.roomFilesRead, 1u) << c.path;
+        const FurnishedRoom& first = *dungeon.rooms[0];
+        const FurnishedRoom& second = *dungeon.rooms[1];
+        EXPECT_EQ(dungeon.roomConsole[1], dungeon.roomConsole[0]) << c.path;
+        EXPECT_EQ(first.loaded, c.loads) << c.path;
+        EXPECT_EQ(second.roomTemplate, first.roomTemplate) << c.path;
+        EXPECT_EQ(second.pictureIds, first.pictureIds) << c.path;
     }
 }
 
-TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
+TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageStandsIn) {
     TempDir dir;
     const std::string good = dir.sheet("good.png", 64, 32);
     const std::string absent = dir.path("absent.png");
@@ -210,23 +154,19 @@ TEST(DecodeOnce, AnUnreadableSheetIsTriedOnceAndTheMissingImageDecodedOnce) {
     const std::string room = dir.write("room.json", R"({"size": [6, 2], "sizeTile": [16, 16], "defaultTexture": ")" +
                                                         absent + R"(", "rows": [[{"tile": 1, "sprites": )" + layers +
                                                         R"(}, {"tile": 4, "sprites": )" + layers + R"(}], []]})");
-    LayerPictures cache;
-    Map map(cache);
     const std::string missing = dir.sheet("missing.png", 16, 16);
-    map.missingTexturePath = missing;
-    LoadContext context;
-    SheetStore& sheets = context.sheets;
-    CaptureStdout out;
-    map.loadMap(room, context);
-    map.loadMap(room, context);
-    // good, absent, text and the missing image: each read once over 2 loads of 14 tiles each.
-    EXPECT_EQ(sheets.decodeCount(), 4u);
+    LayerPictures cache;
+    WorkCrew crew(2);
+    const FurnishedDungeon dungeon = furnish(
+        {RoomRequest{room, RoomOrigin{DungeonSeed{1}, 0, 0}}, RoomRequest{room, RoomOrigin{DungeonSeed{1}, 1, 0}}},
+        cache, crew, FurnishBudgets{}, missing);
+    // good, absent, text and the missing image: each read once for 2 rooms of 14 tiles each.
+    EXPECT_EQ(dungeon.sheetsRead, 4u);
+    Map map(cache);
+    map.show(dungeon.rooms[0]);
     EXPECT_EQ(map.tiles()[0][1].images[1].width, 16);  // the missing image stands in
     EXPECT_NE(cache.find(cacheKey(absent, 0, 0, false)), 0u);
     EXPECT_NE(cache.find(cacheKey(notAnImage, 0, 0, false)), 0u);
-    sheets.release();
-    EXPECT_EQ(sheets.heldImages(), 0u);
-    cache.release();
 }
 
 // Decoding each sheet and parsing each room file once per generation must change nothing but the
@@ -242,8 +182,6 @@ TEST(GenerationIdentity, DecodingAndParsingOnceGivesWhatThePlainWayGives) {
         EXPECT_EQ(once.keys, roomByRoom.keys) << "seed " << seed;
         EXPECT_EQ(std::set<std::string>(once.keys.begin(), once.keys.end()).size(), once.keys.size());
         EXPECT_EQ(once.layerKeys, roomByRoom.layerKeys) << "seed " << seed;
-        EXPECT_LT(once.decodes, roomByRoom.decodes) << "rooms share sheets";
-        EXPECT_LE(once.parses, roomByRoom.parses) << "seed " << seed;
     }
 }
 
@@ -272,12 +210,10 @@ Grid snakeOfRooms(int width, int height) {
 // What a generation of planned rooms gave.
 struct PlannedRecord {
     GenerationRecord generation;
-    std::size_t filledAhead = 0;
-    std::size_t runsCut = 0;
 };
 
-// Loads the grid's rooms as planned from `engines`, all together (filling runs of rooms ahead) or one
-// by one, each parsing its file and decoding its sheets afresh.
+// Loads the grid's rooms as planned from `engines`, all together (furnished on the crew) or one by
+// one, each reading its file and its sheets afresh.
 PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned seed, bool together,
                           const std::string& onlyFile = std::string()) {
     MapManager manager;
@@ -308,8 +244,6 @@ PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned s
     for (const Map& room : manager.maps) {
         for (std::uint32_t id : room.layerPictures()) record.generation.layerKeys.push_back(keyOfTexture[id]);
     }
-    record.filledAhead = manager.roomsFilledAhead();
-    record.runsCut = manager.aheadRunsCutShort();
     CaptureStdout quiet;
     manager.unloadDungeon();
     return record;
@@ -317,12 +251,11 @@ PlannedRecord loadPlanned(const Grid& grid, const RoomSource& source, unsigned s
 
 }  // namespace
 
-// Runs of rooms whose templates are ready have their cells drawn and their pictures looked up on
-// other threads: what they show, the order the pictures are made in and the console are what
-// loading the rooms one by one gives, and no run is cut short. The strip's rooms make many pictures
-// of one sheet (a 4,056-cell strip), most of them while the run loads.
-TEST(GenerationIdentity, RoomsFilledAheadLoadAsTheyWouldOneByOne) {
-    if (MapManager::readAheadThreads() == 0) GTEST_SKIP() << "no threads to fill rooms ahead on";
+// Rooms furnished together have their cells drawn on the crew's threads: what they show, the order
+// the pictures are made in and the console are what loading the rooms one by one gives. The strip's
+// rooms make many pictures of one sheet (a 4,056-cell strip, past the grids whose cells are kept by
+// place).
+TEST(GenerationIdentity, RoomsFurnishedTogetherLoadAsTheyWouldOneByOne) {
     RoomSource shipped;
     shipped.readTables(jsonRead::readFile(kShippedConfig));
     TempDir dir;
@@ -335,153 +268,18 @@ TEST(GenerationIdentity, RoomsFilledAheadLoadAsTheyWouldOneByOne) {
         Grid grid;
         unsigned seed;
         std::string onlyFile;
-        std::size_t runsCut;
     } cases[] = {
-        {"shipped rooms", snakeOfRooms(12, 12), 7, "", 0},
-        {"shipped rooms, another seed", snakeOfRooms(12, 12), 2024, "", 0},
-        {"one file of many cells", snakeOfRooms(8, 6), 824, stripRoom, 0},
+        {"shipped rooms", snakeOfRooms(12, 12), 7, ""},
+        {"shipped rooms, another seed", snakeOfRooms(12, 12), 2024, ""},
+        {"one file of many cells", snakeOfRooms(8, 6), 824, stripRoom},
     };
     for (const Case& c : cases) {
         const PlannedRecord oneByOne = loadPlanned(c.grid, shipped, c.seed, false, c.onlyFile);
         const PlannedRecord together = loadPlanned(c.grid, shipped, c.seed, true, c.onlyFile);
         ASSERT_FALSE(oneByOne.generation.layerKeys.empty()) << c.name;
-        EXPECT_GT(together.filledAhead, 0u) << c.name;
-        EXPECT_EQ(together.runsCut, c.runsCut) << c.name;
         EXPECT_EQ(together.generation.console, oneByOne.generation.console) << c.name;
         EXPECT_EQ(together.generation.keys, oneByOne.generation.keys) << c.name;
         EXPECT_EQ(together.generation.layerKeys, oneByOne.generation.layerKeys) << c.name;
-    }
-}
-
-namespace {
-
-// What loading a room gave: the cache key of every layer of every kept tile (the cell each layer
-// drew), row by row, and the number of rows.
-struct LoadRecord {
-    std::vector<std::vector<std::string>> rows;
-};
-
-// A room file read and its cells drawn directly, tile by tile in the loader's order, with no
-// template: the loader's rules spelled out once more, as the reference.
-LoadRecord loadDirectly(const std::string& path, SheetStore& sheets, BuildBudget& budget, const std::string& missing,
-                        RoomOrigin origin) {
-    LoadRecord record;
-    budget.startRoom();
-    int width = 0;
-    int height = 0;
-    int tileWidth = 0;
-    int tileHeight = 0;
-    std::string defaultTexture;
-    std::vector<std::vector<Tile>> rows;
-    try {
-        const nlohmann::json document = jsonRead::readFile(path);
-        mapFile::readHeader(document, width, height, tileWidth, tileHeight, defaultTexture);
-        mapFile::readRows(
-            document, width,
-            [&](const nlohmann::json& entry, bool isDefault, int column, int row) {
-                Tile tile = mapFile::readTile(entry, isDefault, column, row, width, defaultTexture);
-                budget.charge(tile);
-                // The keys stand in for the sprites: the reference needs nothing else.
-                for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
-                    const Image& image = sheets.sheet(tile.sprites[layer], missing);
-                    const LayerPlace place{origin, tile.column, tile.row, static_cast<std::uint32_t>(layer)};
-                    const LayerCell cell = chooseLayerCell(image, tile.rawFlags[layer], tileWidth, tileHeight, place);
-                    tile.sprites[layer] = cacheKey(tile.sprites[layer], cell.x, cell.y, tile.rawFlags[layer]);
-                }
-                return tile;
-            },
-            rows);
-    } catch (const std::exception&) {
-    }
-    for (const std::vector<Tile>& row : rows) {
-        record.rows.emplace_back();
-        for (const Tile& tile : row) {
-            for (const std::string& key : tile.sprites) record.rows.back().push_back(key);
-        }
-    }
-    return record;
-}
-
-LoadRecord loadFromTemplate(Map& room, const std::string& path, LoadContext& context, const LayerPictures& cache) {
-    room.loadMap(path, context);
-    std::map<unsigned, std::string> keyOfTexture;
-    for (const auto& entry : cache.entries()) keyOfTexture.emplace(entry.image.id, entry.key);
-    LoadRecord record;
-    for (const std::vector<Tile>& row : room.tiles()) {
-        record.rows.emplace_back();
-        for (const Tile& tile : row) {
-            for (const LayerImage& texture : tile.images) record.rows.back().push_back(keyOfTexture[texture.id]);
-        }
-    }
-    return record;
-}
-
-}  // namespace
-
-// A room built from its file's template draws, for every layer, the cell that reading the file
-// directly draws, in the same order: the entry's own tile before the default tiles of the gap in
-// front of it, the tiles of a failing row before they are dropped, nothing after a budget runs out.
-// Each file is loaded twice in one context, the second time from the kept template.
-TEST(TemplateIdentity, RoomsFromTemplatesDrawWhatReadingTheFileDraws) {
-    TempDir dir;
-    const std::string grid = dir.sheet("grid.png", 64, 48);
-    const std::string strip = dir.sheet("strip.png", 80, 16);
-    const std::string tall = dir.sheet("tall.png", 16, 64);
-    const std::string missing = dir.sheet("missing.png", 16, 16);
-    const std::string absent = dir.path("absent.png");
-    const auto file = [&](const std::string& name, const std::string& size, const std::string& rows) {
-        return dir.write(name, R"({"size": )" + size + R"(, "sizeTile": [16, 16], "defaultTexture": ")" + grid +
-                                   R"(", "rows": )" + rows + "}");
-    };
-    const auto sprites = [](const std::vector<std::string>& paths) {
-        std::string list;
-        for (const std::string& path : paths) list += (list.empty() ? "\"" : ", \"") + path + "\"";
-        return "[" + list + "]";
-    };
-    struct Case {
-        std::string path;
-        std::size_t roomLayers;  // the room budget
-    };
-    const Case cases[] = {
-        {file("gaps.json", "[6, 3]",
-              "[[{\"tile\": 3, \"sprites\": " + sprites({strip, tall}) + "}], [], [{\"tile\": 1, \"sprites\": " +
-                  sprites({tall}) + "}, {\"tile\": 0, \"sprites\": " + sprites({strip, grid, absent}) + "}]]"),
-         SIZE_MAX},
-        {file("raw.json", "[3, 1]",
-              "[[{\"tile\": 2, \"sprites\": " + sprites({strip, grid}) + ", \"properties\": {\"loadRawImage\": 1}}]]"),
-         SIZE_MAX},
-        {file("failing.json", "[5, 3]",
-              "[[], [{\"tile\": 1, \"sprites\": " + sprites({strip}) +
-                  "}, {\"tile\": 4, \"sprites\": " + sprites({tall}) + ", \"properties\": {\"exit\": \"up\"}}], []]"),
-         SIZE_MAX},
-        {file("budget.json", "[4, 3]", "[[{\"tile\": 2, \"sprites\": " + sprites({strip, tall}) + "}], [], []]"), 7},
-    };
-    for (const Case& c : cases) {
-        BuildLimits limits;
-        limits.roomLayers = c.roomLayers;
-        SheetStore sheets;
-        BuildBudget budget(limits);
-        // The second load is of a room in another cell of the dungeon.
-        const RoomOrigin here{DungeonSeed{31}, 0, 0};
-        const RoomOrigin there{DungeonSeed{31}, 1, 0};
-        const LoadRecord first = loadDirectly(c.path, sheets, budget, missing, here);
-        const LoadRecord second = loadDirectly(c.path, sheets, budget, missing, there);
-        ASSERT_FALSE(first.rows.empty()) << c.path;
-
-        LayerPictures cache;
-        LoadContext context;
-        context.budget = BuildBudget(limits);
-        Map room(cache);
-        room.missingTexturePath = missing;
-        DiscardStdout quiet;
-        context.room = here;
-        const LoadRecord once = loadFromTemplate(room, c.path, context, cache);
-        context.room = there;
-        const LoadRecord again = loadFromTemplate(room, c.path, context, cache);
-        EXPECT_EQ(once.rows, first.rows) << c.path;
-        EXPECT_EQ(again.rows, second.rows) << c.path;
-        EXPECT_EQ(context.templates.buildCount(), 1u) << c.path;
-        cache.release();
     }
 }
 
@@ -556,15 +354,13 @@ TEST(TemplateIdentity, EachRoomCoversWhatItsLayersCover) {
     const std::string whole =
         file("whole.json", 16, R"(, {"tile": 4, "sprites": [")" + raw + R"("], "properties": {"loadRawImage": 0}})");
     LayerPictures cache;
-    LoadContext context;
     Map room(cache);
     DiscardStdout quiet;
     std::set<std::pair<float, float>> smallSizes;
     int cell = 0;
     for (const std::string& path : {large, large, large, small, small, small, small, small, small, whole, whole}) {
         // Each load is of a room in a cell of its own, so that each draws cells of its own.
-        context.room = RoomOrigin{DungeonSeed{5}, cell++, 0};
-        room.loadMap(path, context);
+        room.loadMap(path, RoomOrigin{DungeonSeed{5}, cell++, 0});
         expectCovers(room, path);
         if (path == small) smallSizes.emplace(room.drawnExtent.width, room.drawnExtent.height);
     }
@@ -586,9 +382,8 @@ std::vector<std::string> keysOfLayers(const Map& room, const LayerPictures& pict
 }  // namespace
 
 // A room draws its cells from where it sits, whatever was loaded before it and on whatever thread:
-// loaded alone at its grid cell, on pictures of its own, it shows the cells it shows in its dungeon
-// (where rooms filled ahead show what rooms loaded one by one show: see above). One file in two
-// cells of a dungeon shows two sets of cells.
+// loaded alone at its grid cell, on pictures of its own, it shows the cells it shows in its dungeon.
+// One file in two cells of a dungeon shows two sets of cells.
 TEST(GenerationIdentity, ARoomAloneShowsTheCellsItShowsInItsDungeon) {
     // Grids large enough for files shared by several rooms.
     TempDir dir;
@@ -627,10 +422,10 @@ TEST(GenerationIdentity, ARoomAloneShowsTheCellsItShowsInItsDungeon) {
     }
 }
 
-// An exception at any step of loading a generation's rooms (on a reading thread or on the loading
-// one) leaves no thread in what the failed generation owned: the next generation of the same seed
-// is the dungeon a fresh manager builds, and the manager then ends cleanly (the sanitizer builds
-// run this too). A failure while placing ends the generation with its reason on the console.
+// An exception in any phase of furnishing a generation's rooms (on a crew thread or the calling
+// one) ends the generation with its reason on the console and leaves no thread in what it owned:
+// the next generation of the same seed is the dungeon a fresh manager builds, and the manager then
+// ends cleanly (the sanitizer builds run this too).
 TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
     TempDir dir;
     nlohmann::json config = jsonRead::readFile(kShippedConfig);
@@ -656,7 +451,7 @@ TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
                  {Step::Placing, "placing", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.onThreads && MapManager::readAheadThreads() == 0) continue;
+        if (c.onThreads && WorkCrew::besideCaller() == 0) continue;
         auto manager = std::make_unique<MapManager>();
         std::atomic<int> reached{0};
         manager->stepProbe = [&reached, step = c.step](Step at) {
@@ -669,9 +464,7 @@ TEST(GenerationFaults, AFailureAtAnyStepLeavesTheNextGenerationWhole) {
             console = out.text();
         }
         EXPECT_GT(reached.load(), 0) << "the step should be reached";
-        if (c.step == Step::Placing) {
-            EXPECT_NE(console.find("std::bad_alloc"), std::string::npos) << console;
-        }
+        EXPECT_NE(console.find("std::bad_alloc"), std::string::npos) << console;
         manager->stepProbe = nullptr;
         {
             DiscardStdout quiet;

@@ -538,7 +538,6 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     };
     for (const auto& change : changes) {
         change();
-        start->measureDrawnExtent();
         manager.markRoomsChanged();
         Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
         EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0);

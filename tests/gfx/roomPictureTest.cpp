@@ -99,8 +99,7 @@ TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
     for (const std::string& path : rooms) {
         for (const unsigned seed : {1u, 977u}) {
             SCOPED_TRACE(path + " seed " + std::to_string(seed));
-            SheetStore sheets;
-            const RoomPicture picture = drawRoomPicture(path, sheets, RoomOrigin{DungeonSeed{seed}, 0, 0});
+            const RoomPicture picture = drawRoomPicture(path, RoomOrigin{DungeonSeed{seed}, 0, 0});
             ASSERT_TRUE(picture.loaded);
             for (const bool batched : {true, false}) {
                 Image game = gameDrawing(path, seed, batched);
@@ -224,8 +223,7 @@ TEST(RoomPicture, IsOpaqueWithTheGamesColoursUnderHalfTransparentLayers) {
     const std::string room = dir.write(
         "room.json", "{\"size\": [2, 1], \"sizeTile\": [16, 16], \"defaultTexture\": \"" + grey +
                          "\", \"rows\": [[{\"tile\": 0, \"sprites\": [\"" + grey + "\", \"" + veil + "\"]}]]}");
-    SheetStore sheets;
-    const RoomPicture picture = drawRoomPicture(room, sheets, RoomOrigin{DungeonSeed{1}, 0, 0});
+    const RoomPicture picture = drawRoomPicture(room, RoomOrigin{DungeonSeed{1}, 0, 0});
     ASSERT_TRUE(picture.loaded);
     const Color veiled = GetImageColor(picture.image.image, 4, 4);
     const Color plain = GetImageColor(picture.image.image, 20, 4);
@@ -267,9 +265,8 @@ TEST(RoomPicture, ARoomWrittenInFullShowsWhatItsSparseFormShows) {
          {RoomOrigin{DungeonSeed{1}, 0, 0}, RoomOrigin{DungeonSeed{1}, 3, 2}, RoomOrigin{DungeonSeed{977}, 0, 0}}) {
         SCOPED_TRACE("seed " + toString(origin.seed) + " cell " + std::to_string(origin.gridX) + ", " +
                      std::to_string(origin.gridY));
-        SheetStore sheets;
-        const RoomPicture fromSparse = drawRoomPicture(sparsePath, sheets, origin);
-        const RoomPicture fromFull = drawRoomPicture(fullPath, sheets, origin);
+        const RoomPicture fromSparse = drawRoomPicture(sparsePath, origin);
+        const RoomPicture fromFull = drawRoomPicture(fullPath, origin);
         ASSERT_TRUE(fromSparse.loaded && fromFull.loaded);
         EXPECT_EQ(differingPixels(fromSparse.image.image, fromFull.image.image), 0);
         LayerPictures pictures;

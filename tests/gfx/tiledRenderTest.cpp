@@ -315,7 +315,6 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackShowingItsPixelsAndTiledDrawsIts
     TempDir dir;
     const char* extension = GetParam() == tiled::MapFormat::Tmx ? ".tmx" : ".tmj";
     const RoomOrigin origin{DungeonSeed{5}, 3, 2};
-    SheetStore sheets;
     for (const std::string& roomPath : rooms) {
         const std::string stem = fs::path(roomPath).stem().string();
         const std::string mapPath = dir.path(stem + extension);
@@ -330,8 +329,8 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackShowingItsPixelsAndTiledDrawsIts
         expectSameRoom(roomPath, original, readRoomTiles(backPath));
         EXPECT_TRUE(imported.sheets.empty()) << roomPath << ": the room's own sheets are used as they are";
         // The import leaves the plain default tiles out; the cells a seed draws stay where they were.
-        const RoomPicture shipped = drawRoomPicture(roomPath, sheets, origin);
-        const RoomPicture back = drawRoomPicture(backPath, sheets, origin);
+        const RoomPicture shipped = drawRoomPicture(roomPath, origin);
+        const RoomPicture back = drawRoomPicture(backPath, origin);
         ASSERT_TRUE(shipped.loaded && back.loaded) << roomPath;
         const Image& left = shipped.image.image;
         const Image& right = back.image.image;

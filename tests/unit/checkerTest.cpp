@@ -1300,8 +1300,7 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     const Color mark = GetImageColor(picture, 0, 16);
     EXPECT_EQ(mark.r, 255);
     EXPECT_EQ(mark.g, 214);
-    SheetStore sheets;
-    const RoomPicture drawn = drawRoomPicture(room, sheets, RoomOrigin{DungeonSeed{4}, 0, 0});
+    const RoomPicture drawn = drawRoomPicture(room, RoomOrigin{DungeonSeed{4}, 0, 0});
     const Color inside = GetImageColor(picture, 8, 24);
     const Color expected = GetImageColor(drawn.image.image, 8, 24);
     EXPECT_EQ(ColorToInt(inside), ColorToInt(expected));

@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "support/testSupport.h"
-#include "tilemap/documentStore.h"
 #include "tilemap/mapFile.h"
 
 namespace {
@@ -236,27 +235,6 @@ TEST(MapFileBounds, LayersPerTileAndEntriesPerRow) {
         EXPECT_EQ(rowsError(json{{"rows", json::array({c.row})}}, rows), c.error) << c.name;
         EXPECT_EQ(rows.empty() ? 0 : rows[0].size(), c.tiles) << c.name;
     }
-}
-
-TEST(DocumentStoreBudget, RefusesFilesPastTheBytesOfAGenerationAndKeepsWhatItRead) {
-    TempDir dir;
-    const std::string padding(50, ' ');
-    const std::string first = dir.write("first.json", "{\"size\": [1, 1]}" + padding);
-    const std::string second = dir.write("second.json", "{\"size\": [2, 2]}" + padding);
-    DocumentStore store;
-    store.setByteBudget(100);
-    EXPECT_EQ(store.document(first)["size"][0], 1);
-    try {
-        store.document(second);
-        ADD_FAILURE() << "the second file was read past the budget";
-    } catch (const std::length_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  second + " is not read: the room files of this dungeon have used up their budget of 100 bytes");
-    }
-    EXPECT_EQ(store.document(first)["size"][0], 1);  // kept, so read no more
-    EXPECT_EQ(store.parseCount(), 2u);               // the refused read counts among the failed ones
-    store.release();
-    EXPECT_EQ(store.document(second)["size"][0], 2);
 }
 
 // --- The loader's faults as data ---

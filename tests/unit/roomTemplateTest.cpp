@@ -1,5 +1,5 @@
-// Room files read once into templates, and read ahead on other threads: both must give exactly
-// what reading each file at its request gives.
+// Room files read once into templates: a template must give exactly what reading its file by the
+// loader's rules gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 
 #include "core/jsonRead.h"
 #include "support/testSupport.h"
-#include "tilemap/documentStore.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/roomTemplate.h"
 #include "tilemap/roomWriter.h"
@@ -309,160 +308,4 @@ TEST(PlainRoomTemplate, EveryShippedRoomIsPlainAndReadsAsItsParse) {
         EXPECT_EQ(plain->buildOrder, parsed.buildOrder) << file.path();
     }
     EXPECT_GT(rooms, 0u);
-}
-
-// The outcome of each request in turn: the document's "size"[0], or the error raised.
-std::vector<std::string> requestAll(DocumentStore& store, const std::vector<std::string>& requests) {
-    std::vector<std::string> outcomes;
-    for (const std::string& path : requests) {
-        try {
-            outcomes.push_back(store.document(path).at("size").at(0).dump());
-        } catch (const std::exception& error) {
-            outcomes.push_back(error.what());
-        }
-    }
-    return outcomes;
-}
-
-TEST(DocumentStoreReadAhead, RequestsGoExactlyAsWithoutIt) {
-    TempDir dir;
-    const std::string padding(40, ' ');
-    const std::string good = dir.write("good.json", R"({"size": [1, 1]})" + padding);
-    const std::string other = dir.write("other.json", R"({"size": [2, 1]})" + padding);
-    const std::string broken = dir.write("broken.json", R"({"size": [3, )");
-    const std::string trailing = dir.write("trailing.json", R"({"size": [4, 1]} and then text)");
-    const std::string absent = dir.path("absent.json");
-    const std::string folder = dir.path("folder.json");
-    std::filesystem::create_directory(folder);
-    struct Case {
-        const char* name;
-        std::size_t budget;
-        std::vector<std::string> requests;
-    };
-    const Case cases[] = {
-        {"files kept, failures read again at every request",
-         SIZE_MAX,
-         {good, broken, good, trailing, broken, absent, folder, other, absent}},
-        {"the budget runs out in request order", 130, {good, other, broken, good, trailing, other}},
-        {"a failed parse counts against the budget every time", 60, {broken, broken, broken, broken, good}},
-        {"nothing fits", 10, {good, other}},
-    };
-    for (const Case& c : cases) {
-        DocumentStore plain;
-        plain.setByteBudget(c.budget);
-        const std::vector<std::string> expected = requestAll(plain, c.requests);
-        for (const unsigned threads : {1u, 3u}) {
-            WorkCrew crew(threads);
-            DocumentStore early;
-            early.setByteBudget(c.budget);
-            early.readAhead(c.requests, crew);
-            EXPECT_EQ(requestAll(early, c.requests), expected) << c.name << ", " << threads << " threads";
-            EXPECT_EQ(early.parseCount(), plain.parseCount()) << c.name;
-            EXPECT_EQ(early.heldDocuments(), plain.heldDocuments()) << c.name;
-        }
-    }
-}
-
-// A file whose text a reader takes gives no document at its request, and is charged there, in
-// request order, once; asked for its document after all, it is parsed without a second charge.
-TEST(DocumentStoreReadAhead, ATakenFileIsChargedAtItsRequestAndGivesNoDocument) {
-    TempDir dir;
-    const std::string padding(40, ' ');
-    const std::string taken = dir.write("taken.json", R"({"size": [1, 1], "take": 1})" + padding);
-    const std::string other = dir.write("other.json", R"({"size": [2, 1]})" + padding);
-    const std::size_t both = std::filesystem::file_size(taken) + std::filesystem::file_size(other);
-    std::atomic<int> followed{0};
-    const DocumentStore::TakeText takeText = [&followed](const std::string&, const std::string& text) {
-        std::optional<std::function<void()>> then;
-        if (text.find("take") != std::string::npos) then = [&followed] { ++followed; };
-        return then;
-    };
-    const auto outcomes = [](DocumentStore& store, const std::vector<std::string>& requests) {
-        std::vector<std::string> seen;
-        for (const std::string& path : requests) {
-            try {
-                const json* document = store.documentOrTaken(path);
-                seen.push_back(document == nullptr ? "taken" : document->at("size").at(0).dump());
-            } catch (const std::length_error&) {
-                seen.push_back("past the budget");
-            }
-        }
-        return seen;
-    };
-    struct Case {
-        std::size_t budget;
-        std::vector<std::string> requests;
-        std::vector<std::string> expected;
-        int followed;  // files taken ahead: only those within the budget are read ahead
-    };
-    const Case cases[] = {
-        {SIZE_MAX, {taken, other, taken}, {"taken", "2", "taken"}, 1},
-        {both - 1, {taken, other}, {"taken", "past the budget"}, 1},
-        {both - 1, {other, taken}, {"2", "past the budget"}, 0},
-    };
-    for (const Case& c : cases) {
-        followed = 0;
-        WorkCrew crew(2);
-        DocumentStore store;
-        store.setByteBudget(c.budget);
-        store.readAhead(c.requests, crew, DocumentStore::AfterParse(), takeText);
-        EXPECT_EQ(outcomes(store, c.requests), c.expected) << c.budget;
-        store.release();
-        EXPECT_EQ(followed.load(), c.followed) << c.budget;
-    }
-    WorkCrew crew(2);
-    DocumentStore store;
-    store.setByteBudget(both);
-    store.readAhead({taken, other}, crew, DocumentStore::AfterParse(), takeText);
-    ASSERT_EQ(store.documentOrTaken(taken), nullptr);
-    EXPECT_EQ(store.document(taken).at("size").at(0), 1);
-    EXPECT_EQ(store.document(other).at("size").at(0), 2);
-}
-
-TEST(DocumentStoreReadAhead, ReadsNothingPastTheBudgetLeftAndReleaseDropsWhatItRead) {
-    TempDir dir;
-    const std::string padding(50, ' ');
-    const std::string first = dir.write("first.json", R"({"size": [1, 1]})" + padding);
-    const std::string second = dir.write("second.json", R"({"size": [2, 2]})" + padding);
-    const std::string folder = dir.path("folder.json");
-    std::filesystem::create_directory(folder);
-    struct Case {
-        std::size_t budget;
-        std::vector<std::string> paths;
-        std::size_t readAhead;
-    };
-    const Case cases[] = {
-        {100, {first, second}, 1},         // the second would pass the budget
-        {200, {first, second, first}, 2},  // each file once
-        {200, {folder, first}, 1},         // what is not a regular file is left to its request
-        {10, {first, second}, 0},
-    };
-    for (const Case& c : cases) {
-        WorkCrew crew(2);
-        DocumentStore store;
-        store.setByteBudget(c.budget);
-        store.readAhead(c.paths, crew);
-        EXPECT_EQ(store.filesReadAhead(), c.readAhead) << c.budget;
-        requestAll(store, c.paths);
-        EXPECT_EQ(store.filesReadAhead(), 0u) << c.budget;
-    }
-
-    // Released while reading ahead: what was read is dropped, and the next request reads the file.
-    WorkCrew crew(2);
-    DocumentStore store;
-    store.readAhead({first}, crew);
-    store.release();
-    dir.write("first.json", R"({"size": [5]})");
-    EXPECT_EQ(requestAll(store, {first}), (std::vector<std::string>{"5"}));
-}
-
-TEST(DocumentStoreReadAhead, AFileThatFailedIsReadAgainAtItsNextRequest) {
-    TempDir dir;
-    const std::string broken = dir.write("broken.json", R"({"size": [3, )");
-    WorkCrew crew(2);
-    DocumentStore store;
-    store.readAhead({broken, broken}, crew);
-    EXPECT_NE(requestAll(store, {broken}).front(), "3");
-    dir.write("broken.json", R"({"size": [3, 1]})");
-    EXPECT_EQ(requestAll(store, {broken}), (std::vector<std::string>{"3"}));
 }

@@ -266,14 +266,12 @@ TEST_F(TiledExtension, KeepsEveryShippedRoomsPicturesThroughASaveWithoutAnEdit) 
     // A saved room names its sheets from the copy's data root, as the game reads them there: each
     // is drawn from its own data root.
     const RoomOrigin origin{DungeonSeed{5}, 3, 2};
-    SheetStore sheets;
-    SheetStore savedSheets;
     for (const std::string& room : rooms) {
         SCOPED_TRACE(room);
-        const RoomPicture before = drawRoomPicture(room, sheets, origin);
+        const RoomPicture before = drawRoomPicture(room, origin);
         const RoomPicture after = [&] {
             const InFolder inCopy(saved);
-            return drawRoomPicture(room, savedSheets, origin);
+            return drawRoomPicture(room, origin);
         }();
         ASSERT_TRUE(before.loaded && after.loaded);
         EXPECT_EQ(differingPixels(before.image.image, after.image.image), 0u);
