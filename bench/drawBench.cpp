@@ -1,9 +1,9 @@
 // Frames of the game's drawing step, each against the floor of what the frame must at least do:
 // normal mode with two rooms in view (still, and gliding between them) in dungeons of 10 and 400
 // rooms, against drawing one room-sized picture through the same camera; the overview still, dragged
-// and zoomed notch by notch on the wheel's real steps, in the 100- and 3496-room snakes and the real
-// dungeon of seed 2020, against drawing one full-screen picture; and an empty frame (clear and
-// read-out) for the figures.
+// and zoomed notch by notch on the wheel's real steps, still after a drag, and its first frame after
+// Space, in the 100- and 3496-room snakes and the real dungeon of seed 2020, against drawing one
+// full-screen picture; and an empty frame (clear and read-out) for the figures.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -38,6 +38,8 @@ enum class Motion {
     ZoomSteps,
     // A drag by 10 pixels a frame, as a hand moves the mouse, to and fro across 600 pixels.
     HandDrag,
+    // Still, after a drag of a dozen frames before the measured frames.
+    StillAfterDrag,
 };
 
 // What a frame draws besides clearing and the read-out.
@@ -158,6 +160,15 @@ void frames(benchmark::State& state, Scene scene) {
     // The first frame builds the atlas and the overview picture; the frames after it are measured.
     FrameView view;
     drawFrame(&manager, cameraManager.getCamera(), view, scene.drawn, &picture);
+    if (scene.motion == Motion::StillAfterDrag) {
+        for (int frame = 0; frame < 12; ++frame) {
+            // By (3, -1) pixels of the current zoom each frame, so that every frame shifts the picture.
+            const float zoom = cameraManager.getZoom();
+            const float frames = static_cast<float>(frame + 1);
+            cameraManager.setTarget(Vector2{target.x - 3.0f * frames / zoom, target.y + frames / zoom});
+            drawFrame(&manager, cameraManager.getCamera(), view, scene.drawn, &picture);
+        }
+    }
     float travel = 0.0f;
     float direction = 1.0f;
     const float notch = GameOptions::mainProgram().wheelZoomFactor;
@@ -165,6 +176,7 @@ void frames(benchmark::State& state, Scene scene) {
     for (auto _ : state) {
         switch (scene.motion) {
             case Motion::Still:
+            case Motion::StillAfterDrag:
                 break;
             case Motion::Drag:
                 travel += 1.5f * direction;
@@ -231,6 +243,37 @@ void worstNotch(benchmark::State& state, Scene scene) {
         state.counters["maxMs"] = took.back();
     }
     state.counters["frames"] = static_cast<double>(took.size());
+    state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
+}
+
+// The first overview frame after Space in a dungeon just generated and drawn once in normal mode, at
+// the start room: each iteration generates the dungeon again and draws that normal frame untimed,
+// then times the frame after Space, at zoom 1 (Space keeps the camera) or at the zoom that fits the
+// whole dungeon (as after R in the overview, which keeps the overview's camera).
+void firstOverviewFrame(benchmark::State& state, Scene scene) {
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
+    MapManager manager;
+    CamManager cameraManager(WindowOpening::UseOpenWindow);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Geometry geometry = loadScene(manager, scene);
+        const auto start = manager.maps.begin() + manager.startIndex;
+        cameraManager.setZoom(1.0f);
+        cameraManager.setTarget(
+            Vector2{start->position.x + geometry.roomWidth / 2.0f, start->position.y + geometry.roomHeight / 2.0f});
+        FrameView view;
+        drawFrame(&manager, cameraManager.getCamera(), view);
+        manager.drawAllMaps(true);
+        if (scene.zoom == 0.0f) {
+            const float fit = std::min(
+                static_cast<float>(GetScreenWidth()) / (geometry.roomWidth * static_cast<float>(geometry.width)),
+                static_cast<float>(GetScreenHeight()) / (geometry.roomHeight * static_cast<float>(geometry.height)));
+            cameraManager.setZoom(fit);
+            cameraManager.setTarget(middleOf(geometry));
+        }
+        state.ResumeTiming();
+        drawFrame(&manager, cameraManager.getCamera(), view);
+    }
     state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
 }
 
@@ -326,6 +369,34 @@ int main(int argc, char** argv) {
         goals.push_back(moving);
         goals.push_back({"overview-hand-drag-" + rooms + "-vs-screen", "overview-hand-drag/" + rooms, "screen"});
         goals.push_back({"overview-worst-notch-" + rooms + "-vs-screen", notch + ".maxMs", "screen"});
+        if (size.rooms == 100) continue;
+        Goal first{"overview-first-frame-" + rooms + "-vs-screen", "", "screen"};
+        for (const float zoom : {1.0f, 0.0f}) {
+            const std::string name = "overview-first-frame/" + rooms + "/" + zoomName(zoom);
+            Scene scene = size;
+            scene.zoom = zoom;
+            // Each iteration generates a dungeon: a few are enough beside frames of tens of milliseconds.
+            benchmark::RegisterBenchmark(name.c_str(), firstOverviewFrame, scene)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            first.worstOf.push_back(name);
+            figures.push_back(
+                {"overview-first-frame-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
+        }
+        goals.push_back(first);
+        if (size.rooms != static_cast<int>(kRealSeed)) continue;
+        Goal afterDrag{"overview-still-after-drag-2020-vs-screen", "", "screen"};
+        for (const float zoom : kMovingZooms) {
+            const std::string name = "overview-still-after-drag/" + rooms + "/" + zoomName(zoom);
+            Scene scene = size;
+            scene.zoom = zoom;
+            scene.motion = Motion::StillAfterDrag;
+            registerScene(name, scene);
+            afterDrag.worstOf.push_back(name);
+            figures.push_back(
+                {"overview-still-after-drag-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
+        }
+        goals.push_back(afterDrag);
     }
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
