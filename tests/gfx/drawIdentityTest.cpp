@@ -520,29 +520,33 @@ TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
 }
 
 // The overview picture is kept between frames: whatever it shows must follow the camera and the
-// rooms from the next frame on, in the same target.
+// rooms from the next frame on, in the same target, near and at a far zoom (where the rooms' far
+// pictures, made with the dungeon, must be made again).
 TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     manager.drawAllMaps(true);
     const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
     const auto frame = [&](const Camera2D& camera, const Drawing& drawing) {
         return renderInto(target, camera, drawing);
     };
-    const Camera2D first = cameraAt(start->position, 1.0f);
-    const Camera2D moved = cameraAt(Vector2{start->position.x + 37.5f, start->position.y - 11.0f}, 1.0f);
-    Image ignored = frame(first, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-    UnloadImage(ignored);
-    const std::function<void()> changes[] = {
-        [] {},                                                                               // the camera moves (below)
-        [&] { start->position.x += 64.0f; },                                                 // a room moves
-        [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].setTiles({}); },  // one empties
-    };
-    for (const auto& change : changes) {
-        change();
-        start->measureDrawnExtent();
-        manager.markRoomsChanged();
-        Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-        EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0);
-        UnloadImage(fast);
+    for (const float zoom : {1.0f, 0.05f}) {
+        const Camera2D first = cameraAt(start->position, zoom);
+        const Camera2D moved =
+            cameraAt(Vector2{start->position.x + 37.5f / zoom, start->position.y - 11.0f / zoom}, zoom);
+        Image ignored = frame(first, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+        UnloadImage(ignored);
+        const std::function<void()> changes[] = {
+            [] {},                                                                               // the camera moves
+            [&] { start->position.x += 64.0f; },                                                 // a room moves
+            [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].setTiles({}); },  // one empties
+        };
+        for (const auto& change : changes) {
+            change();
+            start->measureDrawnExtent();
+            manager.markRoomsChanged();
+            Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+            EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0) << "zoom " << zoom;
+            UnloadImage(fast);
+        }
     }
     UnloadRenderTexture(target);
 }
@@ -550,21 +554,29 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
 // A steady drag by an odd number of pixels leaves the camera on half units and at fractions of a
 // pixel at zooms below 1. From frame to frame the overview must move as one piece by whole pixels:
 // every pixel still in view shows what the previous frame showed where it was, so no column or row
-// appears twice or vanishes. The picture's grid stays within half a pixel of the camera, and what
-// entered the view keeps the pixel rule.
+// appears twice or vanishes. The picture's grid stays within half a pixel of the camera, what
+// entered the view keeps the pixel rule, and the picture after the drag is the one a whole repaint
+// for the same camera gives, wherever the picture's wrap-around has put its pieces.
 TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
     manager.drawAllMaps(true);
     const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
     const Drawing drawMaps = [&](const FrameView& view) { manager.drawMaps(0.0f, view); };
-    for (const float zoom : {1.0f, 0.4f, 0.2f}) {
+    struct Case {
+        float zoom;
+        Vector2 step;  // world units a frame
+    };
+    // The game moves the target by half the mouse delta: (3, -1) pixels at the near zooms; at the far
+    // one, where that moves no pixel, as many world units as (3, -1) pixels of the zoom.
+    const Case cases[] = {{1.0f, {1.5f, 0.5f}}, {0.4f, {1.5f, 0.5f}}, {0.2f, {1.5f, 0.5f}}, {0.05f, {60.0f, 20.0f}}};
+    for (const Case& c : cases) {
+        const float zoom = c.zoom;
         Camera2D camera = cameraAt(Vector2{start->position.x + 0.5f, start->position.y + 0.5f}, zoom);
         Image previous = renderInto(target, camera, drawMaps);
         long long travelled = 0;
         for (int frame = 0; frame < 12; ++frame) {
             PictureCorner before = pictureCorner(camera);
-            // The game moves the target by half the mouse delta: (3, -1) pixels here.
-            camera.target.x -= 1.5f;
-            camera.target.y += 0.5f;
+            camera.target.x -= c.step.x;
+            camera.target.y += c.step.y;
             const PictureCorner after = pictureCorner(camera);
             const Camera2D onGrid = pictureCamera(camera);
             EXPECT_LE(std::fabs(onGrid.target.x - camera.target.x) * zoom, 0.5f + 1e-3f) << "zoom " << zoom;
@@ -588,6 +600,10 @@ TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
         }
         EXPECT_GT(travelled, 0) << "zoom " << zoom;
         EXPECT_EQ(PixelRule(manager).check(previous, pictureCamera(camera)).breaks, 0) << "zoom " << zoom;
+        manager.markRoomsChanged();
+        Image repainted = renderInto(target, camera, drawMaps);
+        EXPECT_EQ(compare(repainted, previous).pixels, 0) << "zoom " << zoom << ": the drag's strips differ";
+        UnloadImage(repainted);
         UnloadImage(previous);
     }
     UnloadRenderTexture(target);
