@@ -509,12 +509,16 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
 
 TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
     manager.drawAllMaps(true);
-    Image ignored =
-        render(cameraAt(start->position, 0.5f), [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-    UnloadImage(ignored);
-    // The atlas does not grow with the rooms and the picture is one target's size.
-    EXPECT_GT(manager.extraGpuBytes(), 0u);
-    EXPECT_LE(manager.extraGpuBytes(), std::size_t{kWidth} * kHeight * 4 + std::size_t{2048} * 2048 * 4);
+    // The atlas does not grow with the rooms, the picture is one target's size, and the rooms' far
+    // pictures hold nothing on the GPU.
+    for (const float zoom : {0.5f, 0.02f}) {
+        Image ignored =
+            render(cameraAt(start->position, zoom), [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+        UnloadImage(ignored);
+        EXPECT_GT(manager.extraGpuBytes(), 0u);
+        EXPECT_LE(manager.extraGpuBytes(), std::size_t{kWidth} * kHeight * 4 + std::size_t{2048} * 2048 * 4);
+        EXPECT_EQ(manager.extraGpuBytes(), manager.currentAtlas().gpuBytes() + std::size_t{kWidth} * kHeight * 4);
+    }
     manager.unloadDungeon();
     EXPECT_EQ(manager.extraGpuBytes(), 0u);
 }
