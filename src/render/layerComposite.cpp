@@ -5,7 +5,7 @@
 #include "render/atlasPages.h"
 
 void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures, const AtlasPages& pages,
-                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels) {
+                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels, const PaintRoom& paintRoom) {
     if (grid.width < 1 || grid.height < 1) return;
     std::memset(pixels, 0, static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height) * 4);
     const auto band = [&](int firstRow, int endRow) {
@@ -18,10 +18,12 @@ void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures
         const auto blend = [into](std::size_t pixel, const unsigned char* texel, unsigned char tintAlpha) {
             blendOverviewTexel(into + pixel * 4, texel, tintAlpha);
         };
-        for (const Map& room : rooms) {
+        for (std::size_t slot = 0; slot < rooms.size(); ++slot) {
+            const Map& room = rooms[slot];
             // A world unit of slack keeps a room whose edge meets the band's edge within rounding.
-            if (!room.showsTiles() || room.pictures != &pictures || !overlaps(room.drawnBounds(), world, 1.0f))
-                continue;
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), world, 1.0f)) continue;
+            if (paintRoom && paintRoom(slot, part, into)) continue;
+            if (room.pictures != &pictures) continue;
             forEachLayerTexel(
                 room, pictures, part, [&pages](std::uint32_t id) { return pages.find(id) != nullptr; }, blend);
         }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <raylib.h>
@@ -61,9 +63,12 @@ inline void blendOverviewTexel(unsigned char* pixel, const unsigned char* texel,
 // every room of `rooms` that shows its tiles composited in slot order, as drawing each layer from the
 // atlas pages into a target cleared to transparent with the overview's blending gives: colour over
 // colour, coverage accumulating. Layers whose picture the pages do not hold are left out, as drawing
-// leaves them out. Spread over the crew's threads and the calling one by bands of rows.
+// leaves them out. Spread over the crew's threads and the calling one by bands of rows. Where
+// paintRoom is given, it may composite a room in view itself, into a band of the grid (its pixels
+// at `into`), instead of its layers: it returns whether it did.
+using PaintRoom = std::function<bool(std::size_t slot, const PixelGrid& band, unsigned char* into)>;
 void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures, const AtlasPages& pages,
-                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels);
+                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels, const PaintRoom& paintRoom = {});
 
 template <typename Keep, typename Blend>
 void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const PixelGrid& grid, Keep keep, Blend blend) {
