@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,27 +338,31 @@ int main(int argc, char** argv) {
     registerScene("overview-zoom-step/100", {100, 10, 10, true, Motion::ZoomSteps, 1.0f});
     const Scene sizes[] = {
         {100, 10, 10, true}, {static_cast<int>(kRealSeed), kRealSide, kRealSide, true}, {3496, 60, 60, true}};
+    // A line at several zooms: `LINE/ROOMS/ZOOM` registered by `add` at each, each a `ratio` figure
+    // against the screen, and the goal `LINE-ROOMS-vs-screen`, the worst of them.
+    const auto zoomLine = [&figures, &goals](const std::string& line, const Scene& size,
+                                             const std::vector<float>& zooms,
+                                             const std::function<void(const std::string&, const Scene&)>& add) {
+        const std::string rooms = std::to_string(size.rooms);
+        Goal goal{line + "-" + rooms + "-vs-screen", "", "screen"};
+        for (const float zoom : zooms) {
+            const std::string name = line + "/" + rooms + "/" + zoomName(zoom);
+            Scene scene = size;
+            scene.zoom = zoom;
+            add(name, scene);
+            goal.worstOf.push_back(name);
+            figures.push_back({line + "-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
+        }
+        goals.push_back(goal);
+    };
+    const std::vector<float> stillZooms(std::begin(kStillZooms), std::end(kStillZooms));
+    const std::vector<float> movingZooms(std::begin(kMovingZooms), std::end(kMovingZooms));
     for (const Scene& size : sizes) {
         const std::string rooms = std::to_string(size.rooms);
-        Goal still{"overview-still-" + rooms + "-vs-screen", "", "screen"};
-        Goal moving{"overview-moving-" + rooms + "-vs-screen", "", "screen"};
-        for (const float zoom : kStillZooms) {
-            const std::string name = "overview-still/" + rooms + "/" + zoomName(zoom);
-            Scene scene = size;
-            scene.zoom = zoom;
-            registerScene(name, scene);
-            still.worstOf.push_back(name);
-            figures.push_back({"overview-still-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
-        }
-        for (const float zoom : kMovingZooms) {
-            const std::string name = "overview-moving/" + rooms + "/" + zoomName(zoom);
-            Scene scene = size;
-            scene.zoom = zoom;
-            scene.motion = Motion::Drag;
-            registerScene(name, scene);
-            moving.worstOf.push_back(name);
-            figures.push_back({"overview-moving-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
-        }
+        zoomLine("overview-still", size, stillZooms, registerScene);
+        Scene dragged = size;
+        dragged.motion = Motion::Drag;
+        zoomLine("overview-moving", dragged, movingZooms, registerScene);
         Scene hand = size;
         hand.zoom = 0.2f;
         hand.motion = Motion::HandDrag;
@@ -365,38 +370,19 @@ int main(int argc, char** argv) {
         const std::string notch = "overview-worst-notch/" + rooms;
         benchmark::RegisterBenchmark(notch.c_str(), worstNotch, size)->Unit(benchmark::kMillisecond)->Iterations(10);
         figures.push_back({"overview-worst-notch-p90-" + rooms + "-vs-screen", notch + ".p90Ms", "screen"});
-        goals.push_back(still);
-        goals.push_back(moving);
         goals.push_back({"overview-hand-drag-" + rooms + "-vs-screen", "overview-hand-drag/" + rooms, "screen"});
         goals.push_back({"overview-worst-notch-" + rooms + "-vs-screen", notch + ".maxMs", "screen"});
         if (size.rooms == 100) continue;
-        Goal first{"overview-first-frame-" + rooms + "-vs-screen", "", "screen"};
-        for (const float zoom : {1.0f, 0.0f}) {
-            const std::string name = "overview-first-frame/" + rooms + "/" + zoomName(zoom);
-            Scene scene = size;
-            scene.zoom = zoom;
-            // Each iteration generates a dungeon: a few are enough beside frames of tens of milliseconds.
+        // Each iteration generates a dungeon: a few are enough beside frames of tens of milliseconds.
+        zoomLine("overview-first-frame", size, {1.0f, 0.0f}, [](const std::string& name, const Scene& scene) {
             benchmark::RegisterBenchmark(name.c_str(), firstOverviewFrame, scene)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
-            first.worstOf.push_back(name);
-            figures.push_back(
-                {"overview-first-frame-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
-        }
-        goals.push_back(first);
+        });
         if (size.rooms != static_cast<int>(kRealSeed)) continue;
-        Goal afterDrag{"overview-still-after-drag-2020-vs-screen", "", "screen"};
-        for (const float zoom : kMovingZooms) {
-            const std::string name = "overview-still-after-drag/" + rooms + "/" + zoomName(zoom);
-            Scene scene = size;
-            scene.zoom = zoom;
-            scene.motion = Motion::StillAfterDrag;
-            registerScene(name, scene);
-            afterDrag.worstOf.push_back(name);
-            figures.push_back(
-                {"overview-still-after-drag-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
-        }
-        goals.push_back(afterDrag);
+        Scene afterDrag = size;
+        afterDrag.motion = Motion::StillAfterDrag;
+        zoomLine("overview-still-after-drag", afterDrag, movingZooms, registerScene);
     }
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);
