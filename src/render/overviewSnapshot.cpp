@@ -54,6 +54,8 @@ bool OverviewSnapshot::show(const FrameView& view, std::uint64_t roomsRevision, 
     const long long shiftY = corner.top - drawnCorner.top;
     const bool whole = !valid || !sized || roomsRevision != drawnRevision || camera.zoom != drawnZoom ||
                        std::llabs(shiftX) >= width || std::llabs(shiftY) >= height;
+    // Until every region is in, the picture holds neither the grid it held nor the new one.
+    valid = false;
     drawnZoom = camera.zoom;
     if (whole) {
         paintRegion(corner.left, corner.top, width, height, paintRooms);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -610,5 +611,71 @@ TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
         UnloadImage(repainted);
         UnloadImage(previous);
     }
+    UnloadRenderTexture(target);
+}
+
+// The picture itself, with a painter that gives every grid pixel a colour of its own place: after
+// any run of shifts (along one axis, both, backwards, past the picture's size, across the wrap) each
+// pixel shows the grid pixel the camera puts there. A paint that fails part way leaves no picture
+// that passes for one: the next frame paints it whole.
+TEST(OverviewPicture, EveryPixelShowsItsGridPixelAfterAnyShiftAndAfterAFailedPaint) {
+    constexpr int kSide = 96;
+    const auto colourOf = [](long long column, long long row) {
+        const auto low = [](long long n) { return static_cast<unsigned char>(n & 255); };
+        return std::array<unsigned char, 3>{
+            low(column), low(row), static_cast<unsigned char>(((column >> 8) & 15) | (((row >> 8) & 15) << 4))};
+    };
+    int failAt = -1;  // the paint call that raises; -1 for none
+    int calls = 0;
+    const OverviewSnapshot::PaintRooms paint = [&](const PixelGrid& grid, unsigned char* pixels) {
+        if (calls++ == failAt) throw std::runtime_error("no memory for the strip");
+        for (int r = 0; r < grid.height; ++r) {
+            for (int c = 0; c < grid.width; ++c) {
+                const auto colour =
+                    colourOf(static_cast<long long>(grid.left) + c, static_cast<long long>(grid.top) + r);
+                unsigned char* pixel = pixels + (static_cast<std::size_t>(r) * grid.width + c) * 4;
+                std::memcpy(pixel, colour.data(), 3);
+                pixel[3] = 255;
+            }
+        }
+    };
+    OverviewSnapshot snapshot;
+    const RenderTexture2D target = LoadRenderTexture(kSide, kSide);
+    const auto wrongPixels = [&](const Camera2D& camera) {
+        Image shown =
+            renderInto(target, camera, [&](const FrameView& view) { EXPECT_TRUE(snapshot.show(view, 1, paint)); });
+        const PictureCorner corner = pictureCorner(camera);
+        const auto* bytes = static_cast<const unsigned char*>(shown.data);
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x)
+                wrong +=
+                    std::memcmp(bytes + (y * kSide + x) * 4, colourOf(corner.left + x, corner.top + y).data(), 3) != 0;
+        }
+        UnloadImage(shown);
+        return wrong;
+    };
+    // Targets in world units at zoom 0.5: a world unit is half a pixel.
+    const Vector2 moves[] = {{0, 0},    {6, 0},     {0, 10},  {14, -22},  {-40, 6},   {150, 0},
+                             {0, -150}, {250, 300}, {-3, -3}, {1000, -7}, {-190, 190}};
+    Camera2D camera{Vector2{kSide / 2.0f, kSide / 2.0f}, Vector2{0.0f, 0.0f}, 0.0f, 0.5f};
+    for (const Vector2& move : moves) {
+        camera.target.x += move.x;
+        camera.target.y += move.y;
+        EXPECT_EQ(wrongPixels(camera), 0) << "after a move by (" << move.x << ", " << move.y << ")";
+    }
+    // A diagonal shift paints a column strip and then a row strip: the second fails.
+    failAt = calls + 1;
+    camera.target.x += 8.0f;
+    camera.target.y += 8.0f;
+    EXPECT_THROW(wrongPixels(camera), std::runtime_error);
+    EndMode2D();
+    EndTextureMode();
+    failAt = -1;
+    // Back where the picture was whole: the strip painted before the failure must not show there.
+    camera.target.x -= 8.0f;
+    camera.target.y -= 8.0f;
+    EXPECT_EQ(wrongPixels(camera), 0) << "after a failed paint";
+    snapshot.release();
     UnloadRenderTexture(target);
 }
