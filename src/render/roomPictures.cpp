@@ -99,14 +99,21 @@ void RoomPictures::paintPicture(const Picture& picture, const PixelGrid& grid, u
         const double offset = ((origin + static_cast<double>(pixel) + 0.5) * unitsPerPixel - start) / kScale;
         return offset <= 0.0 ? 0 : std::min(static_cast<int>(offset), length - 1);
     };
+    if (firstColumn >= endColumn || firstRow >= endRow) return;
+    // The texel column of every pixel column the picture covers, found once for all its rows.
+    thread_local std::vector<std::size_t> columnTexels;
+    columnTexels.resize(static_cast<std::size_t>(endColumn - firstColumn));
+    for (long long column = firstColumn; column < endColumn; ++column)
+        columnTexels[static_cast<std::size_t>(column - firstColumn)] =
+            4 * static_cast<std::size_t>(texelAt(grid.left, column, world.x, picture.width));
     for (long long row = firstRow; row < endRow; ++row) {
         const unsigned char* line =
             picture.texels.data() +
             static_cast<std::size_t>(texelAt(grid.top, row, world.y, picture.height)) * picture.width * 4;
-        unsigned char* out = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) * 4;
-        for (long long column = firstColumn; column < endColumn; ++column) {
-            const int texel = texelAt(grid.left, column, world.x, picture.width);
-            blendOverviewTexel(out + column * 4, line + static_cast<std::size_t>(texel) * 4, 255);
-        }
+        unsigned char* out = pixels + (static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) +
+                                       static_cast<std::size_t>(firstColumn)) *
+                                          4;
+        for (std::size_t column = 0; column < columnTexels.size(); ++column)
+            blendOverviewTexel(out + column * 4, line + columnTexels[column], 255);
     }
 }
