@@ -25,6 +25,13 @@ std::vector<unsigned char> roomTexels(const Map& room, const LayerPictures& pict
     forEachLayerTexel(
         room, pictures, grid, [](std::uint32_t) { return true; },
         [&](std::size_t at, const unsigned char* texel, unsigned char) {
+            // A clear texel changes nothing and an opaque one covers all: both exactly as blending gives.
+            if (texel[3] == 0) return;
+            if (texel[3] == 255) {
+                for (int channel = 0; channel < 3; ++channel) colour[at * 3 + channel] = texel[channel];
+                coverage[at] = 1.0f;
+                return;
+            }
             const float alpha = texel[3] / 255.0f;
             for (int channel = 0; channel < 3; ++channel)
                 colour[at * 3 + channel] = texel[channel] * alpha + colour[at * 3 + channel] * (1.0f - alpha);
