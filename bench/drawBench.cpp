@@ -1,13 +1,14 @@
 // Frames of the game's drawing step, each against the floor of what the frame must at least do:
 // normal mode with two rooms in view (still, and gliding between them) in dungeons of 10 and 400
 // rooms, against drawing one room-sized picture through the same camera; the overview still, dragged
-// and zoomed notch by notch on the wheel's real steps, in the 100- and 3496-room snakes and the real
-// dungeon of seed 2020, against drawing one full-screen picture; and an empty frame (clear and
-// read-out) for the figures.
+// and zoomed notch by notch on the wheel's real steps, still after a drag, and its first frame after
+// Space, in the 100- and 3496-room snakes and the real dungeon of seed 2020, against drawing one
+// full-screen picture; and an empty frame (clear and read-out) for the figures.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ enum class Motion {
     ZoomSteps,
     // A drag by 10 pixels a frame, as a hand moves the mouse, to and fro across 600 pixels.
     HandDrag,
+    // Still, after a drag of a dozen frames before the measured frames.
+    StillAfterDrag,
 };
 
 // What a frame draws besides clearing and the read-out.
@@ -158,6 +161,15 @@ void frames(benchmark::State& state, Scene scene) {
     // The first frame builds the atlas and the overview picture; the frames after it are measured.
     FrameView view;
     drawFrame(&manager, cameraManager.getCamera(), view, scene.drawn, &picture);
+    if (scene.motion == Motion::StillAfterDrag) {
+        for (int frame = 0; frame < 12; ++frame) {
+            // By (3, -1) pixels of the current zoom each frame, so that every frame shifts the picture.
+            const float zoom = cameraManager.getZoom();
+            const float frames = static_cast<float>(frame + 1);
+            cameraManager.setTarget(Vector2{target.x - 3.0f * frames / zoom, target.y + frames / zoom});
+            drawFrame(&manager, cameraManager.getCamera(), view, scene.drawn, &picture);
+        }
+    }
     float travel = 0.0f;
     float direction = 1.0f;
     const float notch = GameOptions::mainProgram().wheelZoomFactor;
@@ -165,6 +177,7 @@ void frames(benchmark::State& state, Scene scene) {
     for (auto _ : state) {
         switch (scene.motion) {
             case Motion::Still:
+            case Motion::StillAfterDrag:
                 break;
             case Motion::Drag:
                 travel += 1.5f * direction;
@@ -234,6 +247,37 @@ void worstNotch(benchmark::State& state, Scene scene) {
     state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
 }
 
+// The first overview frame after Space in a dungeon just generated and drawn once in normal mode, at
+// the start room: each iteration generates the dungeon again and draws that normal frame untimed,
+// then times the frame after Space, at zoom 1 (Space keeps the camera) or at the zoom that fits the
+// whole dungeon (as after R in the overview, which keeps the overview's camera).
+void firstOverviewFrame(benchmark::State& state, Scene scene) {
+    DiscardStdout quiet;  // the load log would otherwise dominate the timings
+    MapManager manager;
+    CamManager cameraManager(WindowOpening::UseOpenWindow);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Geometry geometry = loadScene(manager, scene);
+        const auto start = manager.maps.begin() + manager.startIndex;
+        cameraManager.setZoom(1.0f);
+        cameraManager.setTarget(
+            Vector2{start->position.x + geometry.roomWidth / 2.0f, start->position.y + geometry.roomHeight / 2.0f});
+        FrameView view;
+        drawFrame(&manager, cameraManager.getCamera(), view);
+        manager.drawAllMaps(true);
+        if (scene.zoom == 0.0f) {
+            const float fit = std::min(
+                static_cast<float>(GetScreenWidth()) / (geometry.roomWidth * static_cast<float>(geometry.width)),
+                static_cast<float>(GetScreenHeight()) / (geometry.roomHeight * static_cast<float>(geometry.height)));
+            cameraManager.setZoom(fit);
+            cameraManager.setTarget(middleOf(geometry));
+        }
+        state.ResumeTiming();
+        drawFrame(&manager, cameraManager.getCamera(), view);
+    }
+    state.counters["rooms"] = static_cast<double>(manager.plannedRooms.size());
+}
+
 // Packing the atlas pages of a 400-room dungeon's pictures, which the first frame after a generation does.
 void atlasBuild(benchmark::State& state) {
     DiscardStdout quiet;  // the load log would otherwise dominate the timings
@@ -294,27 +338,31 @@ int main(int argc, char** argv) {
     registerScene("overview-zoom-step/100", {100, 10, 10, true, Motion::ZoomSteps, 1.0f});
     const Scene sizes[] = {
         {100, 10, 10, true}, {static_cast<int>(kRealSeed), kRealSide, kRealSide, true}, {3496, 60, 60, true}};
+    // A line at several zooms: `LINE/ROOMS/ZOOM` registered by `add` at each, each a `ratio` figure
+    // against the screen, and the goal `LINE-ROOMS-vs-screen`, the worst of them.
+    const auto zoomLine = [&figures, &goals](const std::string& line, const Scene& size,
+                                             const std::vector<float>& zooms,
+                                             const std::function<void(const std::string&, const Scene&)>& add) {
+        const std::string rooms = std::to_string(size.rooms);
+        Goal goal{line + "-" + rooms + "-vs-screen", "", "screen"};
+        for (const float zoom : zooms) {
+            const std::string name = line + "/" + rooms + "/" + zoomName(zoom);
+            Scene scene = size;
+            scene.zoom = zoom;
+            add(name, scene);
+            goal.worstOf.push_back(name);
+            figures.push_back({line + "-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
+        }
+        goals.push_back(goal);
+    };
+    const std::vector<float> stillZooms(std::begin(kStillZooms), std::end(kStillZooms));
+    const std::vector<float> movingZooms(std::begin(kMovingZooms), std::end(kMovingZooms));
     for (const Scene& size : sizes) {
         const std::string rooms = std::to_string(size.rooms);
-        Goal still{"overview-still-" + rooms + "-vs-screen", "", "screen"};
-        Goal moving{"overview-moving-" + rooms + "-vs-screen", "", "screen"};
-        for (const float zoom : kStillZooms) {
-            const std::string name = "overview-still/" + rooms + "/" + zoomName(zoom);
-            Scene scene = size;
-            scene.zoom = zoom;
-            registerScene(name, scene);
-            still.worstOf.push_back(name);
-            figures.push_back({"overview-still-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
-        }
-        for (const float zoom : kMovingZooms) {
-            const std::string name = "overview-moving/" + rooms + "/" + zoomName(zoom);
-            Scene scene = size;
-            scene.zoom = zoom;
-            scene.motion = Motion::Drag;
-            registerScene(name, scene);
-            moving.worstOf.push_back(name);
-            figures.push_back({"overview-moving-" + rooms + "-zoom-" + zoomName(zoom) + "-vs-screen", name, "screen"});
-        }
+        zoomLine("overview-still", size, stillZooms, registerScene);
+        Scene dragged = size;
+        dragged.motion = Motion::Drag;
+        zoomLine("overview-moving", dragged, movingZooms, registerScene);
         Scene hand = size;
         hand.zoom = 0.2f;
         hand.motion = Motion::HandDrag;
@@ -322,10 +370,19 @@ int main(int argc, char** argv) {
         const std::string notch = "overview-worst-notch/" + rooms;
         benchmark::RegisterBenchmark(notch.c_str(), worstNotch, size)->Unit(benchmark::kMillisecond)->Iterations(10);
         figures.push_back({"overview-worst-notch-p90-" + rooms + "-vs-screen", notch + ".p90Ms", "screen"});
-        goals.push_back(still);
-        goals.push_back(moving);
         goals.push_back({"overview-hand-drag-" + rooms + "-vs-screen", "overview-hand-drag/" + rooms, "screen"});
         goals.push_back({"overview-worst-notch-" + rooms + "-vs-screen", notch + ".maxMs", "screen"});
+        if (size.rooms == 100) continue;
+        // Each iteration generates a dungeon: a few are enough beside frames of tens of milliseconds.
+        zoomLine("overview-first-frame", size, {1.0f, 0.0f}, [](const std::string& name, const Scene& scene) {
+            benchmark::RegisterBenchmark(name.c_str(), firstOverviewFrame, scene)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        });
+        if (size.rooms != static_cast<int>(kRealSeed)) continue;
+        Scene afterDrag = size;
+        afterDrag.motion = Motion::StillAfterDrag;
+        zoomLine("overview-still-after-drag", afterDrag, movingZooms, registerScene);
     }
     benchmark::RegisterBenchmark("empty", emptyFrames)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("atlas-build/400", atlasBuild)->Unit(benchmark::kMillisecond);

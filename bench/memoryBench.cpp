@@ -1,7 +1,7 @@
 // Resident memory of a dungeon: builds one of the given number of rooms of the shipped art (a
 // square grid, rooms taken as a snake), or with `real` the real dungeon of seed 2020 on a 64 x 64
-// grid, draws one frame of its overview (which makes the rooms' far-zoom pictures and the overview
-// picture), and prints the process's resident set and its peak as
+// grid (which makes the rooms' far-zoom pictures), draws one frame of its overview (which makes the
+// overview picture), and prints the process's resident set and its peak as
 // `resident-kib <rooms or real> <KiB> peak-kib <KiB> rooms <planned rooms>`, followed by the number
 // of rooms loaded whole (the dungeon's tile budget stops a 4096-room one at some 3500 rooms of the
 // shipped size). scripts/bench compares sizes, each in a process of its own, since memory freed by

@@ -18,6 +18,12 @@ int powerOfTwoAtLeast(int value) {
     return power;
 }
 
+int powerOfTwoAtMost(int value) {
+    int power = 1;
+    while (power * 2 <= value) power *= 2;
+    return power;
+}
+
 struct Placement {
     std::uint32_t id;
     const LayerImage* image;
@@ -27,52 +33,81 @@ struct Placement {
 };
 
 struct PageSize {
-    int width = kPageWidth;
+    int width = 0;
     int height = 0;
 };
 
-// Shelf packing, tallest first: each shelf is as high as its first picture, and a page is full when
-// the next shelf would pass kMaxPageHeight. A picture wider than a page gets a page of its own.
-std::vector<Placement> pack(std::vector<Placement> pictures, std::vector<PageSize>& pageSizes) {
+struct Shelf {
+    int y = 0;  // in the strip of all shelves
+    int height = 0;
+    std::size_t first = 0;  // its pictures, placed[first, end)
+    std::size_t end = 0;
+};
+
+// Shelf packing, tallest first, into one strip kPageWidth wide: each shelf is as high as its first
+// picture. A picture wider than a page, or taller than the highest page, gets a page of its own.
+std::vector<Shelf> shelve(std::vector<Placement>& pictures, std::vector<Placement>& alone) {
     std::stable_sort(pictures.begin(), pictures.end(),
                      [](const Placement& a, const Placement& b) { return a.image->height > b.image->height; });
-    std::vector<Placement> placed;
-    int shelfY = 0;
-    int shelfHeight = 0;
+    std::vector<Placement> shelved;
+    std::vector<Shelf> shelves;
     int x = 0;
-    std::uint32_t shelfPage = 0;
-    bool open = false;  // a shared page is being filled
     for (Placement picture : pictures) {
         const int width = picture.image->width + 2 * kBorder;
         const int height = picture.image->height + 2 * kBorder;
         if (width > kPageWidth || height > kMaxPageHeight) {
-            picture.page = static_cast<std::uint32_t>(pageSizes.size());
-            picture.x = 0;
-            picture.y = 0;
-            pageSizes.push_back(PageSize{width, height});
-            placed.push_back(picture);
+            alone.push_back(picture);
             continue;
         }
-        if (open && x + width > kPageWidth) {
-            shelfY += shelfHeight;
-            shelfHeight = 0;
+        if (shelves.empty() || x + width > kPageWidth) {
+            const int y = shelves.empty() ? 0 : shelves.back().y + shelves.back().height;
+            shelves.push_back(Shelf{y, height, shelved.size(), shelved.size()});
             x = 0;
         }
-        if (!open || shelfY + height > kMaxPageHeight) {
-            shelfPage = static_cast<std::uint32_t>(pageSizes.size());
-            pageSizes.push_back(PageSize{});
-            shelfY = 0;
-            shelfHeight = 0;
-            x = 0;
-            open = true;
-        }
-        shelfHeight = std::max(shelfHeight, height);
-        picture.page = shelfPage;
         picture.x = x;
-        picture.y = shelfY;
-        pageSizes[shelfPage].height = std::max(pageSizes[shelfPage].height, shelfY + shelfHeight);
-        placed.push_back(picture);
+        shelved.push_back(picture);
+        ++shelves.back().end;
         x += width;
+    }
+    pictures = std::move(shelved);
+    return shelves;
+}
+
+// Cuts the strip of shelves into pages of power-of-two sides, each no larger than what it holds
+// needs: a page takes the shelves that fit the largest power of two within what is left of the
+// strip (or within the next shelf's height rounded up, where that is more), and its sides are then
+// rounded up from what its shelves use. Every page but the last is thus nearly full, and the last is
+// less than twice what it holds.
+std::vector<Placement> pack(std::vector<Placement> pictures, std::vector<PageSize>& pageSizes) {
+    std::vector<Placement> alone;
+    const std::vector<Shelf> shelves = shelve(pictures, alone);
+    std::vector<Placement> placed;
+    const int stripHeight = shelves.empty() ? 0 : shelves.back().y + shelves.back().height;
+    for (std::size_t shelf = 0; shelf < shelves.size();) {
+        const int pageTop = shelves[shelf].y;
+        const int room = std::min(kMaxPageHeight, std::max(powerOfTwoAtMost(stripHeight - pageTop),
+                                                           powerOfTwoAtLeast(shelves[shelf].height)));
+        const auto page = static_cast<std::uint32_t>(pageSizes.size());
+        PageSize size;
+        for (; shelf < shelves.size() && shelves[shelf].y + shelves[shelf].height - pageTop <= room; ++shelf) {
+            for (std::size_t index = shelves[shelf].first; index < shelves[shelf].end; ++index) {
+                Placement picture = pictures[index];
+                picture.page = page;
+                picture.y = shelves[shelf].y - pageTop;
+                size.width = std::max(size.width, picture.x + picture.image->width + 2 * kBorder);
+                placed.push_back(picture);
+            }
+            size.height = shelves[shelf].y + shelves[shelf].height - pageTop;
+        }
+        // A power-of-two size keeps every texel coordinate exact as a fraction of a shared page.
+        pageSizes.push_back(PageSize{powerOfTwoAtLeast(size.width), powerOfTwoAtLeast(size.height)});
+    }
+    for (Placement picture : alone) {
+        picture.page = static_cast<std::uint32_t>(pageSizes.size());
+        picture.x = 0;
+        picture.y = 0;
+        pageSizes.push_back(PageSize{picture.image->width + 2 * kBorder, picture.image->height + 2 * kBorder});
+        placed.push_back(picture);
     }
     return placed;
 }
@@ -110,13 +145,10 @@ void AtlasPages::pack(const LayerPictures& pictures) {
     std::vector<std::vector<unsigned char>> storage(sizes.size());
     std::vector<Image> images;
     images.reserve(sizes.size());
-    // A power-of-two size keeps every texel coordinate exact as a fraction of a shared page.
     for (const PageSize& size : sizes) {
-        const bool shared = size.width == kPageWidth;
-        const int height = shared ? powerOfTwoAtLeast(size.height) : size.height;
         std::vector<unsigned char>& pixels = storage[images.size()];
-        pixels.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(height) * 4, 0);
-        images.push_back(Image{pixels.data(), size.width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
+        pixels.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4, 0);
+        images.push_back(Image{pixels.data(), size.width, size.height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
     }
     placeById.assign(pictures.size() + 1, Place{});
     for (const Placement& placement : placed) {

@@ -4,20 +4,8 @@
 
 #include "render/atlasPages.h"
 
-namespace {
-
-// x * y / 255 for 8-bit values, rounded to the nearest.
-unsigned unitProduct(unsigned x, unsigned y) {
-    const unsigned product = x * y + 128;
-    return (product + (product >> 8)) >> 8;
-}
-
-unsigned char sum8(unsigned a, unsigned b) { return static_cast<unsigned char>(std::min(255u, a + b)); }
-
-}  // namespace
-
 void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures, const AtlasPages& pages,
-                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels) {
+                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels, const PaintRoom& paintRoom) {
     if (grid.width < 1 || grid.height < 1) return;
     std::memset(pixels, 0, static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height) * 4);
     const auto band = [&](int firstRow, int endRow) {
@@ -27,25 +15,15 @@ void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures
         unsigned char* into = pixels + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(grid.width) * 4;
         const Rectangle world{static_cast<float>(part.left / part.zoom), static_cast<float>(part.top / part.zoom),
                               static_cast<float>(part.width / part.zoom), static_cast<float>(part.height / part.zoom)};
-        // Colour blends over colour; coverage accumulates as in premultiplied alpha, as the overview
-        // draws. Each product of 8-bit values is rounded on its own, as the GPU's blending rounds it.
         const auto blend = [into](std::size_t pixel, const unsigned char* texel, unsigned char tintAlpha) {
-            const unsigned alpha = unitProduct(texel[3], tintAlpha);
-            if (alpha == 0) return;
-            unsigned char* out = into + pixel * 4;
-            if (alpha == 255) {
-                std::memcpy(out, texel, 3);
-                out[3] = 255;
-                return;
-            }
-            for (int channel = 0; channel < 3; ++channel)
-                out[channel] = sum8(unitProduct(texel[channel], alpha), unitProduct(out[channel], 255 - alpha));
-            out[3] = sum8(alpha, unitProduct(out[3], 255 - alpha));
+            blendOverviewTexel(into + pixel * 4, texel, tintAlpha);
         };
-        for (const Map& room : rooms) {
+        for (std::size_t slot = 0; slot < rooms.size(); ++slot) {
+            const Map& room = rooms[slot];
             // A world unit of slack keeps a room whose edge meets the band's edge within rounding.
-            if (!room.showsTiles() || room.pictures != &pictures || !overlaps(room.drawnBounds(), world, 1.0f))
-                continue;
+            if (!room.showsTiles() || !overlaps(room.drawnBounds(), world, 1.0f)) continue;
+            if (paintRoom && paintRoom(slot, part, into)) continue;
+            if (room.pictures != &pictures) continue;
             forEachLayerTexel(
                 room, pictures, part, [&pages](std::uint32_t id) { return pages.find(id) != nullptr; }, blend);
         }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <raylib.h>
@@ -33,13 +35,40 @@ struct PixelGrid {
 template <typename Keep, typename Blend>
 void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const PixelGrid& grid, Keep keep, Blend blend);
 
+// Lays a layer's texel (R8G8B8A8) with its tint's alpha over a pixel of the overview's picture as its
+// blending does: colour over colour, coverage accumulating as in premultiplied alpha. Each product of
+// 8-bit values is rounded on its own, as the GPU's blending rounds it.
+inline void blendOverviewTexel(unsigned char* pixel, const unsigned char* texel, unsigned tintAlpha) {
+    // x * y / 255 for 8-bit values, rounded to the nearest.
+    const auto unitProduct = [](unsigned x, unsigned y) {
+        const unsigned product = x * y + 128;
+        return (product + (product >> 8)) >> 8;
+    };
+    const auto sum8 = [](unsigned a, unsigned b) { return static_cast<unsigned char>(std::min(255u, a + b)); };
+    const unsigned alpha = unitProduct(texel[3], tintAlpha);
+    if (alpha == 0) return;
+    if (alpha == 255) {
+        pixel[0] = texel[0];
+        pixel[1] = texel[1];
+        pixel[2] = texel[2];
+        pixel[3] = 255;
+        return;
+    }
+    for (int channel = 0; channel < 3; ++channel)
+        pixel[channel] = sum8(unitProduct(texel[channel], alpha), unitProduct(pixel[channel], 255 - alpha));
+    pixel[3] = sum8(alpha, unitProduct(pixel[3], 255 - alpha));
+}
+
 // The pixels of a grid (R8G8B8A8, top row first, premultiplied alpha over a transparent start) with
 // every room of `rooms` that shows its tiles composited in slot order, as drawing each layer from the
 // atlas pages into a target cleared to transparent with the overview's blending gives: colour over
 // colour, coverage accumulating. Layers whose picture the pages do not hold are left out, as drawing
-// leaves them out. Spread over the crew's threads and the calling one by bands of rows.
+// leaves them out. Spread over the crew's threads and the calling one by bands of rows. Where
+// paintRoom is given, it may composite a room in view itself, into a band of the grid (its pixels
+// at `into`), instead of its layers: it returns whether it did.
+using PaintRoom = std::function<bool(std::size_t slot, const PixelGrid& band, unsigned char* into)>;
 void compositeRooms(const std::vector<Map>& rooms, const LayerPictures& pictures, const AtlasPages& pages,
-                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels);
+                    const PixelGrid& grid, WorkCrew& crew, unsigned char* pixels, const PaintRoom& paintRoom = {});
 
 template <typename Keep, typename Blend>
 void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const PixelGrid& grid, Keep keep, Blend blend) {

@@ -89,6 +89,8 @@ void MapManager::instantiateRooms() {
         maps[static_cast<std::size_t>(slot)] = std::move(room);
         placeRoom(&maps[static_cast<std::size_t>(slot)], planned.kind, planned.cell);
     }
+    roomPictures.make(maps, pictures, crew);  // the overview's far pictures, before its first frame
+    roomPicturesRevision = revision;
 }
 
 void MapManager::placeRooms() {
@@ -227,30 +229,26 @@ void MapManager::drawMaps(float frameTime, const FrameView& view) {
     }
     if (maps.empty()) return;
     const AtlasPages& roomAtlas = currentAtlas();
-    const auto drawRooms = [this, &roomAtlas](const DrawClip& clip) {
-        const bool far = clip.zoom <= RoomPictures::kMaxZoom;
-        for (std::size_t slot = 0; slot < maps.size(); ++slot) {
-            const Map& room = maps[slot];
-            // A world unit of slack keeps a room whose edge meets the clip's edge within rounding.
-            if (!room.showsTiles() || !overlaps(room.drawnBounds(), clip.world, 1.0f)) continue;
-            if (far && room.showAll && roomPictures.draw(slot)) continue;
-            room.drawTiles(roomAtlas, clip);
-        }
-    };
-    if (overview && roomPicturesRevision != revision) {
-        // Only the overview draws them: made on its first frame, before any zoom asks for them.
-        roomPictures.make(maps, pictures, crew);
-        roomPicturesRevision = revision;
-    }
-    // Far zooms draw the rooms' pictures; nearer, a whole redraw composites the layers on the
-    // generation's threads rather than sending every layer in view as a quad of its own.
+    // The overview's picture is painted on the CPU, on the generation's threads: far zooms from the
+    // rooms' pictures (made again here only where the rooms changed since they were made), nearer
+    // ones from the layers.
     const auto paintRooms = [this, &roomAtlas](const PixelGrid& grid, unsigned char* pixels) {
-        if (!(grid.zoom > RoomPictures::kMaxZoom)) return false;
-        compositeRooms(maps, pictures, roomAtlas, grid, crew, pixels);
-        return true;
+        if (grid.zoom > RoomPictures::kMaxZoom) {
+            compositeRooms(maps, pictures, roomAtlas, grid, crew, pixels);
+            return;
+        }
+        if (roomPicturesRevision != revision) {
+            roomPictures.make(maps, pictures, crew);
+            roomPicturesRevision = revision;
+        }
+        roomPictures.paint(maps, pictures, roomAtlas, grid, crew, pixels);
     };
-    if (overview && overviewSnapshot.show(view, revision, drawRooms, paintRooms)) return;
-    drawRooms(clipOf(view));
+    if (overview && overviewSnapshot.show(view, revision, paintRooms)) return;
+    const DrawClip clip = clipOf(view);
+    for (const Map& room : maps) {
+        // A world unit of slack keeps a room whose edge meets the clip's edge within rounding.
+        if (room.showsTiles() && overlaps(room.drawnBounds(), clip.world, 1.0f)) room.drawTiles(roomAtlas, clip);
+    }
 }
 
 const AtlasPages& MapManager::currentAtlas() {
@@ -261,9 +259,7 @@ const AtlasPages& MapManager::currentAtlas() {
     return atlas;
 }
 
-std::size_t MapManager::extraGpuBytes() const {
-    return atlas.gpuBytes() + roomPictures.gpuBytes() + overviewSnapshot.gpuBytes();
-}
+std::size_t MapManager::extraGpuBytes() const { return atlas.gpuBytes() + overviewSnapshot.gpuBytes(); }
 
 void MapManager::drawAllMaps(bool overview) {
     for (Map& room : maps) {

@@ -77,9 +77,9 @@ public:
     bool unloadMap(Map& room);
     void drawMap(Map& room);
     // Every room makes its opacity step by the frame time; then the rooms that show and lie in the
-    // frame view are drawn from the atlas, or in the overview at a zoom of RoomPictures::kMaxZoom
-    // or less, each from its picture (made on the overview's first frame after the rooms changed). In the overview the
-    // picture of all rooms is shown instead, drawn into only where the view moved on or the rooms changed.
+    // frame view are drawn from the atlas. In the overview the picture of all rooms is shown
+    // instead, painted into only where the view moved on or the rooms changed, at a zoom of
+    // RoomPictures::kMaxZoom or less from the rooms' pictures (made at the end of the generation).
     void drawMaps(float frameTime, const FrameView& view);
     void drawAllMaps(bool overview);
     // Makes the room in slot `to` current instead of the one in slot `from`; absent slots are skipped.
@@ -89,7 +89,7 @@ public:
     int getMapHeight(Map& room);
     int getMapHeight(unsigned int index);
     void changeAnimationSpeed(float speed);
-    // GPU memory of the atlas pages, the rooms' pictures and the overview picture, in bytes.
+    // GPU memory of the atlas pages and the overview picture, in bytes.
     std::size_t extraGpuBytes() const;
     // The atlas pages of the current rooms, packed first when the revision moved on since.
     const AtlasPages& currentAtlas();

@@ -92,3 +92,47 @@ TEST(AtlasPages, APictureWithoutPixelsHasNoPlace) {
     EXPECT_EQ(pages.find(none), nullptr);
     EXPECT_EQ(pages.pageCount(), 0u);
 }
+
+// Pages are sized to what they hold, with power-of-two sides (texel coordinates stay exact as
+// fractions of a page): pictures that fill a little more than a power of two, or a small part of a
+// page's width, take pages little larger than themselves, however the total falls.
+TEST(AtlasPages, PagesAreLittleLargerThanThePicturesTheyHold) {
+    struct Case {
+        const char* what;
+        int width;  // of each picture, without its border
+        int height;
+        int count;
+        double mostBytesPerPictureByte;  // page bytes against framed picture bytes
+    };
+    const Case cases[] = {
+        {"a strip just past 2048 rows", 1022, 98, 42, 1.1},  // 21 shelves of two, 2,100 rows
+        {"a strip just past 1024 rows", 510, 62, 68, 1.1},   // 17 shelves of four, 1,088 rows
+        {"three small cells", 14, 14, 3, 1.5},               // 48 x 16 texels framed
+        {"one shelf of half a page", 62, 30, 16, 1.1},       // 1,024 x 32 texels framed
+    };
+    for (const Case& c : cases) {
+        Image sheet = placeColoured(c.width, c.height);
+        LayerPictures pictures;
+        for (int picture = 0; picture < c.count; ++picture) {
+            // Each its own sheet name, so that every picture is a distinct entry.
+            pictures.add(std::to_string(picture), "sheet" + std::to_string(picture) + ".png", sheet, 0, 0, c.width,
+                         c.height);
+        }
+        UnloadImage(sheet);
+        AtlasPages pages;
+        pages.pack(pictures);
+        std::size_t held = 0;
+        for (const LayerPictures::Entry& entry : pictures.entries()) {
+            ASSERT_NE(pages.find(entry.image.id), nullptr) << c.what;
+            held += static_cast<std::size_t>(c.width + 2) * static_cast<std::size_t>(c.height + 2) * 4;
+        }
+        for (std::uint32_t page = 0; page < pages.pageCount(); ++page) {
+            const Texture& texture = pages.page(page);
+            EXPECT_EQ(texture.width & (texture.width - 1), 0) << c.what << ": width " << texture.width;
+            EXPECT_EQ(texture.height & (texture.height - 1), 0) << c.what << ": height " << texture.height;
+        }
+        EXPECT_LE(static_cast<double>(pages.gpuBytes()), c.mostBytesPerPictureByte * static_cast<double>(held))
+            << c.what << ": " << pages.pageCount() << " pages of " << pages.gpuBytes() << " bytes";
+        pages.release();
+    }
+}

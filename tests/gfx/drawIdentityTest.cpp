@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -509,39 +510,47 @@ TEST(DrawView, IsTheWorldRectangleTheCameraShows) {
 
 TEST_F(DrawIdentity, TheAtlasAndTheOverviewPictureAreReleasedWithTheDungeon) {
     manager.drawAllMaps(true);
-    Image ignored =
-        render(cameraAt(start->position, 0.5f), [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-    UnloadImage(ignored);
-    // The atlas does not grow with the rooms and the picture is one target's size.
-    EXPECT_GT(manager.extraGpuBytes(), 0u);
-    EXPECT_LE(manager.extraGpuBytes(), std::size_t{kWidth} * kHeight * 4 + std::size_t{2048} * 2048 * 4);
+    // The atlas does not grow with the rooms, the picture is one target's size, and the rooms' far
+    // pictures hold nothing on the GPU.
+    for (const float zoom : {0.5f, 0.02f}) {
+        Image ignored =
+            render(cameraAt(start->position, zoom), [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+        UnloadImage(ignored);
+        EXPECT_GT(manager.extraGpuBytes(), 0u);
+        EXPECT_LE(manager.extraGpuBytes(), std::size_t{kWidth} * kHeight * 4 + std::size_t{2048} * 2048 * 4);
+        EXPECT_EQ(manager.extraGpuBytes(), manager.currentAtlas().gpuBytes() + std::size_t{kWidth} * kHeight * 4);
+    }
     manager.unloadDungeon();
     EXPECT_EQ(manager.extraGpuBytes(), 0u);
 }
 
 // The overview picture is kept between frames: whatever it shows must follow the camera and the
-// rooms from the next frame on, in the same target.
+// rooms from the next frame on, in the same target, near and at a far zoom (where the rooms' far
+// pictures, made with the dungeon, must be made again).
 TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
     manager.drawAllMaps(true);
     const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
     const auto frame = [&](const Camera2D& camera, const Drawing& drawing) {
         return renderInto(target, camera, drawing);
     };
-    const Camera2D first = cameraAt(start->position, 1.0f);
-    const Camera2D moved = cameraAt(Vector2{start->position.x + 37.5f, start->position.y - 11.0f}, 1.0f);
-    Image ignored = frame(first, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-    UnloadImage(ignored);
-    const std::function<void()> changes[] = {
-        [] {},                                                                               // the camera moves (below)
-        [&] { start->position.x += 64.0f; },                                                 // a room moves
-        [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].setTiles({}); },  // one empties
-    };
-    for (const auto& change : changes) {
-        change();
-        manager.markRoomsChanged();
-        Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
-        EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0);
-        UnloadImage(fast);
+    for (const float zoom : {1.0f, 0.05f}) {
+        const Camera2D first = cameraAt(start->position, zoom);
+        const Camera2D moved =
+            cameraAt(Vector2{start->position.x + 37.5f / zoom, start->position.y - 11.0f / zoom}, zoom);
+        Image ignored = frame(first, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+        UnloadImage(ignored);
+        const std::function<void()> changes[] = {
+            [] {},                                                                               // the camera moves
+            [&] { start->position.x += 64.0f; },                                                 // a room moves
+            [&] { manager.maps[(manager.startIndex + 1) % manager.maps.size()].setTiles({}); },  // one empties
+        };
+        for (const auto& change : changes) {
+            change();
+            manager.markRoomsChanged();
+            Image fast = frame(moved, [&](const FrameView& view) { manager.drawMaps(0.0f, view); });
+            EXPECT_EQ(PixelRule(manager).check(fast, pictureCamera(moved)).breaks, 0) << "zoom " << zoom;
+            UnloadImage(fast);
+        }
     }
     UnloadRenderTexture(target);
 }
@@ -549,21 +558,29 @@ TEST_F(DrawIdentity, TheOverviewPictureFollowsTheCameraAndTheRooms) {
 // A steady drag by an odd number of pixels leaves the camera on half units and at fractions of a
 // pixel at zooms below 1. From frame to frame the overview must move as one piece by whole pixels:
 // every pixel still in view shows what the previous frame showed where it was, so no column or row
-// appears twice or vanishes. The picture's grid stays within half a pixel of the camera, and what
-// entered the view keeps the pixel rule.
+// appears twice or vanishes. The picture's grid stays within half a pixel of the camera, what
+// entered the view keeps the pixel rule, and the picture after the drag is the one a whole repaint
+// for the same camera gives, wherever the picture's wrap-around has put its pieces.
 TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
     manager.drawAllMaps(true);
     const RenderTexture2D target = LoadRenderTexture(kWidth, kHeight);
     const Drawing drawMaps = [&](const FrameView& view) { manager.drawMaps(0.0f, view); };
-    for (const float zoom : {1.0f, 0.4f, 0.2f}) {
+    struct Case {
+        float zoom;
+        Vector2 step;  // world units a frame
+    };
+    // The game moves the target by half the mouse delta: (3, -1) pixels at the near zooms; at the far
+    // one, where that moves no pixel, as many world units as (3, -1) pixels of the zoom.
+    const Case cases[] = {{1.0f, {1.5f, 0.5f}}, {0.4f, {1.5f, 0.5f}}, {0.2f, {1.5f, 0.5f}}, {0.05f, {60.0f, 20.0f}}};
+    for (const Case& c : cases) {
+        const float zoom = c.zoom;
         Camera2D camera = cameraAt(Vector2{start->position.x + 0.5f, start->position.y + 0.5f}, zoom);
         Image previous = renderInto(target, camera, drawMaps);
         long long travelled = 0;
         for (int frame = 0; frame < 12; ++frame) {
             PictureCorner before = pictureCorner(camera);
-            // The game moves the target by half the mouse delta: (3, -1) pixels here.
-            camera.target.x -= 1.5f;
-            camera.target.y += 0.5f;
+            camera.target.x -= c.step.x;
+            camera.target.y += c.step.y;
             const PictureCorner after = pictureCorner(camera);
             const Camera2D onGrid = pictureCamera(camera);
             EXPECT_LE(std::fabs(onGrid.target.x - camera.target.x) * zoom, 0.5f + 1e-3f) << "zoom " << zoom;
@@ -587,7 +604,77 @@ TEST_F(DrawIdentity, ADragShiftsTheOverviewByWholePixels) {
         }
         EXPECT_GT(travelled, 0) << "zoom " << zoom;
         EXPECT_EQ(PixelRule(manager).check(previous, pictureCamera(camera)).breaks, 0) << "zoom " << zoom;
+        manager.markRoomsChanged();
+        Image repainted = renderInto(target, camera, drawMaps);
+        EXPECT_EQ(compare(repainted, previous).pixels, 0) << "zoom " << zoom << ": the drag's strips differ";
+        UnloadImage(repainted);
         UnloadImage(previous);
     }
+    UnloadRenderTexture(target);
+}
+
+// The picture itself, with a painter that gives every grid pixel a colour of its own place: after
+// any run of shifts (along one axis, both, backwards, past the picture's size, across the wrap) each
+// pixel shows the grid pixel the camera puts there. A paint that fails part way leaves no picture
+// that passes for one: the next frame paints it whole.
+TEST(OverviewPicture, EveryPixelShowsItsGridPixelAfterAnyShiftAndAfterAFailedPaint) {
+    constexpr int kSide = 96;
+    const auto colourOf = [](long long column, long long row) {
+        const auto low = [](long long n) { return static_cast<unsigned char>(n & 255); };
+        return std::array<unsigned char, 3>{
+            low(column), low(row), static_cast<unsigned char>(((column >> 8) & 15) | (((row >> 8) & 15) << 4))};
+    };
+    int failAt = -1;  // the paint call that raises; -1 for none
+    int calls = 0;
+    const OverviewSnapshot::PaintRooms paint = [&](const PixelGrid& grid, unsigned char* pixels) {
+        if (calls++ == failAt) throw std::runtime_error("no memory for the strip");
+        for (int r = 0; r < grid.height; ++r) {
+            for (int c = 0; c < grid.width; ++c) {
+                const auto colour =
+                    colourOf(static_cast<long long>(grid.left) + c, static_cast<long long>(grid.top) + r);
+                unsigned char* pixel = pixels + (static_cast<std::size_t>(r) * grid.width + c) * 4;
+                std::memcpy(pixel, colour.data(), 3);
+                pixel[3] = 255;
+            }
+        }
+    };
+    OverviewSnapshot snapshot;
+    const RenderTexture2D target = LoadRenderTexture(kSide, kSide);
+    const auto wrongPixels = [&](const Camera2D& camera) {
+        Image shown =
+            renderInto(target, camera, [&](const FrameView& view) { EXPECT_TRUE(snapshot.show(view, 1, paint)); });
+        const PictureCorner corner = pictureCorner(camera);
+        const auto* bytes = static_cast<const unsigned char*>(shown.data);
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x)
+                wrong +=
+                    std::memcmp(bytes + (y * kSide + x) * 4, colourOf(corner.left + x, corner.top + y).data(), 3) != 0;
+        }
+        UnloadImage(shown);
+        return wrong;
+    };
+    // Targets in world units at zoom 0.5: a world unit is half a pixel.
+    const Vector2 moves[] = {{0, 0},    {6, 0},     {0, 10},  {14, -22},  {-40, 6},   {150, 0},
+                             {0, -150}, {250, 300}, {-3, -3}, {1000, -7}, {-190, 190}};
+    Camera2D camera{Vector2{kSide / 2.0f, kSide / 2.0f}, Vector2{0.0f, 0.0f}, 0.0f, 0.5f};
+    for (const Vector2& move : moves) {
+        camera.target.x += move.x;
+        camera.target.y += move.y;
+        EXPECT_EQ(wrongPixels(camera), 0) << "after a move by (" << move.x << ", " << move.y << ")";
+    }
+    // A diagonal shift paints a column strip and then a row strip: the second fails.
+    failAt = calls + 1;
+    camera.target.x += 8.0f;
+    camera.target.y += 8.0f;
+    EXPECT_THROW(wrongPixels(camera), std::runtime_error);
+    EndMode2D();
+    EndTextureMode();
+    failAt = -1;
+    // Back where the picture was whole: the strip painted before the failure must not show there.
+    camera.target.x -= 8.0f;
+    camera.target.y -= 8.0f;
+    EXPECT_EQ(wrongPixels(camera), 0) << "after a failed paint";
+    snapshot.release();
     UnloadRenderTexture(target);
 }
