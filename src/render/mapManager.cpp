@@ -77,10 +77,8 @@ void MapManager::instantiateRooms() {
         requests.push_back(RoomRequest{room.file, RoomOrigin{seed, room.cell.x, room.cell.y}});
     ++revision;
     const FurnishedDungeon dungeon = furnish(requests, pictures, crew, budgets, kMissingTexturePath, stepProbe);
-    writeConsole(dungeon.console);
     for (std::size_t index = 0; index < plannedRooms.size(); ++index) {
         const DungeonPlan::Room& planned = plannedRooms[index];
-        writeConsole(dungeon.roomConsole[index]);
         if (!matrix.contains(planned.cell)) continue;
         const int slot = matrix.slotOf(planned.cell);
         if (!hasSlot(slot)) continue;
@@ -89,7 +87,12 @@ void MapManager::instantiateRooms() {
         maps[static_cast<std::size_t>(slot)] = std::move(room);
         placeRoom(&maps[static_cast<std::size_t>(slot)], planned.kind, planned.cell);
     }
-    roomPictures.make(maps, pictures, crew);  // the overview's far pictures, before its first frame
+    // The overview's far pictures are made before its first frame, on the crew, while one of its
+    // threads writes the rooms' lines in load order (a dungeon's worth of flushed lines).
+    roomPictures.make(maps, pictures, crew, [&dungeon] {
+        writeConsole(dungeon.console);
+        for (const std::vector<ConsoleLine>& lines : dungeon.roomConsole) writeConsole(lines);
+    });
     roomPicturesRevision = revision;
 }
 
@@ -106,7 +109,6 @@ void MapManager::placeRoom(Map* room, RoomKind kind, GridPosition p) {
         room->changeAlpha(Map::kOpaque);
     }
 }
-
 
 std::optional<GridPosition> MapManager::generateRooms(Grid& grid, GridPosition p) {
     return ::generateRooms(grid, p, engines.layout);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
 
 #include "render/map.h"
 #include "tilemap/layerPictures.h"
@@ -51,21 +53,40 @@ std::vector<unsigned char> roomTexels(const Map& room, const LayerPictures& pict
 
 }  // namespace
 
-void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures, WorkCrew& crew) {
+void RoomPictures::make(const std::vector<Map>& rooms, const LayerPictures& pictures, WorkCrew& crew,
+                        const std::function<void()>& beside) {
     release();
-    // The rooms' pictures are independent of each other: made on the crew's threads, slot by slot.
+    // The rooms' pictures are independent of each other: made on the crew's threads, slot by slot,
+    // with `beside` as the phase's first task.
     bySlot.assign(rooms.size(), Picture{});
-    crew.parallelFor(rooms.size(), [&](std::size_t slot) {
-        const Map& room = rooms[slot];
-        if (!room.hasTiles() || room.pictures != &pictures) return;
-        const Rectangle bounds = room.drawnBounds();
-        const int width = static_cast<int>(std::ceil(bounds.width / kScale));
-        const int height = static_cast<int>(std::ceil(bounds.height / kScale));
-        if (width < 1 || height < 1) return;
-        bySlot[slot] = Picture{
-            Rectangle{bounds.x, bounds.y, static_cast<float>(width * kScale), static_cast<float>(height * kScale)},
-            width, height, roomTexels(room, pictures, width, height)};
+    const std::size_t first = beside ? 1 : 0;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    crew.parallelFor(first + rooms.size(), [&](std::size_t task) {
+        if (task < first) {
+            beside();
+            return;
+        }
+        const std::size_t slot = task - first;
+        try {
+            const Map& room = rooms[slot];
+            if (!room.hasTiles() || room.pictures != &pictures) return;
+            const Rectangle bounds = room.drawnBounds();
+            const int width = static_cast<int>(std::ceil(bounds.width / kScale));
+            const int height = static_cast<int>(std::ceil(bounds.height / kScale));
+            if (width < 1 || height < 1) return;
+            bySlot[slot] = Picture{
+                Rectangle{bounds.x, bounds.y, static_cast<float>(width * kScale), static_cast<float>(height * kScale)},
+                width, height, roomTexels(room, pictures, width, height)};
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+        }
     });
+    if (failure) {
+        release();
+        std::rethrow_exception(failure);
+    }
 }
 
 void RoomPictures::release() { bySlot.clear(); }

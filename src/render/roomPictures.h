@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <raylib.h>
@@ -26,8 +27,11 @@ public:
     static constexpr float kMaxZoom = 1.0f / static_cast<float>(kScale);
 
     // Makes the picture of every room that has tiles, as the overview shows it (fully opaque), in
-    // one phase on the crew's threads and the calling one. Needs no graphics context.
-    void make(const std::vector<Map>& rooms, const LayerPictures& pictures, WorkCrew& crew);
+    // one phase on the crew's threads and the calling one. Needs no graphics context. `beside`, where
+    // given, is one more task of the phase, run whole on one thread while the pictures are made; a
+    // picture that fails does not cut it short: the first failure is raised once the phase is over.
+    void make(const std::vector<Map>& rooms, const LayerPictures& pictures, WorkCrew& crew,
+              const std::function<void()>& beside = {});
     void release();
 
     // The grid's pixels (R8G8B8A8, top row first, premultiplied alpha over a transparent start) with
