@@ -85,6 +85,42 @@ std::array<std::uint8_t, 4> pixelAt(const Pixels& pixels, int x, int y) {
 
 }  // namespace
 
+// Each product rounded on its own, as an 8-bit target's blend rounds, and clipped to the canvas:
+// not the straight-alpha compositing of blendOver, which keeps a half-covered colour whole over
+// nothing and so would not give the game's pixels.
+TEST(RoomPicture, BlendsAsTheGpuRoundsClippedToTheCanvas) {
+    using Rgba = std::array<std::uint8_t, 4>;
+    struct Case {
+        const char* what;
+        PixelColour under;
+        PixelColour over;
+        int x;
+        Rgba expected[3];
+    };
+    const PixelColour blue{0, 0, 255, 255};
+    const PixelColour halfRed{255, 0, 0, 128};
+    const Case cases[] = {
+        {"half red over blue, the right pixel only",
+         blue,
+         halfRed,
+         2,
+         {{0, 0, 255, 255}, {0, 0, 255, 255}, {128, 0, 127, 255}}},
+        {"half past the left edge", blue, halfRed, -1, {{128, 0, 127, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}},
+        {"wholly past the right edge", blue, halfRed, 3, {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}},
+        {"over nothing, the colour scaled by its alpha",
+         PixelColour{0, 0, 0, 0},
+         PixelColour{200, 100, 50, 128},
+         1,
+         {{0, 0, 0, 0}, {100, 50, 25, 128}, {100, 50, 25, 128}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pixels canvas = filled(3, 1, c.under);
+        blendOverAsTheGpu(canvas, filled(2, 1, c.over), c.x, 0);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(pixelAt(canvas, x, 0), c.expected[x]) << "pixel " << x;
+    }
+}
+
 // The checker's picture of a room is the game's own drawing of it, pixel for pixel, for one seed:
 // rooms with overlays of partial transparency, whole-sheet layers and a missing sheet.
 TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
