@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include <raylib.h>
 #include <unistd.h>
 
 #include "check/fileKind.h"
@@ -645,7 +644,6 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
         out << printable(program) << " " << cairnholtVersion() << "\n";
         return 0;
     }
-    SetTraceLogLevel(LOG_NONE);
     // A picture that cannot be written at all is refused before the work.
     if (const std::string problem = options.render ? pictureTargetProblem(*options.render) : ""; !problem.empty()) {
         err << printable(program) << ": " << printable(cannotWrite(*options.render, problem)) << "\n";

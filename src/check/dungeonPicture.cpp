@@ -68,8 +68,7 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
                           std::to_string(kMaxDungeonPicturePixels) + " pixels";
         return picture;
     }
-    picture.image = OwnedImage(GenImageColor(static_cast<int>(right), static_cast<int>(bottom), BLACK));
-    ImageFormat(&picture.image.image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    picture.image = filled(static_cast<int>(right), static_cast<int>(bottom), kOpaqueBlack);
     // Drawn as the game draws its rooms in every frame: by slot, row after row of the grid.
     std::vector<std::size_t> bySlot(plan.rooms.size());
     for (std::size_t i = 0; i < bySlot.size(); ++i) bySlot[i] = i;
@@ -83,11 +82,11 @@ DungeonPicture drawDungeonPicture(const std::string& configPath, DungeonSeed see
         const GridPosition cell = plan.rooms[index].cell;
         const FurnishedRoom& furnished = *dungeon.rooms[index];
         const RoomTemplate& room = furnished.header();
-        drawFurnishedRoom(furnished, pictures, picture.image.image, room.width * room.tileWidth * cell.x,
+        drawFurnishedRoom(furnished, pictures, picture.image, room.width * room.tileWidth * cell.x,
                           room.height * room.tileHeight * cell.y, blended, kMaxDungeonBlendedPixels);
     }
     if (blended > kMaxDungeonBlendedPixels) {
-        picture.image = OwnedImage();
+        picture.image = Pixels();
         picture.failure = "the rooms' layers cover " + std::to_string(blended) + " pixels in all, past the budget of " +
                           std::to_string(kMaxDungeonBlendedPixels) + " pixels blended for one picture";
     }

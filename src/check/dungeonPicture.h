@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/roomPicture.h"
+#include "core/pixels.h"
 #include "core/random.h"
 
 // The largest dungeon picture drawn: 8192 x 8192 pixels (256 MiB of RGBA). The shipped rooms make
@@ -16,7 +17,7 @@ inline constexpr std::uint64_t kMaxDungeonPicturePixels = 8192ull * 8192ull;
 inline constexpr std::uint64_t kMaxDungeonBlendedPixels = 16 * kMaxDungeonPicturePixels;
 
 struct DungeonPicture {
-    OwnedImage image;     // world pixel (x, y) at (x, y); none when the dungeon cannot be drawn
+    Pixels image;         // world pixel (x, y) at (x, y); none when the dungeon cannot be drawn
     std::string failure;  // why not, for people
 };
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -55,18 +54,6 @@ std::string percent(double share) {
 // when its file has no size to draw.
 RoomPicture pictureOf(const std::string& path, unsigned seed) {
     return drawRoomPicture(path, RoomOrigin{DungeonSeed{seed}, 0, 0});
-}
-
-// The pixels of a room or dungeon picture, which hold a raylib image until they are Pixels
-// themselves (R8G8B8A8, as their module makes them); none where it holds none.
-Pixels pixelsOf(const OwnedImage& picture) {
-    const Image& image = picture.image;
-    if (image.data == nullptr || image.width < 1 || image.height < 1 ||
-        image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8)
-        return {};
-    Pixels pixels(image.width, image.height);
-    std::memcpy(pixels.rgba.data(), image.data, pixels.rgba.size());
-    return pixels;
 }
 
 // A room's picture scaled to the contact sheet's width, or a crossed-out box when it cannot be drawn.
@@ -189,7 +176,7 @@ PictureResult writeContactSheet(const std::vector<ConfigReport>& reports, const 
     bool shaped = false;
     for (const std::string& path : shownPaths) {
         const RoomPicture picture = pictureOf(path, options.seed);
-        const Pixels image = pixelsOf(picture.image);
+        const Pixels& image = picture.image;
         if (!picture.refusal.empty()) result.notes.push_back(path + " not drawn: " + picture.refusal);
         if (image.empty()) {
             thumbnails.emplace(path, std::nullopt);
@@ -355,7 +342,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         result.problem = "the room " + roomPath + " is not drawn: " + room.refusal;
         return result;
     }
-    const Pixels roomPixels = pixelsOf(room.image);
+    const Pixels& roomPixels = room.image;
     if (roomPixels.empty()) {
         result.problem = "the room " + roomPath + " cannot be drawn: run the checker on a configuration that lists it";
         return result;
@@ -408,7 +395,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         next.candidates = candidates.size();
         for (const std::string& candidate : candidates) {
             RoomPicture picture = pictureOf(candidate, options.seed);
-            if (pixelsOf(picture.image).empty()) continue;
+            if (picture.image.empty()) continue;
             const int meets = overlap(mine, spanOf(picture, other));
             if (!next.shown || meets < next.overlap) {
                 next.overlap = meets;
@@ -470,7 +457,7 @@ PictureResult writeOneRoomPicture(const std::string& roomPath, const std::vector
         const int x = originX + offsets[side][0] * width;
         const int y = originY + offsets[side][1] * (height + labelBand);  // rows are a label band apart
         if (next.shown) {
-            blendOver(canvas, pixelsOf(next.shown->image), x, y);
+            blendOver(canvas, next.shown->image, x, y);
             markDoors(canvas, *next.shown, x, y);
         }
         const int labelY =
@@ -491,7 +478,7 @@ PictureResult writeDungeonPicture(const std::string& configPath, DungeonSeed see
     if (!picture.failure.empty()) {
         result.problem = configPath + ": " + picture.failure;
     } else {
-        result.problem = exportPicture(pixelsOf(picture.image), outputPath);
+        result.problem = exportPicture(picture.image, outputPath);
     }
     return result;
 }

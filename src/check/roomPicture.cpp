@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 #include "core/workCrew.h"
 
@@ -15,21 +16,29 @@ unsigned char blendChannel(unsigned source, unsigned destination, unsigned alpha
     return static_cast<unsigned char>(std::min(sum, 255u));
 }
 
-// Lays the rectangle (x, y, width, height) of `source`, already clipped to it, over `canvas` at
-// (left, top), as blendOver does.
-void blendRegion(Image& canvas, const Image& source, int x, int y, int width, int height, int left, int top) {
-    const Image region{static_cast<unsigned char*>(source.data) + (static_cast<std::size_t>(y) * source.width + x) * 4,
-                       width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    // blendOver reads rows `source.width` apart: a view of the sheet needs its own stride.
-    for (int row = 0; row < height; ++row) {
-        const Image line{static_cast<unsigned char*>(region.data) + static_cast<std::size_t>(row) * source.width * 4,
-                         width, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-        blendOver(canvas, line, left, top + row);
+// Lays the rectangle (x, y, width, height) of `source` over `canvas` at (left, top), as
+// blendOverAsTheGpu does, clipped to both.
+void blendRegion(Pixels& canvas, const Pixels& source, int x, int y, int width, int height, int left, int top) {
+    if (canvas.empty() || source.empty()) return;
+    const int firstRow = std::max({0, -y, -top});
+    const int lastRow = std::min({height, source.height - y, canvas.height - top});
+    const int firstColumn = std::max({0, -x, -left});
+    const int lastColumn = std::min({width, source.width - x, canvas.width - left});
+    for (int row = firstRow; row < lastRow; ++row) {
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            const std::uint8_t* from = source.at(x + column, y + row);
+            std::uint8_t* to = canvas.at(left + column, top + row);
+            const unsigned alpha = from[3];
+            for (int channel = 0; channel < 3; ++channel) to[channel] = blendChannel(from[channel], to[channel], alpha);
+            // Coverage adds up as a layer over a frame does: an opaque frame stays opaque, so the
+            // picture shows the game's colours in any viewer.
+            to[3] = static_cast<std::uint8_t>(alpha + (to[3] * (255 - alpha) + 127) / 255);
+        }
     }
 }
 
 // The pixels a layer drawn at (left, top) covers on the canvas.
-std::uint64_t coveredPixels(const Image& canvas, int width, int height, int left, int top) {
+std::uint64_t coveredPixels(const Pixels& canvas, int width, int height, int left, int top) {
     const long long columns =
         std::min<long long>(left + static_cast<long long>(width), canvas.width) - std::max(left, 0);
     const long long rows = std::min<long long>(top + static_cast<long long>(height), canvas.height) - std::max(top, 0);
@@ -38,28 +47,11 @@ std::uint64_t coveredPixels(const Image& canvas, int width, int height, int left
 
 }  // namespace
 
-void blendOver(Image& canvas, const Image& layer, int x, int y) {
-    if (canvas.data == nullptr || layer.data == nullptr) return;
-    auto* target = static_cast<unsigned char*>(canvas.data);
-    const auto* source = static_cast<const unsigned char*>(layer.data);
-    const int firstRow = std::max(0, -y);
-    const int lastRow = std::min(layer.height, canvas.height - y);
-    const int firstColumn = std::max(0, -x);
-    const int lastColumn = std::min(layer.width, canvas.width - x);
-    for (int row = firstRow; row < lastRow; ++row) {
-        for (int column = firstColumn; column < lastColumn; ++column) {
-            const unsigned char* from = source + (static_cast<std::size_t>(row) * layer.width + column) * 4;
-            unsigned char* to = target + (static_cast<std::size_t>(row + y) * canvas.width + column + x) * 4;
-            const unsigned alpha = from[3];
-            for (int channel = 0; channel < 3; ++channel) to[channel] = blendChannel(from[channel], to[channel], alpha);
-            // Coverage adds up as a layer over a frame does: an opaque frame stays opaque, so the
-            // picture shows the game's colours in any viewer.
-            to[3] = static_cast<unsigned char>(alpha + (to[3] * (255 - alpha) + 127) / 255);
-        }
-    }
+void blendOverAsTheGpu(Pixels& canvas, const Pixels& layer, int x, int y) {
+    blendRegion(canvas, layer, 0, 0, layer.width, layer.height, x, y);
 }
 
-void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures, Image& canvas, int x, int y,
+void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures, Pixels& canvas, int x, int y,
                        std::uint64_t& blended, std::uint64_t budget) {
     const std::size_t shown = room.tileCount();
     for (std::size_t place = 0; place < shown; ++place) {
@@ -70,10 +62,10 @@ void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures,
             const std::uint32_t id = room.pictureIds[layer];
             if (id == 0 || id > pictures.size()) continue;
             const LayerImage& image = pictures.image(id);
-            const Image& sheet = pictures.sheets()[image.sheet].pixels;
-            if (sheet.data == nullptr || image.width < 1 || image.height < 1) continue;
+            const std::shared_ptr<const Pixels>& sheet = pictures.sheets()[image.sheet].source;
+            if (sheet == nullptr || sheet->empty() || image.width < 1 || image.height < 1) continue;
             blended += coveredPixels(canvas, image.width, image.height, left, top);
-            if (blended <= budget) blendRegion(canvas, sheet, image.x, image.y, image.width, image.height, left, top);
+            if (blended <= budget) blendRegion(canvas, *sheet, image.x, image.y, image.width, image.height, left, top);
         }
     }
 }
@@ -104,17 +96,16 @@ RoomPicture drawRoomPicture(const std::string& path, RoomOrigin origin) {
         return picture;
     }
     // Within the picture budget, so the sides and their product fit an int.
-    picture.image = OwnedImage(GenImageColor(room.width * room.tileWidth, room.height * room.tileHeight, BLACK));
-    ImageFormat(&picture.image.image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    picture.image = filled(room.width * room.tileWidth, room.height * room.tileHeight, kOpaqueBlack);
     std::uint64_t blended = 0;
-    drawFurnishedRoom(furnished, pictures, picture.image.image, 0, 0, blended);
+    drawFurnishedRoom(furnished, pictures, picture.image, 0, 0, blended);
     const std::size_t shown = furnished.tileCount();
     for (std::size_t place = 0; place < shown; ++place) {
         const RoomTemplate::TemplateTile& tile = room.tiles[place];
         if (tile.exit >= 0) picture.doors.push_back(DoorTile{tile.exit, tile.column, tile.row});
     }
     if (blended > kMaxBlendedPixels) {
-        picture.image = OwnedImage();
+        picture.image = Pixels();
         picture.refusal = "its layers cover " + std::to_string(blended) + " pixels in all, past the budget of " +
                           std::to_string(kMaxBlendedPixels) + " pixels blended for one picture";
     }

@@ -9,33 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <raylib.h>
-
+#include "core/pixels.h"
 #include "core/random.h"
 #include "dungeon/furnish.h"
 #include "tilemap/layerPictures.h"
 #include "tilemap/tile.h"
 
-// An image that frees its pixels.
-class OwnedImage {
-public:
-    OwnedImage() = default;
-    explicit OwnedImage(Image image) : image(image) {}
-    ~OwnedImage() { UnloadImage(image); }
-    OwnedImage(OwnedImage&& other) noexcept : image(other.image) { other.image = Image{}; }
-    OwnedImage& operator=(OwnedImage&& other) noexcept {
-        if (this != &other) {
-            UnloadImage(image);
-            image = other.image;
-            other.image = Image{};
-        }
-        return *this;
-    }
-    OwnedImage(const OwnedImage&) = delete;
-    OwnedImage& operator=(const OwnedImage&) = delete;
-
-    Image image{};  // R8G8B8A8 once made by this module
-};
+// What a picture shows where nothing is drawn.
+inline constexpr PixelColour kOpaqueBlack{0, 0, 0, 255};
 
 struct DoorTile {
     int side = 0;  // 0 up, 1 right, 2 down, 3 left
@@ -53,7 +34,7 @@ struct RoomPicture {
     std::string refusal;   // why a room with a size is not drawn (past the picture budget), else empty
     int tileWidth = 0;
     int tileHeight = 0;
-    OwnedImage image;  // width × tileWidth by height × tileHeight pixels, black where nothing is drawn
+    Pixels image;  // width × tileWidth by height × tileHeight pixels, black where nothing is drawn; none if not drawn
     std::vector<DoorTile> doors;
 };
 
@@ -64,7 +45,7 @@ inline constexpr std::uint64_t kMaxBlendedPixels = 16 * kMaxPicturePixels;
 // (x, y), as the game draws a room at full opacity: row by row, each row's tiles in order, each
 // tile's layers bottom first, clipped to the canvas. `blended` counts the pixels laid so far; layers
 // that would take it past `budget` are not drawn (it still counts them).
-void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures, Image& canvas, int x, int y,
+void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures, Pixels& canvas, int x, int y,
                        std::uint64_t& blended, std::uint64_t budget = kMaxBlendedPixels);
 
 // Furnishes the room at `path` alone as the room at `origin`, as the game loads it, and draws it over
@@ -73,5 +54,7 @@ RoomPicture drawRoomPicture(const std::string& path, RoomOrigin origin);
 // Why a room of this header is not drawn (past the picture budget); nothing where it is.
 std::optional<std::string> pictureSizeRefusal(const FurnishedRoom& room);
 
-// Lays `layer` over `canvas` at (x, y), clipped, as the game's alpha blending does in an 8-bit frame.
-void blendOver(Image& canvas, const Image& layer, int x, int y);
+// Lays `layer` over `canvas` at (x, y), clipped, as the game's alpha blending does in an 8-bit frame:
+// each product rounded on its own, as the GPU's blend rounds, not as blendOver's straight-alpha
+// compositing does, so that the picture holds the game's own pixels.
+void blendOverAsTheGpu(Pixels& canvas, const Pixels& layer, int x, int y);

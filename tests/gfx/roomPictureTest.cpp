@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -10,6 +12,7 @@
 #include "check/roomPicture.h"
 #include "core/dataPaths.h"
 #include "core/jsonRead.h"
+#include "core/pixels.h"
 #include "core/random.h"
 #include "dungeon/dungeonPlan.h"
 #include "render/atlasPages.h"
@@ -57,19 +60,66 @@ Image gameDrawing(const std::string& path, unsigned seed, bool batched) {
     return pixels;
 }
 
+// A frame read back from the GPU (R8G8B8A8) as Pixels.
+Pixels pixelsOf(const Image& frame) {
+    Pixels pixels(frame.width, frame.height);
+    std::memcpy(pixels.rgba.data(), frame.data, pixels.rgba.size());
+    return pixels;
+}
+
 // Pixels whose colour differs (the frame's alpha is not shown).
-int differingPixels(const Image& a, const Image& b) {
+int differingPixels(const Pixels& a, const Pixels& b) {
     if (a.width != b.width || a.height != b.height) return -1;
-    const auto* left = static_cast<const unsigned char*>(a.data);
-    const auto* right = static_cast<const unsigned char*>(b.data);
     int differing = 0;
     for (int pixel = 0; pixel < a.width * a.height; ++pixel) {
-        if (std::memcmp(left + pixel * 4, right + pixel * 4, 3) != 0) ++differing;
+        if (std::memcmp(a.rgba.data() + pixel * 4, b.rgba.data() + pixel * 4, 3) != 0) ++differing;
     }
     return differing;
 }
 
+// The colour and alpha of one pixel, to compare whole.
+std::array<std::uint8_t, 4> pixelAt(const Pixels& pixels, int x, int y) {
+    const std::uint8_t* at = pixels.at(x, y);
+    return {at[0], at[1], at[2], at[3]};
+}
+
 }  // namespace
+
+// Each product rounded on its own, as an 8-bit target's blend rounds, and clipped to the canvas:
+// not the straight-alpha compositing of blendOver, which keeps a half-covered colour whole over
+// nothing and so would not give the game's pixels.
+TEST(RoomPicture, BlendsAsTheGpuRoundsClippedToTheCanvas) {
+    using Rgba = std::array<std::uint8_t, 4>;
+    struct Case {
+        const char* what;
+        PixelColour under;
+        PixelColour over;
+        int x;
+        Rgba expected[3];
+    };
+    const PixelColour blue{0, 0, 255, 255};
+    const PixelColour halfRed{255, 0, 0, 128};
+    const Case cases[] = {
+        {"half red over blue, the right pixel only",
+         blue,
+         halfRed,
+         2,
+         {{0, 0, 255, 255}, {0, 0, 255, 255}, {128, 0, 127, 255}}},
+        {"half past the left edge", blue, halfRed, -1, {{128, 0, 127, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}},
+        {"wholly past the right edge", blue, halfRed, 3, {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}},
+        {"over nothing, the colour scaled by its alpha",
+         PixelColour{0, 0, 0, 0},
+         PixelColour{200, 100, 50, 128},
+         1,
+         {{0, 0, 0, 0}, {100, 50, 25, 128}, {100, 50, 25, 128}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pixels canvas = filled(3, 1, c.under);
+        blendOverAsTheGpu(canvas, filled(2, 1, c.over), c.x, 0);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(pixelAt(canvas, x, 0), c.expected[x]) << "pixel " << x;
+    }
+}
 
 // The checker's picture of a room is the game's own drawing of it, pixel for pixel, for one seed:
 // rooms with overlays of partial transparency, whole-sheet layers and a missing sheet.
@@ -103,7 +153,7 @@ TEST(RoomPicture, EqualsTheGamesDrawingAtZoomOneForTheSameSeed) {
             ASSERT_TRUE(picture.loaded);
             for (const bool batched : {true, false}) {
                 Image game = gameDrawing(path, seed, batched);
-                EXPECT_EQ(differingPixels(picture.image.image, game), 0) << (batched ? "atlas" : "one by one");
+                EXPECT_EQ(differingPixels(picture.image, pixelsOf(game)), 0) << (batched ? "atlas" : "one by one");
                 UnloadImage(game);
             }
         }
@@ -131,8 +181,8 @@ TEST(DungeonPicture, EqualsTheGamesOverviewAtZoomOneForTheSameSeed) {
         const std::string configPath = dir.write("config.json", config.dump());
         const DungeonPicture picture = drawDungeonPicture(configPath, DungeonSeed{c.seed});
         ASSERT_TRUE(picture.failure.empty()) << picture.failure;
-        const int width = picture.image.image.width;
-        const int height = picture.image.image.height;
+        const int width = picture.image.width;
+        const int height = picture.image.height;
 
         MapManager manager(c.source);
         {
@@ -152,7 +202,7 @@ TEST(DungeonPicture, EqualsTheGamesOverviewAtZoomOneForTheSameSeed) {
         Image game = LoadImageFromTexture(target.texture);
         ImageFlipVertical(&game);
         UnloadRenderTexture(target);
-        EXPECT_EQ(differingPixels(picture.image.image, game), 0);
+        EXPECT_EQ(differingPixels(picture.image, pixelsOf(game)), 0);
         UnloadImage(game);
         CaptureStdout quiet;
         manager.unloadDungeon();
@@ -166,7 +216,7 @@ TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
     config["minSize"] = 64;
     config["maxSize"] = 64;
     const DungeonPicture huge = drawDungeonPicture(dir.write("huge.json", config.dump()), DungeonSeed{1});
-    EXPECT_EQ(huge.image.image.data, nullptr);
+    EXPECT_TRUE(huge.image.empty());
     EXPECT_NE(huge.failure.find("past the budget of"), std::string::npos) << huge.failure;
     const DungeonPicture broken = drawDungeonPicture(dir.write("broken.json", "{\"minSize\": 3,"), DungeonSeed{1});
     EXPECT_NE(broken.failure.find("not JSON"), std::string::npos) << broken.failure;
@@ -188,7 +238,7 @@ TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
         everywhere["minSize"] = 64;
         everywhere["maxSize"] = 64;
         const DungeonPicture bomb = drawDungeonPicture(dir.write("bomb.json", everywhere.dump()), DungeonSeed{seed});
-        EXPECT_EQ(bomb.image.image.data, nullptr) << seed;
+        EXPECT_TRUE(bomb.image.empty()) << seed;
         EXPECT_NE(bomb.failure.find("budgets hold (1048576 tiles"), std::string::npos) << bomb.failure;
         EXPECT_NE(bomb.failure.find(tiny + " whole"), std::string::npos) << bomb.failure;
     }
@@ -204,7 +254,7 @@ TEST(DungeonPicture, RefusesAPicturePastItsBudgetAndAnUnreadableConfiguration) {
     everywhere["minSize"] = 16;
     everywhere["maxSize"] = 16;
     const DungeonPicture wide = drawDungeonPicture(dir.write("wide.json", everywhere.dump()), DungeonSeed{1});
-    EXPECT_EQ(wide.image.image.data, nullptr);
+    EXPECT_TRUE(wide.image.empty());
     EXPECT_NE(wide.failure.find("past the budget of"), std::string::npos) << wide.failure;
 }
 
@@ -225,10 +275,8 @@ TEST(RoomPicture, IsOpaqueWithTheGamesColoursUnderHalfTransparentLayers) {
                          "\", \"rows\": [[{\"tile\": 0, \"sprites\": [\"" + grey + "\", \"" + veil + "\"]}]]}");
     const RoomPicture picture = drawRoomPicture(room, RoomOrigin{DungeonSeed{1}, 0, 0});
     ASSERT_TRUE(picture.loaded);
-    const Color veiled = GetImageColor(picture.image.image, 4, 4);
-    const Color plain = GetImageColor(picture.image.image, 20, 4);
-    EXPECT_EQ(ColorToInt(veiled), ColorToInt(Color{150, 50, 50, 255}));
-    EXPECT_EQ(ColorToInt(plain), ColorToInt(Color{100, 100, 100, 255}));
+    EXPECT_EQ(pixelAt(picture.image, 4, 4), (std::array<std::uint8_t, 4>{150, 50, 50, 255}));
+    EXPECT_EQ(pixelAt(picture.image, 20, 4), (std::array<std::uint8_t, 4>{100, 100, 100, 255}));
 }
 
 // Default tiles left out (as Tiled's save writes a room) or written in full, a room says the same
@@ -268,7 +316,7 @@ TEST(RoomPicture, ARoomWrittenInFullShowsWhatItsSparseFormShows) {
         const RoomPicture fromSparse = drawRoomPicture(sparsePath, origin);
         const RoomPicture fromFull = drawRoomPicture(fullPath, origin);
         ASSERT_TRUE(fromSparse.loaded && fromFull.loaded);
-        EXPECT_EQ(differingPixels(fromSparse.image.image, fromFull.image.image), 0);
+        EXPECT_EQ(differingPixels(fromSparse.image, fromFull.image), 0);
         LayerPictures pictures;
         std::vector<std::string> keys[2];
         for (int form = 0; form < 2; ++form) {
@@ -315,8 +363,8 @@ TEST(DungeonPicture, AnEditOfOneRoomFileChangesThatRoomsCellsOnly) {
     dir.write("edited.json", room.dump());
     const DungeonPicture after = drawDungeonPicture(configPath, seed);
     ASSERT_TRUE(after.failure.empty()) << after.failure;
-    const Image& a = before.image.image;
-    const Image& b = after.image.image;
+    const Pixels& a = before.image;
+    const Pixels& b = after.image;
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
 
@@ -328,7 +376,7 @@ TEST(DungeonPicture, AnEditOfOneRoomFileChangesThatRoomsCellsOnly) {
         int differing = 0;
         for (int y = planned.cell.y * cellHeight; y < (planned.cell.y + 1) * cellHeight; ++y) {
             for (int x = planned.cell.x * cellWidth; x < (planned.cell.x + 1) * cellWidth; ++x) {
-                if (ColorToInt(GetImageColor(a, x, y)) != ColorToInt(GetImageColor(b, x, y))) ++differing;
+                if (pixelAt(a, x, y) != pixelAt(b, x, y)) ++differing;
             }
         }
         if (planned.file == original) {

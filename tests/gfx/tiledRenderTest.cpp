@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -332,11 +331,7 @@ TEST_P(TiledRoundTrip, EveryShippedRoomComesBackShowingItsPixelsAndTiledDrawsIts
         const RoomPicture shipped = drawRoomPicture(roomPath, origin);
         const RoomPicture back = drawRoomPicture(backPath, origin);
         ASSERT_TRUE(shipped.loaded && back.loaded) << roomPath;
-        const Image& left = shipped.image.image;
-        const Image& right = back.image.image;
-        EXPECT_TRUE(left.width == right.width && left.height == right.height &&
-                    std::memcmp(left.data, right.data, std::size_t(left.width) * left.height * 4) == 0)
-            << roomPath << ": the imported room shows other pixels for seed 5";
+        EXPECT_TRUE(shipped.image == back.image) << roomPath << ": the imported room shows other pixels for seed 5";
 
         const int width = original.width * original.tileWidth;
         const int height = original.height * original.tileHeight;

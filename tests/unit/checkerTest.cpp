@@ -1302,8 +1302,8 @@ TEST(CheckerPictures, DrawsTheRoomWithItsDoorsMarkedAndTheContactSheet) {
     EXPECT_EQ(mark.g, 214);
     const RoomPicture drawn = drawRoomPicture(room, RoomOrigin{DungeonSeed{4}, 0, 0});
     const Color inside = GetImageColor(picture, 8, 24);
-    const Color expected = GetImageColor(drawn.image.image, 8, 24);
-    EXPECT_EQ(ColorToInt(inside), ColorToInt(expected));
+    const std::uint8_t* expected = drawn.image.at(8, 24);
+    EXPECT_EQ(ColorToInt(inside), ColorToInt(Color{expected[0], expected[1], expected[2], expected[3]}));
     UnloadImage(picture);
 
     EXPECT_EQ(runChecker({"--render", sheetOut, "--neighbours", room, config}, out, out), 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,14 +123,12 @@ protected:
 };
 
 // Pixels that differ between two pictures; every pixel when their sizes differ.
-std::uint64_t differingPixels(const Image& a, const Image& b) {
+std::uint64_t differingPixels(const Pixels& a, const Pixels& b) {
     if (a.width != b.width || a.height != b.height) {
         return std::max<std::uint64_t>(std::uint64_t(a.width) * a.height, std::uint64_t(b.width) * b.height);
     }
-    const auto* left = static_cast<const std::uint32_t*>(a.data);
-    const auto* right = static_cast<const std::uint32_t*>(b.data);
     std::uint64_t differing = 0;
-    for (std::uint64_t i = 0; i < std::uint64_t(a.width) * a.height; ++i) differing += left[i] != right[i];
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) differing += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
     return differing;
 }
 
@@ -274,7 +273,7 @@ TEST_F(TiledExtension, KeepsEveryShippedRoomsPicturesThroughASaveWithoutAnEdit) 
             return drawRoomPicture(room, origin);
         }();
         ASSERT_TRUE(before.loaded && after.loaded);
-        EXPECT_EQ(differingPixels(before.image.image, after.image.image), 0u);
+        EXPECT_EQ(differingPixels(before.image, after.image), 0u);
     }
     for (const char* config : {kMainConfigPath, kFixedConfigPath}) {
         SCOPED_TRACE(config);
@@ -285,7 +284,7 @@ TEST_F(TiledExtension, KeepsEveryShippedRoomsPicturesThroughASaveWithoutAnEdit) 
         }();
         ASSERT_EQ(before.failure, "");
         ASSERT_EQ(after.failure, "");
-        EXPECT_EQ(differingPixels(before.image.image, after.image.image), 0u);
+        EXPECT_EQ(differingPixels(before.image, after.image), 0u);
     }
 }
 
