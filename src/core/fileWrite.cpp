@@ -91,9 +91,12 @@ struct Pending {
 // Puts the temporary file in its target's place; the errno of the failure, or 0.
 int putInPlace(const Pending& file) {
     if (file.ifThere == IfThere::Replace) return rename(file.temporary.c_str(), file.target.c_str()) == 0 ? 0 : errno;
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system that cannot rename without replacing: a link, made only where no file is.
+#endif
+    // A file system (or a system, as a browser's) that cannot rename without replacing: a link, made
+    // only where no file is.
     if (link(file.temporary.c_str(), file.target.c_str()) != 0) return errno;
     unlink(file.temporary.c_str());
     return 0;
