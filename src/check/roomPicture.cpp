@@ -70,8 +70,10 @@ void drawFurnishedRoom(const FurnishedRoom& room, const LayerPictures& pictures,
             const std::uint32_t id = room.pictureIds[layer];
             if (id == 0 || id > pictures.size()) continue;
             const LayerImage& image = pictures.image(id);
-            const Image& sheet = pictures.sheets()[image.sheet].pixels;
-            if (sheet.data == nullptr || image.width < 1 || image.height < 1) continue;
+            const Pixels& pixels = *pictures.sheets()[image.sheet].source;
+            if (pixels.empty() || image.width < 1 || image.height < 1) continue;
+            const Image sheet{const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 1,
+                              PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
             blended += coveredPixels(canvas, image.width, image.height, left, top);
             if (blended <= budget) blendRegion(canvas, sheet, image.x, image.y, image.width, image.height, left, top);
         }

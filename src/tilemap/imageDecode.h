@@ -11,8 +11,6 @@
 
 #include "core/pixels.h"
 
-struct Image;  // raylib's, for the sheet store's decodeImage until it holds Pixels
-
 // Whether stb_image decodes files of this extension (with its dot, in raylib's spellings): PNG, BMP
 // and GIF, ".png" or ".PNG" and so on.
 bool decodesImageFormat(std::string_view extension);
@@ -47,8 +45,3 @@ Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::
 // words ("" when it decoded, or gave no reason): each thread sees its own, whatever the others
 // decode meanwhile.
 std::string decodeFailure();
-
-// The sheet store's decode of a PNG, BMP or GIF as raylib's Image, in RGBA and in memory that
-// UnloadImage frees; an empty image where decodeSheetPixels gives none. Defined beside raylib, in
-// imageDecodeRaylib.cpp, until the store holds Pixels.
-Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size);
