@@ -1,5 +1,4 @@
-// Where the data library's pixels meet raylib's images: a view of pixels for an upload, and pixels
-// copied out of an image that raylib decoded or read back.
+// Where the data library's pixels meet raylib's images: a view of pixels for raylib to read.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,3 @@ inline Image imageView(const Pixels& pixels) {
                  PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
 
-// The pixels of an image of any uncompressed format as straight-alpha RGBA; empty for one that has
-// none or cannot be converted.
-Pixels pixelsOfImage(const Image& image);
