@@ -178,7 +178,11 @@ void generationFloor(benchmark::State& state, DungeonSize size, bool distinctFil
                 textures.push_back(LoadTextureFromImage(sheet));
                 continue;
             }
-            Image cell = copyCell(sheet, upload.x, upload.y, work.tileWidth, work.tileHeight);
+            // The cell clipped to its sheet, as the loader clips it.
+            const float width = static_cast<float>(std::min(work.tileWidth, sheet.width - upload.x));
+            const float height = static_cast<float>(std::min(work.tileHeight, sheet.height - upload.y));
+            Image cell = ImageFromImage(
+                sheet, Rectangle{static_cast<float>(upload.x), static_cast<float>(upload.y), width, height});
             textures.push_back(LoadTextureFromImage(cell));
             UnloadImage(cell);
         }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <raylib.h>
 
 #include "scratchFolder.h"
 

@@ -112,13 +112,13 @@ std::vector<Placement> pack(std::vector<Placement> pictures, std::vector<PageSiz
     return placed;
 }
 
-// Copies the picture's rectangle of its R8G8B8A8 sheet into the framed place at (x, y) of the page,
+// Copies the picture's rectangle of its sheet into the framed place at (x, y) of the page,
 // with the border taken from the opposite edges as a repeating texture would sample them.
-void copyFramed(Image& page, const Image& sheet, const LayerImage& image, int x, int y) {
+void copyFramed(Image& page, const Pixels& sheet, const LayerImage& image, int x, int y) {
     const int width = image.width;
     const int height = image.height;
     auto* target = static_cast<unsigned char*>(page.data);
-    const auto* source = static_cast<const unsigned char*>(sheet.data);
+    const unsigned char* source = sheet.rgba.data();
     for (int row = -kBorder; row < height + kBorder; ++row) {
         const int sourceRow = image.y + (row + height) % height;
         unsigned char* to = target + (static_cast<std::size_t>(y + kBorder + row) * page.width + x) * 4;
@@ -152,8 +152,8 @@ void AtlasPages::pack(const LayerPictures& pictures) {
     }
     placeById.assign(pictures.size() + 1, Place{});
     for (const Placement& placement : placed) {
-        const Image& sheet = pictures.sheets()[placement.image->sheet].pixels;
-        copyFramed(images[placement.page], sheet, *placement.image, placement.x, placement.y);
+        copyFramed(images[placement.page], *pictures.sheets()[placement.image->sheet].source, *placement.image,
+                   placement.x, placement.y);
         placeById[placement.id] =
             Place{placement.page,
                   Rectangle{static_cast<float>(placement.x + kBorder), static_cast<float>(placement.y + kBorder),

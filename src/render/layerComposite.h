@@ -80,14 +80,14 @@ void forEachLayerTexel(const Map& room, const LayerPictures& pictures, const Pix
         if (id == 0 || id > pictures.size() || !keep(id)) return;
         const LayerImage& image = pictures.image(id);
         if (image.width < 1 || image.height < 1) return;
-        const Image& sheet = pictures.sheets()[image.sheet].pixels;
-        if (sheet.data == nullptr) return;
+        const Pixels& sheet = *pictures.sheets()[image.sheet].source;
+        if (sheet.empty()) return;
         const long long firstColumn = std::max<long long>(0, firstPixel(x, grid.left));
         const long long endColumn = std::min<long long>(grid.width, firstPixel(x + image.width, grid.left));
         const long long firstRow = std::max<long long>(0, firstPixel(y, grid.top));
         const long long endRow = std::min<long long>(grid.height, firstPixel(y + image.height, grid.top));
         if (firstColumn >= endColumn || firstRow >= endRow) return;
-        const auto* texels = static_cast<const unsigned char*>(sheet.data);
+        const unsigned char* texels = sheet.rgba.data();
         // The texel under a centre, kept inside the layer where rounding puts a centre on its far edge.
         const double unitsPerPixel = 1.0 / grid.zoom;
         const auto texelAt = [unitsPerPixel](double origin, long long pixel, int start, int length) {

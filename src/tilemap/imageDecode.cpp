@@ -346,39 +346,60 @@ std::optional<std::uint64_t> declaredPixels(const std::string& bytes) {
     return std::nullopt;
 }
 
-Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::string& refusal,
-                       std::uint64_t& pixelsLeft) {
-    refusal.clear();
-    std::string bytes;
-    if (const std::optional<dataFile::Problem> problem = dataFile::readAll(path, bytes, limits.fileBytes, "a sheet")) {
+std::string fileExtensionOf(const std::string& path) { return fileExtension(path); }
+
+bool readSheetBytes(const std::string& path, const SheetLimits& limits, SheetBytes& file, std::string& refusal) {
+    file = SheetBytes{};
+    if (const std::optional<dataFile::Problem> problem =
+            dataFile::readAll(path, file.bytes, limits.fileBytes, "a sheet")) {
         // A missing or unreadable sheet, a directory included, shows the missing image without a
         // word; a FIFO, device or socket (which reading could block on) or an overlong file is said.
         using Kind = dataFile::Problem::Kind;
         if (problem->kind == Kind::NotRegular || problem->kind == Kind::TooLong) refusal = path + " " + problem->reason;
-        return {};
+        file.bytes = std::string();
+        return false;
     }
-    const std::optional<std::uint64_t> declared = declaredPixels(bytes);
-    if (declared && *declared > limits.pixels) {
-        refusal = path + " declares " + std::to_string(*declared) + " pixels, more than the " +
+    file.declared = declaredPixels(file.bytes);
+    if (file.declared && *file.declared > limits.pixels) {
+        refusal = path + " declares " + std::to_string(*file.declared) + " pixels, more than the " +
                   std::to_string(limits.pixels) + " a sheet may hold";
-        return {};
+        file.bytes = std::string();
+        return false;
     }
-    if (declared && *declared > pixelsLeft) {
-        refusal = path + " is not decoded: its " + std::to_string(*declared) +
-                  " pixels would pass the dungeon's budget of decoded sheet pixels";
-        return {};
-    }
-    Pixels pixels =
-        decodeSheetPixels(fileExtension(path), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    if (pixels.empty()) return {};
-    // A header the look above does not know still cannot pass the budgets.
+    return true;
+}
+
+bool admitDeclaredPixels(const std::string& path, const std::optional<std::uint64_t>& declared,
+                         std::uint64_t pixelsLeft, std::string& refusal) {
+    if (!declared || *declared <= pixelsLeft) return true;
+    refusal = path + " is not decoded: its " + std::to_string(*declared) +
+              " pixels would pass the dungeon's budget of decoded sheet pixels";
+    return false;
+}
+
+bool admitDecodedPixels(const std::string& path, const Pixels& pixels, const SheetLimits& limits,
+                        std::uint64_t& pixelsLeft, std::string& refusal) {
+    if (pixels.empty()) return false;
+    // A header the look at declared sizes does not know still cannot pass the budgets.
     const std::uint64_t decoded = static_cast<std::uint64_t>(pixels.width) * static_cast<std::uint64_t>(pixels.height);
     if (decoded > limits.pixels || decoded > pixelsLeft) {
         refusal = path + " decodes to " + std::to_string(decoded) + " pixels, past the budget of " +
                   std::to_string(std::min(limits.pixels, pixelsLeft)) + " it had left";
-        return {};
+        return false;
     }
     pixelsLeft -= decoded;
+    return true;
+}
+
+Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::string& refusal,
+                       std::uint64_t& pixelsLeft) {
+    refusal.clear();
+    SheetBytes file;
+    if (!readSheetBytes(path, limits, file, refusal) || !admitDeclaredPixels(path, file.declared, pixelsLeft, refusal))
+        return {};
+    Pixels pixels = decodeSheetPixels(fileExtension(path), reinterpret_cast<const unsigned char*>(file.bytes.data()),
+                                      file.bytes.size());
+    if (!admitDecodedPixels(path, pixels, limits, pixelsLeft, refusal)) return {};
     return pixels;
 }
 

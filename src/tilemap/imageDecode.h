@@ -11,8 +11,6 @@
 
 #include "core/pixels.h"
 
-struct Image;  // raylib's, for the sheet store's decodeImage until it holds Pixels
-
 // Whether stb_image decodes files of this extension (with its dot, in raylib's spellings): PNG, BMP
 // and GIF, ".png" or ".PNG" and so on.
 bool decodesImageFormat(std::string_view extension);
@@ -35,6 +33,24 @@ struct SheetLimits {
     std::uint64_t pixels = 0;
 };
 
+// The steps of loadSheetPixels, for a loader that reads on one thread and decodes or admits on
+// another. Each refusal goes into `refusal`, naming the path first, where a loader reports it.
+struct SheetBytes {
+    std::string bytes;                      // the file, empty where it was refused
+    std::optional<std::uint64_t> declared;  // what its header declares (see declaredPixels)
+};
+// Reads the sheet file at path from a regular file within `limits` (its bytes, its declared pixels).
+bool readSheetBytes(const std::string& path, const SheetLimits& limits, SheetBytes& file, std::string& refusal);
+// Whether a declared size fits the pixels left to decode (any size does where none is declared).
+bool admitDeclaredPixels(const std::string& path, const std::optional<std::uint64_t>& declared,
+                         std::uint64_t pixelsLeft, std::string& refusal);
+// Whether decoded pixels fit `limits` and `pixelsLeft`, lowered by them where they do; false, with no
+// reason, for empty pixels.
+bool admitDecodedPixels(const std::string& path, const Pixels& pixels, const SheetLimits& limits,
+                        std::uint64_t& pixelsLeft, std::string& refusal);
+// The extension of a sheet path with its dot ("" for none), as the decoders take it.
+std::string fileExtensionOf(const std::string& path);
+
 // The sheet in the file at path (its extension chooses the format), read only from a regular file
 // and decoded only within `limits` and `pixelsLeft` (lowered by the decode): empty pixels otherwise.
 // `refusal` receives why, naming the path first, where a loader reports it (a FIFO, a device, an
@@ -47,8 +63,3 @@ Pixels loadSheetPixels(const std::string& path, const SheetLimits& limits, std::
 // words ("" when it decoded, or gave no reason): each thread sees its own, whatever the others
 // decode meanwhile.
 std::string decodeFailure();
-
-// The sheet store's decode of a PNG, BMP or GIF as raylib's Image, in RGBA and in memory that
-// UnloadImage frees; an empty image where decodeSheetPixels gives none. Defined beside raylib, in
-// imageDecodeRaylib.cpp, until the store holds Pixels.
-Image decodeImage(std::string_view extension, const unsigned char* bytes, std::size_t size);

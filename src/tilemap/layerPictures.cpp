@@ -4,8 +4,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "tilemap/sheetStore.h"
-
 std::uint32_t LayerPictures::find(std::string_view key) const {
     const auto found = idOfKey.find(key);
     return found == idOfKey.end() ? 0 : found->second;
@@ -29,19 +27,9 @@ std::uint32_t LayerPictures::add(std::string key, const std::string& sheetName,
     return image.id;
 }
 
-std::uint32_t LayerPictures::add(std::string key, const std::string& sheetName, const Image& sheet, int x, int y,
-                                 int width, int height) {
-    return add(std::move(key), sheetName, std::make_shared<const Pixels>(pixelsOfImage(sheet)), x, y, width, height);
-}
-
 std::uint32_t LayerPictures::sheetOf(const std::string& sheetName, const std::shared_ptr<const Pixels>& sheet) {
     if (const auto known = sheetOfName.find(sheetName); known != sheetOfName.end()) return known->second;
-    Sheet entry{sheetName, sheet != nullptr ? sheet : std::make_shared<const Pixels>(), Image{}};
-    if (!entry.source->empty()) {
-        // The renderer only reads through this view.
-        entry.pixels = Image{const_cast<std::uint8_t*>(entry.source->rgba.data()), entry.source->width,
-                             entry.source->height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    }
+    Sheet entry{sheetName, sheet != nullptr ? sheet : std::make_shared<const Pixels>()};
     const auto index = static_cast<std::uint32_t>(sheetList.size());
     sheetList.push_back(std::move(entry));
     sheetOfName.emplace(sheetName, index);
@@ -62,21 +50,6 @@ std::size_t LayerPictures::heldBytes() const {
         if (counted.insert(sheet.source.get()).second) bytes += sheet.source->rgba.size();
     }
     return bytes;
-}
-
-Pixels pixelsOfImage(const Image& image) {
-    Pixels pixels;
-    if (image.data == nullptr || image.width < 1 || image.height < 1) return pixels;
-    Image copy = ImageCopy(image);
-    ImageFormat(&copy, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-    // A format that cannot be converted (a GPU-compressed one) gives no pixels to show.
-    if (copy.data != nullptr && copy.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
-        pixels = Pixels(copy.width, copy.height);
-        const auto* data = static_cast<const std::uint8_t*>(copy.data);
-        std::copy(data, data + pixels.rgba.size(), pixels.rgba.begin());
-    }
-    UnloadImage(copy);
-    return pixels;
 }
 
 std::string cacheKey(std::string_view sheetPath, int x, int y, bool raw) {

@@ -13,8 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <raylib.h>
-
 #include "core/pixels.h"
 #include "tilemap/tile.h"
 
@@ -32,9 +30,6 @@ public:
         // The decoded pixels, shared by every sheet name that shows them (a sheet and the missing
         // image standing in for another); never null, empty where there are none to show.
         std::shared_ptr<const Pixels> source;
-        // A view of `source` for the renderer (R8G8B8A8, owned by `source`, never to be unloaded);
-        // no data where it is empty.
-        Image pixels{};
     };
 
     LayerPictures() = default;
@@ -58,9 +53,6 @@ public:
     // keeps its pixels for every later one. Returns the new id.
     std::uint32_t add(std::string key, const std::string& sheetName, const std::shared_ptr<const Pixels>& sheet, int x,
                       int y, int width, int height);
-    // The same from an image of any uncompressed format, copied.
-    std::uint32_t add(std::string key, const std::string& sheetName, const Image& sheet, int x, int y, int width,
-                      int height);
     // Forgets every picture and the sheets they share: ids taken before name nothing.
     void release();
 
@@ -80,10 +72,6 @@ private:
     std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> idOfKey;
     std::unordered_map<std::string, std::uint32_t> sheetOfName;
 };
-
-// The pixels of an image of any uncompressed format as straight-alpha RGBA; empty for one that has
-// none or cannot be converted.
-Pixels pixelsOfImage(const Image& image);
 
 // The key of one layer picture: the cell origin (x, y) of a sheet, or the whole sheet for a raw
 // layer. The parts are kept apart so that no two cells, and no cell and raw layer, share a key.

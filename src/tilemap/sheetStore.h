@@ -8,14 +8,8 @@
 #include <optional>
 #include <string>
 
-#include <raylib.h>
-
 #include "core/pixels.h"
 #include "core/random.h"
-
-// Whether a decoded image can stand for its sheet: it has pixels and no side below 1. A sheet that
-// fails this shows the missing image instead.
-inline bool holdsPixels(const Image& image) { return image.data != nullptr && image.width >= 1 && image.height >= 1; }
 
 // Budgets that keep a hostile sheet from exhausting memory or time: bytes of one sheet file,
 // pixels of one decoded sheet (4096 x 4096), and pixels decoded for one generation (one and a half
@@ -23,15 +17,6 @@ inline bool holdsPixels(const Image& image) { return image.data != nullptr && im
 inline constexpr std::size_t kMaxSheetFileBytes = 64u << 20;
 inline constexpr std::uint64_t kMaxSheetPixels = 4096u * 4096u;
 inline constexpr std::uint64_t kMaxDecodedSheetPixels = kMaxSheetPixels + kMaxSheetPixels / 2;
-
-// The image in the file at path, decoded as raylib's LoadImage decodes it (by the file's
-// extension), but only from a regular file and only within the budgets above: an empty image
-// otherwise. `refusal` receives why a file was refused, when it is one that a loader reports
-// (a FIFO, a device, a sheet past a budget); a missing, unreadable or undecodable file, or a
-// directory, gives no reason. `pixelsLeft` is the decoding budget left, lowered by this decode.
-Image loadSheetImage(const std::string& path, std::string& refusal, std::uint64_t& pixelsLeft);
-// The same with only the per-file budgets.
-Image loadSheetImage(const std::string& path, std::string& refusal);
 
 // A sheet file read, and where asked decoded, on any thread, before a generation's pixel budget is
 // applied to it at its request (see admitSheet).
@@ -47,15 +32,11 @@ ReadSheet readSheet(const std::string& path);
 // Decodes what readSheet read into pixels and lets the bytes go. Safe on any number of threads.
 void decodeSheet(const std::string& path, ReadSheet& sheet);
 // The pixels a request of the sheet gets within the `pixelsLeft` of its generation (lowered by them),
-// decoding it first where that was not done: what loadSheetImage gives, as pixels. Empty pixels,
+// decoding it first where that was not done: what loadSheetPixels gives. Empty pixels,
 // with the reason in `refusal` where a loader reports one, stand for a sheet that shows the missing
 // image.
 std::shared_ptr<const Pixels> admitSheet(const std::string& path, ReadSheet& sheet, std::string& refusal,
                                          std::uint64_t& pixelsLeft);
-
-// The cell of a sheet at (x, y) and of cellWidth x cellHeight pixels, clipped to the sheet as
-// ImageCrop clips it, as a new image; the sheet itself is left as it is.
-Image copyCell(const Image& sheet, int x, int y, int cellWidth, int cellHeight);
 
 // The whole cells of a sheet that a layer may show: `columns` x `rows` of them. Along a side that
 // holds one cell or less there is no draw (the side's count is then 1); along a longer side there
@@ -67,9 +48,6 @@ struct CellGrid {
     bool drawsRow = false;
 };
 CellGrid cellGrid(int sheetWidth, int sheetHeight, int tileWidth, int tileHeight);
-inline CellGrid cellGrid(const Image& sheet, int tileWidth, int tileHeight) {
-    return cellGrid(sheet.width, sheet.height, tileWidth, tileHeight);
-}
 
 // The random cell of the grid that the layer at `layer` shows, its column drawn before its row, from
 // the layer's own draws (CellDraw): the same layer gets the same cell whenever it is built.

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <raylib.h>
 
+#include "core/pixels.h"
 #include "render/atlasPages.h"
 #include "support/layerTextures.h"
 #include "tilemap/layerPictures.h"
@@ -14,12 +16,11 @@
 namespace {
 
 // A sheet whose every texel has a colour of its own place, so that a misplaced copy shows.
-Image placeColoured(int width, int height) {
-    Image image = GenImageColor(width, height, BLANK);
-    auto* texels = static_cast<unsigned char*>(image.data);
+std::shared_ptr<const Pixels> placeColoured(int width, int height) {
+    auto image = std::make_shared<Pixels>(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            unsigned char* texel = texels + (static_cast<std::size_t>(y) * width + x) * 4;
+            std::uint8_t* texel = image->at(x, y);
             texel[0] = static_cast<unsigned char>(x);
             texel[1] = static_cast<unsigned char>(y);
             texel[2] = static_cast<unsigned char>((x >> 8) | ((y >> 8) << 4));
@@ -34,16 +35,14 @@ Image placeColoured(int width, int height) {
 // Pictures too many for one page, and one wider than a page, each land on a page whole: its place
 // there holds its own texels, framed by the opposite edges as a texture of its own repeats.
 TEST(AtlasPages, EveryPictureLandsWholeOnAPageFramedByItsOppositeEdges) {
-    Image tall = placeColoured(1500, 3000);
-    Image wide = placeColoured(3000, 20);
+    const std::shared_ptr<const Pixels> tall = placeColoured(1500, 3000);
+    const std::shared_ptr<const Pixels> wide = placeColoured(3000, 20);
     LayerPictures pictures;
     std::vector<std::uint32_t> ids;
     ids.push_back(pictures.add("tall", "tall.png", tall, 0, 0, 1100, 3000));
     ids.push_back(pictures.add("tall-again", "tall.png", tall, 400, 0, 1100, 3000));
     ids.push_back(pictures.add("cell", "tall.png", tall, 1490, 2990, 16, 16));  // clipped to 10 x 10
     ids.push_back(pictures.add("wide", "wide.png", wide, 0, 0, 3000, 20));
-    UnloadImage(tall);
-    UnloadImage(wide);
     EXPECT_EQ(pictures.image(ids[2]).width, 10);
     EXPECT_EQ(pictures.image(ids[2]).height, 10);
 
@@ -85,8 +84,8 @@ TEST(AtlasPages, EveryPictureLandsWholeOnAPageFramedByItsOppositeEdges) {
 // A picture that shows nothing (a missing image that cannot be read) gets no place.
 TEST(AtlasPages, APictureWithoutPixelsHasNoPlace) {
     LayerPictures pictures;
-    const std::uint32_t none =
-        pictures.add(LayerPictures::kMissingKey, LayerPictures::kMissingKey, Image{}, 0, 0, 16, 16);
+    const std::uint32_t none = pictures.add(LayerPictures::kMissingKey, LayerPictures::kMissingKey,
+                                            std::make_shared<const Pixels>(), 0, 0, 16, 16);
     AtlasPages pages;
     pages.pack(pictures);
     EXPECT_EQ(pages.find(none), nullptr);
@@ -111,14 +110,13 @@ TEST(AtlasPages, PagesAreLittleLargerThanThePicturesTheyHold) {
         {"one shelf of half a page", 62, 30, 16, 1.1},       // 1,024 x 32 texels framed
     };
     for (const Case& c : cases) {
-        Image sheet = placeColoured(c.width, c.height);
+        const std::shared_ptr<const Pixels> sheet = placeColoured(c.width, c.height);
         LayerPictures pictures;
         for (int picture = 0; picture < c.count; ++picture) {
             // Each its own sheet name, so that every picture is a distinct entry.
             pictures.add(std::to_string(picture), "sheet" + std::to_string(picture) + ".png", sheet, 0, 0, c.width,
                          c.height);
         }
-        UnloadImage(sheet);
         AtlasPages pages;
         pages.pack(pictures);
         std::size_t held = 0;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "tiled/importer.h"
 #include "tiled/pixels.h"
 #include "tiled/tiledMap.h"
+#include "tilemap/imageDecode.h"
 #include "tilemap/mapFile.h"
 #include "tilemap/sheetStore.h"
 
@@ -115,13 +118,15 @@ Pixels drawRoomFile(const std::string& roomPath, int width, int height, bool fir
             for (Tile& tile : row) {
                 for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                     if (tile.rawFlags[layer]) continue;
-                    Image sheet = LoadImage(tile.sprites[layer].c_str());
-                    if (sheet.data == nullptr) continue;
+                    std::string refusal;
+                    std::uint64_t pixelsLeft = kMaxDecodedSheetPixels;
+                    auto sheet = std::make_shared<const Pixels>(loadSheetPixels(
+                        tile.sprites[layer], SheetLimits{kMaxSheetFileBytes, kMaxSheetPixels}, refusal, pixelsLeft));
+                    if (sheet->empty()) continue;
                     const std::string key = cacheKey(tile.sprites[layer], 0, 0, false);
                     std::uint32_t id = cache.find(key);
                     if (id == 0) id = cache.add(key, tile.sprites[layer], sheet, 0, 0, room.tileWidth, room.tileHeight);
                     tile.images[layer] = cache.image(id);
-                    UnloadImage(sheet);
                 }
             }
         }

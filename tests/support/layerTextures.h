@@ -9,15 +9,18 @@
 #include <raylib.h>
 #include <rlgl.h>
 
+#include "core/pixels.h"
 #include "render/map.h"
+#include "render/pixelsImage.h"
 #include "tilemap/layerPictures.h"
-#include "tilemap/sheetStore.h"
 
-// The pixels of one picture as an R8G8B8A8 image of its own (empty where it shows nothing).
+// The pixels of one picture as an R8G8B8A8 image of its own, for UnloadImage (empty where it shows
+// nothing).
 inline Image pictureImage(const LayerPictures& pictures, std::uint32_t id) {
     const LayerImage& image = pictures.image(id);
     if (image.width < 1 || image.height < 1) return Image{};
-    return copyCell(pictures.sheets()[image.sheet].pixels, image.x, image.y, image.width, image.height);
+    const Pixels cell = cut(*pictures.sheets()[image.sheet].source, image.x, image.y, image.width, image.height);
+    return ImageCopy(imageView(cell));
 }
 
 class LayerTextures {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -358,8 +359,9 @@ TEST(SheetDecoder, DecodesTheShippedSheetsAsRaylibDid) {
     EXPECT_GT(sheets, 0);
 }
 
-// The sheet store's path, until it holds Pixels: the same pixels in an RGBA Image, refusals alike.
-TEST(SheetDecoder, GivesTheSheetStoreTheSamePixelsInAnImage) {
+// The sheet store's path (read on any thread, admitted at the generation's request): the pixels
+// raylib decodes, refusals alike, and the budget charged only for what decodes.
+TEST(SheetDecoder, GivesTheSheetStoreTheSamePixels) {
     SetTraceLogLevel(LOG_NONE);
     TempDir folder;
     const std::vector<Case> cases = {
@@ -369,17 +371,20 @@ TEST(SheetDecoder, GivesTheSheetStoreTheSamePixelsInAnImage) {
         {"truncated PNG", "truncated.png", pngBytes(5, 3, 6, 8).substr(0, 40), false},
     };
     for (const Case& sheet : cases) {
+        const std::string path = folder.write(sheet.name, sheet.bytes);
+        ReadSheet read = readSheet(path);
         std::string refusal;
-        Image image = loadSheetImage(folder.write(sheet.name, sheet.bytes), refusal);
-        ASSERT_EQ(image.data != nullptr, sheet.decodes) << sheet.what;
+        std::uint64_t pixelsLeft = 100;
+        const std::shared_ptr<const Pixels> pixels = admitSheet(path, read, refusal, pixelsLeft);
+        ASSERT_NE(pixels, nullptr) << sheet.what;
+        ASSERT_EQ(!pixels->empty(), sheet.decodes) << sheet.what;
         EXPECT_EQ(refusal, "") << sheet.what;
-        if (image.data == nullptr) continue;
-        EXPECT_EQ(image.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) << sheet.what;
-        const Pixels expected = raylibPixels(sheet.name, sheet.bytes);
-        ASSERT_EQ(image.width, expected.width) << sheet.what;
-        ASSERT_EQ(image.height, expected.height) << sheet.what;
-        EXPECT_EQ(std::memcmp(image.data, expected.rgba.data(), expected.rgba.size()), 0) << sheet.what;
-        UnloadImage(image);
+        if (pixels->empty()) {
+            EXPECT_EQ(pixelsLeft, 100u) << sheet.what;
+            continue;
+        }
+        EXPECT_EQ(pixelsLeft, 85u) << sheet.what;
+        EXPECT_TRUE(*pixels == raylibPixels(sheet.name, sheet.bytes)) << sheet.what;
     }
 }
 
@@ -448,7 +453,6 @@ TEST(SheetDecoder, DecodesOnlyItsFormats) {
     for (const char* extension : {".Png", ".qoi", ".dds", ".jpg", "", "png"}) {
         EXPECT_FALSE(decodesImageFormat(extension)) << extension;
         EXPECT_TRUE(decodeSheetPixels(extension, bytesOf(good), good.size()).empty()) << extension;
-        EXPECT_EQ(decodeImage(extension, bytesOf(good), good.size()).data, nullptr) << extension;
     }
     EXPECT_TRUE(decodeSheetPixels(".png", bytesOf(good), 0).empty());
     EXPECT_TRUE(decodeSheetPixels(".png", nullptr, good.size()).empty());
