@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,17 @@ public:
     // Lays the records out in drawing order: the kept rows, then the tiles built for the row that
     // failed; buildOrder gives the build order in that layout.
     void finish(const std::vector<std::vector<Placed>>& rows) {
+        if (inBuildOrder(rows)) {
+            // Drawn as built, as in a room written whole: the records are the layout.
+            for (const std::vector<Placed>& row : rows) {
+                room.rowStarts.push_back(room.rowStarts.back() + static_cast<std::uint32_t>(row.size()));
+            }
+            room.buildOrder.resize(built.size());
+            std::iota(room.buildOrder.begin(), room.buildOrder.end(), 0u);
+            room.tiles = std::move(built);
+            room.layers = std::move(builtLayers);
+            return;
+        }
         std::vector<std::uint32_t> placeOf(built.size(), UINT32_MAX);
         room.tiles.reserve(built.size());
         room.layers.reserve(builtLayers.size());
@@ -89,6 +101,17 @@ public:
     }
 
 private:
+    // The rows place every record, in build order.
+    bool inBuildOrder(const std::vector<std::vector<Placed>>& rows) const {
+        std::uint32_t next = 0;
+        for (const std::vector<Placed>& row : rows) {
+            for (const Placed& tile : row) {
+                if (tile.built != next++) return false;
+            }
+        }
+        return next == built.size();
+    }
+
     // A new record in build order, its layers to follow in builtLayers.
     RoomTemplate::TemplateTile& startTile(int index, int column, int row, int exit) {
         RoomTemplate::TemplateTile& record = built.emplace_back();
