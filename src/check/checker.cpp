@@ -681,15 +681,20 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     std::vector<std::string> paths = options.configs;
     // A room file among the arguments is the room in question (and the one --render draws), not a
     // configuration: only what concerns it is reported.
+    // Each argument is read once: the document that tells a room from a configuration is the one
+    // checked.
     std::optional<std::string> roomToDraw;
-    const auto room = std::find_if(paths.begin(), paths.end(), [](const std::string& path) {
-        const SourceDocument document = readConfigurationDocument(path);
-        return document.parsed() && isRoomDocument(document.value);
-    });
-    if (room != paths.end()) {
-        roomToDraw = *room;
-        paths.erase(room);
+    std::vector<SourceDocument> documents;
+    documents.reserve(paths.size());
+    for (const std::string& path : paths) {
+        SourceDocument document = readConfigurationDocument(path);
+        if (!roomToDraw && document.parsed() && isRoomDocument(document.value)) {
+            roomToDraw = path;
+            continue;
+        }
+        documents.push_back(std::move(document));
     }
+    if (roomToDraw) paths.erase(std::find(paths.begin(), paths.end(), *roomToDraw));
     if (paths.empty()) {
         paths = {kMainConfigPath, kFixedConfigPath};
         // A room drawn outside a data folder is checked on its own: the shipped configurations
@@ -709,7 +714,9 @@ int runChecker(const std::vector<std::string>& arguments, std::ostream& out, std
     bool roomListed = false;
     WorkCrew crew(checkerThreads());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const ConfigReport& report = checked.emplace_back(checkConfiguration(paths[i], crew));
+        const ConfigReport& report =
+            checked.emplace_back(i < documents.size() ? checkConfiguration(paths[i], documents[i], crew)
+                                                      : checkConfiguration(paths[i], crew));
         // For the picture of one room, only what concerns that room.
         std::optional<ConfigReport> cut;
         std::optional<RoomInQuestion> room;

@@ -754,10 +754,13 @@ ConfigReport checkConfiguration(const std::string& path) {
 }
 
 ConfigReport checkConfiguration(const std::string& path, WorkCrew& crew) {
+    return checkConfiguration(path, readConfigurationDocument(path), crew);
+}
+
+ConfigReport checkConfiguration(const std::string& path, const SourceDocument& source, WorkCrew& crew) {
     ConfigReport report;
     report.path = path;
     report.filesRead.push_back(path);
-    const SourceDocument source = readConfigurationDocument(path);
     if (source.openProblem) {
         addError(report.findings, path, "the configuration file " + *source.openProblem);
         return report;

@@ -51,12 +51,15 @@ struct ConfigReport {
     int exitStatus() const;
 };
 
+class SourceDocument;
 class WorkCrew;
 
 // The room files are checked on the crew's threads (without one, on the calling thread); the report
 // is the same whatever the number of threads.
 ConfigReport checkConfiguration(const std::string& path);
 ConfigReport checkConfiguration(const std::string& path, WorkCrew& crew);
+// The same with the configuration already read from `path` (by readConfigurationDocument).
+ConfigReport checkConfiguration(const std::string& path, const SourceDocument& source, WorkCrew& crew);
 
 // For each room type, the door masks some grid within the bounds can give a room of that type: a
 // start room lies on the border. Without bounds, every mask a room of that type could have at all.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -417,14 +419,26 @@ void checkIgnoredEntries(const SourceDocument& source, const EntryNotes& notes, 
 std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, const RoomShape& room,
                                  const SourceDocument& source) {
     std::vector<SheetUse> sheets;
-    std::map<std::string, std::size_t> position;
+    std::map<std::string, std::size_t, std::less<>> position;
+    // Rooms name few sheets: up to this many, comparing with each beats looking the path up.
+    constexpr std::size_t kScannedSheets = 8;
+    const auto find = [&](const std::string& sheet) -> std::optional<std::size_t> {
+        if (sheets.size() <= kScannedSheets) {
+            for (std::size_t index = 0; index < sheets.size(); ++index) {
+                if (sheets[index].path == sheet) return index;
+            }
+        } else if (const auto found = position.find(sheet); found != position.end()) {
+            return found->second;
+        }
+        return std::nullopt;
+    };
     for (const std::vector<Tile>& row : rows) {
         for (const Tile& tile : row) {
             for (std::size_t layer = 0; layer < tile.sprites.size(); ++layer) {
                 const std::string& sheet = tile.sprites[layer];
-                auto found = position.find(sheet);
-                if (found == position.end()) {
-                    found = position.emplace(sheet, sheets.size()).first;
+                std::optional<std::size_t> found = find(sheet);
+                if (!found) {
+                    found = position.emplace(sheet, sheets.size()).first->second;
                     const JsonPath entry = tilePath(source.value, tile.row, tile.column);
                     const bool ownLayer = entry.parent_pointer().parent_pointer() == kRows &&
                                           sheet != jsonRead::member(source.value, "defaultTexture").get<std::string>();
@@ -432,7 +446,7 @@ std::vector<SheetUse> listSheets(const std::vector<std::vector<Tile>>& rows, con
                         ownLayer ? source.valueAt(entry / "sprites" / layer) : source.valueAt(kDefaultTexture);
                     sheets.push_back(SheetUse{sheet, 0, room.tileWidth, room.tileHeight, place});
                 }
-                ++sheets[found->second].layers;
+                ++sheets[*found].layers;
             }
         }
     }

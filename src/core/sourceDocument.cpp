@@ -220,16 +220,23 @@ SourceDocument SourceDocument::fromText(const std::string& path, std::string tex
 SourceDocument SourceDocument::fromParsed(const std::string& path, std::string text, json value, KnownOffsets known) {
     SourceDocument document;
     document.path = path;
-    document.lines = LineIndex(text);
     document.value = std::move(value);
     document.known = std::move(known);
     document.unplacedText = std::move(text);
     document.placesRead = false;
+    document.linesRead = false;
     return document;
+}
+
+void SourceDocument::readLines() const {
+    if (linesRead) return;
+    lines = LineIndex(unplacedText);
+    linesRead = true;
 }
 
 void SourceDocument::readPlaces() const {
     if (placesRead) return;
+    readLines();
     root = fromText(path, std::move(unplacedText)).root;
     unplacedText = std::string();
     placesRead = true;
@@ -241,6 +248,7 @@ const SourceNode& SourceDocument::rootNode() const {
 }
 
 SourcePlace SourceDocument::placeOf(std::size_t offset) const {
+    readLines();
     const TextPlace place = lines.place(offset);
     return SourcePlace{place.line, place.column};
 }

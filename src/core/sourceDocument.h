@@ -68,9 +68,12 @@ private:
     const SourceNode* follow(const JsonPath& at, bool& reached) const;
     // Reads the places of every value, where fromParsed left them to be read when needed.
     void readPlaces() const;
+    // Finds the lines of the text, where fromParsed left them to be found when a place is asked for.
+    void readLines() const;
 
     mutable SourceNode root;
-    LineIndex lines;
+    mutable LineIndex lines;
+    mutable bool linesRead = true;
     KnownOffsets known;
     mutable std::string unplacedText;  // the text, until its places are read
     mutable bool placesRead = true;

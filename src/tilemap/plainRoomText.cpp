@@ -151,6 +151,14 @@ bool scanEntry(Scanner& scan, PlainRoomText& room) {
     return true;
 }
 
+// Space for the whole text's entries and sprites, at the rate of the first `scanned` characters.
+void reserveLike(std::size_t size, std::uint32_t scanned, PlainRoomText& room) {
+    if (scanned == 0) return;
+    const auto like = [&](std::size_t count) { return count * size / scanned + count / 8 + 1; };
+    room.entries.reserve(like(room.entries.size()));
+    room.sprites.reserve(like(room.sprites.size()));
+}
+
 }  // namespace
 
 bool scanPlainRoomText(std::string_view text, PlainRoomText& room) {
@@ -175,6 +183,8 @@ bool scanPlainRoomText(std::string_view text, PlainRoomText& room) {
         }
         if (key == "rows") {
             return keys.first(3) && scan.array([&] {
+                // Rows written alike: the first one tells how much room the rest need.
+                if (room.rowStarts.size() == 1) reserveLike(text.size(), scan.offset(), room);
                 room.rowStarts.push_back(static_cast<std::uint32_t>(room.entries.size()));
                 return scan.array([&] { return scanEntry(scan, room); });
             });

@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,17 @@ public:
     // Lays the records out in drawing order: the kept rows, then the tiles built for the row that
     // failed; buildOrder gives the build order in that layout.
     void finish(const std::vector<std::vector<Placed>>& rows) {
+        if (inBuildOrder(rows)) {
+            // Drawn as built, as in a room written whole: the records are the layout.
+            for (const std::vector<Placed>& row : rows) {
+                room.rowStarts.push_back(room.rowStarts.back() + static_cast<std::uint32_t>(row.size()));
+            }
+            room.buildOrder.resize(built.size());
+            std::iota(room.buildOrder.begin(), room.buildOrder.end(), 0u);
+            room.tiles = std::move(built);
+            room.layers = std::move(builtLayers);
+            return;
+        }
         std::vector<std::uint32_t> placeOf(built.size(), UINT32_MAX);
         room.tiles.reserve(built.size());
         room.layers.reserve(builtLayers.size());
@@ -82,7 +94,24 @@ public:
         room.buildOrder = std::move(placeOf);
     }
 
+    // Room space for this many tiles and layers in build order.
+    void reserve(std::size_t tiles, std::size_t layers) {
+        built.reserve(tiles);
+        builtLayers.reserve(layers);
+    }
+
 private:
+    // The rows place every record, in build order.
+    bool inBuildOrder(const std::vector<std::vector<Placed>>& rows) const {
+        std::uint32_t next = 0;
+        for (const std::vector<Placed>& row : rows) {
+            for (const Placed& tile : row) {
+                if (tile.built != next++) return false;
+            }
+        }
+        return next == built.size();
+    }
+
     // A new record in build order, its layers to follow in builtLayers.
     RoomTemplate::TemplateTile& startTile(int index, int column, int row, int exit) {
         RoomTemplate::TemplateTile& record = built.emplace_back();
@@ -94,8 +123,17 @@ private:
         return record;
     }
 
+    // Rooms name few sheets: up to this many, comparing with each beats hashing the path.
+    static constexpr std::size_t kScannedSheets = 8;
+
     std::uint32_t sheetIndex(std::string_view path) {
-        if (const auto known = indexOf.find(path); known != indexOf.end()) return known->second;
+        if (room.sheetPaths.size() <= kScannedSheets) {
+            for (std::size_t index = 0; index < room.sheetPaths.size(); ++index) {
+                if (room.sheetPaths[index] == path) return static_cast<std::uint32_t>(index);
+            }
+        } else if (const auto known = indexOf.find(path); known != indexOf.end()) {
+            return known->second;
+        }
         const auto index = static_cast<std::uint32_t>(room.sheetPaths.size());
         room.sheetPaths.emplace_back(path);
         indexOf.emplace(room.sheetPaths.back(), index);
@@ -200,6 +238,9 @@ std::optional<RoomTemplate> buildPlainRoomTemplate(std::string_view text) {
     // The loader's row reading (mapFile::readRowsOf) over the scanned entries.
     std::vector<std::vector<TemplateWriter::Placed>> rows;
     const std::size_t rowCount = plain.rowStarts.size() - 1;
+    // A full room: every tile written, as our tools write rooms; gaps grow the records further.
+    writer.reserve(plain.entries.size(), plain.sprites.size());
+    rows.reserve(rowCount);
     for (std::size_t rowNumber = 0; rowNumber < rowCount; ++rowNumber) {
         if (rowNumber >= static_cast<std::size_t>(mapFile::kMaxMapSide)) return std::nullopt;
         const int row = static_cast<int>(rowNumber);

@@ -171,6 +171,27 @@ TEST(RoomDataChecker, SoundTablesGiveNoFindingAndCoverEveryAskedCell) {
     EXPECT_TRUE(report.coverage[2][15].asked);
 }
 
+// Each sheet a room names is listed once, in order of first use, with the layers naming it, also
+// past the few sheets a room usually names.
+TEST(RoomDataChecker, ListsEachOfManySheetsOnceWithItsLayers) {
+    constexpr int kTiles = 12;
+    std::string entries;
+    for (int tile = 0; tile < kTiles; ++tile) {
+        entries += std::string(tile > 0 ? ", " : "") + R"({"tile": )" + std::to_string(tile) + R"(, "sprites": ["s)" +
+                   std::to_string(tile) + R"(.png", "s)" + std::to_string((tile + 3) % kTiles) + R"(.png"]})";
+    }
+    const std::string text =
+        R"({"size": [12, 1], "sizeTile": [16, 16], "defaultTexture": "s0.png", "rows": [[)" + entries + "]]}";
+    SheetProbe probe;
+    const RoomFileReport report = checkRoomText("many.json", text, probe);
+    std::vector<std::pair<std::string, int>> listed;
+    for (const SheetUse& sheet : report.sheets) listed.emplace_back(sheet.path, sheet.layers);
+    std::vector<std::pair<std::string, int>> expected;
+    for (const int first : {0, 3, 1, 4, 2, 5}) expected.emplace_back("s" + std::to_string(first) + ".png", 2);
+    for (const int next : {6, 7, 8, 9, 10, 11}) expected.emplace_back("s" + std::to_string(next) + ".png", 2);
+    EXPECT_EQ(listed, expected);
+}
+
 // The game reads true as 1 and false as 0 in "exits", and so does the schema: no finding.
 TEST(RoomDataChecker, TakesExitsWrittenAsBooleansAsTheGameDoes) {
     TablesFixture data;

@@ -157,6 +157,31 @@ TEST(RoomTemplate, NamesEachSheetOnceAndRoundTripsRowsOfTiles) {
     EXPECT_EQ(again.buildOrder, (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
+// Past the few sheets a room usually names, each layer still names its own sheet, and each sheet is
+// named once, in order of first use.
+TEST(RoomTemplate, NamesEachOfManySheetsOnce) {
+    constexpr int kTiles = 12;
+    std::string entries;
+    std::vector<std::vector<std::string>> named;
+    std::vector<std::string> firstUse;
+    for (int tile = 0; tile < kTiles; ++tile) {
+        named.push_back({"s" + std::to_string(tile), "s" + std::to_string((tile + 3) % kTiles), "s0"});
+        entries += std::string(tile > 0 ? ", " : "") + R"({"tile": )" + std::to_string(tile) + R"(, "sprites": [")" +
+                   named.back()[0] + R"(", ")" + named.back()[1] + R"(", "s0"]})";
+        for (const std::string& name : named.back()) {
+            if (std::find(firstUse.begin(), firstUse.end(), name) == firstUse.end()) firstUse.push_back(name);
+        }
+    }
+    std::string text = room("[" + std::to_string(kTiles) + ", 1]", "[[" + entries + "]]");
+    const std::optional<RoomTemplate> plain = buildPlainRoomTemplate(text);
+    ASSERT_TRUE(plain.has_value());
+    for (const RoomTemplate& made : {*plain, buildRoomTemplate(jsonRead::parseText(text))}) {
+        EXPECT_EQ(made.sheetPaths, firstUse);
+        ASSERT_EQ(made.keptTiles(), static_cast<std::size_t>(kTiles));
+        for (int tile = 0; tile < kTiles; ++tile) EXPECT_EQ(made.tileAt(tile).sprites, named[tile]) << tile;
+    }
+}
+
 // A plain room file is read from its text into the very template that parsing it gives; any other
 // text is left to the parse.
 TEST(PlainRoomTemplate, GivesWhatParsingGivesOrLeavesTheFileToTheParse) {
