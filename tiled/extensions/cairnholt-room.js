@@ -12,7 +12,7 @@
 "use strict";
 
 var cairnholtRoom = (function () {
-    // The game's bounds on a room file and budgets for its sheets, as src/tilemap/mapFile.h,
+    // The game's bounds on a room file and budgets for its sheets, as src/data/tilemap/mapFile.h,
     // buildBudget.h and sheetStore.h set them. Generated: the extension's unit test prints this
     // block from those headers and fails while the two differ.
     // BEGIN GENERATED LIMITS
